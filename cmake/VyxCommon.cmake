@@ -1,0 +1,59 @@
+# Shared compile settings: one INTERFACE target every project target links.
+add_library(vyx_warnings INTERFACE)
+target_compile_options(vyx_warnings INTERFACE -Wall -Wextra -Wshadow)
+
+if(VYX_SANITIZE)
+  if(VYX_SANITIZE STREQUAL "address")
+    set(_vyx_san -fsanitize=address -fno-omit-frame-pointer)
+  elseif(VYX_SANITIZE STREQUAL "thread")
+    set(_vyx_san -fsanitize=thread)
+  elseif(VYX_SANITIZE STREQUAL "undefined")
+    set(_vyx_san -fsanitize=undefined -fno-sanitize-recover=undefined)
+  else()
+    message(FATAL_ERROR "VYX_SANITIZE must be address, thread or undefined")
+  endif()
+  add_compile_options(${_vyx_san})
+  add_link_options(${_vyx_san})
+endif()
+
+list(APPEND CMAKE_MODULE_PATH ${CMAKE_CURRENT_LIST_DIR})
+
+# Adds the *.cmake fragments of a folder's cmake/ directory: several areas of
+# one library each list their own sources there.
+function(vyx_include_parts dir)
+  file(GLOB parts CONFIGURE_DEPENDS ${dir}/cmake/*.cmake)
+  list(SORT parts)
+  foreach(p IN LISTS parts)
+    include(${p})
+  endforeach()
+endfunction()
+
+# A library whose areas have not added sources yet still has to generate.
+function(vyx_finish_library target)
+  get_target_property(srcs ${target} SOURCES)
+  if(NOT srcs)
+    set(stub ${CMAKE_CURRENT_BINARY_DIR}/${target}_empty.cpp)
+    if(NOT EXISTS ${stub})
+      file(WRITE ${stub} "// no sources yet\n")
+    endif()
+    target_sources(${target} PRIVATE ${stub})
+  endif()
+endfunction()
+
+# One GoogleTest executable per library, its tests listed by the fragments in
+# the folder's cmake/ directory (each fragment: target_sources(<name> ...)).
+function(vyx_test_executable name label)
+  add_executable(${name})
+  target_link_libraries(${name} PRIVATE vyx_warnings GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  vyx_include_parts(${CMAKE_CURRENT_SOURCE_DIR})
+  get_target_property(srcs ${name} SOURCES)
+  if(NOT srcs)
+    set(stub ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
+    if(NOT EXISTS ${stub})
+      file(WRITE ${stub} "#include <gtest/gtest.h>\nTEST(Placeholder, NoTestsYet) {}\n")
+    endif()
+    target_sources(${name} PRIVATE ${stub})
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS ${label})
+endfunction()

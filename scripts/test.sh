@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Sets up a fresh machine if needed, builds everything and runs every test.
+# Then builds the areas that share memory or threads under AddressSanitizer
+# and ThreadSanitizer and runs their tests again. Exits non-zero on any failure.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+top=$PWD
+jobs=${VYX_JOBS:-$(nproc)}
+
+bash scripts/install-deps.sh
+
+# Main build and every test.
+cmake -S . -B build -G Ninja >/dev/null
+cmake --build build -j "$jobs"
+ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600
+
+# Sanitizer builds: a label set per sanitizer (see README). Set VYX_SKIP_SANITIZERS=1 to skip.
+if [ "${VYX_SKIP_SANITIZERS:-0}" != 1 ]; then
+  while read -r san labels; do
+    [ -n "$san" ] || continue
+    dir=build-$san
+    cmake -S . -B "$dir" -G Ninja -DVYX_SANITIZE="$san" -DVYX_BUILD_BENCH=OFF >/dev/null
+    targets=()
+    for l in ${labels//|/ }; do targets+=("${l}_tests"); done
+    cmake --build "$dir" -j "$jobs" --target "${targets[@]}"
+    ASAN_OPTIONS=detect_leaks=1 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+      ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 900 -L "^($labels)\$"
+  done < "$top/scripts/sanitize.list"
+fi
