@@ -12,7 +12,6 @@ PKGS=(
   python3
   qtbase5-dev
   qtbase5-dev-tools
-  libqt5svg5
   libsqlite3-dev
   sqlite3
   libmbedtls-dev

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Sets up a fresh machine if needed, builds, and starts the node with a
+# simulated card (config/sim/ovra-ip.json). Extra arguments go to the program.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+top=$PWD
+
+bash scripts/install-deps.sh
+cmake -S . -B build -G Ninja >/dev/null
+cmake --build build -j "${VYX_JOBS:-$(nproc)}"
+
+# Keep the program's stores inside the build tree: never a real home or /etc.
+export VYX_USER_STORE=${VYX_USER_STORE:-$top/build/run/user}
+export VYX_SYSTEM_STORE=${VYX_SYSTEM_STORE:-$top/build/run/system}
+export VYX_FIRMWARE_DIR=${VYX_FIRMWARE_DIR:-$VYX_SYSTEM_STORE/qrx4/Firmware}
+export VYX_QRX4_SIM_CONFIG=${VYX_QRX4_SIM_CONFIG:-$top/config/sim/ovra-ip.json}
+mkdir -p "$VYX_USER_STORE" "$VYX_SYSTEM_STORE"
+
+if [ -x build/bin/vyxnmos ]; then
+  exec build/bin/vyxnmos "$@"
+fi
+# Until the card bridge and tray program exist, the node runs over its
+# test hardware double, serving the APIs on port 4003.
+exec build/bin/nmos_fakehw_node "$@"
