@@ -1,0 +1,23 @@
+target_sources(httpd PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/../httpd.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../httpdbatchwriter.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../httpdblockpool.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../httpdchunkedreceiver.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../httpdchunkedsink.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../httpdcontentsink.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../httpddatasource.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../httpddynamicoutput.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../httpdfifo.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../httpdhandler.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../httpdmemory.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../httpdnativedatasource.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../httpdnullsink.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../httpdprintf.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../httpdrawreceiver.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../httpdreceiver.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../httpdrequest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../httpdresponse.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../httpdtcpsocket.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../httpdtext.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../httpdthreadpool.cpp
+)

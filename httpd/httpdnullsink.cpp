@@ -1,0 +1,7 @@
+#include "httpd/httpdnullsink.h"
+
+HttpdNullSink* HttpdNullSink::shared()
+{
+    static HttpdNullSink sink;
+    return &sink;
+}

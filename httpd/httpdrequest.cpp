@@ -1,0 +1,363 @@
+#include "httpd/httpdrequest.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+
+#include "httpd/httpd.h"
+#include "httpd/httpdchunkedreceiver.h"
+#include "httpd/httpdfifo.h"
+#include "httpd/httpdmemory.h"
+#include "httpd/httpdrawreceiver.h"
+#include "httpd/httpdresponse.h"
+#include "httpd/httpdtcpsocket.h"
+#include "httpd/httpdtext.h"
+
+namespace {
+
+std::atomic<uint32_t> gRequestLineTimeoutMs{HttpdRequest::kRequestLineTimeoutMs};
+std::atomic<uint32_t> gHeaderLineTimeoutMs{HttpdRequest::kHeaderLineTimeoutMs};
+
+void stripLineEnd(char* text)
+{
+    size_t n = std::strlen(text);
+    for (int i = 0; i < 2 && n > 0 && (text[n - 1] == '\r' || text[n - 1] == '\n'); ++i)
+        text[--n] = '\0';
+}
+
+uint16_t versionCode(const char* word)
+{
+    const char* rest = httpdStartsWithNoCase(word, "HTTP/");
+    const char* dot = rest ? std::strchr(rest, '.') : nullptr;
+    if (!dot || dot - rest > 15)
+        return 0x90;
+    unsigned major = 0, minor = 0;
+    for (const char* p = rest; p < dot && *p >= '0' && *p <= '9'; ++p)
+        major = major * 10 + static_cast<unsigned>(*p - '0');
+    for (const char* p = dot + 1; *p >= '0' && *p <= '9'; ++p)
+        minor = minor * 10 + static_cast<unsigned>(*p - '0');
+    return static_cast<uint16_t>(major * 256 + minor);
+}
+
+// Unsigned decimal; digits beyond 64 bits saturate so an absurd length is
+// refused instead of wrapping to a small one.
+uint64_t parseLength(const char* text)
+{
+    uint64_t value = 0;
+    for (const char* p = httpdSkipSpace(text); *p >= '0' && *p <= '9'; ++p) {
+        uint64_t digit = static_cast<uint64_t>(*p - '0');
+        if (value > (UINT64_MAX - digit) / 10)
+            return UINT64_MAX;
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
+} // namespace
+
+HttpdRequest::HttpdRequest() = default;
+
+HttpdRequest::~HttpdRequest()
+{
+    release();
+}
+
+void HttpdRequest::setLineTimeoutsForTest(uint32_t requestLineMs, uint32_t headerLineMs)
+{
+    gRequestLineTimeoutMs = requestLineMs ? requestLineMs : kRequestLineTimeoutMs;
+    gHeaderLineTimeoutMs = headerLineMs ? headerLineMs : kHeaderLineTimeoutMs;
+}
+
+void HttpdRequest::release()
+{
+    for (uint64_t i = 0; headers && i < headerCount; ++i) {
+        httpdFree(headers[i].name);
+        httpdFree(headers[i].value);
+    }
+    httpdFree(headers);
+    headers = nullptr;
+    headerCount = 0;
+    httpdFree(line);
+    httpdFree(query);
+    httpdFree(hostText);
+    httpdFree(extraHeaders);
+    line = method = path = query = absoluteUri = hostText = extraHeaders = nullptr;
+    writer.release();
+}
+
+bool HttpdRequest::parse(HttpdTcpSocket* s, uint32_t peer, Httpd* owner)
+{
+    release();
+    socket = s;
+    server = owner;
+    peerAddress = peer;
+    version = 0x90;
+    flags = kClose;
+    bodyRead_ = bodyRefused_ = lineTooLong_ = false;
+    writer.setTarget(s);
+
+    if (socket->enableEvents() != kHttpdOk)
+        return false;
+    headers = static_cast<HttpdHeader*>(httpdAlloc(kMaxHeaders * sizeof(HttpdHeader)));
+    bool ok = headers != nullptr;
+
+    char buffer[kLineBytes];
+    if (ok) {
+        ok = socket->readLine(buffer, sizeof buffer, gRequestLineTimeoutMs);
+        lineTooLong_ = socket->lineOverflowed();
+        ok = ok && !lineTooLong_;
+    }
+    if (ok) {
+        stripLineEnd(buffer);
+        // An empty line before the request line is not skipped.
+        ok = buffer[0] != '\0' && (line = httpdCopy(buffer)) != nullptr;
+    }
+    char* words[3] = {nullptr, nullptr, nullptr};
+    if (ok) {
+        char* cursor = line;
+        for (char*& w : words)
+            w = httpdNextWord(&cursor);
+        ok = *words[0] != '\0';
+    }
+    if (ok && *words[2] != '\0') {
+        version = versionCode(words[2]);
+        flags |= kHasVersion;
+        ok = parseHeaders(gHeaderLineTimeoutMs);
+    }
+    if (ok && headerCount < static_cast<uint64_t>(kMaxHeaders)) {
+        void* shrunk = httpdRealloc(headers, (headerCount ? headerCount : 1) * sizeof(HttpdHeader));
+        if (shrunk) {
+            headers = static_cast<HttpdHeader*>(shrunk);
+        } else {
+            for (uint64_t i = 0; i < headerCount; ++i) {
+                httpdFree(headers[i].name);
+                httpdFree(headers[i].value);
+            }
+            headerCount = 0;
+        }
+    }
+    if (ok) {
+        path = words[1];
+        if (const char* rest = httpdSchemeRest(path)) {
+            if (const char* slash = std::strchr(rest, '/')) {
+                absoluteUri = path;
+                path = const_cast<char*>(slash);
+            }
+        }
+        if (char* mark = std::strchr(path, '?')) {
+            query = httpdCopy(mark + 1);
+            ok = query != nullptr;
+            // absoluteUri shares the text, so it loses its query too.
+            if (ok)
+                *mark = '\0';
+        }
+    }
+    if (!ok) {
+        httpdFree(query);
+        httpdFree(line);
+        line = method = path = query = absoluteUri = nullptr;
+        socket->disableEvents();
+        return false;
+    }
+    method = words[0];
+    if (version >= 0x101)
+        flags &= static_cast<uint8_t>(~kClose);
+    for (uint64_t i = 0; i < headerCount; ++i) {
+        if (httpdCompareNoCase(headers[i].name, "Connection") != 0)
+            continue;
+        if (httpdTokenMatch(headers[i].value, "keep-alive")) {
+            flags &= static_cast<uint8_t>(~kClose);
+            break;
+        }
+        if (httpdTokenMatch(headers[i].value, "close")) {
+            flags |= kClose;
+            break;
+        }
+    }
+    socket->disableEvents();
+    return true;
+}
+
+bool HttpdRequest::parseHeaders(uint32_t timeoutMs)
+{
+    char buffer[kLineBytes];
+    for (;;) {
+        if (!socket->readLine(buffer, sizeof buffer, timeoutMs))
+            return false;
+        if (socket->lineOverflowed()) {
+            lineTooLong_ = true;
+            return false;
+        }
+        stripLineEnd(buffer);
+        if (buffer[0] == '\0')
+            return true;
+        if (httpdIsSpace(buffer[0])) {
+            if (headerCount == 0)
+                return false;
+            HttpdHeader& last = headers[headerCount - 1];
+            char* joined = httpdConcat(last.value, httpdSkipSpace(buffer), nullptr);
+            if (!joined)
+                return false;
+            httpdFree(last.value);
+            last.value = joined;
+            continue;
+        }
+        if (headerCount == static_cast<uint64_t>(kMaxHeaders))
+            return false;
+        const char* wordEnd = httpdSkipWord(buffer);
+        const char* colon = nullptr;
+        for (const char* p = buffer; p < wordEnd; ++p)
+            if (*p == ':')
+                colon = p;
+        const char* nameEnd = colon ? colon : wordEnd;
+        char* name = static_cast<char*>(httpdAlloc(static_cast<size_t>(nameEnd - buffer) + 1));
+        char* value = httpdCopy(*wordEnd ? wordEnd + 1 : wordEnd);
+        if (!name || !value) {
+            httpdFree(name);
+            httpdFree(value);
+            return false;
+        }
+        std::memcpy(name, buffer, static_cast<size_t>(nameEnd - buffer));
+        name[nameEnd - buffer] = '\0';
+        headers[headerCount].name = name;
+        headers[headerCount].value = value;
+        ++headerCount;
+    }
+}
+
+const char* HttpdRequest::header(const char* name) const
+{
+    for (uint64_t i = 0; i < headerCount; ++i)
+        if (httpdCompareNoCase(headers[i].name, name) == 0)
+            return headers[i].value;
+    return nullptr;
+}
+
+const char* HttpdRequest::host()
+{
+    if (hostText)
+        return hostText;
+    int port = server ? server->port() : 80;
+    char portText[16];
+    std::snprintf(portText, sizeof portText, ":%d", port);
+    if (const char* h = header("Host")) {
+        bool addPort = port != 80 && !std::strchr(h, ':');
+        hostText = httpdConcat(h, addPort ? portText : "", nullptr);
+    } else if (absoluteUri) {
+        hostText = httpdUrlHost(absoluteUri);
+    } else if (server && server->hostName()) {
+        hostText = httpdConcat(server->hostName(), port != 80 ? portText : "", nullptr);
+    }
+    return hostText;
+}
+
+bool HttpdRequest::bodyPending() const
+{
+    if (bodyRead_ || bodyRefused_)
+        return false;
+    const char* length = header("Content-length");
+    return header("Transfer-encoding") || (length && parseLength(length) > 0);
+}
+
+HttpdResult HttpdRequest::readBody(HttpdFifo* fifo, int timeoutSeconds)
+{
+    if (bodyRefused_)
+        return kHttpdNoMemory;
+    const char* lengthText = header("Content-length");
+    const char* coding = header("Transfer-encoding");
+    // Neither header: the body is empty, not "until the peer closes".
+    uint64_t length = lengthText ? parseLength(lengthText) : 0;
+    bool chunked = coding && httpdCompareNoCase(coding, "chunked") == 0;
+    if (coding && !chunked && httpdCompareNoCase(coding, "identity") != 0) {
+        setClose();
+        return kHttpdInvalid;
+    }
+    auto refuse = [this]() {
+        // Nothing unbounded is kept for a peer: answer now and end the output
+        // side, so whatever the handler writes afterwards goes nowhere.
+        bodyRefused_ = true;
+        setClose();
+        if (server)
+            server->sendStatus(this, 413);
+        writer.flush();
+        socket->shutdownOutput();
+        return kHttpdNoMemory;
+    };
+    if (!chunked && length > kMaxBodyBytes)
+        return refuse();
+
+    HttpdRawReceiver raw(socket, true, length);
+    HttpdChunkedReceiver chunks(socket);
+    HttpdReceiver* receiver = chunked ? static_cast<HttpdReceiver*>(&chunks) : &raw;
+    HttpdResult r = socket->enableEvents();
+    if (r != kHttpdOk) {
+        setClose();
+        return r;
+    }
+    uint64_t total = 0;
+    bool tooLarge = false;
+    if (receiver->more(timeoutSeconds)) {
+        do {
+            uint64_t space = fifo->freeSpace();
+            size_t got;
+            if (space > 0) {
+                char* place = fifo->reserve(space);
+                if (!place) {
+                    r = kHttpdNoMemory;
+                    break;
+                }
+                got = static_cast<size_t>(space);
+                r = receiver->read(place, &got, timeoutSeconds);
+                if (r == kHttpdOk)
+                    r = fifo->commit(got);
+            } else {
+                char local[1024];
+                got = sizeof local;
+                r = receiver->read(local, &got, timeoutSeconds);
+                if (r == kHttpdOk)
+                    r = fifo->write(got, local);
+            }
+            if (r != kHttpdOk)
+                break;
+            total += got;
+            if (total > kMaxBodyBytes) {
+                tooLarge = true;
+                break;
+            }
+        } while (receiver->more(timeoutSeconds));
+    }
+    if (r == kHttpdOk && !tooLarge && chunked)
+        r = chunks.failure();
+    if (r == kHttpdOk && !tooLarge)
+        r = fifo->finish();
+    socket->disableEvents();
+    if (tooLarge)
+        return refuse();
+    if (r == kHttpdOk)
+        bodyRead_ = true;
+    else
+        setClose();  // the rest of the body must never be read as a request
+    return r;
+}
+
+HttpdResult HttpdRequest::sendStatus(int code)
+{
+    return server->writeStatusLine(this, httpdFindStatus(code, version));
+}
+
+bool HttpdRequest::bodyAllowed(int code) const
+{
+    if (method && std::strcmp(method, "HEAD") == 0)
+        return false;
+    return code != 100 && code != 101 && code != 204 && code != 304;
+}
+
+bool HttpdRequest::addResponseHeader(const char* name, const char* value)
+{
+    char* joined = httpdConcat(name, ": ", value, "\r\n", extraHeaders ? extraHeaders : "", nullptr);
+    if (!joined)
+        return false;
+    httpdFree(extraHeaders);
+    extraHeaders = joined;
+    return true;
+}

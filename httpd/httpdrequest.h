@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstdint>
+
+#include "httpd/httpdbatchwriter.h"
+#include "httpd/httpdresult.h"
+
+class Httpd;
+class HttpdFifo;
+class HttpdTcpSocket;
+
+struct HttpdHeader {
+    char* name;
+    char* value;
+};
+
+// One parsed request. Built by parse() on the connection's stack, released
+// after the answer. Texts are owned by the request.
+class HttpdRequest {
+public:
+    enum Flag : uint8_t {
+        kClose = 1,       // close the connection after this answer
+        kHasVersion = 2,  // the request line carried a version word
+        kStatusSent = 4,  // the status line has been written
+    };
+    static constexpr int kMaxHeaders = 48;
+    static constexpr size_t kLineBytes = 1024;
+    static constexpr uint32_t kRequestLineTimeoutMs = 160000;
+    static constexpr uint32_t kHeaderLineTimeoutMs = 30000;
+    // Larger bodies are refused with 413 and the connection closes.
+    static constexpr uint64_t kMaxBodyBytes = 4u * 1024u * 1024u;
+
+    HttpdRequest();
+    ~HttpdRequest();
+    HttpdRequest(const HttpdRequest&) = delete;
+    HttpdRequest& operator=(const HttpdRequest&) = delete;
+
+    // Reads one request. False (method null) when it could not be read: time-out,
+    // kick, stop, peer closed, empty first line, too many headers, no memory.
+    bool parse(HttpdTcpSocket* socket, uint32_t peerAddress, Httpd* server);
+    // First header of that name, ignoring case; null when absent.
+    const char* header(const char* name) const;
+    // "host:port" for absolute locations, computed once; null when unknown.
+    const char* host();
+    // Reads the whole body into `fifo`: 0 when all of it arrived; 2 stop,
+    // 3 time-out, 5 peer closed, 4/8 malformed chunks, 7 FIFO full, 8 unknown
+    // coding. A body above kMaxBodyBytes is answered 413 here (7 returned;
+    // later output of the handler is dropped). Any failure closes the connection.
+    HttpdResult readBody(HttpdFifo* fifo, int timeoutSeconds);
+    void release();
+
+    // Status line only (header block left open).
+    HttpdResult sendStatus(int code);
+    // False for HEAD and for 100, 101, 204, 304.
+    bool bodyAllowed(int code) const;
+    // A header line written after the standard ones; the one added last comes first.
+    bool addResponseHeader(const char* name, const char* value);
+
+    bool close() const { return (flags & kClose) != 0; }
+    void setClose() { flags |= kClose; }
+    bool hasVersion() const { return (flags & kHasVersion) != 0; }
+    bool statusSent() const { return (flags & kStatusSent) != 0; }
+    // The request announced a body that has not been read (completely).
+    bool bodyPending() const;
+    // The request or one of its lines filled the line buffer.
+    bool lineTooLong() const { return lineTooLong_; }
+
+    // Test-only: shortens the line budgets of every later parse (0 restores them).
+    static void setLineTimeoutsForTest(uint32_t requestLineMs, uint32_t headerLineMs);
+
+    HttpdHeader* headers = nullptr;
+    uint64_t headerCount = 0;
+    HttpdTcpSocket* socket = nullptr;
+    char* line = nullptr;
+    char* method = nullptr;          // null when parsing failed
+    char* path = nullptr;            // never null after a successful parse
+    char* query = nullptr;
+    char* absoluteUri = nullptr;
+    char* hostText = nullptr;        // cache of host()
+    Httpd* server = nullptr;
+    uint32_t peerAddress = 0;        // network byte order
+    uint16_t version = 0x90;         // major * 256 + minor; 0x90 is HTTP/0.9
+    uint8_t flags = kClose;
+    HttpdBatchWriter writer;
+    char* extraHeaders = nullptr;
+
+private:
+    bool parseHeaders(uint32_t timeoutMs);
+    bool bodyRead_ = false;
+    bool bodyRefused_ = false;
+    bool lineTooLong_ = false;
+};

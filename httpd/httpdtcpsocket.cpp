@@ -1,0 +1,379 @@
+#include "httpd/httpdtcpsocket.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "httpd/httpdtext.h"
+
+namespace {
+
+int64_t nowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void closeFd(int* fd)
+{
+    if (*fd >= 0) {
+        ::close(*fd);
+        *fd = -1;
+    }
+}
+
+bool setNonBlocking(int fd, bool on)
+{
+    int flags = fcntl(fd, F_GETFL, 0);
+    if (flags < 0)
+        return false;
+    int wanted = on ? (flags | O_NONBLOCK) : (flags & ~O_NONBLOCK);
+    return wanted == flags || fcntl(fd, F_SETFL, wanted) == 0;
+}
+
+bool wouldBlock(int error)
+{
+    return error == EAGAIN || error == EWOULDBLOCK;
+}
+
+bool readable(const pollfd& p)
+{
+    return (p.revents & (POLLIN | POLLERR | POLLHUP)) != 0;
+}
+
+} // namespace
+
+HttpdTcpSocket::HttpdTcpSocket() = default;
+
+HttpdTcpSocket::~HttpdTcpSocket()
+{
+    close();
+}
+
+bool HttpdTcpSocket::open()
+{
+    close();
+    localKnown_ = false;
+    abort_ = false;
+    kickEvent_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    return kickEvent_ >= 0;
+}
+
+bool HttpdTcpSocket::listen(uint16_t port, const char* const* options)
+{
+    uint32_t address = htonl(INADDR_ANY);
+    for (const char* const* o = options; o && *o; ++o)
+        if (std::strncmp(*o, "bind:", 5) == 0)
+            address = httpdParseIPv4(*o + 5);
+
+    closeFd(&stopEvent_);
+    stopEvent_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (stopEvent_ < 0)
+        return false;
+    socket_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (socket_ < 0)
+        return false;
+    // A restart within TIME_WAIT must bind again at once.
+    int on = 1;
+    if (setsockopt(socket_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0)
+        return false;
+    sockaddr_in sa;
+    std::memset(&sa, 0, sizeof sa);
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(port);
+    sa.sin_addr.s_addr = address;
+    if (::bind(socket_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0)
+        return false;
+    if (::listen(socket_, 5) != 0)
+        return false;
+    uint32_t local;
+    uint16_t localPort;
+    return localAddress(&local, &localPort) == kHttpdOk;
+}
+
+bool HttpdTcpSocket::accept(int* socket, uint32_t* peerAddress)
+{
+    sockaddr_storage peer;
+    socklen_t peerLength = sizeof peer;
+    int s = ::accept4(socket_, reinterpret_cast<sockaddr*>(&peer), &peerLength, SOCK_CLOEXEC);
+    if (s < 0)
+        return false;
+    if (peer.ss_family != AF_INET) {
+        ::close(s);
+        return false;
+    }
+    int on = 1;
+    setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    *socket = s;
+    *peerAddress = reinterpret_cast<sockaddr_in*>(&peer)->sin_addr.s_addr;
+    return true;
+}
+
+bool HttpdTcpSocket::attach(const HttpdTcpSocket* listener, int socket)
+{
+    close();
+    socket_ = socket;
+    abort_ = false;
+    localKnown_ = false;
+    nonBlocking_ = false;
+    if (listener && listener->stopEvent_ >= 0) {
+        stopEvent_ = fcntl(listener->stopEvent_, F_DUPFD_CLOEXEC, 0);
+        if (stopEvent_ < 0) {
+            close();
+            return false;
+        }
+    }
+    kickEvent_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (kickEvent_ < 0) {
+        close();
+        return false;
+    }
+    return true;
+}
+
+bool HttpdTcpSocket::connect(uint32_t networkOrderAddress, uint16_t port)
+{
+    closeFd(&socket_);
+    localKnown_ = false;
+    socket_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (socket_ < 0)
+        return false;
+    sockaddr_in sa;
+    std::memset(&sa, 0, sizeof sa);
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(port);
+    sa.sin_addr.s_addr = networkOrderAddress;
+    int r;
+    do {
+        r = ::connect(socket_, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+    } while (r != 0 && errno == EINTR);
+    if (r != 0)
+        return false;
+    uint32_t local;
+    uint16_t localPort;
+    return localAddress(&local, &localPort) == kHttpdOk;
+}
+
+HttpdResult HttpdTcpSocket::localAddress(uint32_t* networkOrderAddress, uint16_t* port)
+{
+    if (!localKnown_) {
+        sockaddr_in sa;
+        socklen_t length = sizeof sa;
+        if (socket_ < 0 || getsockname(socket_, reinterpret_cast<sockaddr*>(&sa), &length) != 0 ||
+            sa.sin_family != AF_INET)
+            return kHttpdIoError;
+        localAddress_ = sa.sin_addr.s_addr;
+        if (localAddress_ == htonl(INADDR_ANY))
+            localAddress_ = htonl(INADDR_LOOPBACK);
+        localPort_ = ntohs(sa.sin_port);
+        localKnown_ = true;
+    }
+    *networkOrderAddress = localAddress_;
+    *port = localPort_;
+    return kHttpdOk;
+}
+
+HttpdResult HttpdTcpSocket::enableEvents()
+{
+    if (socket_ < 0 || !setNonBlocking(socket_, true)) {
+        if (socket_ >= 0)
+            setNonBlocking(socket_, false);
+        return kHttpdIoError;
+    }
+    nonBlocking_ = true;
+    return kHttpdOk;
+}
+
+HttpdResult HttpdTcpSocket::disableEvents()
+{
+    if (socket_ < 0 || !setNonBlocking(socket_, false))
+        return kHttpdIoError;
+    nonBlocking_ = false;
+    return kHttpdOk;
+}
+
+bool HttpdTcpSocket::readLine(char* buffer, size_t size, uint32_t timeoutMs)
+{
+    size_t stored = 0;
+    lineOverflow_ = false;
+    if (size == 0)
+        return false;
+    // One budget for the whole line, counted in milliseconds: a peer that
+    // trickles bytes must not reset it.
+    const int64_t deadline = nowMs() + timeoutMs;
+    bool complete = false;
+    while (stored + 2 <= size) {
+        if (abort_)
+            return false;
+        char c;
+        ssize_t n = ::recv(socket_, &c, 1, 0);
+        if (n == 1) {
+            buffer[stored++] = c;
+            if (c == '\n') {
+                complete = true;
+                break;
+            }
+            continue;
+        }
+        if (n == 0)
+            break;
+        if (errno == EINTR)
+            continue;
+        if (!wouldBlock(errno))
+            break;
+        for (;;) {
+            int64_t remaining = deadline - nowMs();
+            if (remaining <= 0)
+                return false;
+            pollfd set[3] = {{socket_, POLLIN, 0}, {kickEvent_, POLLIN, 0}, {stopEvent_, POLLIN, 0}};
+            int r = ::poll(set, stopEvent_ >= 0 ? 3 : 2, static_cast<int>(remaining));
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r < 0)
+                return false;
+            if (r == 0)
+                return false;
+            if (readable(set[1]) || (stopEvent_ >= 0 && readable(set[2])))
+                return false;
+            break;
+        }
+    }
+    lineOverflow_ = !complete && stored + 1 == size;
+    buffer[stored] = '\0';
+    return stored > 0;
+}
+
+HttpdResult HttpdTcpSocket::read(void* buffer, size_t* length, int timeoutSeconds, int extraFd)
+{
+    for (;;) {
+        ssize_t n = ::recv(socket_, buffer, *length, 0);
+        if (n > 0) {
+            *length = static_cast<size_t>(n);
+            return kHttpdOk;
+        }
+        if (n == 0)
+            return kHttpdIoError;
+        if (errno == EINTR)
+            continue;
+        if (!wouldBlock(errno))
+            return kHttpdIoError;
+        // The time-out restarts with every wait; the kick is not part of it.
+        pollfd set[3];
+        nfds_t count = 0;
+        set[count++] = {socket_, POLLIN, 0};
+        int stopIndex = -1, extraIndex = -1;
+        if (stopEvent_ >= 0) {
+            stopIndex = static_cast<int>(count);
+            set[count++] = {stopEvent_, POLLIN, 0};
+        }
+        if (extraFd >= 0) {
+            extraIndex = static_cast<int>(count);
+            set[count++] = {extraFd, POLLIN, 0};
+        }
+        int r;
+        do {
+            r = ::poll(set, count, timeoutSeconds < 0 ? -1 : timeoutSeconds * 1000);
+        } while (r < 0 && errno == EINTR);
+        if (r < 0)
+            return kHttpdIoError;
+        if (r == 0)
+            return kHttpdTimeout;
+        if (stopIndex >= 0 && readable(set[stopIndex]))
+            return kHttpdStopped;
+        if (extraIndex >= 0 && readable(set[extraIndex]))
+            return kHttpdTimeout;
+    }
+}
+
+HttpdResult HttpdTcpSocket::readExactly(void* buffer, size_t count, int timeoutSeconds)
+{
+    char* p = static_cast<char*>(buffer);
+    while (count > 0) {
+        size_t length = count;
+        HttpdResult r = read(p, &length, timeoutSeconds);
+        if (r != kHttpdOk)
+            return r;
+        p += length;
+        count -= length;
+    }
+    return kHttpdOk;
+}
+
+HttpdResult HttpdTcpSocket::write(size_t length, const void* data)
+{
+    const char* p = static_cast<const char*>(data);
+    while (length > 0) {
+        // MSG_NOSIGNAL: a peer that resets mid-answer must not kill the process.
+        ssize_t n = ::send(socket_, p, length, MSG_NOSIGNAL);
+        if (n > 0) {
+            p += n;
+            length -= static_cast<size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && wouldBlock(errno)) {
+            pollfd out = {socket_, POLLOUT, 0};
+            if (::poll(&out, 1, -1) >= 0 || errno == EINTR)
+                continue;
+        }
+        return kHttpdIoError;
+    }
+    return kHttpdOk;
+}
+
+bool HttpdTcpSocket::signalAbort()
+{
+    abort_ = true;
+    uint64_t one = 1;
+    return kickEvent_ >= 0 && ::write(kickEvent_, &one, sizeof one) == sizeof one;
+}
+
+bool HttpdTcpSocket::signalStop()
+{
+    uint64_t one = 1;
+    return stopEvent_ >= 0 && ::write(stopEvent_, &one, sizeof one) == sizeof one;
+}
+
+void HttpdTcpSocket::shutdownOutput()
+{
+    if (socket_ >= 0)
+        ::shutdown(socket_, SHUT_WR);
+}
+
+void HttpdTcpSocket::gracefulClose()
+{
+    if (socket_ >= 0) {
+        setNonBlocking(socket_, true);
+        ::shutdown(socket_, SHUT_WR);
+        // Drain what the peer already sent so the close does not reset the
+        // answer still in flight; never wait for more.
+        const int64_t deadline = nowMs() + 3600 * 1000;
+        char discard[512];
+        while (nowMs() < deadline) {
+            ssize_t n = ::recv(socket_, discard, sizeof discard, 0);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+        }
+    }
+    close();
+}
+
+void HttpdTcpSocket::close()
+{
+    closeFd(&socket_);
+    closeFd(&kickEvent_);
+    closeFd(&stopEvent_);
+    nonBlocking_ = false;
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+#include "httpd/httpdwritable.h"
+
+// One TCP socket of the server: the listener, a connection, or the client that
+// wakes the accept loop. Line and body reads wait for readiness together with
+// the server's stop event (shared by every connection of a server; each
+// connection holds its own duplicate) and a per-connection kick event.
+class HttpdTcpSocket : public HttpdWritable {
+public:
+    HttpdTcpSocket();
+    ~HttpdTcpSocket() override;
+    HttpdTcpSocket(const HttpdTcpSocket&) = delete;
+    HttpdTcpSocket& operator=(const HttpdTcpSocket&) = delete;
+
+    // Fresh state with a kick event; false (nothing left open) when it cannot be made.
+    bool open();
+    // Binds and listens; the only option is "bind:" + dotted IPv4 (the last one
+    // wins). Port 0 picks a free port (see localAddress). Creates the stop event.
+    bool listen(uint16_t port, const char* const* options);
+    // Blocking accept; the new socket gets TCP_NODELAY. False on error or a
+    // peer that is not IPv4 (then closed).
+    bool accept(int* socket, uint32_t* peerAddress);
+    // Takes over an accepted socket and a duplicate of the listener's stop event
+    // (none when `listener` is null). On failure the socket is closed, false.
+    bool attach(const HttpdTcpSocket* listener, int socket);
+    // New TCP socket connected to the network-order address.
+    bool connect(uint32_t networkOrderAddress, uint16_t port);
+    // Local network-order address (0.0.0.0 reported as 127.0.0.1) and host-order port; 5 on failure.
+    HttpdResult localAddress(uint32_t* networkOrderAddress, uint16_t* port);
+    // Non-blocking reads with readiness waits; 5 on failure (socket left blocking).
+    HttpdResult enableEvents();
+    HttpdResult disableEvents();
+    // Reads one line byte by byte (never past its LF) into `buffer`, NUL-terminated.
+    // `timeoutMs` is the budget of the whole line. False on time-out, kick, stop
+    // or when nothing was read; a line longer than size - 1 comes back in pieces.
+    bool readLine(char* buffer, size_t size, uint32_t timeoutMs);
+    // Reads at least one byte and at most *length: 0 with *length set, 2 stop,
+    // 3 time-out or `extraFd` readable, 5 error or peer closed.
+    HttpdResult read(void* buffer, size_t* length, int timeoutSeconds, int extraFd = -1);
+    // Repeats read until `count` bytes arrived; the first failure is returned.
+    HttpdResult readExactly(void* buffer, size_t count, int timeoutSeconds);
+    // Sends everything (never raises SIGPIPE); 5 when a send fails.
+    HttpdResult write(size_t length, const void* data) override;
+    // Asks a line read on another thread to give up. True when the event was set.
+    bool signalAbort();
+    // Ends sending, discards what the peer already sent, closes everything.
+    void gracefulClose();
+    // Ends sending only: every later write fails.
+    void shutdownOutput();
+    void close();
+
+    int fd() const { return socket_; }
+    // The stop event (an eventfd that stays readable once set); -1 when none.
+    int stopFd() const { return stopEvent_; }
+    // Sets the stop event; only the listener's owner calls it.
+    bool signalStop();
+    // Last line read filled its buffer without reaching LF.
+    bool lineOverflowed() const { return lineOverflow_; }
+
+private:
+    int socket_ = -1;
+    int stopEvent_ = -1;
+    int kickEvent_ = -1;
+    std::atomic<bool> abort_{false};  // set from the server's thread with kickEvent_
+    bool nonBlocking_ = false;
+    bool localKnown_ = false;
+    bool lineOverflow_ = false;
+    uint32_t localAddress_ = 0;
+    uint16_t localPort_ = 0;
+};
