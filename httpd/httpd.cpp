@@ -55,17 +55,14 @@ int Httpd::activeCount() const
 
 void Httpd::addHandler(HttpdHandler* handler)
 {
-    size_t length = handler->prefix ? std::strlen(handler->prefix) : 0;
     HttpdHandler** at = &handlers_;
-    if (length > 0) {
-        // Before the first listed handler with a strictly shorter prefix; listed
-        // handlers without a prefix are passed over.
-        while (*at) {
-            size_t other = (*at)->prefix ? std::strlen((*at)->prefix) : 0;
-            if (other > 0 && other < length)
-                break;
+    if (handler->prefix) {
+        // Before the first listed handler with a strictly shorter prefix (the
+        // empty prefix counts as length 0); handlers with no prefix at all are
+        // passed over, and a new one of those goes to the front.
+        size_t length = std::strlen(handler->prefix);
+        while (*at && !((*at)->prefix && std::strlen((*at)->prefix) < length))
             at = &(*at)->next;
-        }
     }
     handler->next = *at;
     *at = handler;
@@ -143,7 +140,8 @@ void Httpd::stop(int mode)
     uint16_t port = 0;
     listener_.localAddress(&address, &port);
     std::unique_lock<std::mutex> guard(lock_);
-    while (!(activeCount_ == 0 && state_ == kStopped)) {
+    auto stopped = [this] { return activeCount_ == 0 && state_ == kStopped; };
+    while (!stopped()) {
         if (state_ == kStopping) {
             // Wake the blocked accept; tried again each poll in case it was lost.
             guard.unlock();
@@ -153,7 +151,7 @@ void Httpd::stop(int mode)
             client.close();
             guard.lock();
         }
-        stateChanged_.wait_for(guard, kStopPoll);
+        stateChanged_.wait_for(guard, kStopPoll, stopped);
     }
 }
 

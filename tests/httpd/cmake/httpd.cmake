@@ -1,0 +1,5 @@
+target_sources(httpd_tests PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/../httpdtestsupport.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../httpd_test.cpp
+)
+target_link_libraries(httpd_tests PRIVATE httpd)

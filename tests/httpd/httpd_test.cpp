@@ -1,0 +1,591 @@
+#include "httpd/httpd.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "httpd/httpdrequest.h"
+#include "httpd/httpdthreadpool.h"
+#include "httpdtestsupport.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+long msSince(Clock::time_point start)
+{
+    return static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+}
+
+class HttpdServer : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(server.start()); }
+    void TearDown() override { HttpdRequest::setLineTimeoutsForTest(0, 0); }
+
+    RawClient connected()
+    {
+        RawClient c;
+        EXPECT_TRUE(c.connect(server.port()));
+        return c;
+    }
+    TestServer server;
+};
+
+TEST_F(HttpdServer, ChunksA3000ByteBodyIn400_400_3b8AndStaysOpen)
+{
+    RawClient c;
+    ASSERT_TRUE(c.connect(server.port()));
+    ASSERT_TRUE(c.send("GET /t/body/3000 HTTP/1.1\r\nHost: a\r\n\r\n"));
+    std::string r = c.readResponse();
+    ASSERT_EQ(0u, r.rfind("HTTP/1.1 200 OK\r\n", 0)) << r;
+    EXPECT_EQ("chunked", headerOf(r, "Transfer-encoding"));
+    EXPECT_EQ("keep-alive", headerOf(r, "Connection"));
+    EXPECT_EQ("Kestrin/2.71 (Win32; E21)", headerOf(r, "Server"));
+    EXPECT_EQ("", headerOf(r, "Content-length"));
+    std::string body = bodyBytes(3000);
+    std::string want = "400\r\n" + body.substr(0, 1024) + "\r\n400\r\n" + body.substr(1024, 1024) +
+                       "\r\n3b8\r\n" + body.substr(2048) + "\r\n0\r\n\r\n";
+    EXPECT_EQ(want, bodyOf(r));
+
+    ASSERT_TRUE(c.send("GET /t/body/3 HTTP/1.1\r\n\r\n"));
+    std::string second = c.readResponse();
+    EXPECT_EQ("3\r\nabc\r\n0\r\n\r\n", bodyOf(second));
+}
+
+TEST_F(HttpdServer, DateHeaderIsEnglishGmt)
+{
+    RawClient c = connected();
+    ASSERT_TRUE(c.send("GET /t/body/1 HTTP/1.1\r\n\r\n"));
+    std::string date = headerOf(c.readResponse(), "Date");
+    // e.g. "Tue, 15 Dec 2026 19:45:12 GMT"
+    ASSERT_EQ(29u, date.size()) << date;
+    EXPECT_NE(std::string::npos, std::string("SunMonTueWedThuFriSat").find(date.substr(0, 3)));
+    EXPECT_EQ(", ", date.substr(3, 2));
+    EXPECT_NE(std::string::npos, std::string("JanFebMarAprMayJunJulAugSepOctNovDec").find(date.substr(8, 3)));
+    EXPECT_EQ(" GMT", date.substr(25));
+}
+
+struct Http10Case {
+    const char* name;
+    std::string request;
+    std::string contentLength;  // "" = none
+    bool staysOpen;
+};
+
+const Http10Case kHttp10Cases[] = {
+    {"keep_alive_gets_content_length",
+     "GET /t/body/3000 HTTP/1.0\r\nConnection: Keep-Alive\r\n\r\n", "3000", true},
+    {"no_keep_alive_body_ends_with_close", "GET /t/body/3000 HTTP/1.0\r\n\r\n", "", false},
+    {"status_sent_first_buffers_for_length", "GET /t/late/3000 HTTP/1.0\r\n\r\n", "3000", false},
+};
+
+class HttpdHttp10 : public HttpdServer, public ::testing::WithParamInterface<Http10Case> {};
+
+TEST_P(HttpdHttp10, FramesTheBodyAsTheConnectionAllows)
+{
+    const Http10Case& tc = GetParam();
+    RawClient c = connected();
+    ASSERT_TRUE(c.send(tc.request));
+    std::string head = c.readHead();
+    ASSERT_EQ(0u, head.rfind("HTTP/1.1 200 OK\r\n", 0)) << head;
+    EXPECT_EQ(tc.contentLength, headerOf(head, "Content-length"));
+    EXPECT_EQ("", headerOf(head, "Transfer-encoding"));
+    EXPECT_EQ(tc.staysOpen ? "keep-alive" : "close", headerOf(head, "Connection"));
+    if (tc.staysOpen) {
+        std::string body = c.readUntilClose(300);
+        EXPECT_EQ(bodyBytes(3000), body);
+        ASSERT_TRUE(c.send("GET /t/body/2 HTTP/1.0\r\nConnection: keep-alive\r\n\r\n"));
+        EXPECT_EQ("ab", bodyOf(c.readResponse()));
+    } else {
+        bool closed = false;
+        EXPECT_EQ(bodyBytes(3000), c.readUntilClose(3000, &closed));
+        EXPECT_TRUE(closed);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Httpd, HttpdHttp10, ::testing::ValuesIn(kHttp10Cases),
+                         [](const auto& tp) { return std::string(tp.param.name); });
+
+TEST_F(HttpdServer, Http09GetGetsTheBareBodyThenClose)
+{
+    RawClient c = connected();
+    ASSERT_TRUE(c.send("GET /t/body/10\r\n"));
+    bool closed = false;
+    EXPECT_EQ("abcdefghij", c.readUntilClose(3000, &closed));
+    EXPECT_TRUE(closed);
+}
+
+TEST_F(HttpdServer, Http09OtherMethodGetsTheErrorTextAndNoStatusLine)
+{
+    RawClient c = connected();
+    ASSERT_TRUE(c.send("POST /x\r\n"));
+    bool closed = false;
+    std::string all = c.readUntilClose(3000, &closed);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ("<html><head><title>Error</title></head>\n<body>Your client sent an invalid POST request "
+              "without a\nprotocol version (assuming HTTP v0.9).\n<p>The request can not be "
+              "processed.</body></html>",
+              all);
+    EXPECT_EQ(0, server.handler.handled.load());
+}
+
+TEST_F(HttpdServer, UnhandledRequestGets404PageAndClose)
+{
+    RawClient c = connected();
+    ASSERT_TRUE(c.send("DELETE /x HTTP/1.1\r\nHost: a\r\n\r\n"));
+    bool closed = false;
+    std::string all = c.readUntilClose(3000, &closed);
+    EXPECT_TRUE(closed);
+    ASSERT_EQ(0u, all.rfind("HTTP/1.1 404 Not Found\r\n", 0)) << all;
+    EXPECT_EQ("close", headerOf(all, "Connection"));
+    EXPECT_EQ("text/html", headerOf(all, "Content-type"));
+    EXPECT_EQ("<!DOCTYPE HTML PUBLIC \"-//IETF//DTD HTML 2.0//EN\">\n<html><head><title>404 Not Found"
+              "</title></head><body>\nThe document requested was not found on this server.\n"
+              "</body></html>\n\n",
+              bodyOf(all));
+}
+
+TEST_F(HttpdServer, HeadCountsTheBodyAndKeepsTheConnection)
+{
+    RawClient c = connected();
+    ASSERT_TRUE(c.send("HEAD /t/body/57 HTTP/1.1\r\n\r\n"));
+    std::string head = c.readHead();
+    EXPECT_EQ("57", headerOf(head, "Content-length"));
+    EXPECT_EQ("", headerOf(head, "Transfer-encoding"));
+    // No body bytes may follow: the next answer must start right away.
+    ASSERT_TRUE(c.send("GET /t/body/1 HTTP/1.1\r\n\r\n"));
+    std::string next = c.readResponse();
+    EXPECT_EQ(0u, next.rfind("HTTP/1.1 200 OK\r\n", 0)) << next;
+}
+
+// Regression: a HEAD answered with an error status left its header block open.
+TEST_F(HttpdServer, HeadOf404EndsTheHeaderBlockAndCloses)
+{
+    RawClient c = connected();
+    ASSERT_TRUE(c.send("HEAD /nothing HTTP/1.1\r\n\r\n"));
+    bool closed = false;
+    std::string all = c.readUntilClose(3000, &closed);
+    EXPECT_TRUE(closed);
+    ASSERT_EQ(0u, all.rfind("HTTP/1.1 404 Not Found\r\n", 0)) << all;
+    ASSERT_GE(all.size(), 4u);
+    EXPECT_EQ("\r\n\r\n", all.substr(all.size() - 4));
+    EXPECT_EQ(std::string::npos, all.find("<html>"));
+}
+
+// Regression: OPTIONS * carried no length, so a keep-alive client waited for the close.
+TEST_F(HttpdServer, OptionsStarIsAnsweredByTheServerWithALength)
+{
+    RawClient c = connected();
+    ASSERT_TRUE(c.send("OPTIONS * HTTP/1.1\r\nHost: a\r\n\r\n"));
+    std::string r = c.readResponse(2000);
+    ASSERT_EQ(0u, r.rfind("HTTP/1.1 200 OK\r\n", 0)) << r;
+    EXPECT_EQ("OPTIONS,GET,HEAD,POST", headerOf(r, "Allow"));
+    EXPECT_EQ("0", headerOf(r, "Content-Length"));
+    EXPECT_EQ("keep-alive", headerOf(r, "Connection"));
+    ASSERT_TRUE(c.send("GET /t/body/1 HTTP/1.1\r\n\r\n"));
+    EXPECT_EQ(0u, c.readResponse().rfind("HTTP/1.1 200 OK\r\n", 0));
+    EXPECT_EQ(1, server.handler.handled.load());
+}
+
+TEST_F(HttpdServer, StarWithAnotherMethodGets400)
+{
+    RawClient c = connected();
+    ASSERT_TRUE(c.send("GET * HTTP/1.1\r\n\r\n"));
+    bool closed = false;
+    std::string all = c.readUntilClose(3000, &closed);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(0u, all.rfind("HTTP/1.1 400 Bad Request\r\n", 0)) << all;
+}
+
+std::string withHeaders(int count)
+{
+    std::string request = "GET /t/body/2 HTTP/1.1\r\n";
+    for (int i = 0; i < count; ++i)
+        request += "X-H" + std::to_string(i) + ": v\r\n";
+    return request + "\r\n";
+}
+
+TEST_F(HttpdServer, FortyEightHeadersAreAcceptedTheFortyNinthCloses)
+{
+    RawClient ok = connected();
+    ASSERT_TRUE(ok.send(withHeaders(48)));
+    EXPECT_EQ("2\r\nab\r\n0\r\n\r\n", bodyOf(ok.readResponse()));
+
+    RawClient tooMany = connected();
+    ASSERT_TRUE(tooMany.send(withHeaders(49)));
+    std::string extra;
+    EXPECT_TRUE(tooMany.closedWithin(3000, &extra));
+    EXPECT_EQ("", extra);
+}
+
+TEST_F(HttpdServer, EmptyLineBeforeTheRequestClosesWithoutAnswer)
+{
+    RawClient c = connected();
+    ASSERT_TRUE(c.send("\r\nGET /t/body/2 HTTP/1.1\r\n\r\n"));
+    std::string extra;
+    EXPECT_TRUE(c.closedWithin(3000, &extra));
+    EXPECT_EQ("", extra);
+}
+
+TEST_F(HttpdServer, PipelinedRequestAfterAContentLengthBody)
+{
+    RawClient c = connected();
+    ASSERT_TRUE(c.send("POST /t/echo HTTP/1.1\r\nContent-length: 4\r\n\r\nabcd"
+                       "GET /t/body/5 HTTP/1.1\r\n\r\n"));
+    std::string first = c.readResponse();
+    EXPECT_EQ("0", headerOf(first, "X-Read"));
+    EXPECT_EQ("4\r\nabcd\r\n0\r\n\r\n", bodyOf(first));
+    std::string second = c.readResponse();
+    EXPECT_EQ("5\r\nabcde\r\n0\r\n\r\n", bodyOf(second));
+}
+
+TEST_F(HttpdServer, ChunkedRequestBodyIsDecoded)
+{
+    RawClient c = connected();
+    ASSERT_TRUE(c.send("POST /t/echo HTTP/1.1\r\nTransfer-encoding: chunked\r\n\r\n"
+                       "5\r\nhello\r\n6;ext=1\r\n world\r\n0\r\n\r\n"
+                       "GET /t/body/1 HTTP/1.1\r\n\r\n"));
+    std::string first = c.readResponse();
+    EXPECT_EQ("0", headerOf(first, "X-Read"));
+    bool ok = false;
+    EXPECT_EQ("hello world", dechunk(bodyOf(first), &ok));
+    EXPECT_TRUE(ok);
+    EXPECT_EQ("1\r\na\r\n0\r\n\r\n", bodyOf(c.readResponse()));
+}
+
+// Regression: without Content-length or Transfer-encoding the body was read until close.
+TEST_F(HttpdServer, RequestWithoutLengthHasAnEmptyBody)
+{
+    RawClient c = connected();
+    ASSERT_TRUE(c.send("POST /t/echo HTTP/1.1\r\nHost: a\r\n\r\n"));
+    std::string r = c.readResponse(2000);
+    EXPECT_EQ("0", headerOf(r, "X-Read"));
+    EXPECT_EQ("0\r\n\r\n", bodyOf(r));
+}
+
+// Regression: a body the handler never read was parsed as the next request.
+TEST_F(HttpdServer, UnreadBodyClosesTheConnection)
+{
+    RawClient c = connected();
+    ASSERT_TRUE(c.send("POST /t/body/2 HTTP/1.1\r\nContent-length: 26\r\n\r\n"
+                       "GET /t/body/9 HTTP/1.1\r\n\r\n"));
+    std::string r = c.readResponse();
+    EXPECT_EQ("2\r\nab\r\n0\r\n\r\n", bodyOf(r));
+    std::string extra;
+    EXPECT_TRUE(c.closedWithin(3000, &extra));
+    EXPECT_EQ("", extra);
+}
+
+struct RefusedCase {
+    const char* name;
+    std::string request;
+    std::string statusLine;
+};
+
+const RefusedCase kRefusedCases[] = {
+    {"long_request_line", "GET /" + std::string(2000, 'a') + " HTTP/1.1\r\n\r\n",
+     "HTTP/1.1 400 Bad Request\r\n"},
+    {"request_line_of_exactly_1023_bytes", "GET /" + std::string(1023 - 5, 'a') + "\r\n\r\n",
+     "HTTP/1.1 400 Bad Request\r\n"},
+    {"long_header_line", "GET /t/body/1 HTTP/1.1\r\nX-Long: " + std::string(1500, 'b') + "\r\n\r\n",
+     "HTTP/1.1 400 Bad Request\r\n"},
+    {"declared_body_over_cap", "POST /t/echo HTTP/1.1\r\nContent-length: 4194305\r\n\r\n",
+     "HTTP/1.1 413 Request Entity Too Large\r\n"},
+    {"absurd_length_does_not_wrap",
+     "POST /t/echo HTTP/1.1\r\nContent-length: 18446744073709551620\r\n\r\n",
+     "HTTP/1.1 413 Request Entity Too Large\r\n"},
+};
+
+class HttpdRefused : public HttpdServer, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(HttpdRefused, AnswersOnceAndCloses)
+{
+    RawClient c = connected();
+    ASSERT_TRUE(c.send(GetParam().request));
+    bool closed = false;
+    std::string all = c.readUntilClose(3000, &closed);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(0u, all.rfind(GetParam().statusLine, 0)) << all.substr(0, 200);
+    EXPECT_EQ("close", headerOf(all, "Connection"));
+    // Only one status line: nothing of the handler's own answer follows.
+    EXPECT_EQ(std::string::npos, all.find("HTTP/1.1", 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Httpd, HttpdRefused, ::testing::ValuesIn(kRefusedCases),
+                         [](const auto& tp) { return std::string(tp.param.name); });
+
+TEST_F(HttpdServer, ChunkedBodyOverTheCapIsRefusedWith413)
+{
+    RawClient c = connected();
+    const size_t chunk = 1 << 20;
+    std::string request = "POST /t/echo HTTP/1.1\r\nTransfer-encoding: chunked\r\n\r\n";
+    ASSERT_TRUE(c.send(request));
+    std::string piece = "100000\r\n" + std::string(chunk, 'x') + "\r\n";
+    // Four full chunks reach the cap exactly; the fifth goes over it.
+    for (int i = 0; i < 5; ++i)
+        if (!c.send(piece))
+            break;  // the server may close while we still send
+    std::string head = c.readHead(5000);
+    EXPECT_EQ(0u, head.rfind("HTTP/1.1 413 Request Entity Too Large\r\n", 0)) << head;
+    EXPECT_TRUE(c.closedWithin(5000));
+    EXPECT_EQ(static_cast<int>(kHttpdNoMemory), server.handler.lastReadResult.load());
+}
+
+TEST_F(HttpdServer, RequestLineBudgetClosesAnIdleConnection)
+{
+    HttpdRequest::setLineTimeoutsForTest(300, 300);
+    RawClient c = connected();
+    auto start = Clock::now();
+    ASSERT_TRUE(c.send("GE"));
+    std::string extra;
+    EXPECT_TRUE(c.closedWithin(3000, &extra));
+    EXPECT_EQ("", extra);
+    EXPECT_GE(msSince(start), 250);
+}
+
+// Regression trap: the budget covers the whole line; a trickling peer must not renew it.
+TEST_F(HttpdServer, HeaderLineBudgetCoversTheWholeLine)
+{
+    HttpdRequest::setLineTimeoutsForTest(5000, 400);
+    RawClient c = connected();
+    ASSERT_TRUE(c.send("GET /t/body/1 HTTP/1.1\r\n"));
+    auto start = Clock::now();
+    std::string trickle = "X-Slow: 0123456789abcdefghijklmnopqrstuvwxyz\r\n\r\n";
+    bool closed = false;
+    for (char ch : trickle) {
+        if (!c.send(std::string(1, ch)))
+            break;
+        if (c.closedWithin(100)) {
+            closed = true;
+            break;
+        }
+    }
+    EXPECT_TRUE(closed);
+    EXPECT_LT(msSince(start), 2000);
+    EXPECT_EQ(0, server.handler.handled.load());
+}
+
+TEST_F(HttpdServer, StopWithAnIdleKeepAliveClientReturnsWithinASecond)
+{
+    RawClient c = connected();
+    ASSERT_TRUE(c.send("GET /t/body/1 HTTP/1.1\r\n\r\n"));
+    ASSERT_FALSE(c.readResponse().empty());
+    auto start = Clock::now();
+    server.server->stop(1);
+    EXPECT_LT(msSince(start), 1200);
+    EXPECT_EQ(static_cast<int>(Httpd::kStopped), server.server->state());
+    EXPECT_EQ(0, server.server->activeCount());
+    EXPECT_TRUE(c.closedWithin(1000));
+}
+
+TEST_F(HttpdServer, StopModeZeroAsksKeptAliveConnectionsToClose)
+{
+    RawClient c = connected();
+    ASSERT_TRUE(c.send("GET /t/body/1 HTTP/1.1\r\n\r\n"));
+    ASSERT_FALSE(c.readResponse().empty());
+    auto start = Clock::now();
+    server.server->stop(0);
+    EXPECT_LT(msSince(start), 1200);
+    EXPECT_TRUE(c.closedWithin(1000));
+}
+
+TEST_F(HttpdServer, StartWhileRunningChangesNothing)
+{
+    int port = server.port();
+    EXPECT_TRUE(server.server->start(nullptr));
+    EXPECT_EQ(port, server.port());
+    RawClient c = connected();
+    ASSERT_TRUE(c.send("GET /t/body/1 HTTP/1.1\r\n\r\n"));
+    EXPECT_FALSE(c.readResponse().empty());
+}
+
+TEST_F(HttpdServer, RestartBindsTheSamePortAtOnce)
+{
+    int port = server.port();
+    {
+        // Leave a connection the server closed first: its side sits in TIME_WAIT.
+        RawClient c = connected();
+        ASSERT_TRUE(c.send("GET /nothing HTTP/1.1\r\n\r\n"));
+        EXPECT_TRUE(c.closedWithin(3000));
+    }
+    server.server->stop(1);
+    static const char* const kOptions[] = {"bind:127.0.0.1", nullptr};
+    ASSERT_TRUE(server.server->start(kOptions));
+    EXPECT_EQ(port, server.port());
+    RawClient again = connected();
+    ASSERT_TRUE(again.send("GET /t/body/1 HTTP/1.1\r\n\r\n"));
+    EXPECT_FALSE(again.readResponse().empty());
+}
+
+TEST_F(HttpdServer, ClientResetMidAnswerLeavesTheServerServing)
+{
+    for (int i = 0; i < 3; ++i) {
+        RawClient c = connected();
+        ASSERT_TRUE(c.send("GET /t/body/8000000 HTTP/1.1\r\n\r\n"));
+        ASSERT_FALSE(c.readHead().empty());
+        c.resetOnClose();
+        c.close();
+    }
+    // Still alive (no SIGPIPE) and still answering; every connection ended.
+    RawClient c = connected();
+    ASSERT_TRUE(c.send("GET /t/body/1 HTTP/1.1\r\n\r\n"));
+    EXPECT_EQ("1\r\na\r\n0\r\n\r\n", bodyOf(c.readResponse()));
+    c.close();
+    for (int i = 0; i < 100 && server.server->activeCount() != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(0, server.server->activeCount());
+}
+
+TEST_F(HttpdServer, PoolGrowsPastEightWorkersForKeptAliveConnections)
+{
+    std::vector<RawClient> clients(12);
+    for (RawClient& c : clients) {
+        ASSERT_TRUE(c.connect(server.port()));
+        ASSERT_TRUE(c.send("GET /t/body/1 HTTP/1.1\r\n\r\n"));
+        ASSERT_FALSE(c.readResponse().empty());
+    }
+    // One worker per open connection plus the accept loop.
+    EXPECT_GE(HttpdThreadPool::workerCount(), 13);
+    for (RawClient& c : clients) {
+        ASSERT_TRUE(c.send("GET /t/body/2 HTTP/1.1\r\n\r\n"));
+        EXPECT_EQ("2\r\nab\r\n0\r\n\r\n", bodyOf(c.readResponse()));
+    }
+}
+
+// Blocks pool workers so a test can exhaust the pool. Lives until its jobs
+// have returned: the workers still touch it after releaseAll.
+struct Occupier {
+    Occupier() : idleBefore(HttpdThreadPool::idleCount()) {}
+    ~Occupier()
+    {
+        releaseAll();
+        for (int i = 0; i < 500 && HttpdThreadPool::idleCount() < idleBefore; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        std::lock_guard<std::mutex> guard(lock);
+    }
+    int idleBefore;
+    std::mutex lock;  // guards open
+    std::condition_variable cv;
+    bool open = false;
+    static void job(void* self, void*, void*)
+    {
+        Occupier* o = static_cast<Occupier*>(self);
+        std::unique_lock<std::mutex> guard(o->lock);
+        o->cv.wait(guard, [o] { return o->open; });
+    }
+    void releaseAll()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        open = true;
+        cv.notify_all();
+    }
+};
+
+TEST_F(HttpdServer, ExhaustedPoolKicksTheOldestKeptAliveConnection)
+{
+    RawClient first = connected();
+    ASSERT_TRUE(first.send("GET /t/body/1 HTTP/1.1\r\n\r\n"));
+    ASSERT_FALSE(first.readResponse().empty());
+    RawClient second = connected();
+    ASSERT_TRUE(second.send("GET /t/body/1 HTTP/1.1\r\n\r\n"));
+    ASSERT_FALSE(second.readResponse().empty());
+
+    // No new workers, and every idle one busy.
+    HttpdThreadPool::setWorkerLimitForTest(HttpdThreadPool::workerCount());
+    Occupier occupier;
+    int occupied = 0;
+    while (HttpdThreadPool::dispatch(Occupier::job, &occupier, nullptr, nullptr, 1))
+        ++occupied;
+    ASSERT_GT(occupied, 0);
+
+    RawClient third = connected();
+    ASSERT_TRUE(third.send("GET /t/body/3 HTTP/1.1\r\n\r\n"));
+    EXPECT_EQ("3\r\nabc\r\n0\r\n\r\n", bodyOf(third.readResponse()));
+    EXPECT_TRUE(first.closedWithin(1000));
+    // The younger connection was left alone.
+    ASSERT_TRUE(second.send("GET /t/body/2 HTTP/1.1\r\n\r\n"));
+    EXPECT_EQ("2\r\nab\r\n0\r\n\r\n", bodyOf(second.readResponse()));
+
+    HttpdThreadPool::setWorkerLimitForTest(0);
+}
+
+TEST_F(HttpdServer, ExhaustedPoolWithNothingToKickClosesTheNewConnection)
+{
+    HttpdThreadPool::setWorkerLimitForTest(HttpdThreadPool::workerCount());
+    Occupier occupier;
+    while (HttpdThreadPool::dispatch(Occupier::job, &occupier, nullptr, nullptr, 1)) {
+    }
+    RawClient c = connected();
+    ASSERT_TRUE(c.send("GET /t/body/1 HTTP/1.1\r\n\r\n"));
+    std::string extra;
+    EXPECT_TRUE(c.closedWithin(3000, &extra));
+    EXPECT_EQ("", extra);
+    occupier.releaseAll();
+    HttpdThreadPool::setWorkerLimitForTest(0);
+    for (int i = 0; i < 100 && server.server->activeCount() != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(0, server.server->activeCount());
+}
+
+class NamedHandler : public HttpdHandler {
+public:
+    explicit NamedHandler(const char* p) : HttpdHandler(p) {}
+    bool handle(HttpdRequest*) override { return false; }
+};
+
+TEST(HttpdHandlers, AreTriedLongestPrefixFirstEmptyLast)
+{
+    Httpd server("h", 0);
+    NamedHandler empty(""), sdp("/sdp"), node("/x-nmos/node"), connection("/x-nmos/connection"),
+        base("/x-nmos");
+    for (HttpdHandler* h : std::vector<HttpdHandler*>{&empty, &sdp, &node, &connection, &base})
+        server.addHandler(h);
+    std::vector<std::string> order;
+    for (HttpdHandler* h = server.handlers(); h; h = h->next)
+        order.push_back(h->prefix);
+    EXPECT_EQ((std::vector<std::string>{"/x-nmos/connection", "/x-nmos/node", "/x-nmos", "/sdp", ""}), order);
+
+    EXPECT_EQ(&node, server.removeHandler("/x-nmos/node"));
+    EXPECT_EQ(nullptr, server.removeHandler("/x-nmos/node"));
+    server.unlinkHandler(&empty);
+    order.clear();
+    for (HttpdHandler* h = server.handlers(); h; h = h->next)
+        order.push_back(h->prefix);
+    EXPECT_EQ((std::vector<std::string>{"/x-nmos/connection", "/x-nmos", "/sdp"}), order);
+}
+
+TEST(HttpdHandlers, EqualLengthsKeepRegistrationOrder)
+{
+    Httpd server("h", 0);
+    NamedHandler a("/aa"), b("/bb"), c("/c");
+    server.addHandler(&a);
+    server.addHandler(&c);
+    server.addHandler(&b);
+    std::vector<std::string> order;
+    for (HttpdHandler* h = server.handlers(); h; h = h->next)
+        order.push_back(h->prefix);
+    EXPECT_EQ((std::vector<std::string>{"/aa", "/bb", "/c"}), order);
+}
+
+TEST(HttpdStart, FailsWithoutHostNameCopyOrWhenThePortIsTaken)
+{
+    ASSERT_EQ(kHttpdOk, httpdInitialise());
+    Httpd noHost(nullptr, 0);
+    EXPECT_FALSE(noHost.start(nullptr));
+
+    static const char* const kOptions[] = {"bind:127.0.0.1", nullptr};
+    Httpd first("h", 0);
+    ASSERT_TRUE(first.start(kOptions));
+    Httpd second("h", first.port());
+    EXPECT_FALSE(second.start(kOptions));
+    EXPECT_EQ(static_cast<int>(Httpd::kStopped), second.state());
+    first.stop(1);
+}
+
+} // namespace
