@@ -300,3 +300,79 @@ std::string bodyBytes(size_t n)
         s[i] = static_cast<char>('a' + i % 26);
     return s;
 }
+
+#include <sys/un.h>
+
+#include "httpd/httpdtcpsocket.h"
+
+struct SocketPair::Trickler {
+    std::thread thread;
+};
+
+SocketPair::SocketPair() : socket(new HttpdTcpSocket())
+{
+    int fds[2] = {-1, -1};
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, fds) == 0) {
+        socket->attach(nullptr, fds[0]);
+        peer = fds[1];
+    }
+}
+
+SocketPair::~SocketPair()
+{
+    if (trickler_) {
+        trickler_->thread.join();
+        delete trickler_;
+    }
+    closePeer();
+    delete socket;
+}
+
+void SocketPair::send(const std::string& bytes)
+{
+    size_t sent = 0;
+    while (sent < bytes.size()) {
+        ssize_t n = ::send(peer, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0)
+            return;
+        sent += static_cast<size_t>(n);
+    }
+}
+
+void SocketPair::trickle(const std::string& bytes, int gapMs)
+{
+    trickler_ = new Trickler;
+    int fd = peer;
+    trickler_->thread = std::thread([fd, bytes, gapMs] {
+        for (char c : bytes) {
+            if (::send(fd, &c, 1, MSG_NOSIGNAL) != 1)
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(gapMs));
+        }
+    });
+}
+
+std::string SocketPair::received(int timeoutMs)
+{
+    std::string all;
+    const int64_t deadline = nowMs() + timeoutMs;
+    for (;;) {
+        int64_t left = deadline - nowMs();
+        pollfd p = {peer, POLLIN, 0};
+        if (left <= 0 || ::poll(&p, 1, static_cast<int>(left)) <= 0)
+            break;
+        char chunk[4096];
+        ssize_t n = ::recv(peer, chunk, sizeof chunk, 0);
+        if (n <= 0)
+            break;
+        all.append(chunk, static_cast<size_t>(n));
+    }
+    return all;
+}
+
+void SocketPair::closePeer()
+{
+    if (peer >= 0)
+        ::close(peer);
+    peer = -1;
+}

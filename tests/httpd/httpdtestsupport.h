@@ -72,3 +72,23 @@ std::string dechunk(const std::string& body, bool* ok);
 // The value of a response header, or "" when absent (case-sensitive name).
 std::string headerOf(const std::string& response, const std::string& name);
 std::string bodyBytes(size_t n);
+
+class HttpdTcpSocket;
+
+// A connected pair: `socket` is the server's side, `peer` the client's fd.
+struct SocketPair {
+    SocketPair();
+    ~SocketPair();
+    void send(const std::string& bytes);
+    // Sends one byte at a time from a thread, `gapMs` apart.
+    void trickle(const std::string& bytes, int gapMs);
+    // Everything the server side wrote, after it has been closed or shut down.
+    std::string received(int timeoutMs = 2000);
+    void closePeer();
+    HttpdTcpSocket* socket;
+    int peer = -1;
+
+private:
+    struct Trickler;
+    Trickler* trickler_ = nullptr;
+};
