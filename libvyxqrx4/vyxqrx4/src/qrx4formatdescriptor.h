@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <string>
 
 // How one frame of a standard or video format, in a pixel format and VANC
 // mode, lies in card memory. A plain value; an input it does not know leaves
@@ -22,6 +23,8 @@ public:
     bool IsValid() const;
     bool IsPlanar() const;
     bool Is2Kx1080() const;
+    // Component order of a plane ("YCbCr", "Y", "CbCr" ...); empty when unnamed.
+    std::string GetPlaneComponentName(uint16_t plane) const;
 
     // Address of a row of a plane; null when the line or plane is out of range
     // or frameBase is null. For the chroma planes of 4:2:0 formats the caller
