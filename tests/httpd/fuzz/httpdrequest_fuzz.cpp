@@ -1,0 +1,14 @@
+// libFuzzer entry: built only with clang (see tests/httpd/cmake/httpd.cmake).
+#include <cstddef>
+#include <cstdint>
+
+#include "httpd/httpdrequest.h"
+#include "httpdfuzzinput.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static bool once = (HttpdRequest::setLineTimeoutsForTest(50, 50), true);
+    (void)once;
+    httpdFeedFuzzInput(data, size);
+    return 0;
+}
