@@ -1,21 +1,11 @@
 #include "vyxqrx4/src/qrx4videoutils.h"
 
 #include "vyxqrx4/src/qrx4formatdescriptor.h"
+#include "vyxqrx4/src/qrx4textpair.h"
 
 namespace {
 
-struct TextPair {
-    const char* identifier;
-    const char* compact;
-};
-
-std::string PickText(const TextPair* table, uint32_t count, uint32_t value, bool compact) {
-    if (value >= count)
-        return std::string();
-    return compact ? table[value].compact : table[value].identifier;
-}
-
-const TextPair kStandardTexts[] = {
+const QRX4TextPair kStandardTexts[] = {
     {"QRX4_STANDARD_1080", "1080i"},
     {"QRX4_STANDARD_720", "720p"},
     {"QRX4_STANDARD_525", "525i"},
@@ -35,7 +25,7 @@ const TextPair kStandardTexts[] = {
     {"QRX4_STANDARD_INVALID", ""},
 };
 
-const TextPair kFrameGeometryTexts[] = {
+const QRX4TextPair kFrameGeometryTexts[] = {
     {"QRX4_FG_1920x1080", "1920x1080"},
     {"QRX4_FG_1280x720", "1280x720"},
     {"QRX4_FG_720x486", "720x486"},
@@ -58,7 +48,7 @@ const TextPair kFrameGeometryTexts[] = {
     {"QRX4_FG_4x4096x2160", "8192x4320"},
 };
 
-const TextPair kFrameRateTexts[] = {
+const QRX4TextPair kFrameRateTexts[] = {
     {"QRX4_FRAMERATE_UNKNOWN", "Unknown"},
     {"QRX4_FRAMERATE_6000", "60.00"},
     {"QRX4_FRAMERATE_5994", "59.94"},
@@ -82,7 +72,7 @@ const TextPair kFrameRateTexts[] = {
 
 const uint32_t kFrameRateTimes100[] = {0, 6000, 5994, 3000, 2997, 2500, 2400, 2398, 5000, 4800, 4795, 12000, 11988, 1500, 1498, 1900, 1898, 1800, 1798};
 
-const TextPair kFrameBufferFormatTexts[] = {
+const QRX4TextPair kFrameBufferFormatTexts[] = {
     {"QRX4_FBF_10BIT_YCBCR", "YUV-10"},
     {"QRX4_FBF_8BIT_YCBCR", "YUV-8"},
     {"QRX4_FBF_ARGB", "RGBA-8"},
@@ -118,7 +108,7 @@ const TextPair kFrameBufferFormatTexts[] = {
     {"QRX4_FBF_INVALID", "Unknown"},
 };
 
-const TextPair kVancModeTexts[] = {
+const QRX4TextPair kVancModeTexts[] = {
     {"QRX4_VANCMODE_OFF", "off"},
     {"QRX4_VANCMODE_TALL", "tall"},
     {"QRX4_VANCMODE_TALLER", "taller"},
@@ -624,23 +614,23 @@ const ConversionRow kConversionModes[] = {
 }  // namespace
 
 std::string QRX4StandardToString(QRX4Standard value, bool compact) {
-    return PickText(kStandardTexts, 17, value, compact);
+    return QRX4TextPair::Pick(kStandardTexts, 17, value, compact);
 }
 
 std::string QRX4FrameGeometryToString(QRX4FrameGeometry value, bool compact) {
-    return PickText(kFrameGeometryTexts, 20, value, compact);
+    return QRX4TextPair::Pick(kFrameGeometryTexts, 20, value, compact);
 }
 
 std::string QRX4FrameRateToString(QRX4FrameRate value, bool compact) {
-    return PickText(kFrameRateTexts, 19, value, compact);
+    return QRX4TextPair::Pick(kFrameRateTexts, 19, value, compact);
 }
 
 std::string QRX4FrameBufferFormatToString(QRX4FrameBufferFormat value, bool compact) {
-    return PickText(kFrameBufferFormatTexts, 33, value, compact);
+    return QRX4TextPair::Pick(kFrameBufferFormatTexts, 33, value, compact);
 }
 
 std::string QRX4VANCModeToString(QRX4VANCMode value, bool compact) {
-    return PickText(kVancModeTexts, 4, value, compact);
+    return QRX4TextPair::Pick(kVancModeTexts, 4, value, compact);
 }
 
 std::string QRX4VideoFormatToString(QRX4VideoFormat value, bool useFrameRate) {
