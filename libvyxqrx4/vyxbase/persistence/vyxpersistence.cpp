@@ -1,0 +1,192 @@
+#include "vyxbase/persistence/vyxpersistence.h"
+
+#include "vyxbase/persistence/vyxpersistencedbimpl.h"
+#include "vyxbase/persistence/vyxpersistencelog.h"
+#include "vyxbase/system/vyxfileio.h"
+#include "vyxbase/system/vyxlock.h"
+#include "vyxbase/system/vyxsysteminfo.h"
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <ctime>
+#include <vector>
+
+namespace {
+
+const char* const kNullDevice = "null_device";
+
+// Guards gTypeNames; constructed before main like the other process-wide SDK locks.
+VYXLock gTypeNamesLock;
+std::vector<std::string> gTypeNames;
+
+void rebuildTypeNames()
+{
+    VYXAutoLock guard(&gTypeNamesLock);
+    gTypeNames = {"int", "bool", "double", "string", "blob"};
+}
+
+std::string typeName(VYXPersistenceType type)
+{
+    VYXAutoLock guard(&gTypeNamesLock);
+    if (type < 0 || size_t(type) >= gTypeNames.size())
+        return "unk";
+    return gTypeNames[size_t(type)];
+}
+
+// Moves the file to its dated backup name; false when there is nothing to move or it failed.
+bool backup_pref_file(const std::string& path, bool report)
+{
+    if (!VYXFileIO::FileExists(path))
+        return false;
+    const time_t now = std::time(nullptr);
+    if (now == time_t(-1))
+        return false;
+    struct tm local;
+    if (!localtime_r(&now, &local))
+        return false;
+    char suffix[64];
+    if (std::strftime(suffix, sizeof suffix, "_%Y_%m_%d_%H%M%S", &local) == 0)
+        return false;
+    const std::string backupName = path + suffix;
+    // The database moves; no copy stays at the path.
+    const bool moved = std::rename(path.c_str(), backupName.c_str()) == 0;
+    if (report) {
+        if (moved)
+            VYXPersistenceReport(5, __FILE__, __LINE__, "backup_pref_file",
+                                 "db file backed up, from '" + path + "' to '" + backupName + "'");
+        else
+            VYXPersistenceReport(4, __FILE__, __LINE__, "backup_pref_file",
+                                 "db file backup failed, from '" + path + "' to '" + backupName
+                                     + "'");
+    }
+    return moved;
+}
+
+} // namespace
+
+VYXPersistence::VYXPersistence()
+    : mShared(false),
+      mSystemInfo(new VYXSystemInfo(VYX_SystemInfoMemoryUnit_Megabytes, VYX_SystemInfoSection_Path))
+{
+    rebuildTypeNames();
+    SetParams(kNullDevice, std::string(), std::string(), false);
+}
+
+VYXPersistence::~VYXPersistence()
+{
+    delete mSystemInfo;
+}
+
+void VYXPersistence::SetParams(const std::string& appId, const std::string& deviceType,
+                               const std::string& deviceNumber, bool shared)
+{
+    mAppId = appId;
+    mDeviceType = deviceType;
+    mDeviceNumber = deviceNumber;
+    mShared = shared;
+
+    std::string folder; // an absent tag leaves the application id alone as the path
+    (void)mSystemInfo->GetValue(shared ? VYX_SystemInfoTag_Path_SystemPersistenceStore
+                                       : VYX_SystemInfoTag_Path_UserPersistenceStore,
+                                folder);
+    mPath = folder + appId;
+
+    if (appId != kNullDevice && VYXPersistenceLogOn())
+        VYXPersistenceReport(6, __FILE__, __LINE__, "VYXPersistence::SetParams",
+                             mPath + ": dev='" + deviceType + "' devNum='" + deviceNumber + "'");
+}
+
+void VYXPersistence::report(const char* method, int32_t severity, int32_t openResult,
+                            const std::string& key, const void* value,
+                            VYXPersistenceType type) const
+{
+    if (!VYXPersistenceLogOn())
+        return;
+    std::string text;
+    if (type == VYX_PersistenceType_Blob || !VYXPersistenceDBImpl::EncodeValue(type, value, text))
+        text = "cannotLogValue";
+    std::string detail = mPath;
+    if (openResult != 0)
+        detail += "(" + std::to_string(openResult) + ")";
+    detail += ": '" + mDeviceType + "' " + mDeviceNumber + ": " + " key='" + key + "' "
+              + typeName(type) + " val='" + text + "'";
+    VYXPersistenceReport(severity, __FILE__, __LINE__, method, detail);
+}
+
+bool VYXPersistence::GetValue(const std::string& key, void* value, VYXPersistenceType type,
+                              int32_t blobCapacity)
+{
+    // Reading must never create the file.
+    if (!VYXFileIO::FileExists(mPath))
+        return false;
+    return access(false, key, value, type, blobCapacity);
+}
+
+bool VYXPersistence::SetValue(const std::string& key, const void* value, VYXPersistenceType type,
+                              int32_t blobSize)
+{
+    return access(true, key, const_cast<void*>(value), type, blobSize);
+}
+
+bool VYXPersistence::access(bool store, const std::string& key, void* value,
+                            VYXPersistenceType type, int32_t size)
+{
+    bool done = false;
+    int32_t openResult = 0;
+    {
+        VYXPersistenceDBImpl db(mPath);
+        openResult = db.OpenResult();
+        if (db.IsUsable())
+            done = store ? db.StoreValue(key, type, value, size, mDeviceType, mDeviceNumber)
+                         : db.FindValue(key, type, value, size, mDeviceType, mDeviceNumber);
+    }
+    // Reported after the access object is gone, with the buffer as it is now.
+    report(store ? "VYXPersistence::SetValue" : "VYXPersistence::GetValue", store ? 5 : 6,
+           openResult, key, value, type);
+    return done;
+}
+
+bool VYXPersistence::FileIsValid(int32_t& code, std::string& text)
+{
+    if (!VYXFileIO::FileExists(mPath)) {
+        code = -1;
+        text = "db file does not exist";
+        return false;
+    }
+    VYXPersistenceDBImpl access(mPath);
+    if (!access.IsUsable()) {
+        code = access.OpenResult();
+        text = sqlite3_errstr(code);
+        return false;
+    }
+    code = 0;
+    text.clear();
+    return true;
+}
+
+void VYXPersistence::GetPath(std::string& path) const
+{
+    path = mPath;
+}
+
+bool VYXPersistence::DeletePrefFile(bool backup)
+{
+    const bool logOn = VYXPersistenceLogOn();
+    const char* method = "VYXPersistence::DeletePrefFile";
+    if (!VYXFileIO::FileExists(mPath)) {
+        if (logOn)
+            VYXPersistenceReport(4, __FILE__, __LINE__, method,
+                                 "failed to delete db file, not found");
+        return true;
+    }
+    if (!(backup && backup_pref_file(mPath, logOn)) && std::remove(mPath.c_str()) != 0) {
+        if (logOn)
+            VYXPersistenceReport(4, __FILE__, __LINE__, method,
+                                 "failed to delete db file '" + mPath + "'");
+        return false;
+    }
+    if (logOn)
+        VYXPersistenceReport(5, __FILE__, __LINE__, method, "db file '" + mPath + "' deleted");
+    return true;
+}

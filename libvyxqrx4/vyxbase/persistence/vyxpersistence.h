@@ -1,0 +1,54 @@
+#ifndef VYXBASE_PERSISTENCE_VYXPERSISTENCE_H
+#define VYXBASE_PERSISTENCE_VYXPERSISTENCE_H
+
+#include "vyxbase/persistence/vyxpersistencetype.h"
+
+#include <cstdint>
+#include <string>
+
+class VYXSystemInfo;
+
+// Typed key/value settings per application id, device type and device number, in one SQLite
+// file in the user's or the machine-wide store folder. A device number without its own value
+// for a key inherits the value of another device of the same type. Holds no open file.
+class VYXPersistence {
+public:
+    VYXPersistence();
+    virtual ~VYXPersistence();
+
+    // Selects the file (store folder + application id); touches no file.
+    void SetParams(const std::string& appId, const std::string& deviceType,
+                   const std::string& deviceNumber, bool shared);
+    // False, the buffer untouched, when nothing is found; a missing file is not created.
+    bool GetValue(const std::string& key, void* value, VYXPersistenceType type,
+                  int32_t blobCapacity = 0);
+    // Creates the file when missing (the folder must exist). False when not stored.
+    bool SetValue(const std::string& key, const void* value, VYXPersistenceType type,
+                  int32_t blobSize = 0);
+    // False with -1 "db file does not exist", or with the SQLite code and its text when the
+    // file cannot be used as a store; true with 0 and an empty text.
+    bool FileIsValid(int32_t& code, std::string& text);
+    void GetPath(std::string& path) const;
+    // Moves the file to path + "_%Y_%m_%d_%H%M%S" with backup (deletes it when that fails or
+    // without). True when no file is left at the path.
+    bool DeletePrefFile(bool backup);
+
+private:
+    VYXPersistence(const VYXPersistence&) = delete;
+    VYXPersistence& operator=(const VYXPersistence&) = delete;
+
+    // One access object for one find (store false) or store; the result of either.
+    bool access(bool store, const std::string& key, void* value, VYXPersistenceType type,
+                int32_t size);
+    void report(const char* method, int32_t severity, int32_t openResult, const std::string& key,
+                const void* value, VYXPersistenceType type) const;
+
+    std::string mAppId;
+    std::string mDeviceType;
+    bool mShared;
+    std::string mDeviceNumber;
+    std::string mPath;
+    VYXSystemInfo* mSystemInfo;
+};
+
+#endif

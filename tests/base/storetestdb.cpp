@@ -1,0 +1,83 @@
+#include "storetestdb.h"
+
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+SqlRows sqlQuery(const std::string& path, const std::string& sql)
+{
+    SqlRows rows;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return rows;
+    }
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            std::vector<std::string> row;
+            for (int c = 0; c < sqlite3_column_count(st); ++c) {
+                const unsigned char* text = sqlite3_column_text(st, c);
+                row.push_back(text ? std::string(reinterpret_cast<const char*>(text),
+                                                 size_t(sqlite3_column_bytes(st, c)))
+                                   : std::string("<null>"));
+            }
+            rows.push_back(row);
+        }
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return rows;
+}
+
+bool sqlExec(const std::string& path, const std::string& sql)
+{
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                              nullptr) == SQLITE_OK
+              && sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
+}
+
+ExclusiveHolder::ExclusiveHolder(const std::string& path, int holdUs) : mPid(-1), mLocked(false)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return;
+    mPid = fork();
+    if (mPid == 0) {
+        close(fds[0]);
+        sqlite3* db = nullptr;
+        char verdict = 'n';
+        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK
+            && sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK)
+            verdict = 'y';
+        (void)!write(fds[1], &verdict, 1);
+        if (verdict == 'y') {
+            usleep(useconds_t(holdUs));
+            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        }
+        sqlite3_close(db);
+        _exit(0);
+    }
+    close(fds[1]);
+    char verdict = 0;
+    if (mPid > 0 && read(fds[0], &verdict, 1) == 1)
+        mLocked = verdict == 'y';
+    close(fds[0]);
+}
+
+ExclusiveHolder::~ExclusiveHolder()
+{
+    wait();
+}
+
+void ExclusiveHolder::wait()
+{
+    if (mPid > 0) {
+        int status = 0;
+        waitpid(mPid, &status, 0);
+        mPid = -1;
+    }
+}

@@ -1,0 +1,263 @@
+#include "vyxbase/persistence/vyxpersistence.h"
+
+#include "storetestdb.h"
+#include "storetestenv.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <dirent.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const kAppId = "com.vyx.devicesettings";
+const char* const kDevice = "Ovra IP 25G";
+
+std::vector<std::string> folderEntries(const std::string& folder)
+{
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (const struct dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..")
+                names.push_back(name);
+        }
+        closedir(dir);
+    }
+    return names;
+}
+
+// Store folders in a temporary folder, never the real home or /etc.
+class Persistence : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(dir.path().empty());
+        ASSERT_EQ(0, mkdirSystem());
+    }
+    // The machine-wide file of device A with "k" = 1; its path.
+    std::string storeFirstValue(VYXPersistence& store)
+    {
+        store.SetParams(kAppId, kDevice, "A", true);
+        const int32_t first = 1;
+        EXPECT_TRUE(store.SetValue("k", &first, VYX_PersistenceType_Int));
+        std::string path;
+        store.GetPath(path);
+        return path;
+    }
+    int mkdirSystem() { return std::system(("mkdir -p '" + systemDir + "'").c_str()); }
+
+    TempFolder dir;
+    std::string userDir = dir.path() + "/user/";
+    std::string systemDir = dir.path() + "/system";
+    ScopedEnv home{"HOME", dir.path().c_str()};
+    ScopedEnv user{"VYX_USER_STORE", userDir.c_str()};
+    ScopedEnv system{"VYX_SYSTEM_STORE", systemDir.c_str()};
+};
+
+TEST_F(Persistence, PathFollowsTheStoreFolders)
+{
+    VYXPersistence store;
+    std::string path;
+    store.GetPath(path);
+    EXPECT_EQ(userDir + "null_device", path);
+    store.SetParams(kAppId, kDevice, "00000000", true);
+    store.GetPath(path);
+    EXPECT_EQ(systemDir + "/" + kAppId, path);
+    store.SetParams(kAppId, kDevice, "00000000", false);
+    store.GetPath(path);
+    EXPECT_EQ(userDir + kAppId, path);
+    // Naming a file touches nothing.
+    EXPECT_FALSE(pathExists(userDir));
+}
+
+TEST_F(Persistence, ReadingAMissingFileCreatesNothing)
+{
+    ASSERT_EQ(0, std::system(("mkdir -p '" + userDir + "'").c_str()));
+    VYXPersistence store;
+    store.SetParams(kAppId, kDevice, "A", false);
+    int32_t value = 42;
+    EXPECT_FALSE(store.GetValue("Video Format", &value, VYX_PersistenceType_Int));
+    EXPECT_EQ(42, value);
+    EXPECT_TRUE(folderEntries(userDir).empty());
+
+    const int32_t stored = 7;
+    ASSERT_TRUE(store.SetValue("Video Format", &stored, VYX_PersistenceType_Int));
+    std::string path;
+    store.GetPath(path);
+    EXPECT_EQ(2u, sqlQuery(path, "SELECT name FROM sqlite_master WHERE type='table'").size());
+    ASSERT_TRUE(store.GetValue("Video Format", &value, VYX_PersistenceType_Int));
+    EXPECT_EQ(7, value);
+    EXPECT_EQ(std::vector<std::string>{kAppId}, folderEntries(userDir));
+}
+
+TEST_F(Persistence, WritingWithoutTheFolderFails)
+{
+    VYXPersistence store;
+    store.SetParams(kAppId, kDevice, "A", false);
+    const int32_t v = 1;
+    EXPECT_FALSE(store.SetValue("k", &v, VYX_PersistenceType_Int));
+    EXPECT_FALSE(pathExists(userDir));
+}
+
+TEST_F(Persistence, DeviceNumberInheritsUntilItHasItsOwn)
+{
+    VYXPersistence a;
+    a.SetParams(kAppId, kDevice, "A", true);
+    VYXPersistence b;
+    b.SetParams(kAppId, kDevice, "B", true);
+    VYXPersistence other;
+    other.SetParams(kAppId, "Ev IP", "B", true);
+
+    const int32_t fromA = 3, fromB = 4;
+    ASSERT_TRUE(a.SetValue("Video Format", &fromA, VYX_PersistenceType_Int));
+    int32_t got = 0;
+    ASSERT_TRUE(b.GetValue("Video Format", &got, VYX_PersistenceType_Int));
+    EXPECT_EQ(3, got);
+    got = -1;
+    EXPECT_FALSE(other.GetValue("Video Format", &got, VYX_PersistenceType_Int));
+    EXPECT_EQ(-1, got);
+
+    ASSERT_TRUE(b.SetValue("Video Format", &fromB, VYX_PersistenceType_Int));
+    ASSERT_TRUE(b.GetValue("Video Format", &got, VYX_PersistenceType_Int));
+    EXPECT_EQ(4, got);
+    ASSERT_TRUE(a.GetValue("Video Format", &got, VYX_PersistenceType_Int));
+    EXPECT_EQ(3, got);
+}
+
+TEST_F(Persistence, TypesRoundTrip)
+{
+    VYXPersistence store;
+    store.SetParams(kAppId, kDevice, "A", true);
+    const bool yes = true;
+    const double rate = 59.94;
+    const std::string name = "receiver 1";
+    const unsigned char bytes[5] = {9, 0, 8, 0, 7};
+    ASSERT_TRUE(store.SetValue("b", &yes, VYX_PersistenceType_Bool));
+    ASSERT_TRUE(store.SetValue("d", &rate, VYX_PersistenceType_Double));
+    ASSERT_TRUE(store.SetValue("s", &name, VYX_PersistenceType_String));
+    ASSERT_TRUE(store.SetValue("x", bytes, VYX_PersistenceType_Blob, 5));
+
+    bool b = false;
+    double d = 0;
+    std::string s;
+    unsigned char x[5] = {};
+    ASSERT_TRUE(store.GetValue("b", &b, VYX_PersistenceType_Bool));
+    ASSERT_TRUE(store.GetValue("d", &d, VYX_PersistenceType_Double));
+    ASSERT_TRUE(store.GetValue("s", &s, VYX_PersistenceType_String));
+    ASSERT_TRUE(store.GetValue("x", x, VYX_PersistenceType_Blob, 5));
+    EXPECT_TRUE(b);
+    EXPECT_DOUBLE_EQ(59.94, d);
+    EXPECT_EQ(name, s);
+    EXPECT_EQ(0, std::memcmp(bytes, x, 5));
+    EXPECT_FALSE(store.GetValue("x", x, VYX_PersistenceType_Blob, 4));
+}
+
+TEST_F(Persistence, FileIsValidReportsTheEngineCode)
+{
+    VYXPersistence store;
+    store.SetParams(kAppId, kDevice, "A", true);
+    int32_t code = 99;
+    std::string text = "stale";
+    EXPECT_FALSE(store.FileIsValid(code, text));
+    EXPECT_EQ(-1, code);
+    EXPECT_EQ("db file does not exist", text);
+
+    std::string path;
+    store.GetPath(path);
+    writeTextFile(path, "Video Format=7\nnot a database at all, just text\n");
+    EXPECT_FALSE(store.FileIsValid(code, text));
+    EXPECT_EQ(26, code);
+    EXPECT_EQ("file is not a database", text);
+    EXPECT_EQ("Video Format=7\nnot a database at all, just text\n", readTextFile(path));
+
+    ASSERT_TRUE(store.DeletePrefFile(false));
+    const int32_t v = 1;
+    ASSERT_TRUE(store.SetValue("k", &v, VYX_PersistenceType_Int));
+    EXPECT_TRUE(store.FileIsValid(code, text));
+    EXPECT_EQ(0, code);
+    EXPECT_EQ("", text);
+}
+
+// The dated name for a time, as the backup writes it.
+std::string backupSuffix(time_t t)
+{
+    struct tm local;
+    localtime_r(&t, &local);
+    char text[64];
+    std::strftime(text, sizeof text, "_%Y_%m_%d_%H%M%S", &local);
+    return text;
+}
+
+TEST_F(Persistence, DeleteWithBackupMovesTheFileToItsDatedName)
+{
+    VYXPersistence store;
+    store.SetParams(kAppId, kDevice, "A", true);
+    const int32_t v = 5;
+    ASSERT_TRUE(store.SetValue("k", &v, VYX_PersistenceType_Int));
+    std::string path;
+    store.GetPath(path);
+    const std::string content = readTextFile(path);
+
+    const time_t before = std::time(nullptr);
+    ASSERT_TRUE(store.DeletePrefFile(true));
+    const time_t after = std::time(nullptr);
+    EXPECT_FALSE(pathExists(path));
+
+    std::string backup;
+    for (time_t t = before; t <= after && backup.empty(); ++t)
+        if (pathExists(path + backupSuffix(t)))
+            backup = path + backupSuffix(t);
+    ASSERT_FALSE(backup.empty()) << "no backup named " << path << backupSuffix(before);
+    EXPECT_EQ(content, readTextFile(backup));
+    EXPECT_EQ(1u, folderEntries(systemDir).size());
+
+    // Nothing left to delete is still success; the next write starts a fresh file.
+    EXPECT_TRUE(store.DeletePrefFile(true));
+    int32_t got = 0;
+    EXPECT_FALSE(store.GetValue("k", &got, VYX_PersistenceType_Int));
+    ASSERT_TRUE(store.SetValue("k", &v, VYX_PersistenceType_Int));
+    EXPECT_TRUE(store.DeletePrefFile(false));
+    EXPECT_FALSE(pathExists(path));
+    EXPECT_EQ(1u, folderEntries(systemDir).size());
+}
+
+TEST_F(Persistence, LockHeldBrieflyByAnotherProcessIsWaitedOut)
+{
+    VYXPersistence store;
+    const std::string path = storeFirstValue(store);
+    const int32_t second = 2;
+    ExclusiveHolder holder(path, 5000);
+    ASSERT_TRUE(holder.locked());
+    EXPECT_TRUE(store.SetValue("k", &second, VYX_PersistenceType_Int));
+    holder.wait();
+    int32_t got = 0;
+    ASSERT_TRUE(store.GetValue("k", &got, VYX_PersistenceType_Int));
+    EXPECT_EQ(2, got);
+}
+
+TEST_F(Persistence, LockHeldLongByAnotherProcessFailsAndKeepsTheOldValue)
+{
+    VYXPersistence store;
+    const std::string path = storeFirstValue(store);
+    const int32_t second = 2;
+    ExclusiveHolder holder(path, 1000000);
+    ASSERT_TRUE(holder.locked());
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(store.SetValue("k", &second, VYX_PersistenceType_Int));
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    // Six attempts 2.5 ms apart, not a busy handler waiting out the lock.
+    EXPECT_LT(elapsed, std::chrono::milliseconds(900));
+    holder.wait();
+    int32_t got = 0;
+    ASSERT_TRUE(store.GetValue("k", &got, VYX_PersistenceType_Int));
+    EXPECT_EQ(1, got);
+}
+
+} // namespace
