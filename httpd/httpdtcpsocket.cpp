@@ -45,6 +45,8 @@ bool wouldBlock(int error)
     return error == EAGAIN || error == EWOULDBLOCK;
 }
 
+constexpr int kListenBacklog = 128;
+
 bool readable(const pollfd& p)
 {
     return (p.revents & (POLLIN | POLLERR | POLLHUP)) != 0;
@@ -93,7 +95,10 @@ bool HttpdTcpSocket::listen(uint16_t port, const char* const* options)
     sa.sin_addr.s_addr = address;
     if (::bind(socket_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0)
         return false;
-    if (::listen(socket_, 5) != 0)
+    // Linux drops the handshake's last ACK when the accept queue is full and
+    // the client then stalls on a connection it thinks is open; 5 is far too
+    // small for a burst of controllers.
+    if (::listen(socket_, kListenBacklog) != 0)
         return false;
     uint32_t local;
     uint16_t localPort;
