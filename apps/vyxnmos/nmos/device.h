@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+#include "nmos/resource.h"
+
+// One card as an IS-04 Device, with the two IS-05 control endpoints.
+class Device : public Resource {
+public:
+    // `index` and `channel` are both the card number.
+    Device(const QString& description, const QString& id, const QString& nodeId, int index, int channel,
+           HWInterface* hw);
+
+    QString registrationBody(int version) override;
+    bool update() override;
+    QJsonObject toJson(int version) override;
+
+private:
+    QString nodeId;
+    QString hostAddress;
+    int httpPort;
+};

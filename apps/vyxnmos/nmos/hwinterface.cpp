@@ -1,0 +1,262 @@
+#include "nmos/hwinterface.h"
+
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <QUrl>
+
+#include <atomic>
+
+#include "nmos/flow.h"
+#include "nmos/resource.h"
+#include "vyxqrx4/src/qrx4formatdescriptor.h"
+#include "vyxqrx4/src/qrx4videoutils.h"
+
+namespace {
+// Written by the constructor on the GUI thread, read by log() on any thread.
+std::atomic<HWInterface*> gInstance{nullptr};
+
+const int kFetchTimeoutMs = 5000;
+const qint64 kFetchMaxBytes = 1024 * 1024;
+// A full grandmaster id: eight two-digit bytes joined by "-".
+const int kGrandmasterChars = 23;
+
+const char* const kSdpRates[] = {"00", "60", "60000/1001", "30", "30000/1001", "25", "24", "24000/1001",
+                                 "50", "48", "48000/1001", "120", "120000/1001", "15", "15000/1001"};
+
+bool isSegmentedFrame(QRX4VideoFormat vf)
+{
+    switch (vf) {
+    case QRX4_FORMAT_1080sf23_98:
+    case QRX4_FORMAT_1080sf24:
+    case QRX4_FORMAT_2Ksf23_98:
+    case QRX4_FORMAT_2Ksf24:
+    case QRX4_FORMAT_2Ksf25:
+    case QRX4_FORMAT_1080sf25:
+    case QRX4_FORMAT_1080sf29_97:
+    case QRX4_FORMAT_1080sf30:
+    case QRX4_FORMAT_525sf29_97:
+    case QRX4_FORMAT_625sf25:
+    case QRX4_FORMAT_UHDsf23_98:
+    case QRX4_FORMAT_UHDsf24:
+    case QRX4_FORMAT_UHDsf25:
+    case QRX4_FORMAT_4Ksf23_98:
+    case QRX4_FORMAT_4Ksf24:
+    case QRX4_FORMAT_4Ksf25:
+    case QRX4_FORMAT_UHDsf29_97:
+    case QRX4_FORMAT_UHDsf30:
+    case QRX4_FORMAT_4Ksf29_97:
+    case QRX4_FORMAT_4Ksf30:
+    case QRX4_FORMAT_UHDsf23_98_TSI:
+    case QRX4_FORMAT_UHDsf24_TSI:
+    case QRX4_FORMAT_UHDsf25_TSI:
+    case QRX4_FORMAT_UHDsf29_97_TSI:
+    case QRX4_FORMAT_UHDsf30_TSI:
+    case QRX4_FORMAT_4Ksf23_98_TSI:
+    case QRX4_FORMAT_4Ksf24_TSI:
+    case QRX4_FORMAT_4Ksf25_TSI:
+    case QRX4_FORMAT_4Ksf29_97_TSI:
+    case QRX4_FORMAT_4Ksf30_TSI:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isStandardDefinition601(QRX4VideoFormat vf)
+{
+    return vf >= QRX4_FORMAT_525i59_94 && vf <= QRX4_FORMAT_625sf25;
+}
+
+// One "SGRP" per four channels, then "ST" and "M" for what is left, so the
+// groups always add up to the channel count.
+QString channelGroups(int channels)
+{
+    QStringList groups;
+    for (int i = 0; i < channels / 4; ++i)
+        groups << QStringLiteral("SGRP");
+    if (channels % 4 >= 2)
+        groups << QStringLiteral("ST");
+    if (channels % 2)
+        groups << QStringLiteral("M");
+    return groups.join(QLatin1Char(',')) + QLatin1Char(')');
+}
+
+void logDebug(const QString& msg, int line)
+{
+    HWInterface::log(HWInterface::MsgDebug, msg, __FILE__, line);
+}
+}  // namespace
+
+bool NetworkInterfaceInfo::operator==(const NetworkInterfaceInfo& o) const
+{
+    return name == o.name && macAddress == o.macAddress && switchChassisId == o.switchChassisId &&
+           switchPortId == o.switchPortId;
+}
+
+QString QRX4FrameRateToSdpRate(QRX4FrameRate rate)
+{
+    if (uint32_t(rate) < sizeof(kSdpRates) / sizeof(kSdpRates[0]))
+        return QLatin1String(kSdpRates[rate]);
+    return QStringLiteral("00");
+}
+
+HWInterface::HWInterface(QObject* parent, Mdns* mdnsObject) : QObject(parent), mdns(mdnsObject)
+{
+    gInstance.store(this);
+    qRegisterMetaType<HWInterface::MsgType>("MsgType");
+    qRegisterMetaType<HWInterface::MsgType>("HWInterface::MsgType");
+    qRegisterMetaType<const char*>("const char*");
+    connect(this, &HWInterface::newMsg, this, &HWInterface::logMessage, Qt::QueuedConnection);
+}
+
+HWInterface::~HWInterface()
+{
+    // The system's instance lives until exit; a shorter-lived one (a test's)
+    // must not leave log() a dangling pointer.
+    HWInterface* self = this;
+    gInstance.compare_exchange_strong(self, nullptr);
+}
+
+void HWInterface::log(MsgType type, const QString& msg, const char* file, int line)
+{
+    HWInterface* hw = gInstance.load();
+    if (hw)
+        emit hw->newMsg(type, msg, file, line);
+}
+
+QString HWInterface::getTimeStamp()
+{
+    const uint64_t ns = getTimeNs();
+    const uint32_t seconds = uint32_t(ns / 1000000000u);
+    const uint32_t nanoseconds = uint32_t(ns % 1000000000u);
+    return QString::asprintf("%u:%u", seconds, nanoseconds);
+}
+
+QString HWInterface::buildSdp(const SdpStreamInfo& info)
+{
+    const Resource* sender = Resource::findById(info.senderId);
+    const ResourceFormat format = sender ? sender->getFormat() : ResourceFormat::None;
+    const int kind = format == ResourceFormat::Video ? 1 : format == ResourceFormat::Audio ? 2 : 3;
+    const QString word = kind == 1 ? QStringLiteral("VID") : kind == 2 ? QStringLiteral("AUD") : QStringLiteral("ANC");
+    const QString pt = QString::number(getPayloadType(info.card, info.stream, kind));
+
+    const QString gm = getPtpGrandmaster();
+    const QString clock = gm.size() >= kGrandmasterChars ? QStringLiteral("a=ts-refclk:ptp=IEEE1588-2008:") + gm
+                                                         : QStringLiteral("a=ts-refclk:internal:");
+
+    QString rtpmap;
+    QString fmtp;
+    QString ptime;
+    if (kind == 1) {
+        const QRX4VideoFormat vf = getVideoFormat(info.card, info.stream);
+        const QRX4FormatDescriptor fd(vf, QRX4_FBF_10BIT_YCBCR, QRX4_VANCMODE_OFF);
+        const QString scan = Flow::isInterlaced(vf)   ? QStringLiteral("interlace; ")
+                             : isSegmentedFrame(vf) ? QStringLiteral("interlace segmented")
+                                                    : QString();
+        rtpmap = QStringLiteral("a=rtpmap:") + pt + QStringLiteral(" raw/90000");
+        fmtp = QStringLiteral("a=fmtp:") + pt + QStringLiteral(" sampling=YCbCr-4:2:2; width=") +
+               QString::number(fd.pixelsPerLine) + QStringLiteral("; height=") + QString::number(fd.lines) +
+               QStringLiteral("; exactframerate=") + QRX4FrameRateToSdpRate(QRX4VideoFormatToFrameRate(vf)) +
+               QStringLiteral("; depth=10; TCS=SDR; colorimetry=") +
+               (isStandardDefinition601(vf) ? QStringLiteral("BT601") : QStringLiteral("BT709")) +
+               QStringLiteral("; PM=2110GPM; SSN=ST2110-20:2017; TP=2110TPN; ") + scan;
+    } else if (kind == 2) {
+        int channels = 0, packetTime = 0;
+        getAudioFormat(info.card, info.stream, channels, packetTime);
+        rtpmap = QStringLiteral("a=rtpmap:") + pt + QStringLiteral(" L24/48000/") + QString::number(channels);
+        fmtp = QStringLiteral("a=fmtp:") + pt + QStringLiteral(" channel-order=SMPTE2110.(") + channelGroups(channels);
+        ptime = packetTime == 0 ? QStringLiteral("a=ptime:0.125") : QStringLiteral("a=ptime:1.000");
+    } else {
+        rtpmap = QStringLiteral("a=rtpmap:") + pt + QStringLiteral(" smpte291/90000");
+    }
+
+    QStringList lines;
+    auto section = [&](int leg) {
+        lines << (kind == 2 ? QStringLiteral("m=audio ") : QStringLiteral("m=video ")) +
+                     QString::number(info.destinationPort[leg]) + QStringLiteral(" RTP/AVP ") + pt;
+        lines << QStringLiteral("c=IN IP4 ") + info.destinationIp[leg] + QStringLiteral("/64");
+        lines << QStringLiteral("a=source-filter: incl IN IP4 ") + info.destinationIp[leg] + QLatin1Char(' ') +
+                     info.sourceIp[leg];
+        lines << rtpmap;
+        if (!fmtp.isEmpty())
+            lines << fmtp;
+        if (!ptime.isEmpty())
+            lines << ptime;
+        lines << clock;
+        lines << QStringLiteral("a=mediaclk:direct=0");
+    };
+
+    const bool dual = info.legEnabled[0] && info.legEnabled[1];
+    lines << QStringLiteral("v=0");
+    lines << QStringLiteral("o=- ") + QString::number(quint64(getTimeNs())) + QStringLiteral(" 0 IN IP4 ") +
+                 (info.legEnabled[0] ? info.sourceIp[0] : info.sourceIp[1]);
+    lines << QStringLiteral("s=") + getDeviceDescription(info.card);
+    lines << QStringLiteral("t=0 0");
+    if (dual)
+        lines << QStringLiteral("a=group:DUP 1 2");
+    // With no leg enabled, leg 0 is still described.
+    if (info.legEnabled[0] || !info.legEnabled[1]) {
+        section(0);
+        lines << QStringLiteral("a=mid:") + (dual ? QStringLiteral("1") : word);
+    }
+    if (info.legEnabled[1]) {
+        section(1);
+        lines << QStringLiteral("a=mid:") + (dual ? QStringLiteral("2") : word);
+    }
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+bool HWInterface::fetchUrl(const QString& url, QString& text)
+{
+    logDebug(QStringLiteral("Fetching Url=%1").arg(url), __LINE__);
+    // The URL comes from a controller: never let it name a local file or
+    // resource.
+    const QUrl u(url, QUrl::TolerantMode);
+    const QString scheme = u.scheme().toLower();
+    if (!u.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+        logDebug(QStringLiteral("Download %1 refused: not an http or https URL").arg(url), __LINE__);
+        return false;
+    }
+
+    // Declared before the manager: the reply, a child of the manager, writes
+    // into it until it is destroyed.
+    QByteArray body;
+    // Kept as it arrives, the excess dropped, so a huge answer never sits in
+    // memory whole.
+    auto keep = [&body](const QByteArray& chunk) {
+        const qint64 room = kFetchMaxBytes - body.size();
+        if (room > 0)
+            body.append(chunk.constData(), int(qMin<qint64>(room, chunk.size())));
+    };
+    QNetworkAccessManager manager;
+    QNetworkReply* reply = manager.get(QNetworkRequest(u));
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, &keep]() { keep(reply->readAll()); });
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    timer.start(kFetchTimeoutMs);
+    if (!reply->isFinished())
+        loop.exec();
+
+    if (!reply->isFinished()) {
+        logDebug(QStringLiteral("Download %1 did not finish").arg(url), __LINE__);
+        reply->abort();
+        return false;
+    }
+    keep(reply->readAll());
+
+    // An error page must never become a receiver's SDP.
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply->error() != QNetworkReply::NoError || status < 200 || status > 299) {
+        logDebug(QStringLiteral("Download %1 failed: status %2, %3").arg(url).arg(status).arg(reply->errorString()),
+                 __LINE__);
+        return false;
+    }
+    text = QString::fromLatin1(body);
+    return true;
+}

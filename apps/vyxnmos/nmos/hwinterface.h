@@ -1,0 +1,112 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+#include "vyxqrx4/src/qrx4videodefines.h"
+
+class Mdns;
+
+// One network port of a card.
+struct NetworkInterfaceInfo {
+    QString name;             // "eth0", "eth1": what "interface_bindings" names
+    QString macAddress;       // six lower-case hex bytes joined by "-"
+    QString switchChassisId;  // may be empty
+    QString switchPortId;     // may be empty
+
+    bool operator==(const NetworkInterfaceInfo& o) const;
+    bool operator!=(const NetworkInterfaceInfo& o) const { return !(*this == o); }
+};
+
+// Input of HWInterface::buildSdp: one sender and its two legs.
+struct SdpStreamInfo {
+    QString senderId;
+    int card = 0;
+    int stream = 0;
+    bool legEnabled[2] = {false, false};
+    QString sourceIp[2];
+    QString destinationIp[2];
+    int destinationPort[2] = {0, 0};
+};
+
+// The "exactframerate=" text of a frame rate; "00" for a rate without one.
+QString QRX4FrameRateToSdpRate(QRX4FrameRate rate);
+
+// The node's only view of the hardware. Exactly one instance lives in the
+// process; it is also the log channel of the whole application layer.
+class HWInterface : public QObject {
+    Q_OBJECT
+public:
+    enum MsgType : int32_t { MsgInfo = 0, MsgDebug = 1, MsgDnsDebug = 2, MsgVerbose = 3 };
+    Q_ENUM(MsgType)
+
+    // `mdns` is kept for the implementation, not owned.
+    HWInterface(QObject* parent, Mdns* mdns);
+    ~HWInterface() override;
+
+    // Emits newMsg on the process-wide instance; dropped when none exists.
+    // Callable from any thread. `file` must be a string literal: it is carried,
+    // not copied.
+    static void log(MsgType type, const QString& msg, const char* file, int line);
+
+    virtual void getDeviceInfo(QString& softwareVersion, QString& serialNumber, QString& hardwareName,
+                               QString& deviceName) = 0;
+    virtual int getHttpPort() = 0;
+    virtual QString getModelName(int card) = 0;
+    // "%u:%u" of the card's TAI seconds and nanoseconds: every version and
+    // IS-05 time in the system.
+    virtual QString getTimeStamp();
+    virtual QString getHostName() = 0;
+    virtual QString getHostAddress() = 0;
+    virtual QString getSfpAddress(int card, int format, int stream, int leg) = 0;
+    virtual QString getDeviceLabel(int card) = 0;
+    virtual QString getSerialNumber(int card) = 0;
+    virtual QString getDeviceDescription(int card) = 0;
+    virtual QStringList getSearchDomains() = 0;
+    virtual void setStatus(const QString& state, const QString& source, const QString& address, const QString& port,
+                           const QString& priority) = 0;
+    // True only with a fixed registry configured; outputs untouched otherwise.
+    virtual bool getFixedRegistry(QString& address, int& port, int& version) = 0;
+    // Shorter than 23 characters means no PTP reference.
+    virtual QString getPtpGrandmaster() = 0;
+    virtual int getDeviceCount() = 0;
+    // Order 2 lists the card's second port first; every other order the first.
+    virtual QList<NetworkInterfaceInfo> getInterfaces(int card, int order) = 0;
+    virtual void setRegistryAddress(const QString& address) = 0;
+    virtual uint64_t getTimeNs() = 0;
+    virtual QRX4VideoFormat getVideoFormat(int card, int stream) = 0;
+    // Packet-time code 0 is 0.125 ms packets, anything else 1 ms.
+    virtual void getAudioFormat(int card, int stream, int& channelCount, int& packetTimeCode) = 0;
+    virtual uint16_t getPayloadType(int card, int stream, int format) = 0;
+    virtual void getStreamParams(int card, int stream, int format, int leg, QString& sourceIp, QString& sourcePort,
+                                 QString& destinationIp, QString& destinationPort, bool& enabled) = 0;
+    virtual bool isDualPath(int card, int stream, bool transmit) = 0;
+
+    // The sender's SDP text, LF line ends. Reads the resource list: callers
+    // hold the node's state lock like for any other resource read.
+    QString buildSdp(const SdpStreamInfo& info);
+
+    // Blocking GET with a nested event loop, at most 5 s. True only for a
+    // finished http(s) download answered 2xx; `text` then holds at most the
+    // first 1 MiB of the body as Latin-1, and is untouched on failure.
+    bool fetchUrl(const QString& url, QString& text);
+
+signals:
+    void newMsg(HWInterface::MsgType type, QString msg, const char* file, int line);
+
+public slots:
+    virtual void setVideoSDP(QString id, QString sdp) = 0;
+    virtual void setAudioSDP(QString id, QString sdp) = 0;
+    virtual void setAncSDP(QString id, QString sdp) = 0;
+    virtual void setHardwareParams(QString id, QString data) = 0;
+    virtual void logMessage(HWInterface::MsgType type, QString msg, const char* file, int line) = 0;
+
+protected:
+    Mdns* mdns;
+};
+
+Q_DECLARE_METATYPE(const char*)

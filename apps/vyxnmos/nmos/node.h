@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include "nmos/hwinterface.h"
+#include "nmos/resource.h"
+
+// The IS-04 Node: the host, its HTTP API, the cards' ports and the clock.
+// Always the first resource of the list, on channel 0.
+class Node : public Resource {
+public:
+    Node(const QString& description, const QString& id, const QString& hostName,
+         const QList<NetworkInterfaceInfo>& interfaces, HWInterface* hw);
+
+    QString registrationBody(int version) override;
+    bool update() override;
+    QJsonObject toJson(int version) override;
+
+private:
+    QJsonObject clockJson() const;
+
+    QString hostAddress;
+    int httpPort;
+    QString hostName;
+    QList<NetworkInterfaceInfo> interfaces;
+};

@@ -1,0 +1,233 @@
+#include "nmos/resource.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include "nmos/hwinterface.h"
+
+namespace {
+// Guarded by the node's state lock (see the class comment), not by a lock of
+// its own: a list read and the JSON of its entries must be one consistent view.
+QList<Resource*>& resourceList()
+{
+    static QList<Resource*> list;
+    return list;
+}
+}  // namespace
+
+QString compactJson(const QJsonObject& obj)
+{
+    return QString::fromUtf8(QJsonDocument(obj).toJson(QJsonDocument::Compact));
+}
+
+QString compactJson(const QJsonArray& array)
+{
+    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+
+Resource::Resource(ResourceType resourceType, ResourceFormat resourceFormat, const QString& resourceId,
+                   const QString& resourceDescription, int resourceIndex, int resourceChannel, HWInterface* hwInterface)
+    : type(resourceType),
+      format(resourceFormat),
+      id(resourceId),
+      version(hwInterface->getTimeStamp()),
+      description(resourceDescription),
+      index(resourceIndex),
+      channel(resourceChannel),
+      hw(hwInterface)
+{
+    resourceList().append(this);
+}
+
+Resource::~Resource() = default;
+
+QString Resource::constraintsJson()
+{
+    return QString();
+}
+
+void Resource::setPosted(bool isPosted)
+{
+    posted = isPosted;
+    if (!isPosted)
+        version = hw->getTimeStamp();
+}
+
+QJsonObject Resource::baseJson() const
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("id"), id);
+    o.insert(QStringLiteral("version"), version);
+    o.insert(QStringLiteral("label"), label);
+    o.insert(QStringLiteral("description"), description);
+    o.insert(QStringLiteral("tags"), QJsonObject());
+    return o;
+}
+
+QString Resource::toJsonText(int apiVersion)
+{
+    return compactJson(toJson(apiVersion));
+}
+
+QString Resource::registrationBodyFor(ResourceType kind, int apiVersion)
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("type"), kindWord(kind));
+    o.insert(QStringLiteral("data"), toJson(apiVersion));
+    return compactJson(o);
+}
+
+QJsonArray Resource::bindingNames(const QList<NetworkInterfaceInfo>& interfaces, int streamIndex, bool dualPath)
+{
+    const int first = streamIndex <= 2 ? 0 : 1;
+    QJsonArray names;
+    if (first < interfaces.size())
+        names.append(interfaces.at(first).name);
+    if (dualPath && 1 - first < interfaces.size())
+        names.append(interfaces.at(1 - first).name);
+    return names;
+}
+
+QString Resource::legConstraints(QJsonObject leg, const QString& addressKey, bool dualPath) const
+{
+    QJsonArray legs;
+    for (int i = 0; i < (dualPath ? 2 : 1); ++i) {
+        // The address each leg really has: what a controller sends back.
+        leg.insert(addressKey, QJsonObject{{QStringLiteral("enum"),
+                                            QJsonArray{hw->getSfpAddress(channel, int(format), index, i)}}});
+        legs.append(leg);
+    }
+    return compactJson(legs);
+}
+
+QJsonObject Resource::portRange()
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("maximum"), 50000);
+    o.insert(QStringLiteral("minimum"), 5000);
+    return o;
+}
+
+QJsonObject Resource::subscriptionJson(const QString& peerKey, const QString& peerId, bool active)
+{
+    QJsonObject o;
+    o.insert(peerKey, peerId.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(peerId));
+    o.insert(QStringLiteral("active"), active);
+    return o;
+}
+
+bool Resource::storeIfChanged(QString& field, const QString& value)
+{
+    if (field == value)
+        return false;
+    field = value;
+    return true;
+}
+
+const QList<Resource*>& Resource::all()
+{
+    return resourceList();
+}
+
+Resource* Resource::findById(const QString& resourceId)
+{
+    for (Resource* r : resourceList()) {
+        if (r->id == resourceId)
+            return r;
+    }
+    return nullptr;
+}
+
+QList<Resource*> Resource::listByKind(ResourceType kind)
+{
+    QList<Resource*> out;
+    for (Resource* r : resourceList()) {
+        if (r->type == kind)
+            out.append(r);
+    }
+    return out;
+}
+
+QStringList Resource::idsByKind(ResourceType kind)
+{
+    QStringList out;
+    for (Resource* r : resourceList()) {
+        if (r->type == kind)
+            out.append(r->id);
+    }
+    return out;
+}
+
+QList<Resource*> Resource::listByChannel(int resourceChannel)
+{
+    QList<Resource*> out;
+    for (Resource* r : resourceList()) {
+        if (r->channel == resourceChannel)
+            out.append(r);
+    }
+    return out;
+}
+
+int Resource::channelOf(const QString& resourceId)
+{
+    Resource* r = findById(resourceId);
+    return r ? r->channel : -1;
+}
+
+void Resource::markAllUnposted()
+{
+    for (Resource* r : resourceList())
+        r->clearPosted();
+}
+
+void Resource::deleteAll()
+{
+    // Empty the list first: a destructor that looks a resource up must not
+    // find one that is half destroyed.
+    const QList<Resource*> doomed = resourceList();
+    resourceList().clear();
+    qDeleteAll(doomed);
+}
+
+QString Resource::kindWord(ResourceType kind)
+{
+    switch (kind) {
+    case ResourceType::Node:
+        return QStringLiteral("node");
+    case ResourceType::Device:
+        return QStringLiteral("device");
+    case ResourceType::Sender:
+        return QStringLiteral("sender");
+    case ResourceType::Receiver:
+        return QStringLiteral("receiver");
+    case ResourceType::Source:
+        return QStringLiteral("source");
+    case ResourceType::Flow:
+        return QStringLiteral("flow");
+    }
+    return QString();
+}
+
+QString Resource::labelWord(ResourceFormat resourceFormat)
+{
+    switch (resourceFormat) {
+    case ResourceFormat::Video:
+        return QStringLiteral("Video");
+    case ResourceFormat::Audio:
+        return QStringLiteral("Audio");
+    default:
+        return QStringLiteral("AncData");
+    }
+}
+
+QString Resource::formatUrn(ResourceFormat resourceFormat)
+{
+    switch (resourceFormat) {
+    case ResourceFormat::Video:
+        return QStringLiteral("urn:x-nmos:format:video");
+    case ResourceFormat::Audio:
+        return QStringLiteral("urn:x-nmos:format:audio");
+    default:
+        return QStringLiteral("urn:x-nmos:format:data");
+    }
+}

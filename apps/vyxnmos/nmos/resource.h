@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+class HWInterface;
+class QJsonArray;
+struct NetworkInterfaceInfo;
+
+enum class ResourceType : int32_t { Node = 0, Device = 1, Sender = 2, Receiver = 3, Source = 4, Flow = 5 };
+
+// Also the stream kind of the HWInterface hooks (1 video, 2 audio, 3 anc).
+enum class ResourceFormat : int32_t { None = 0, Video = 1, Audio = 2, Anc = 3 };
+
+// One IS-04 resource. Every resource enters one process-wide list when built
+// and is owned by it: only deleteAll destroys resources. The list and the
+// resources are changed on the GUI thread; readers on other threads hold the
+// node's state lock, which guards both.
+class Resource {
+public:
+    Resource(ResourceType type, ResourceFormat format, const QString& id, const QString& description, int index,
+             int channel, HWInterface* hw);
+    virtual ~Resource();
+    Resource(const Resource&) = delete;
+    Resource& operator=(const Resource&) = delete;
+
+    // {"data":toJson,"type":kind word}, compact. `version` is 12 or 13.
+    virtual QString registrationBody(int version) = 0;
+    // IS-05 constraints; empty for kinds without any.
+    virtual QString constraintsJson();
+    // Refresh from the hardware; true when the JSON changed (the version then
+    // has been renewed exactly once).
+    virtual bool update() = 0;
+    virtual QJsonObject toJson(int version) = 0;
+
+    QString getId() const { return id; }
+    ResourceType getType() const { return type; }
+    ResourceFormat getFormat() const { return format; }
+    int getIndex() const { return index; }
+    int getChannel() const { return channel; }
+    QString getVersion() const { return version; }
+    QString getLabel() const { return label; }
+    QString getDescription() const { return description; }
+    bool isVideo() const { return format == ResourceFormat::Video; }
+    bool isAudio() const { return format == ResourceFormat::Audio; }
+    bool isPosted() const { return posted; }
+    // False also renews the version: the way every change is announced.
+    void setPosted(bool isPosted);
+    // Due for registration again, same version (registry change, 4xx answer).
+    void clearPosted() { posted = false; }
+    QJsonObject baseJson() const;
+    QString toJsonText(int version);
+
+    // The whole list, in order of construction.
+    static const QList<Resource*>& all();
+    // Null when no resource has the id.
+    static Resource* findById(const QString& id);
+    static QList<Resource*> listByKind(ResourceType type);
+    static QStringList idsByKind(ResourceType type);
+    static QList<Resource*> listByChannel(int channel);
+    // -1 when no resource has the id.
+    static int channelOf(const QString& id);
+    static void markAllUnposted();
+    static void deleteAll();
+
+    // Kind word of the registration body ("node", "device", ...).
+    static QString kindWord(ResourceType type);
+    // "Video", "Audio", or "AncData" for every other format: the label word.
+    static QString labelWord(ResourceFormat format);
+    // "urn:x-nmos:format:video", "...:audio", or "...:data" for every other format.
+    static QString formatUrn(ResourceFormat format);
+
+protected:
+    QString registrationBodyFor(ResourceType kind, int version);
+    // Names of the ports a stream uses: streams 1 and 2 start with the
+    // list's first entry, 3 and 4 with its second; the other one follows for a
+    // dual-path stream. Senders and receivers differ in the list's order.
+    static QJsonArray bindingNames(const QList<NetworkInterfaceInfo>& interfaces, int index, bool dualPath);
+    // IS-05 constraints: `leg` once, or twice for a dual-path stream, each
+    // copy with `addressKey` = {"enum":[that leg's card port address]}.
+    QString legConstraints(QJsonObject leg, const QString& addressKey, bool dualPath) const;
+    static QJsonObject portRange();
+    // {"active":..., <peerKey>: id, or null when empty}.
+    static QJsonObject subscriptionJson(const QString& peerKey, const QString& peerId, bool active);
+    // Stores `value` in `field` when it differs; returns whether it did.
+    static bool storeIfChanged(QString& field, const QString& value);
+
+    ResourceType type;
+    ResourceFormat format;
+    QString id;
+    QString version;
+    QString label;
+    QString description;
+    int index;
+    bool posted = false;
+    int channel;
+    HWInterface* hw;
+};
+
+// Compact JSON text of an object or array, members sorted by key.
+QString compactJson(const QJsonObject& obj);
+QString compactJson(const QJsonArray& array);

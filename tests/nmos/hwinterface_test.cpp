@@ -1,0 +1,124 @@
+#include "nmos/hwinterface.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QMetaType>
+#include <QThread>
+
+#include <memory>
+
+#include "support/fakehw.h"
+#include "support/resourcefixture.h"
+
+namespace {
+
+struct StampCase {
+    const char* name;
+    uint64_t ns;
+    const char* want;
+};
+const StampCase kStamps[] = {
+    {"zero", 0, "0:0"},
+    {"one_and_a_half_seconds", 1500000000ull, "1:500000000"},
+    {"no_leading_zeros", 7000000042ull, "7:42"},
+    // Seconds are cut to 32 bits; nanoseconds stay.
+    {"seconds_past_32_bits", (4294967296ull + 5ull) * 1000000000ull + 7ull, "5:7"},
+};
+
+class TimeStamp : public ::testing::TestWithParam<StampCase> {};
+
+TEST_P(TimeStamp, IsSecondsColonNanoseconds)
+{
+    FakeHW hw;
+    hw.setTimeNs(GetParam().ns);
+    EXPECT_EQ(QString::fromLatin1(GetParam().want), hw.getTimeStamp());
+}
+
+INSTANTIATE_TEST_SUITE_P(Nmos, TimeStamp, ::testing::ValuesIn(kStamps),
+                         [](const auto& tc) { return std::string(tc.param.name); });
+
+struct RateCase {
+    uint32_t rate;
+    const char* want;
+};
+const RateCase kRates[] = {
+    {0, "00"},           {1, "60"},       {2, "60000/1001"},  {3, "30"},  {4, "30000/1001"},
+    {5, "25"},           {6, "24"},       {7, "24000/1001"},  {8, "50"},  {9, "48"},
+    {10, "48000/1001"},  {11, "120"},     {12, "120000/1001"}, {13, "15"}, {14, "15000/1001"},
+    {15, "00"},          {16, "00"},      {17, "00"},         {18, "00"}, {19, "00"},
+    {0xFFFFFFFFu, "00"},
+};
+
+TEST(SdpRate, EveryFrameRateHasItsText)
+{
+    for (const RateCase& c : kRates) {
+        SCOPED_TRACE(c.rate);
+        EXPECT_EQ(QString::fromLatin1(c.want), QRX4FrameRateToSdpRate(QRX4FrameRate(c.rate)));
+    }
+}
+
+TEST(NetworkInterfaceInfo, EqualOnlyWhenAllFourFieldsAre)
+{
+    const NetworkInterfaceInfo a{"eth0", "00-01-02-03-04-05", "c", "p"};
+    NetworkInterfaceInfo b = a;
+    EXPECT_TRUE(a == b);
+    b.switchPortId = "q";
+    EXPECT_TRUE(a != b);
+    b = a;
+    b.switchChassisId.clear();
+    EXPECT_FALSE(a == b);
+}
+
+class HWInterfaceLog : public ResourceFixture {};
+
+TEST_F(HWInterfaceLog, MessageFromAWorkerArrivesOnTheObjectsThread)
+{
+    static const char kFile[] = "worker.cpp";
+    std::unique_ptr<QThread> worker(QThread::create(
+        [] { HWInterface::log(HWInterface::MsgDnsDebug, QStringLiteral("from worker"), kFile, 77); }));
+    worker->start();
+    ASSERT_TRUE(worker->wait(5000));
+    EXPECT_TRUE(hw.loggedMessages().isEmpty()) << "queued: nothing before the event loop runs";
+
+    QElapsedTimer t;
+    t.start();
+    while (hw.loggedMessages().isEmpty() && t.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    const QList<FakeHW::LoggedMessage> got = hw.loggedMessages();
+    ASSERT_EQ(1, got.size());
+    EXPECT_EQ(HWInterface::MsgDnsDebug, got[0].type);
+    EXPECT_EQ(QStringLiteral("from worker"), got[0].msg);
+    EXPECT_EQ(QStringLiteral("worker.cpp"), got[0].file);
+    EXPECT_EQ(77, got[0].line);
+}
+
+TEST_F(HWInterfaceLog, MessagesKeepTheirOrder)
+{
+    for (int i = 0; i < 20; ++i)
+        HWInterface::log(HWInterface::MsgVerbose, QString::number(i), __FILE__, __LINE__);
+    QCoreApplication::processEvents();
+    const QList<FakeHW::LoggedMessage> got = hw.loggedMessages();
+    ASSERT_EQ(20, got.size());
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(QString::number(i), got[i].msg);
+}
+
+TEST_F(HWInterfaceLog, TypeIsKnownToTheMetaTypeSystemUnderBothNames)
+{
+    const int id = QMetaType::type("MsgType");
+    EXPECT_NE(QMetaType::UnknownType, id);
+    EXPECT_EQ(id, QMetaType::type("HWInterface::MsgType"));
+    EXPECT_EQ(4, QMetaType::sizeOf(id));
+}
+
+TEST(HWInterfaceLogWithoutInstance, IsDropped)
+{
+    // A destroyed instance must not be used by a later log call.
+    { FakeHW gone; }
+    HWInterface::log(HWInterface::MsgInfo, QStringLiteral("nobody listens"), __FILE__, __LINE__);
+    SUCCEED();
+}
+
+}  // namespace
