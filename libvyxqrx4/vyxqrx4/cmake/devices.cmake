@@ -1,0 +1,33 @@
+# Device IDs and names, capability tables, supported sets, RP188 and the SDK version text.
+target_sources(vyxqrx4 PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/../src/qrx4deviceids.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/qrx4devicefeatures.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/qrx4supportedsets.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/qrx4devicenames.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/qrx4rp188.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/qrx4version.cpp
+)
+
+# Version constants. The revision is this tree's commit when git can tell,
+# else 40 zeros; it is read at configure time, so re-run CMake to refresh it.
+set(QRX4_SDK_VERSION_MAJOR 17)
+set(QRX4_SDK_VERSION_MINOR 1)
+set(QRX4_SDK_VERSION_POINT 0)
+set(QRX4_SDK_VERSION_BUILD 297)
+string(TIMESTAMP QRX4_SDK_BUILD_TIME "%Y-%m-%dT%H:%M:%SZ" UTC)
+execute_process(
+  COMMAND git rev-parse HEAD
+  WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+  OUTPUT_VARIABLE QRX4_SDK_REVISION
+  RESULT_VARIABLE _qrx4_git_result
+  OUTPUT_STRIP_TRAILING_WHITESPACE
+  ERROR_QUIET)
+if(NOT _qrx4_git_result EQUAL 0 OR NOT QRX4_SDK_REVISION MATCHES "^[0-9a-f]+$")
+  set(QRX4_SDK_REVISION "")
+endif()
+string(LENGTH "${QRX4_SDK_REVISION}" _qrx4_revision_length)
+if(NOT _qrx4_revision_length EQUAL 40)
+  string(REPEAT "0" 40 QRX4_SDK_REVISION)
+endif()
+configure_file(${CMAKE_CURRENT_LIST_DIR}/../src/qrx4versionconstants.h.in
+               ${CMAKE_CURRENT_BINARY_DIR}/generated/vyxqrx4/qrx4versionconstants.h @ONLY)
