@@ -17,14 +17,15 @@ target_sources(httpd_tests PRIVATE
 )
 target_link_libraries(httpd_tests PRIVATE httpd)
 
-# Coverage-guided fuzzing of the parser: only clang has libFuzzer.
-# Configure with CXX=clang++ and run build/bin/httpd_fuzz.
-if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+# Coverage-guided fuzzing of the parser: only clang has libFuzzer. Configure
+# with CXX=clang++ -DVYX_SANITIZE=address and run bin/httpd_fuzz.
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND VYX_SANITIZE STREQUAL "address")
+  target_compile_options(httpd PRIVATE -fsanitize=fuzzer-no-link)
   add_executable(httpd_fuzz
     ${CMAKE_CURRENT_LIST_DIR}/../fuzz/httpdrequest_fuzz.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../httpdfuzzinput.cpp)
   target_include_directories(httpd_fuzz PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)
-  target_compile_options(httpd_fuzz PRIVATE -fsanitize=fuzzer,address)
-  target_link_options(httpd_fuzz PRIVATE -fsanitize=fuzzer,address)
+  target_compile_options(httpd_fuzz PRIVATE -fsanitize=fuzzer)
+  target_link_options(httpd_fuzz PRIVATE -fsanitize=fuzzer)
   target_link_libraries(httpd_fuzz PRIVATE httpd vyx_warnings)
 endif()
