@@ -1,0 +1,257 @@
+#include "vyxbase/vyxmemory.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "vyxbase/system/vyxlock.h"
+#include "vyxbase/vyxdebug.h"
+
+// Named blocks are POSIX shared-memory objects. Every process that maps one
+// holds a shared flock on it; the releaser that can take it exclusively is the
+// last one and unlinks the name, which stands in for "the system drops the
+// block when nobody maps it". Names are per user ("u<uid>") unless the global
+// flag asks for the machine-wide form; VYX_SHM_NAMESPACE replaces the user
+// part so that tests running side by side do not share blocks.
+
+namespace {
+
+const size_t kPageSize = 4096;
+
+struct SharedEntry {
+    std::string fullName;
+    void* address;
+    size_t size;
+    int32_t refCount;
+    int fd;
+    std::string objectName;  // the POSIX name, for the unlink
+    pid_t owner;             // a forked child shares the parent's flock
+};
+
+struct Registry {
+    VYXLock lock{"VYXMemory shared registry"};  // guards entries
+    std::vector<SharedEntry> entries;
+};
+
+// Built on first use and never destroyed: blocks may be asked for from static
+// constructors and released from static destructors of other units.
+Registry& registry()
+{
+    static Registry* instance = new Registry;
+    return *instance;
+}
+
+void reportError(const char* text)
+{
+    VYXDebug::Report(VYX_DebugUnit_Unknown, VYX_DebugSeverity_Error, __FILE__, __LINE__, text);
+}
+
+// '/' may not appear inside a POSIX name and '%' escapes it, so two distinct
+// names never land on one object.
+std::string objectNameFor(const std::string& name, bool global)
+{
+    std::string out = "/vyx.";
+    if (global) {
+        out += "global";
+    } else {
+        const char* ns = std::getenv("VYX_SHM_NAMESPACE");
+        if (ns && *ns)
+            out += ns;
+        else
+            out += "u" + std::to_string(static_cast<unsigned long>(::geteuid()));
+    }
+    out += ".";
+    for (char c : name) {
+        if (c == '/')
+            out += "%2F";
+        else if (c == '%')
+            out += "%25";
+        else
+            out += c;
+    }
+    return out;
+}
+
+// Drops this process's hold; the last holder removes the name. Another
+// process that opened the name meanwhile sees the unlinked object (no links)
+// once it gets its shared lock, and starts again.
+void releaseObject(int fd, const std::string& objectName)
+{
+    ::flock(fd, LOCK_UN);
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        struct stat st{};
+        if (::fstat(fd, &st) == 0 && st.st_nlink > 0)
+            ::shm_unlink(objectName.c_str());
+    }
+    ::close(fd);
+}
+
+// Opens or makes the object and takes a shared hold on it with at least
+// size bytes behind it. Returns the fd, or -1 with errno set (EOVERFLOW for
+// an existing object smaller than asked).
+int acquireObject(const std::string& objectName, size_t size, mode_t mode)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        bool created = true;
+        int fd = ::shm_open(objectName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd < 0 && errno == EEXIST) {
+            created = false;
+            fd = ::shm_open(objectName.c_str(), O_RDWR | O_CLOEXEC, 0);
+            if (fd < 0 && errno == ENOENT)
+                continue;  // removed between the two opens
+        }
+        if (fd < 0)
+            return -1;
+        if (created) {
+            // Exclusive while sizing: an opener waits for the size to be set.
+            if (::flock(fd, LOCK_EX) != 0 || ::ftruncate(fd, static_cast<off_t>(size)) != 0) {
+                const int saved = errno;
+                ::shm_unlink(objectName.c_str());
+                ::close(fd);
+                errno = saved;
+                return -1;
+            }
+        }
+        if (::flock(fd, LOCK_SH) != 0) {
+            const int saved = errno;
+            ::close(fd);
+            errno = saved;
+            return -1;
+        }
+        struct stat st{};
+        if (::fstat(fd, &st) != 0) {
+            const int saved = errno;
+            releaseObject(fd, objectName);
+            errno = saved;
+            return -1;
+        }
+        if (st.st_nlink == 0) {
+            ::close(fd);  // the last holder removed it while we opened it
+            continue;
+        }
+        // Mapping past the end of a smaller object would fault on first touch.
+        if (static_cast<uint64_t>(st.st_size) < size) {
+            releaseObject(fd, objectName);
+            errno = EOVERFLOW;
+            return -1;
+        }
+        return fd;
+    }
+    errno = EAGAIN;
+    return -1;
+}
+
+}  // namespace
+
+void* VYXMemory::AllocateAligned(size_t size, size_t alignment)
+{
+    if (size == 0) {
+        reportError("VYXMemory::AllocateAligned\tsize is 0");
+        return nullptr;
+    }
+    void* block = nullptr;
+    if (::posix_memalign(&block, alignment, size) != 0 || !block) {
+        VYXDebug::ReportFormatted(VYX_DebugUnit_Unknown, VYX_DebugSeverity_Error, __FILE__, __LINE__,
+                                  "VYXMemory::AllocateAligned\tallocation failed size=%d alignment=%d",
+                                  static_cast<int>(size), static_cast<int>(alignment));
+        return nullptr;
+    }
+    return block;
+}
+
+void VYXMemory::FreeAligned(void* address)
+{
+    if (!address) {
+        reportError("VYXMemory::FreeAligned\tmemory address is NULL");
+        return;
+    }
+    std::free(address);
+}
+
+void* VYXMemory::AllocateShared(size_t* size, const char* name, bool global)
+{
+    Registry& reg = registry();
+    VYXAutoLock guard(&reg.lock);
+    if (!size) {
+        reportError("VYXMemory::AllocateShared  size is NULL");
+        return nullptr;
+    }
+    if (*size == 0) {
+        reportError("VYXMemory::AllocateShared  size is 0");
+        return nullptr;
+    }
+    if (!name) {
+        reportError("VYXMemory::AllocateShared  share name is NULL");
+        return nullptr;
+    }
+    if (*name == '\0') {
+        reportError("VYXMemory::AllocateShared  share name is empty");
+        return nullptr;
+    }
+    const std::string fullName = global ? std::string("Global\\") + name : std::string(name);
+    for (SharedEntry& entry : reg.entries) {
+        if (entry.fullName == fullName) {
+            ++entry.refCount;
+            *size = entry.size;
+            return entry.address;
+        }
+    }
+
+    if (*size > UINT32_MAX - (kPageSize - 1)) {
+        VYXDebug::ReportFormatted(VYX_DebugUnit_Unknown, VYX_DebugSeverity_Error, __FILE__, __LINE__,
+                                  "VYXMemory::AllocateShared  CreateFileMapping failed (err=%d)", EOVERFLOW);
+        return nullptr;
+    }
+    const size_t rounded = (*size + kPageSize - 1) / kPageSize * kPageSize;
+    const std::string objectName = objectNameFor(name, global);
+    const int fd = acquireObject(objectName, rounded, S_IRUSR | S_IWUSR);
+    if (fd < 0) {
+        if (errno == EOVERFLOW) {
+            reportError("VYXMemory::AllocateShared  MapViewOfFile failed");
+        } else {
+            VYXDebug::ReportFormatted(VYX_DebugUnit_Unknown, VYX_DebugSeverity_Error, __FILE__, __LINE__,
+                                      "VYXMemory::AllocateShared  CreateFileMapping failed (err=%d)", errno);
+        }
+        return nullptr;
+    }
+    void* address = ::mmap(nullptr, rounded, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (address == MAP_FAILED) {
+        releaseObject(fd, objectName);
+        reportError("VYXMemory::AllocateShared  MapViewOfFile failed");
+        return nullptr;
+    }
+    reg.entries.push_back(SharedEntry{fullName, address, rounded, 1, fd, objectName, ::getpid()});
+    *size = rounded;
+    return address;
+}
+
+void VYXMemory::FreeShared(void* address)
+{
+    Registry& reg = registry();
+    VYXAutoLock guard(&reg.lock);
+    for (size_t i = 0; i < reg.entries.size(); ++i) {
+        SharedEntry& entry = reg.entries[i];
+        if (entry.address != address)
+            continue;
+        if (--entry.refCount <= 0) {
+            ::munmap(entry.address, entry.size);
+            // An inherited lock is the parent's too: unlocking it here would
+            // let the name go while the parent still maps the block.
+            if (entry.owner == ::getpid())
+                releaseObject(entry.fd, entry.objectName);
+            else
+                ::close(entry.fd);
+            reg.entries.erase(reg.entries.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+        return;
+    }
+    reportError("VYXMemory::FreeShared  memory not found");
+}
