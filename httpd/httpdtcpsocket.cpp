@@ -318,7 +318,7 @@ HttpdResult HttpdTcpSocket::write(size_t length, const void* data)
     const char* p = static_cast<const char*>(data);
     while (length > 0) {
         // MSG_NOSIGNAL: a peer that resets mid-answer must not kill the process.
-        ssize_t n = ::send(socket_, p, length, MSG_NOSIGNAL);
+        ssize_t n = ::send(socket_, p, length, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0) {
             p += n;
             length -= static_cast<size_t>(n);
@@ -327,8 +327,13 @@ HttpdResult HttpdTcpSocket::write(size_t length, const void* data)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && wouldBlock(errno)) {
-            pollfd out = {socket_, POLLOUT, 0};
-            if (::poll(&out, 1, -1) >= 0 || errno == EINTR)
+            // Blocking for the caller, but a peer that stops reading must not
+            // hold the worker (and the server's stop) for ever.
+            pollfd set[2] = {{socket_, POLLOUT, 0}, {stopEvent_, POLLIN, 0}};
+            int r = ::poll(set, stopEvent_ >= 0 ? 2 : 1, -1);
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r > 0 && !(stopEvent_ >= 0 && readable(set[1])))
                 continue;
         }
         return kHttpdIoError;

@@ -384,6 +384,20 @@ TEST_F(HttpdServer, StopWithAnIdleKeepAliveClientReturnsWithinASecond)
     EXPECT_TRUE(c.closedWithin(1000));
 }
 
+// Regression: a client that stopped reading kept its worker in send, and stop waited for ever.
+TEST_F(HttpdServer, StopDoesNotWaitForAClientThatStopsReading)
+{
+    RawClient c = connected();
+    ASSERT_TRUE(c.send("GET /t/body/20000000 HTTP/1.1\r\n\r\n"));
+    ASSERT_FALSE(c.readHead().empty());
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the socket buffers fill up
+    EXPECT_EQ(1, server.server->activeCount());
+    auto start = Clock::now();
+    server.server->stop(1);
+    EXPECT_LT(msSince(start), 1500);
+    EXPECT_EQ(0, server.server->activeCount());
+}
+
 TEST_F(HttpdServer, StopModeZeroAsksKeptAliveConnectionsToClose)
 {
     RawClient c = connected();
