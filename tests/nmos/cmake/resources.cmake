@@ -13,6 +13,13 @@ target_sources(nmos_tests PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/../support/onecard.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../hwinterface_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../resourceid_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../resourcejson_test.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/../resourcejson_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../resource_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../node_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../device_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../source_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../flow_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../sender_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../receiver_test.cpp)
 target_compile_definitions(nmos_tests PRIVATE NMOS_SCHEMA_DIR="${CMAKE_CURRENT_LIST_DIR}/../schemas")
 target_link_libraries(nmos_tests PRIVATE nmos_fakehw Qt5::Network)
