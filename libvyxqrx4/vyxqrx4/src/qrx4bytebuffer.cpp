@@ -97,7 +97,7 @@ bool QRX4ByteBuffer::Allocate(uint64_t byteCount, bool pageAligned) {
         return false;
     fHostPtr = reinterpret_cast<uintptr_t>(block);
     fByteCount = static_cast<uint32_t>(byteCount);
-    fFlags |= kFlagOwned | (pageAligned ? kFlagPageAligned : 0);
+    fFlags |= kFlagOwned | (pageAligned ? uint32_t(kFlagPageAligned) : 0u);
     ZeroWords(fHostPtr, fByteCount);
     return true;
 }

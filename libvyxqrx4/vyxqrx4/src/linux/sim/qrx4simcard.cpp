@@ -1,0 +1,438 @@
+#include "vyxqrx4/src/linux/sim/qrx4simcard.h"
+
+#include <arpa/inet.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <ctime>
+
+#include "vyxqrx4/src/linux/sim/qrx4simconfig.h"
+#include "vyxqrx4/src/linux/sim/qrx4simstate.h"
+
+namespace {
+
+const uint32_t kErrorGenFailure = 31;
+
+// Registers with card behaviour of their own.
+const uint32_t kRegBoardId = 50;
+const uint32_t kRegSerialLow = 54;
+const uint32_t kRegSerialHigh = 55;
+const uint32_t kVRegDriverVersion = 10000;
+const uint32_t kVRegStreamRefresh = 10189;
+const uint32_t kVRegEveryFrameTaskMode = 10270;
+const uint32_t kVRegDefaultVideoFormat = 10273;
+const uint32_t kVRegServicesInitialised = 10378;
+const uint32_t kVRegAgentCheck = 10394;
+const uint32_t kVRegMailBoxAcquire = 10459;
+const uint32_t kVRegMailBoxRelease = 10460;
+const uint32_t kVRegMailBoxState = 10461;
+const uint32_t kRegMcuReadyCount = 0x40004;
+const uint32_t kRegMcuReady = 0x40005;
+const uint32_t kRegMcuValid = 0x4000C;
+const uint32_t kRegVideoSamples = 0x4000F;
+const uint32_t kRegMac0 = 0x40010;
+const uint32_t kRegLinkIp = 0x40014;
+const uint32_t kRegLinkMask = 0x40016;
+const uint32_t kRegLinkGateway = 0x40018;
+const uint32_t kRegLinkState = 0x4001A;
+const uint32_t kRegTxVideoFormats = 0x4001D;
+const uint32_t kRegIpFeatures = 0x40020;
+const uint32_t kRegFifoTx = 0x41C00;
+const uint32_t kRegFifoRx = 0x41C02;
+const uint32_t kRegFifoStatus = 0x41C04;
+const uint32_t kRegPtpDomain = 0x42004;
+const uint32_t kRegPtpClockId = 0x42007;
+const uint32_t kRegPtpStatus = 0x4200B;
+const uint32_t kRegPtpTimeHigh = 0x42025;
+const uint32_t kRegPtpTimeLow = 0x42026;
+
+const uint64_t kTaiMinusUtcNs = 37ULL * 1000000000ULL;
+
+uint32_t HashReg(uint32_t reg) { return reg * 2654435761u; }
+
+// Network order as the card keeps it: first octet in bits 7-0.
+uint32_t IpWord(const std::string& text) {
+    in_addr a;
+    if (text.empty() || inet_pton(AF_INET, text.c_str(), &a) != 1)
+        return 0;
+    uint32_t w;
+    std::memcpy(&w, &a, 4);
+    return w;  // the first octet lands in the low byte on this little-endian host
+}
+
+bool ParseHexBytes(const std::string& text, std::vector<uint8_t>& out) {
+    out.clear();
+    std::string digits;
+    for (char c : text)
+        if (std::isxdigit(static_cast<unsigned char>(c)))
+            digits.push_back(c);
+        else if (c != ':' && c != '-' && c != ' ')
+            return false;
+    if (digits.size() % 2)
+        return false;
+    for (size_t i = 0; i < digits.size(); i += 2)
+        out.push_back(uint8_t(std::stoul(digits.substr(i, 2), nullptr, 16)));
+    return true;
+}
+
+uint32_t BigEndianWord(const std::vector<uint8_t>& bytes, size_t at) {
+    uint32_t w = 0;
+    for (size_t i = 0; i < 4; ++i)
+        w = (w << 8) | (at + i < bytes.size() ? bytes[at + i] : 0);
+    return w;
+}
+
+}  // namespace
+
+uint64_t QRX4SimCard::NowMs() {
+    timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return uint64_t(ts.tv_sec) * 1000 + uint64_t(ts.tv_nsec) / 1000000;
+}
+
+void QRX4SimCard::Reset(const QRX4SimCardConfig& config, uint32_t index) {
+    QRX4SimCardState& s = *fState;
+    s.deviceId = config.deviceId;
+    s.driverVersion = config.driverVersion;
+    std::strncpy(s.serial, config.serial.c_str(), sizeof(s.serial) - 1);
+    std::string instance = config.instanceId.empty()
+                               ? "SIM\\QRX4CARD\\" + std::to_string(index)
+                               : config.instanceId;
+    std::strncpy(s.instanceId, instance.c_str(), sizeof(s.instanceId) - 1);
+    s.bootMs = NowMs();
+    s.presentAfterMs = config.presentAfterMs;
+    s.readyAfterMs = config.readyAfterMs;
+    s.frameRateMilliHz = uint32_t(config.frameRateHz * 1000.0);
+    s.taiOffsetNs = config.taiOffsetNs;
+    s.faults.agentRunning = config.agentRunning ? 1 : 0;
+    s.faults.refusedCodeError = 50;
+    // Transmit network blocks: video and audio/anc of link 1, then of link 2.
+    const uint32_t blocks[] = {0x84000, 0x84800, 0x84C00, 0x85000};
+    s.bankBlockCount = 4;
+    for (uint32_t i = 0; i < 4; ++i)
+        s.bankBlocks[i] = QRX4SimBankBlock{blocks[i], 0x400};
+
+    char serial[8] = {0};
+    std::memcpy(serial, config.serial.data(), std::min<size_t>(8, config.serial.size()));
+    uint32_t low = 0, high = 0;
+    for (int i = 3; i >= 0; --i) {
+        low = (low << 8) | uint8_t(serial[i]);
+        high = (high << 8) | uint8_t(serial[4 + i]);
+    }
+    Poke(kRegSerialLow, low);
+    Poke(kRegSerialHigh, high);
+    Poke(kRegMcuReady, 1);
+    Poke(kRegMcuReadyCount, 2);
+    Poke(kRegMcuValid, 4);
+    Poke(kRegIpFeatures, 0x00000004);
+    Poke(kVRegServicesInitialised, 1);
+    Poke(kVRegEveryFrameTaskMode, config.everyFrameTaskMode);
+    Poke(kVRegDefaultVideoFormat, config.defaultVideoFormat);
+    Poke(kVRegStreamRefresh, 0);
+    Poke(kRegTxVideoFormats, config.txVideoFormats);
+    Poke(kRegVideoSamples, config.videoSamples);
+    uint32_t linkState = 0;
+    for (uint32_t l = 0; l < 2; ++l) {
+        const QRX4SimCardConfig::Link& link = config.links[l];
+        Poke(kRegLinkIp + l, IpWord(link.ip));
+        Poke(kRegLinkMask + l, IpWord(link.mask));
+        Poke(kRegLinkGateway + l, IpWord(link.gateway));
+        std::vector<uint8_t> mac;
+        if (ParseHexBytes(link.mac, mac) && mac.size() == 6) {
+            Poke(kRegMac0 + 2 * l, BigEndianWord(mac, 0));
+            Poke(kRegMac0 + 2 * l + 1, (uint32_t(mac[4]) << 24) | (uint32_t(mac[5]) << 16));
+        }
+        if (link.up)
+            linkState |= 1u << (30 + l);
+    }
+    Poke(kRegLinkState, linkState);
+    Poke(kRegPtpDomain, config.ptpDomain & 0xFF);
+    std::vector<uint8_t> clock;
+    if (ParseHexBytes(config.ptpClockIdentity, clock))
+        for (uint32_t i = 0; i < 4; ++i)
+            Poke(kRegPtpClockId + i, BigEndianWord(clock, i * 4));
+    Poke(kRegPtpStatus, config.ptpStatus);
+    for (const auto& r : config.registers)
+        Poke(r.first, r.second);
+}
+
+uint32_t* QRX4SimCard::Slot(uint32_t reg, bool create) {
+    QRX4SimCardState& s = *fState;
+    const uint32_t m = kQRX4SimRegSlots - 1;
+    for (uint32_t i = 0, at = HashReg(reg) & m; i < kQRX4SimRegSlots; ++i, at = (at + 1) & m) {
+        QRX4SimRegSlot& slot = s.regs[at];
+        if (slot.used && slot.reg == reg)
+            return &slot.value;
+        if (!slot.used) {
+            // Leave a quarter free so probes stay short; a full table drops new registers.
+            if (!create || s.regCount >= kQRX4SimRegSlots - kQRX4SimRegSlots / 4)
+                return nullptr;
+            slot.used = 1;
+            slot.reg = reg;
+            slot.value = 0;
+            ++s.regCount;
+            return &slot.value;
+        }
+    }
+    return nullptr;
+}
+
+uint32_t* QRX4SimCard::BankedSlot(uint32_t reg, uint32_t bank, bool create) {
+    QRX4SimCardState& s = *fState;
+    const uint32_t m = kQRX4SimBankedSlots - 1;
+    for (uint32_t i = 0, at = HashReg(reg ^ (bank << 20)) & m; i < kQRX4SimBankedSlots; ++i, at = (at + 1) & m) {
+        QRX4SimBankedSlot& slot = s.banked[at];
+        if (slot.used && slot.reg == reg && slot.bank == bank)
+            return &slot.value;
+        if (!slot.used) {
+            if (!create || s.bankedCount >= kQRX4SimBankedSlots - kQRX4SimBankedSlots / 4)
+                return nullptr;
+            slot.used = 1;
+            slot.reg = reg;
+            slot.bank = bank;
+            slot.value = 0;
+            ++s.bankedCount;
+            return &slot.value;
+        }
+    }
+    return nullptr;
+}
+
+int QRX4SimCard::BankBlockOf(uint32_t reg) const {
+    for (uint32_t b = 0; b < fState->bankBlockCount && b < kQRX4SimMaxBankBlocks; ++b) {
+        const QRX4SimBankBlock& blk = fState->bankBlocks[b];
+        if (reg >= blk.base && reg < blk.base + blk.span)
+            return int(b);
+    }
+    return -1;
+}
+
+uint32_t* QRX4SimCard::Storage(uint32_t reg, bool create) {
+    int b = BankBlockOf(reg);
+    if (b >= 0) {
+        uint32_t base = fState->bankBlocks[b].base;
+        if (reg != base + 1 && reg != base + 2) {
+            uint32_t* bank = Slot(base + 2, false);
+            return BankedSlot(reg, bank ? *bank : 0, create);
+        }
+    }
+    return Slot(reg, create);
+}
+
+uint32_t QRX4SimCard::Peek(uint32_t reg) const {
+    uint32_t* p = const_cast<QRX4SimCard*>(this)->Storage(reg, false);
+    return p ? *p : 0;
+}
+
+void QRX4SimCard::Poke(uint32_t reg, uint32_t value) {
+    if (uint32_t* p = Storage(reg, true))
+        *p = value;
+}
+
+uint32_t QRX4SimCard::PeekBanked(uint32_t reg, uint32_t bank) const {
+    uint32_t* p = const_cast<QRX4SimCard*>(this)->BankedSlot(reg, bank, false);
+    return p ? *p : 0;
+}
+
+bool QRX4SimCard::IsFailing(const uint32_t* regs, uint32_t count, uint32_t reg) const {
+    for (uint32_t i = 0; i < count && i < kQRX4SimMaxFaultItems; ++i)
+        if (regs[i] == reg)
+            return true;
+    return false;
+}
+
+bool QRX4SimCard::IsPresent(uint64_t processStartMs) const {
+    return NowMs() >= processStartMs + fState->presentAfterMs;
+}
+
+bool QRX4SimCard::IsReady() const { return NowMs() >= fState->bootMs + fState->readyAfterMs; }
+
+uint64_t QRX4SimCard::TaiNs() const {
+    timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return uint64_t(ts.tv_sec) * 1000000000ULL + uint64_t(ts.tv_nsec) + kTaiMinusUtcNs + uint64_t(fState->taiOffsetNs);
+}
+
+uint64_t QRX4SimCard::InterruptCount(uint32_t type) const {
+    // Vertical interrupts of output 1 and the inputs come at the frame rate.
+    const bool vertical = type == 0 || type == 2 || type == 3 || type == 24 || type == 25 || (type >= 29 && type <= 32);
+    if (!vertical)
+        return 0;
+    return (NowMs() - fState->bootMs) * fState->frameRateMilliHz / 1000000ULL;
+}
+
+uint32_t QRX4SimCard::Read(uint32_t reg, uint32_t mask, uint32_t shift, uint32_t& outValue) {
+    QRX4SimCardState& s = *fState;
+    if (shift > 31)
+        return 87;
+    if (IsFailing(s.faults.failReadRegs, s.faults.failReadCount, reg))
+        return kErrorGenFailure;
+    uint32_t v = 0;
+    switch (reg) {
+    case kRegBoardId:
+        v = s.deviceId;
+        break;
+    case kVRegDriverVersion:
+        v = s.driverVersion;
+        break;
+    case kRegMcuReady:
+    case kRegMcuReadyCount:
+    case kRegMcuValid:
+        v = IsReady() ? Peek(reg) : 0;
+        break;
+    case kRegPtpTimeHigh: {
+        uint64_t ns = TaiNs();
+        s.ptpLowLatch = uint32_t(ns);
+        s.ptpLatched = 1;
+        v = uint32_t(ns >> 32);
+        break;
+    }
+    case kRegPtpTimeLow:
+        v = s.ptpLatched ? s.ptpLowLatch : uint32_t(TaiNs());
+        s.ptpLatched = 0;
+        break;
+    case kVRegMailBoxAcquire:
+        if (s.lockHeld || s.faults.lockHeldByOther) {
+            v = 0;
+        } else {
+            s.lockHeld = 1;
+            s.lockPid = uint32_t(getpid());
+            v = 1;
+        }
+        break;
+    case kVRegMailBoxRelease:
+        s.lockHeld = 0;
+        s.lockPid = 0;
+        v = 1;
+        break;
+    case kVRegMailBoxState:
+        v = (s.lockHeld || s.faults.lockHeldByOther) ? 1 : 0;
+        break;
+    case kVRegAgentCheck:
+        v = s.faults.agentRunning ? s.heartbeatBase + uint32_t((NowMs() - s.bootMs) / 500) : Peek(reg);
+        break;
+    case kRegFifoRx:
+        if (s.rxFifo.count) {
+            v = s.rxFifo.words[s.rxFifo.head];
+            s.rxFifo.head = (s.rxFifo.head + 1) % kQRX4SimFifoWords;
+            --s.rxFifo.count;
+        }
+        break;
+    case kRegFifoStatus:
+        v = (s.rxFifo.count == 0 ? 1u : 0u) |
+            ((s.faults.fifoStall || s.txFifo.count == kQRX4SimFifoWords) ? 2u : 0u);
+        break;
+    default: {
+        v = Peek(reg);
+        int b = BankBlockOf(reg);
+        if (b >= 0 && reg == s.bankBlocks[b].base + 1 && (s.busyBlocks & (1u << b))) {
+            // The block reports busy once after a control write, then settles.
+            v |= 2;
+            s.busyBlocks &= ~(1u << b);
+        }
+        break;
+    }
+    }
+    outValue = (v & mask) >> shift;
+    return 0;
+}
+
+uint32_t QRX4SimCard::Write(uint32_t reg, uint32_t value, uint32_t mask, uint32_t shift) {
+    QRX4SimCardState& s = *fState;
+    if (shift > 31)
+        return 87;
+    if (IsFailing(s.faults.failWriteRegs, s.faults.failWriteCount, reg))
+        return kErrorGenFailure;
+    const uint32_t bits = (value << shift) & mask;
+    switch (reg) {
+    case kRegBoardId:
+    case kVRegDriverVersion:
+        return 0;  // read-only on the card; the write is taken and changes nothing
+    case kRegFifoTx: {
+        uint32_t word = (Peek(reg) & ~mask) | bits;
+        if (!s.faults.fifoStall && s.txFifo.count < kQRX4SimFifoWords) {
+            s.txFifo.words[(s.txFifo.head + s.txFifo.count) % kQRX4SimFifoWords] = word;
+            ++s.txFifo.count;
+        }
+        return 0;
+    }
+    default:
+        break;
+    }
+    if (uint32_t* p = Storage(reg, true))
+        *p = (*p & ~mask) | bits;
+    int b = BankBlockOf(reg);
+    if (b >= 0 && reg == s.bankBlocks[b].base)
+        s.busyBlocks |= 1u << b;
+    return 0;
+}
+
+bool QRX4SimCard::GetVirtualData(uint32_t tag, std::vector<uint8_t>& out) const {
+    for (const QRX4SimVDataSlot& slot : fState->vdata)
+        if (slot.used && slot.tag == tag) {
+            out.assign(slot.bytes, slot.bytes + slot.size);
+            return true;
+        }
+    out.clear();
+    return false;
+}
+
+bool QRX4SimCard::SetVirtualData(uint32_t tag, const uint8_t* bytes, uint32_t size) {
+    if (size > kQRX4SimVDataBytes)
+        return false;
+    QRX4SimVDataSlot* free = nullptr;
+    for (QRX4SimVDataSlot& slot : fState->vdata) {
+        if (slot.used && slot.tag == tag) {
+            free = &slot;
+            break;
+        }
+        if (!slot.used && !free)
+            free = &slot;
+    }
+    if (!free)
+        return false;
+    free->used = 1;
+    free->tag = tag;
+    free->size = size;
+    if (size)
+        std::memcpy(free->bytes, bytes, size);
+    return true;
+}
+
+void QRX4SimCard::PushReceiveWord(uint32_t word) {
+    QRX4SimFifo& f = fState->rxFifo;
+    if (f.count < kQRX4SimFifoWords) {
+        f.words[(f.head + f.count) % kQRX4SimFifoWords] = word;
+        ++f.count;
+    }
+}
+
+bool QRX4SimCard::PopTransmitWord(uint32_t& word) {
+    QRX4SimFifo& f = fState->txFifo;
+    if (!f.count)
+        return false;
+    word = f.words[f.head];
+    f.head = (f.head + 1) % kQRX4SimFifoWords;
+    --f.count;
+    return true;
+}
+
+void QRX4SimCard::LogRequest(uint32_t code, const void* in, uint32_t inLength, uint32_t outLength, uint32_t error,
+                             const std::vector<uint8_t>& aux) {
+    QRX4SimCardState& s = *fState;
+    QRX4SimLogEntry& e = s.log[s.logSeq % kQRX4SimLogEntries];
+    e.seq = ++s.logSeq;
+    e.timeMs = NowMs();
+    e.code = code;
+    e.inLength = inLength;
+    e.outLength = outLength;
+    e.result = error == 0 ? 1 : 0;
+    e.error = error;
+    e.pid = uint32_t(getpid());
+    e.copied = in ? std::min(inLength, kQRX4SimLogBytes) : 0;
+    if (e.copied)
+        std::memcpy(e.data, in, e.copied);
+    e.auxCopied = uint32_t(std::min<size_t>(aux.size(), kQRX4SimLogAuxBytes));
+    if (e.auxCopied)
+        std::memcpy(e.aux, aux.data(), e.auxCopied);
+}

@@ -1,0 +1,45 @@
+#ifndef VYXQRX4_SRC_LINUX_SIM_QRX4SIMCONFIG_H
+#define VYXQRX4_SRC_LINUX_SIM_QRX4SIMCONFIG_H
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+// One simulated card as the configuration file describes it.
+struct QRX4SimCardConfig {
+    uint32_t deviceId = 0x10646706;
+    std::string serial = "1A234567";
+    uint32_t driverVersion = 0x04410129;  // 17.1.0.297
+    std::string instanceId;               // made up from the index when empty
+    uint32_t presentAfterMs = 0;
+    uint32_t readyAfterMs = 0;
+    double frameRateHz = 50.0;
+    int64_t taiOffsetNs = 0;
+    bool agentRunning = false;
+    uint32_t everyFrameTaskMode = 0;
+    uint32_t defaultVideoFormat = 0;
+    struct Link {
+        std::string ip, mask, gateway, mac;
+        bool up = true;
+    } links[2];
+    uint32_t ptpDomain = 0;
+    std::string ptpClockIdentity;  // 32 hexadecimal digits, bytes 0-15
+    uint32_t ptpStatus = 0;
+    uint32_t txVideoFormats = 0;  // 0x4001D, one byte per video stream
+    uint32_t videoSamples = 0;    // 0x4000F
+    // Any further register: number, value (applied last, so it wins).
+    std::vector<std::pair<uint32_t, uint32_t>> registers;
+};
+
+struct QRX4SimConfig {
+    std::string stateFile;  // empty: state lives in this process only
+    std::vector<QRX4SimCardConfig> cards;
+    uint64_t hash = 0;      // of the file text: a changed file starts the cards afresh
+
+    // False with a reason when the file is missing or malformed.
+    static bool Load(const std::string& path, QRX4SimConfig& out, std::string& error);
+    static bool LoadText(const std::string& text, QRX4SimConfig& out, std::string& error);
+};
+
+#endif

@@ -1,0 +1,21 @@
+#include "vyxqrx4/src/qrx4messagetrailer.h"
+
+#include <iomanip>
+#include <ostream>
+
+std::ostream& QRX4MessageTrailer::Print(std::ostream& stream) const {
+    stream << "[";
+    if (fTrailerTag == kQRX4TrailerTag) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            stream << char((fTrailerTag >> shift) & 0xFF);
+    } else {
+        stream << "BAD-" << std::hex << std::uppercase << std::setw(8) << std::setfill('0') << fTrailerTag;
+    }
+    stream << " rawVers=0x" << std::hex << std::uppercase << std::setw(8) << std::setfill('0') << fRawVersion;
+    stream << std::dec << std::nouppercase << std::setfill(' ');
+    stream << " clientSDK=" << ((fRawVersion >> 22) & 0x7F) << "." << ((fRawVersion >> 16) & 0x3F) << "."
+           << ((fRawVersion >> 10) & 0x3F) << "." << (fRawVersion & 0x3FF) << "]";
+    return stream;
+}
+
+std::ostream& operator<<(std::ostream& stream, const QRX4MessageTrailer& trailer) { return trailer.Print(stream); }

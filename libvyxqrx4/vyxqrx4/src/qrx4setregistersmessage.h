@@ -1,0 +1,32 @@
+#ifndef VYXQRX4_SRC_QRX4SETREGISTERSMESSAGE_H
+#define VYXQRX4_SRC_QRX4SETREGISTERSMESSAGE_H
+
+#include <cstdint>
+#include <iosfwd>
+
+#include "vyxqrx4/src/qrx4bytebuffer.h"
+#include "vyxqrx4/src/qrx4messageheader.h"
+#include "vyxqrx4/src/qrx4messagetrailer.h"
+#include "vyxqrx4/src/qrx4registerrecord.h"
+
+// "regW", 104 bytes: a list write; the driver lists the positions that failed.
+struct QRX4SetRegistersMessage {
+    QRX4MessageHeader mHeader;
+    uint32_t mInNumRegisters;         // numRegs
+    uint32_t mReserved1;
+    QRX4ByteBuffer mInRegInfos;       // 16-byte records in list order (owned)
+    uint32_t mOutNumFailures;         // numFailures
+    uint32_t mReserved2;
+    QRX4ByteBuffer mOutBadRegIndexes; // u16 positions of failed records (owned)
+    QRX4MessageTrailer mTrailer;
+
+    explicit QRX4SetRegistersMessage(const QRX4RegisterRecords& records);
+
+    std::ostream& Print(std::ostream& stream) const;
+};
+
+static_assert(sizeof(QRX4SetRegistersMessage) == 104, "regW record is 104 bytes");
+
+std::ostream& operator<<(std::ostream& stream, const QRX4SetRegistersMessage& message);
+
+#endif

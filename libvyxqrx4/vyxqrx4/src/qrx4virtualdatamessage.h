@@ -1,0 +1,24 @@
+#ifndef VYXQRX4_SRC_QRX4VIRTUALDATAMESSAGE_H
+#define VYXQRX4_SRC_QRX4VIRTUALDATAMESSAGE_H
+
+#include <cstdint>
+
+#include "vyxqrx4/src/qrx4bytebuffer.h"
+#include "vyxqrx4/src/qrx4messageheader.h"
+#include "vyxqrx4/src/qrx4messagetrailer.h"
+
+// "vdat", 72 bytes: one block of the driver's tagged virtual data, read into
+// or written from caller memory (a view; the caller keeps it alive).
+struct QRX4VirtualDataMessage {
+    QRX4MessageHeader mHeader;
+    uint32_t mTag;
+    uint32_t mIsWrite;
+    QRX4ByteBuffer mBuffer;
+    QRX4MessageTrailer mTrailer;
+
+    QRX4VirtualDataMessage(uint32_t tag, void* pointer, uint64_t byteCount, bool isWrite);
+};
+
+static_assert(sizeof(QRX4VirtualDataMessage) == 72, "vdat record is 72 bytes");
+
+#endif
