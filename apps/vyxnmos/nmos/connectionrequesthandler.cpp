@@ -1,0 +1,159 @@
+#include "nmos/connectionrequesthandler.h"
+
+#include <cstring>
+
+#include "httpd/httpdrequest.h"
+#include "nmos/nmos.h"
+#include "nmos/webserver.h"
+
+bool ConnectionRequestHandler::handle(HttpdRequest* request)
+{
+    if (!prefixMatch(request->path, "/x-nmos/connection"))
+        return false;
+    log(QStringLiteral("Conn Request Handler %1: %2")
+            .arg(QString::fromUtf8(request->method), QString::fromUtf8(request->path)),
+        __LINE__);
+    if (strcmp(request->method, "GET") == 0)
+        return handleGet(request);
+    if (strcmp(request->method, "PATCH") == 0)
+        return handlePatch(request);
+    if (strcmp(request->method, "POST") == 0)
+        return handlePost(request);
+    return false;
+}
+
+bool ConnectionRequestHandler::handleGet(HttpdRequest* request)
+{
+    // Trimmed before the prefix is dropped: the 18 characters are
+    // "x-nmos/connection/" once the leading slash has gone.
+    QByteArray whole(request->path);
+    WebServer::trimSlashes(whole);
+    const QByteArray rest = whole.mid(18);
+    QStringList seg = segments(rest);
+    bool noRoute = false;
+    if (seg.size() >= 2 && seg[0] != QLatin1String("v1.0") && seg[0] != QLatin1String("v1.1")) {
+        seg.clear();
+        noRoute = true;
+    }
+
+    QByteArray body;
+    bool sdp = false;
+    int status = 200;
+    const int n = seg.size();
+    const bool v10 = n > 0 && seg[0] == QLatin1String("v1.0");
+    if (noRoute) {
+        // no route matches
+    } else if (n == 0) {
+        body = listBody({QStringLiteral("v1.0/"), QStringLiteral("v1.1/")});
+    } else if (n == 1) {
+        body = listBody({QStringLiteral("bulk/"), QStringLiteral("single/")});
+    } else if (n == 2 && (seg[1] == QLatin1String("single") || seg[1] == QLatin1String("bulk"))) {
+        body = listBody({QStringLiteral("senders/"), QStringLiteral("receivers/")});
+    } else if (n == 3 && seg[1] == QLatin1String("bulk") &&
+               (seg[2] == QLatin1String("senders") || seg[2] == QLatin1String("receivers"))) {
+        body = errorBody(405, "not supported");
+        status = 405;
+    } else if (n >= 3 && seg[1] == QLatin1String("single") &&
+               (seg[2] == QLatin1String("receivers") || seg[2] == QLatin1String("senders"))) {
+        const bool senders = seg[2] == QLatin1String("senders");
+        const QStringList ids = senders ? nmos->getSenderIds() : nmos->getReceiverIds();
+        if (n == 3) {
+            QStringList items;
+            for (const QString& id : ids)
+                items.append(id + QLatin1Char('/'));
+            body = listBody(items);
+        } else if (ids.contains(seg[3])) {
+            const QString& id = seg[3];
+            if (n == 4) {
+                QStringList items{QStringLiteral("constraints/"), QStringLiteral("staged/"),
+                                  QStringLiteral("active/")};
+                if (senders)
+                    items.append(QStringLiteral("transportfile/"));
+                if (!v10)
+                    items.append(QStringLiteral("transporttype/"));
+                body = listBody(items);
+            } else if (n == 5) {
+                const QString& endpoint = seg[4];
+                if (endpoint == QLatin1String("constraints")) {
+                    body = nmos->getConstraints(id).toUtf8();
+                } else if (endpoint == QLatin1String("staged")) {
+                    body = nmos->getStagedTransport(id).toUtf8();
+                } else if (endpoint == QLatin1String("active")) {
+                    body = nmos->getActiveTransport(id).toUtf8();
+                } else if (endpoint == QLatin1String("transportfile") && senders) {
+                    body = nmos->getTransportFile(id).toUtf8();
+                    sdp = true;
+                } else if (endpoint == QLatin1String("transporttype")) {
+                    body = QByteArrayLiteral("\"urn:x-nmos:transport:rtp\"");
+                }
+            }
+        }
+    }
+
+    if (body.isEmpty()) {
+        body = errorBody(404, "not supported");
+        status = 404;
+        sdp = false;
+        log(QStringLiteral("unknown url: %1").arg(QString::fromUtf8(rest)), __LINE__);
+    }
+    logResponse("response: %1", body, __LINE__);
+    return answer(request, status, body, sdp ? Body::Sdp : Body::Json);
+}
+
+bool ConnectionRequestHandler::handlePatch(HttpdRequest* request)
+{
+    // The version segment is taken as four characters and not examined.
+    const QByteArray rest = restOfPath(request->path, 23);
+    const QStringList seg = segments(rest);
+    if (seg.size() != 4 || seg[0] != QLatin1String("single") || seg[3] != QLatin1String("staged"))
+        return false;
+    const bool sender = seg[1] == QLatin1String("senders");
+    if (!sender && seg[1] != QLatin1String("receivers"))
+        return false;
+    const QStringList ids = sender ? nmos->getSenderIds() : nmos->getReceiverIds();
+    if (!ids.contains(seg[2]))
+        return false;
+    const QString& id = seg[2];
+
+    const QString data = readBody(request);
+    const QString shown = indented(data.toUtf8(), QString());
+    if (sender)
+        log(QStringLiteral("Json: <%1> %2").arg(id, shown), __LINE__);
+    else
+        log(QStringLiteral("Json: %1").arg(shown), __LINE__);
+
+    QString reply;
+    int status = 200;
+    webServer->emitStagedTransport(id, data, &reply, &status);
+    QByteArray body = reply.toUtf8();
+    if (body.isEmpty()) {
+        body = errorBody(400, "bad parameters");
+        status = 400;
+        log(QStringLiteral("unknown url: %1").arg(QString::fromUtf8(rest)), __LINE__);
+    }
+    logResponse("Response: %1", body, __LINE__);
+    // Senders write the status line before the output is opened, so an HTTP/1.0
+    // closing request gets a buffered body with a Content-length.
+    return answer(request, status, body, Body::Json, sender);
+}
+
+bool ConnectionRequestHandler::handlePost(HttpdRequest* request)
+{
+    const QStringList seg = segments(restOfPath(request->path, 23));
+    if (seg.size() != 2 || seg[0] != QLatin1String("bulk") ||
+        (seg[1] != QLatin1String("senders") && seg[1] != QLatin1String("receivers")))
+        return false;
+    const QString data = readBody(request);
+    log(QStringLiteral("Json: %1").arg(indented(data.toUtf8(), QString())), __LINE__);
+    QString reply;
+    webServer->emitBulkTransport(seg[1] == QLatin1String("senders"), data, &reply);
+    QByteArray body = reply.toUtf8();
+    int status = 200;
+    if (body.isEmpty()) {
+        // Not a JSON array: a client must be told, not handed an empty 200.
+        body = errorBody(400, "bad parameters");
+        status = 400;
+    }
+    logResponse("Response: %1", body, __LINE__);
+    return answer(request, status, body, Body::Json);
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "nmos/webrequesthandler.h"
+
+class Nmos;
+class WebServer;
+
+// IS-05 Connection API v1.0/v1.1: listings, staged/active reads, PATCH of one
+// sender or receiver and the bulk POST.
+class ConnectionRequestHandler : public WebRequestHandler {
+public:
+    ConnectionRequestHandler(const char* urlPrefix, Nmos* node, WebServer* web)
+        : WebRequestHandler(urlPrefix), nmos(node), webServer(web) {}
+    bool handle(HttpdRequest* request) override;
+
+private:
+    bool handleGet(HttpdRequest* request);
+    bool handlePatch(HttpdRequest* request);
+    bool handlePost(HttpdRequest* request);
+
+    Nmos* nmos;
+    WebServer* webServer;
+};

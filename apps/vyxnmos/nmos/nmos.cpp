@@ -1,0 +1,544 @@
+#include "nmos/nmos.h"
+
+#include <QHostInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QThread>
+#include <QTimer>
+
+#include "nmos/device.h"
+#include "nmos/flow.h"
+#include "nmos/hwinterface.h"
+#include "nmos/node.h"
+#include "nmos/receiver.h"
+#include "nmos/resource.h"
+#include "nmos/resourceid.h"
+#include "nmos/sender.h"
+#include "nmos/source.h"
+#include "nmos/transport.h"
+#include "nmos/webserver.h"
+
+namespace {
+
+void logMsg(HWInterface::MsgType type, const QString& msg, int line)
+{
+    HWInterface::log(type, msg, __FILE__, line);
+}
+
+}  // namespace
+
+// Readers on the GUI thread need no lock: it is the only writer, and it may
+// already hold the lock for writing (the lock is not recursive).
+class Nmos::ReadGuard {
+public:
+    explicit ReadGuard(const Nmos* nmos)
+        : lock_(QThread::currentThread() == nmos->thread() ? nullptr : &nmos->stateLock_)
+    {
+        if (lock_)
+            lock_->lock_shared();
+    }
+    ~ReadGuard()
+    {
+        if (lock_)
+            lock_->unlock_shared();
+    }
+    ReadGuard(const ReadGuard&) = delete;
+    ReadGuard& operator=(const ReadGuard&) = delete;
+
+private:
+    std::shared_mutex* lock_;
+};
+
+Nmos::Nmos(QObject* parent, HWInterface* hwInterface, Mdns* mdnsObject)
+    : QObject(parent), hw(hwInterface), mdns(mdnsObject)
+{
+    // The web server's blocking queued signals carry reply pointers.
+    qRegisterMetaType<QString*>("QString*");
+    qRegisterMetaType<int*>("int*");
+}
+
+Nmos::~Nmos()
+{
+    delete webServer;
+    webServer = nullptr;
+    delete workTimer;
+    clearTransports();
+}
+
+void Nmos::clearTransports()
+{
+    std::unique_lock<std::shared_mutex> lock(stateLock_);
+    qDeleteAll(stagedTransports);
+    qDeleteAll(activeTransports);
+    stagedTransports.clear();
+    activeTransports.clear();
+}
+
+// ---------------------------------------------------------------------------
+// Node controller: construction, start and stop. Registration, discovery and
+// the mDNS advertisement hook in here.
+
+void Nmos::init(int deviceCount)
+{
+    clearTransports();
+    QList<NetworkInterfaceInfo> interfaces;
+    for (int card = 0; card < deviceCount; ++card)
+        interfaces += hw->getInterfaces(card, 0);
+    {
+        std::unique_lock<std::shared_mutex> lock(stateLock_);
+        Resource::deleteAll();
+        const QString host = hw->getHostName();
+        nodeResource = new Node(QStringLiteral("VYX NMOS Node"), makeResourceUuid(host, QStringLiteral("node"), 0, QString()),
+                                host, interfaces, hw);
+    }
+    connect(this, &Nmos::setVideoSDP, hw, &HWInterface::setVideoSDP);
+    connect(this, &Nmos::setAudioSDP, hw, &HWInterface::setAudioSDP);
+    connect(this, &Nmos::setAncSDP, hw, &HWInterface::setAncSDP);
+    connect(this, &Nmos::setHardwareParams, hw, &HWInterface::setHardwareParams);
+    if (!workTimer) {
+        workTimer = new QTimer();
+        connect(workTimer, &QTimer::timeout, this, &Nmos::doAnyWork);
+    }
+    startStopNmos();
+}
+
+void Nmos::enable(bool enabled)
+{
+    if (enabled == nmosEnabled)
+        return;
+    nmosEnabled = enabled;
+    startStopNmos();
+}
+
+void Nmos::setHttpEndpoint(quint16 port, const QString& bindAddress)
+{
+    httpPortWanted = port;
+    httpBindAddress = bindAddress;
+}
+
+int Nmos::httpPort() const
+{
+    return webServer ? webServer->port() : 0;
+}
+
+void Nmos::startStopNmos()
+{
+    if (nmosEnabled) {
+        logMsg(HWInterface::MsgInfo, QStringLiteral("starting NMOS on %1, port %2")
+                                         .arg(QHostInfo::localHostName()).arg(httpPortWanted),
+               __LINE__);
+        logMsg(HWInterface::MsgInfo, QStringLiteral("local domain name=%1").arg(QHostInfo::localDomainName()),
+               __LINE__);
+        webServer = new WebServer(this);
+        // The start result is not acted on: without the port the node still runs.
+        webServer->start(QHostInfo::localHostName().toUtf8().constData(), httpPortWanted,
+                         httpBindAddress.toUtf8().constData());
+        connect(webServer, &WebServer::setStagedTransport, this, &Nmos::setStagedTransport,
+                Qt::BlockingQueuedConnection);
+        connect(webServer, &WebServer::setTarget, this, &Nmos::setTarget, Qt::BlockingQueuedConnection);
+        connect(webServer, &WebServer::setBulkTransport, this, &Nmos::setBulkTransport,
+                Qt::BlockingQueuedConnection);
+        if (workTimer)
+            workTimer->start(100);
+        return;
+    }
+    if (workTimer)
+        workTimer->stop();
+    if (webServer) {
+        logMsg(HWInterface::MsgInfo, QStringLiteral("stopping NMOS"), __LINE__);
+        // Serves the GUI thread's queue while it waits, so a PATCH blocked in
+        // one of the slots below still completes.
+        webServer->stop();
+        disconnect(webServer, nullptr, this, nullptr);
+        delete webServer;
+        webServer = nullptr;
+    }
+    {
+        std::unique_lock<std::shared_mutex> lock(stateLock_);
+        Resource::markAllUnposted();
+    }
+    const QString blank = QStringLiteral(" ");
+    hw->setStatus(QStringLiteral("NMOS disabled"), blank, blank, blank, blank);
+}
+
+void Nmos::doAnyWork()
+{
+    activateDueTransports();
+}
+
+// ---------------------------------------------------------------------------
+// Resource creation and identifiers.
+
+namespace {
+struct StreamKind {
+    const char* src;
+    const char* flow;
+    const char* tx;
+    const char* rx;
+    const char* word;
+    ResourceFormat format;
+};
+const StreamKind kKinds[] = {
+    {"srcvideo", "flowvideo", "txvideo", "rxvideo", "Video", ResourceFormat::Video},
+    {"srcaudio", "flowaudio", "txaudio", "rxaudio", "Audio", ResourceFormat::Audio},
+    {"srcanc", "flowanc", "txanc", "rxanc", "Anc", ResourceFormat::Anc},
+};
+}  // namespace
+
+void Nmos::createResources(int card, int videoSenders, int audioSenders, int ancSenders, int videoReceivers,
+                           int audioReceivers, int ancReceivers)
+{
+    const int senders[] = {videoSenders, audioSenders, ancSenders};
+    const int receivers[] = {videoReceivers, audioReceivers, ancReceivers};
+    {
+        std::unique_lock<std::shared_mutex> lock(stateLock_);
+        const QString nodeId = nodeResource->getId();
+        Device* device = new Device(hw->getDeviceDescription(card),
+                                    makeResourceUuid(nodeId, QStringLiteral("device"), card, QString()), nodeId,
+                                    card, card, hw);
+        const QString deviceId = device->getId();
+        auto addTransports = [this](const QString& id) {
+            Transport* staged = new Transport(hw, id, nullptr);
+            Transport* active = new Transport(hw, id, nullptr);
+            stagedTransports.insert(id, staged);
+            activeTransports.insert(id, active);
+            active->activateFrom(staged);
+        };
+        for (int k = 0; k < 3; ++k) {
+            const StreamKind& kind = kKinds[k];
+            const QString word = QString::fromLatin1(kind.word);
+            for (int n = 0; n < senders[k]; ++n) {
+                Source* source = new Source(word + QStringLiteral(" Source"),
+                                            makeResourceUuid(deviceId, QString::fromLatin1(kind.src), n, QString()),
+                                            kind.format, deviceId, n + 1, card, hw);
+                Flow* flow = new Flow(word + QStringLiteral(" Flow"),
+                                      makeResourceUuid(deviceId, QString::fromLatin1(kind.flow), n, QString()),
+                                      kind.format, deviceId, source->getId(), n + 1, card, hw);
+                Sender* sender = new Sender(word + QStringLiteral(" Sender"),
+                                            makeResourceUuid(deviceId, QString::fromLatin1(kind.tx), n, QString()),
+                                            kind.format, deviceId, flow->getId(), n + 1, card, hw);
+                addTransports(sender->getId());
+            }
+        }
+        for (int k = 0; k < 3; ++k) {
+            const StreamKind& kind = kKinds[k];
+            for (int n = 0; n < receivers[k]; ++n) {
+                Receiver* receiver = new Receiver(QString::fromLatin1(kind.word) + QStringLiteral(" Receiver"),
+                                                  makeResourceUuid(deviceId, QString::fromLatin1(kind.rx), n, QString()),
+                                                  kind.format, deviceId, n + 1, card, hw);
+                addTransports(receiver->getId());
+            }
+        }
+    }
+    updateResources(card);
+}
+
+void Nmos::updateResources(int card)
+{
+    std::unique_lock<std::shared_mutex> lock(stateLock_);
+    for (Resource* r : Resource::listByChannel(card)) {
+        r->update();
+        if (r->getType() != ResourceType::Sender)
+            continue;
+        Transport* active = activeTransports.value(r->getId());
+        if (active && active->refreshFromCard())
+            r->setPosted(false);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// IS-05 staging, activation and the node's read operations.
+
+namespace {
+// Runs syncReply when a slot leaves, whichever way it leaves.
+struct ReplyHandoff {
+    const Nmos* nmos;
+    ~ReplyHandoff() { nmos->syncReply(); }
+};
+}  // namespace
+
+void Nmos::syncReply() const
+{
+    std::lock_guard<std::mutex> handoff(replyHandoff);
+}
+
+void Nmos::setStagedTransport(QString id, QString data, QString* resp, int* respCode)
+{
+    const ReplyHandoff handoff{this};
+    *respCode = 200;
+    QStringList targets;
+    if (data.contains(QLatin1String("a=group:MULTI-2SI"))) {
+        ReadGuard guard(this);
+        Resource* addressed = Resource::findById(id);
+        if (addressed && addressed->getType() != ResourceType::Sender && addressed->isVideo()) {
+            // One multi-stream SDP feeds the video receivers of this card
+            // only; the other cards' and the audio/anc receivers keep theirs.
+            for (Resource* r : Resource::listByKind(ResourceType::Receiver)) {
+                if (r->getChannel() == addressed->getChannel() && r->isVideo())
+                    targets.append(r->getId());
+            }
+        }
+    }
+    if (targets.isEmpty()) {
+        *respCode = applyStagedTransport(id, data, resp);
+        return;
+    }
+    for (const QString& target : targets) {
+        QString reply;
+        *respCode = applyStagedTransport(target, data, &reply);
+        if (target == id)
+            *resp = reply;
+    }
+}
+
+int Nmos::applyStagedTransport(const QString& id, const QString& body, QString* reply)
+{
+    Transport* staged = stagedTransports.value(id);
+    if (!staged) {
+        *reply = QString();
+        return 404;
+    }
+    bool activationRequested = false;
+    bool ok = false;
+    {
+        std::unique_lock<std::shared_mutex> lock(stateLock_);
+        ok = staged->parsePatch(body, &activationRequested);
+    }
+    if (!ok) {
+        *reply = QString();
+        return 404;
+    }
+    if (staged->isImmediate()) {
+        activate(id, reply);
+        return 200;
+    }
+    *reply = staged->toJson();
+    return activationRequested && staged->getActivationNs() != 0 ? 202 : 200;
+}
+
+void Nmos::setBulkTransport(bool senders, QString data, QString* resp)
+{
+    const ReplyHandoff handoff{this};
+    *resp = QString();
+    const QJsonDocument doc = QJsonDocument::fromJson(data.toUtf8());
+    if (!doc.isArray()) {
+        logMsg(HWInterface::MsgDebug, QStringLiteral("error parsing json data"), __LINE__);
+        return;
+    }
+    QJsonArray answers;
+    for (const QJsonValue& element : doc.array()) {
+        const QJsonObject item = element.toObject();
+        const QJsonValue idValue = item.value(QLatin1String("id"));
+        const QString id = idValue.toString();
+        QJsonObject result;
+        result.insert(QStringLiteral("id"), idValue);
+        Transport* staged = stagedTransports.value(id);
+        if (staged && staged->getIsSender() != senders) {
+            // A receiver id in the senders' endpoint (or the reverse) is not
+            // this endpoint's resource: not staged.
+            result.insert(QStringLiteral("code"), 404);
+            answers.append(result);
+            continue;
+        }
+        bool activationRequested = false;
+        bool ok = false;
+        if (staged) {
+            std::unique_lock<std::shared_mutex> lock(stateLock_);
+            ok = staged->parsePatchJson(item.value(QLatin1String("params")).toObject(), &activationRequested);
+        }
+        if (ok) {
+            if (staged->isImmediate())
+                activate(id, resp);
+            result.insert(QStringLiteral("code"), 200);
+        } else {
+            result.insert(QStringLiteral("code"), 400);
+        }
+        answers.append(result);
+    }
+    *resp = QString::fromUtf8(QJsonDocument(answers).toJson(QJsonDocument::Compact));
+}
+
+void Nmos::activate(const QString& id, QString* reply)
+{
+    logMsg(HWInterface::MsgDebug, QStringLiteral("****************Activating!!*************"), __LINE__);
+    QString activeJson;
+    {
+        std::unique_lock<std::shared_mutex> lock(stateLock_);
+        Transport* staged = stagedTransports.value(id);
+        Transport* active = activeTransports.value(id);
+        if (!staged || !active)
+            return;
+        Resource* r = Resource::findById(id);
+        if (r)
+            r->setPosted(false);
+        active->activateFrom(staged);
+        if (reply)
+            *reply = staged->toJson();
+        activeJson = active->toJson();
+        staged->clearActivation();
+        if (r && r->getType() == ResourceType::Receiver)
+            static_cast<Receiver*>(r)->setSubscription(staged->getSenderId(), active->getMasterEnable());
+        else if (r && r->getType() == ResourceType::Sender)
+            static_cast<Sender*>(r)->setSubscription(staged->getReceiverId(), active->getMasterEnable());
+    }
+    // Outside the lock: the card bridge may fetch a manifest in a nested
+    // event loop from here.
+    emit setHardwareParams(id, activeJson);
+}
+
+void Nmos::activateDueTransports()
+{
+    QStringList due;
+    for (auto it = stagedTransports.cbegin(); it != stagedTransports.cend(); ++it) {
+        if (it.value()->isDue())
+            due.append(it.key());
+    }
+    for (const QString& id : due)
+        activate(id, nullptr);
+}
+
+void Nmos::setReceiverSdp(const QString& id, const QString& sdp)
+{
+    ResourceFormat format = ResourceFormat::None;
+    {
+        std::unique_lock<std::shared_mutex> lock(stateLock_);
+        Transport* active = activeTransports.value(id);
+        if (!active)
+            return;
+        active->setTransportFile(sdp);
+        if (Resource* r = Resource::findById(id))
+            format = r->getFormat();
+    }
+    if (format == ResourceFormat::Video)
+        emit setVideoSDP(id, sdp);
+    else if (format == ResourceFormat::Audio)
+        emit setAudioSDP(id, sdp);
+    else
+        emit setAncSDP(id, sdp);
+}
+
+void Nmos::setTarget(QString id, QString data)
+{
+    const ReplyHandoff handoff{this};
+    emit setHardwareParams(id, data);
+}
+
+QString Nmos::getNodeId() const
+{
+    ReadGuard guard(this);
+    return nodeResource ? nodeResource->getId() : QString();
+}
+
+QStringList Nmos::getDeviceIds() const
+{
+    ReadGuard guard(this);
+    return Resource::idsByKind(ResourceType::Device);
+}
+
+QStringList Nmos::getSourceIds() const
+{
+    ReadGuard guard(this);
+    return Resource::idsByKind(ResourceType::Source);
+}
+
+QStringList Nmos::getFlowIds() const
+{
+    ReadGuard guard(this);
+    return Resource::idsByKind(ResourceType::Flow);
+}
+
+QStringList Nmos::getSenderIds() const
+{
+    ReadGuard guard(this);
+    return Resource::idsByKind(ResourceType::Sender);
+}
+
+QStringList Nmos::getReceiverIds() const
+{
+    ReadGuard guard(this);
+    return Resource::idsByKind(ResourceType::Receiver);
+}
+
+QString Nmos::getResourceJson(const QString& id, int version) const
+{
+    ReadGuard guard(this);
+    Resource* r = Resource::findById(id);
+    return r ? r->toJsonText(version) : QString();
+}
+
+QString Nmos::getResourceListJson(const QStringList& ids, int version) const
+{
+    ReadGuard guard(this);
+    QString out = QStringLiteral("[");
+    for (const QString& id : ids) {
+        if (Resource* r = Resource::findById(id)) {
+            out += r->toJsonText(version);
+            out += QLatin1Char(',');
+        }
+    }
+    if (out.size() > 1)
+        out.chop(1);
+    out += QLatin1Char(']');
+    return out;
+}
+
+QString Nmos::getConstraints(const QString& id) const
+{
+    ReadGuard guard(this);
+    Resource* r = Resource::findById(id);
+    return r ? r->constraintsJson() : QString();
+}
+
+QString Nmos::getStagedTransport(const QString& id) const
+{
+    ReadGuard guard(this);
+    Transport* t = stagedTransports.value(id);
+    return t ? t->toJson() : QString();
+}
+
+QString Nmos::getActiveTransport(const QString& id) const
+{
+    ReadGuard guard(this);
+    Transport* t = activeTransports.value(id);
+    return t ? t->toJson() : QString();
+}
+
+QString Nmos::getTransportFile(const QString& id) const
+{
+    ReadGuard guard(this);
+    Transport* t = activeTransports.value(id);
+    if (!t)
+        return QString();
+    // Readers run side by side under the read lock; the cache fill is theirs alone.
+    std::lock_guard<std::mutex> sdp(sdpLock);
+    return t->getTransportFile();
+}
+
+int Nmos::getResourceIndex(const QString& id) const
+{
+    ReadGuard guard(this);
+    Resource* r = Resource::findById(id);
+    return r ? r->getIndex() : -1;
+}
+
+bool Nmos::isSender(const QString& id) const
+{
+    ReadGuard guard(this);
+    Resource* r = Resource::findById(id);
+    return r && r->getType() == ResourceType::Sender;
+}
+
+bool Nmos::isVideo(const QString& id) const
+{
+    ReadGuard guard(this);
+    Resource* r = Resource::findById(id);
+    return r && r->isVideo();
+}
+
+bool Nmos::isAudio(const QString& id) const
+{
+    ReadGuard guard(this);
+    Resource* r = Resource::findById(id);
+    return r && r->isAudio();
+}

@@ -1,0 +1,114 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <mutex>
+#include <shared_mutex>
+
+class HWInterface;
+class Mdns;
+class Node;
+class QTimer;
+class Transport;
+class WebServer;
+
+// The node controller: the resource model, the staged and active IS-05
+// transports and the HTTP API. Lives on the GUI thread; HTTP workers read its
+// state through the read operations below (under the state lock) and send
+// every change through the web server's blocking queued signals.
+class Nmos : public QObject {
+    Q_OBJECT
+public:
+    Nmos(QObject* parent, HWInterface* hw, Mdns* mdns);
+    ~Nmos() override;
+
+    // ---- node controller ----
+    void init(int deviceCount);
+    void enable(bool enabled);
+    void startStopNmos();
+    // Where the HTTP API listens; 4003 on every interface unless changed
+    // before the start. Tests and the harness bind 127.0.0.1 (port 0: any free).
+    void setHttpEndpoint(quint16 port, const QString& bindAddress);
+    // The port actually listened on, 0 while stopped.
+    int httpPort() const;
+
+    // ---- resource creation ----
+    void createResources(int card, int videoSenders, int audioSenders, int ancSenders, int videoReceivers,
+                         int audioReceivers, int ancReceivers);
+    void updateResources(int card);
+
+    // ---- IS-05 staging and activation (GUI thread) ----
+    // 200, 202 (scheduled activation pending) or 404 (rejected; reply "").
+    int applyStagedTransport(const QString& id, const QString& body, QString* reply);
+    void activate(const QString& id, QString* reply = nullptr);
+    void setReceiverSdp(const QString& id, const QString& sdp);
+
+    // ---- reads (any thread); "" / false / -1 for an unknown id ----
+    QString getNodeId() const;
+    QStringList getDeviceIds() const;
+    QStringList getSourceIds() const;
+    QStringList getFlowIds() const;
+    QStringList getSenderIds() const;
+    QStringList getReceiverIds() const;
+    QString getResourceJson(const QString& id, int version) const;
+    // "[a,b]" of the JSON of `ids` (unknown ones skipped), read in one go.
+    QString getResourceListJson(const QStringList& ids, int version) const;
+    QString getConstraints(const QString& id) const;
+    QString getStagedTransport(const QString& id) const;
+    QString getActiveTransport(const QString& id) const;
+    QString getTransportFile(const QString& id) const;
+    int getResourceIndex(const QString& id) const;
+    bool isSender(const QString& id) const;
+    bool isVideo(const QString& id) const;
+    bool isAudio(const QString& id) const;
+    HWInterface* getHwInterface() const { return hw; }
+
+    // Guards the resource list, the resources and both transport tables with
+    // the transports in them. Written only on the GUI thread, which takes it
+    // exclusively around every change (never across a blocking queued call or
+    // a nested event loop); other threads read under it shared. A standard
+    // lock, not Qt's: the race detector sees through it.
+    std::shared_mutex& stateLock() const { return stateLock_; }
+    // Passed by a slot after writing its reply and by the worker once its
+    // blocking queued call has returned: orders the reply writes before the
+    // worker's reads in a way the race detector sees (Qt hands the call back
+    // through a futex it cannot see).
+    void syncReply() const;
+
+signals:
+    void setVideoSDP(QString id, QString sdp);
+    void setAudioSDP(QString id, QString sdp);
+    void setAncSDP(QString id, QString sdp);
+    void setHardwareParams(QString id, QString data);
+
+public slots:
+    void setStagedTransport(QString id, QString data, QString* resp, int* respCode);
+    void setBulkTransport(bool isSender, QString data, QString* resp);
+    void setTarget(QString id, QString data);
+    void doAnyWork();
+
+private:
+    class ReadGuard;
+    void activateDueTransports();
+    void clearTransports();
+
+    bool nmosEnabled = true;
+    QTimer* workTimer = nullptr;
+    Node* nodeResource = nullptr;
+    QHash<QString, Transport*> stagedTransports;
+    QHash<QString, Transport*> activeTransports;
+    HWInterface* hw;
+    Mdns* mdns;
+    WebServer* webServer = nullptr;
+
+    quint16 httpPortWanted = 4003;
+    QString httpBindAddress;
+    mutable std::shared_mutex stateLock_;
+    // Guards the sender SDP cache that readers fill (under the shared lock).
+    mutable std::mutex sdpLock;
+    // Empty critical sections: see syncReply.
+    mutable std::mutex replyHandoff;
+};

@@ -1,0 +1,94 @@
+#include "nmos/noderequesthandler.h"
+
+#include <cstring>
+
+#include "httpd/httpdrequest.h"
+#include "nmos/nmos.h"
+#include "nmos/webserver.h"
+
+bool NodeRequestHandler::handle(HttpdRequest* request)
+{
+    if (!prefixMatch(request->path, "/x-nmos/node"))
+        return false;
+    log(QStringLiteral("Node Request Handler %1: %2")
+            .arg(QString::fromUtf8(request->method), QString::fromUtf8(request->path)),
+        __LINE__);
+    if (strcmp(request->method, "GET") == 0)
+        return handleGet(request);
+    if (strcmp(request->method, "PUT") == 0)
+        return handlePut(request);
+    return false;
+}
+
+bool NodeRequestHandler::handleGet(HttpdRequest* request)
+{
+    const QByteArray rest = restOfPath(request->path, 12);
+    QStringList seg = segments(rest);
+    int version = 12;
+    if (!seg.isEmpty()) {
+        if (seg[0] == QLatin1String("v1.2"))
+            version = 12;
+        else if (seg[0] == QLatin1String("v1.3"))
+            version = 13;
+        else
+            seg.clear();  // unlike the Connection API, a lone bad version is refused too
+    }
+
+    QByteArray body;
+    const int n = seg.size();
+    if (n == 0 && rest.isEmpty()) {
+        body = listBody({QStringLiteral("v1.2/"), QStringLiteral("v1.3/")});
+    } else if (n == 1) {
+        body = listBody({QStringLiteral("self/"), QStringLiteral("sources/"), QStringLiteral("flows/"),
+                         QStringLiteral("devices/"), QStringLiteral("senders/"), QStringLiteral("receivers/")});
+    } else if (n == 2 && seg[1] == QLatin1String("self")) {
+        body = nmos->getResourceJson(nmos->getNodeId(), version).toUtf8();
+    } else if (n == 2 || n == 3) {
+        QStringList ids;
+        bool known = true;
+        const QString& kind = seg[1];
+        if (kind == QLatin1String("devices"))
+            ids = nmos->getDeviceIds();
+        else if (kind == QLatin1String("flows"))
+            ids = nmos->getFlowIds();
+        else if (kind == QLatin1String("sources"))
+            ids = nmos->getSourceIds();
+        else if (kind == QLatin1String("receivers"))
+            ids = nmos->getReceiverIds();
+        else if (kind == QLatin1String("senders"))
+            ids = nmos->getSenderIds();
+        else
+            known = false;
+        if (known && n == 2) {
+            body = nmos->getResourceListJson(ids, version).toUtf8();
+        } else if (known && ids.contains(seg[2])) {
+            body = nmos->getResourceJson(seg[2], version).toUtf8();
+        }
+    }
+
+    int status = 200;
+    if (body.isEmpty()) {
+        body = errorBody(404, "not supported");
+        status = 404;
+        log(QStringLiteral("unknown url: %1").arg(QString::fromUtf8(rest)), __LINE__);
+    }
+    logResponse("response: %1", body, __LINE__);
+    return answer(request, status, body, Body::Json);
+}
+
+bool NodeRequestHandler::handlePut(HttpdRequest* request)
+{
+    // The version segment is taken as four characters and not examined.
+    const QStringList seg = segments(restOfPath(request->path, 17));
+    if (seg.size() != 3 || seg[0] != QLatin1String("receivers") || seg[2] != QLatin1String("target"))
+        return false;
+    if (!nmos->getReceiverIds().contains(seg[1]))
+        return false;
+    const QString data = readBody(request);
+    const QByteArray bytes = data.toUtf8();
+    log(QStringLiteral("Json: %1").arg(indented(bytes, QString())), __LINE__);
+    webServer->emitTarget(seg[1], data);
+    log(QStringLiteral("response: %1").arg(indented(bytes, QString())), __LINE__);
+    // The body is not examined: whatever arrived is echoed.
+    return answer(request, 202, bytes, Body::Json);
+}

@@ -1,0 +1,15 @@
+#include "nmos/optionsrequesthandler.h"
+
+#include <cstring>
+
+#include "httpd/httpdrequest.h"
+
+bool OptionsRequestHandler::handle(HttpdRequest* request)
+{
+    log(QStringLiteral("Options Request Handler %1: %2")
+            .arg(QString::fromUtf8(request->method), QString::fromUtf8(request->path)),
+        __LINE__);
+    if (strcmp(request->method, "OPTIONS") != 0)
+        return false;
+    return answer(request, 200, QByteArray(), Body::None);
+}

@@ -1,0 +1,732 @@
+#include "nmos/transport.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+
+#include <cmath>
+
+#include "nmos/hwinterface.h"
+#include "nmos/resource.h"
+
+namespace {
+
+const char kAuto[] = "auto";
+const char kImmediate[] = "activate_immediate";
+const char kRelative[] = "activate_scheduled_relative";
+const char kAbsolute[] = "activate_scheduled_absolute";
+constexpr uint64_t kNsPerSecond = 1000000000ull;
+
+void logDebug(const QString& msg, int line)
+{
+    HWInterface::log(HWInterface::MsgDebug, msg, __FILE__, line);
+}
+
+// Strict signed decimal: optional '-', at least one digit, nothing else.
+bool readDecimal(const QString& text, qint64* value)
+{
+    int i = 0;
+    bool negative = false;
+    if (i < text.size() && text[i] == QLatin1Char('-')) {
+        negative = true;
+        ++i;
+    }
+    if (i >= text.size())
+        return false;
+    qint64 v = 0;
+    for (; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+        v = v * 10 + (c.unicode() - '0');
+        if (v > (qint64(1) << 40))
+            return false;  // far past any 32-bit value; stops overflow
+    }
+    *value = negative ? -v : v;
+    return true;
+}
+
+// A port text as the renderings and the SDP builder read it: a signed 32-bit
+// decimal, 0 when it is not one.
+int portNumber(const OptText& text)
+{
+    qint64 v = 0;
+    if (!text || !readDecimal(*text, &v) || v < INT32_MIN || v > INT32_MAX)
+        return 0;
+    return int(v);
+}
+
+QJsonValue portJson(const OptText& text)
+{
+    if (text && *text == QLatin1String(kAuto))
+        return QJsonValue(QString::fromLatin1(kAuto));
+    return QJsonValue(portNumber(text));
+}
+
+QJsonValue textOrNull(const OptText& text)
+{
+    return text ? QJsonValue(*text) : QJsonValue(QJsonValue::Null);
+}
+
+OptText memberText(const QJsonValue& v)
+{
+    if (v.isString())
+        return v.toString();
+    return std::nullopt;
+}
+
+// A port member of a PATCH. Whole numbers and decimal texts must be real
+// port numbers: a card port is 16 bits and a larger value must not be cut.
+// Other values convert as the API always did (non-whole numbers, null -> "0").
+bool memberPort(const QJsonValue& v, bool keepEmptyText, OptText* out)
+{
+    if (v.isString()) {
+        const QString s = v.toString();
+        qint64 n = 0;
+        if (readDecimal(s, &n) && (n < 0 || n > 65535))
+            return false;
+        if (!s.isEmpty() || keepEmptyText)
+            *out = s;
+        return true;
+    }
+    if (v.isDouble()) {
+        const double d = v.toDouble();
+        if (std::floor(d) == d && std::isfinite(d)) {
+            if (d < 0 || d > 65535)
+                return false;
+            *out = QString::number(qint64(d));
+            return true;
+        }
+    }
+    *out = QStringLiteral("0");
+    return true;
+}
+
+QStringList sdpLines(const QString& sdp)
+{
+    QString s = sdp;
+    s.remove(QLatin1Char('\r'));
+    return s.split(QLatin1Char('\n'), Qt::KeepEmptyParts);
+}
+
+// Shared start of the readers: the lines and the index of the "v=" line, or -1.
+int prepareSdp(const QString& sdp, QStringList* lines)
+{
+    if (sdp.isEmpty())
+        return -1;
+    *lines = sdpLines(sdp);
+    QString rem;
+    return Transport::findSdpLine(*lines, 0, QStringLiteral("v="), &rem);
+}
+
+// Connection line remainder "IP4 239.0.0.1/64" -> "239.0.0.1", or "".
+QString connectionAddress(const QString& remainder)
+{
+    const QStringList parts = remainder.split(QLatin1Char(' '), Qt::KeepEmptyParts);
+    if (parts.size() < 2)
+        return QString();
+    return parts[1].split(QLatin1Char('/'), Qt::KeepEmptyParts).value(0);
+}
+
+}  // namespace
+
+TransportLeg TransportLeg::forSender()
+{
+    TransportLeg leg;
+    leg.destination_ip = QString::fromLatin1(kAuto);
+    leg.source_port = QString::fromLatin1(kAuto);
+    leg.source_ip = QString::fromLatin1(kAuto);
+    leg.interface_ip = QString::fromLatin1(kAuto);
+    leg.destination_port = QString::fromLatin1(kAuto);
+    return leg;
+}
+
+TransportLeg TransportLeg::forReceiver()
+{
+    TransportLeg leg;
+    leg.destination_ip = QString::fromLatin1(kAuto);
+    leg.source_port = QString::fromLatin1(kAuto);
+    leg.interface_ip = QString::fromLatin1(kAuto);
+    leg.destination_port = QString::fromLatin1(kAuto);
+    return leg;
+}
+
+bool TransportLeg::operator==(const TransportLeg& o) const
+{
+    return destination_ip == o.destination_ip && source_port == o.source_port && source_ip == o.source_ip &&
+           multicast_ip == o.multicast_ip && interface_ip == o.interface_ip &&
+           destination_port == o.destination_port && rtp_enabled == o.rtp_enabled;
+}
+
+bool taiStringToNs(const QString& text, uint64_t* ns)
+{
+    const int colon = text.indexOf(QLatin1Char(':'));
+    if (colon <= 0 || colon == text.size() - 1)
+        return false;
+    uint64_t seconds = 0;
+    uint64_t nanos = 0;
+    for (int i = 0; i < text.size(); ++i) {
+        if (i == colon)
+            continue;
+        const QChar c = text[i];
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+        const unsigned digit = c.unicode() - '0';
+        uint64_t& part = i < colon ? seconds : nanos;
+        if (part > (UINT64_MAX - digit) / 10)
+            return false;
+        part = part * 10 + digit;
+    }
+    if (nanos >= kNsPerSecond || seconds > (UINT64_MAX - nanos) / kNsPerSecond)
+        return false;
+    *ns = seconds * kNsPerSecond + nanos;
+    return true;
+}
+
+QString taiNsToString(uint64_t ns)
+{
+    return QStringLiteral("%1:%2").arg(ns / kNsPerSecond).arg(ns % kNsPerSecond);
+}
+
+Transport::Transport(HWInterface* hwInterface, const QString& id, QObject* parent)
+    : QObject(parent), hw(hwInterface), resourceId(id)
+{
+    Resource* r = Resource::findById(resourceId);
+    isSender = r && r->getType() == ResourceType::Sender;
+    for (auto& leg : d.legs)
+        leg = isSender ? TransportLeg::forSender() : TransportLeg::forReceiver();
+    int card = 0, stream = 0, format = 0;
+    if (!streamOf(&card, &stream, &format))
+        return;
+    for (int i = 0; i < 2; ++i) {
+        hw->getStreamParams(card, stream, format, i, d.cardSourceIp[i], d.cardSourcePort[i],
+                            d.cardDestinationIp[i], d.cardDestinationPort[i], d.cardLegEnabled[i]);
+    }
+    d.dualPath = d.cardLegEnabled[0] && d.cardLegEnabled[1];
+    int packetTime = 0;
+    hw->getAudioFormat(card, stream, d.audioChannels, packetTime);
+    d.videoFormat = int(hw->getVideoFormat(card, stream));
+}
+
+Transport::~Transport() = default;
+
+bool Transport::streamOf(int* card, int* stream, int* format) const
+{
+    Resource* r = Resource::findById(resourceId);
+    if (!r || !hw)
+        return false;
+    *card = r->getChannel();
+    *stream = r->getIndex();
+    *format = int(r->getFormat());
+    return true;
+}
+
+QString Transport::toJson() const
+{
+    QJsonObject activation;
+    activation.insert(QStringLiteral("activation_time"), textOrNull(d.activationTime));
+    activation.insert(QStringLiteral("mode"), textOrNull(d.mode));
+    activation.insert(QStringLiteral("requested_time"), textOrNull(d.requestedTime));
+
+    QJsonArray params;
+    const int legCount = d.dualPath ? 2 : 1;
+    for (int i = 0; i < legCount; ++i) {
+        const TransportLeg& leg = d.legs[i];
+        QJsonObject o;
+        if (isSender) {
+            o.insert(QStringLiteral("destination_ip"), leg.destination_ip.value_or(QString()));
+            o.insert(QStringLiteral("destination_port"), portJson(leg.destination_port));
+            o.insert(QStringLiteral("rtp_enabled"), leg.rtp_enabled);
+            o.insert(QStringLiteral("source_ip"), leg.source_ip.value_or(QString()));
+            o.insert(QStringLiteral("source_port"), portJson(leg.source_port));
+        } else {
+            o.insert(QStringLiteral("destination_port"), portJson(leg.destination_port));
+            o.insert(QStringLiteral("interface_ip"), leg.interface_ip.value_or(QString()));
+            o.insert(QStringLiteral("multicast_ip"), textOrNull(leg.multicast_ip));
+            o.insert(QStringLiteral("rtp_enabled"), leg.rtp_enabled);
+            o.insert(QStringLiteral("source_ip"), textOrNull(leg.source_ip));
+        }
+        params.append(o);
+    }
+
+    QJsonObject root;
+    root.insert(QStringLiteral("activation"), activation);
+    root.insert(QStringLiteral("master_enable"), d.masterEnable);
+    if (isSender) {
+        root.insert(QStringLiteral("receiver_id"), textOrNull(d.receiverId));
+    } else {
+        root.insert(QStringLiteral("sender_id"), textOrNull(d.senderId));
+        QJsonObject file;
+        file.insert(QStringLiteral("data"), textOrNull(d.transportFileData));
+        file.insert(QStringLiteral("type"), textOrNull(d.transportFileType));
+        root.insert(QStringLiteral("transport_file"), file);
+    }
+    root.insert(QStringLiteral("transport_params"), params);
+    return QString::fromUtf8(QJsonDocument(root).toJson(QJsonDocument::Compact));
+}
+
+void Transport::clearActivation()
+{
+    d.mode.reset();
+    d.requestedTime.reset();
+    d.activationTime.reset();
+    d.activationNs = 0;
+}
+
+bool Transport::refreshFromCard()
+{
+    int card = 0, stream = 0, format = 0;
+    if (!streamOf(&card, &stream, &format))
+        return false;
+    bool changed = false;
+    for (int i = 0; i < 2; ++i) {
+        QString srcIp, srcPort, dstIp, dstPort;
+        bool enabled = false;
+        hw->getStreamParams(card, stream, format, i, srcIp, srcPort, dstIp, dstPort, enabled);
+        if (srcIp != d.cardSourceIp[i] || srcPort != d.cardSourcePort[i] || dstIp != d.cardDestinationIp[i] ||
+            dstPort != d.cardDestinationPort[i] || enabled != d.cardLegEnabled[i]) {
+            d.cardSourceIp[i] = srcIp;
+            d.cardSourcePort[i] = srcPort;
+            d.cardDestinationIp[i] = dstIp;
+            d.cardDestinationPort[i] = dstPort;
+            d.cardLegEnabled[i] = enabled;
+            changed = true;
+        }
+    }
+    const bool dual = d.cardLegEnabled[0] && d.cardLegEnabled[1];
+    if (dual != d.dualPath) {
+        d.dualPath = dual;
+        changed = true;
+    }
+    int channels = 0, packetTime = 0;
+    hw->getAudioFormat(card, stream, channels, packetTime);
+    if (channels != d.audioChannels) {
+        d.audioChannels = channels;
+        changed = true;
+    }
+    const int video = int(hw->getVideoFormat(card, stream));
+    if (video != d.videoFormat) {
+        d.videoFormat = video;
+        changed = true;
+    }
+    if (changed)
+        d.senderSdp.reset();
+    return changed;
+}
+
+bool Transport::parsePatch(const QString& body, bool* activationRequested)
+{
+    *activationRequested = false;
+    const QJsonDocument doc = QJsonDocument::fromJson(body.toUtf8());
+    if (!doc.isObject()) {
+        logDebug(QStringLiteral("error parsing json data"), __LINE__);
+        return false;
+    }
+    return parsePatchJson(doc.object(), activationRequested);
+}
+
+bool Transport::parsePatchJson(const QJsonObject& obj, bool* activationRequested)
+{
+    *activationRequested = false;
+    // A rejected PATCH must leave no trace: apply to the live state, put the
+    // saved copy back on failure.
+    const State saved = d;
+    const bool ok = isSender ? parseSenderPatch(obj, activationRequested)
+                             : parseReceiverPatch(obj, activationRequested);
+    if (!ok)
+        d = saved;
+    return ok;
+}
+
+bool Transport::parseReceiverPatch(const QJsonObject& obj, bool* activationRequested)
+{
+    QJsonObject rest = obj;
+    if (rest.contains(QLatin1String("transport_file"))) {
+        const QJsonObject file = rest.value(QLatin1String("transport_file")).toObject();
+        if (file.contains(QLatin1String("type")))
+            d.transportFileType = memberText(file.value(QLatin1String("type")));
+        if (file.contains(QLatin1String("data"))) {
+            d.transportFileData = memberText(file.value(QLatin1String("data")));
+            const QString sdp = d.transportFileData.value_or(QString());
+            if (isDupGroup(sdp)) {
+                QStringList sources, destinations, ports;
+                if (parseDupSdp(sdp, &sources, &destinations, &ports)) {
+                    // Short lists leave the legs they would fill unchanged.
+                    for (int i = 0; i < 2; ++i) {
+                        if (i < sources.size())
+                            d.legs[i].source_ip = sources[i];
+                        if (i < destinations.size())
+                            d.legs[i].multicast_ip = destinations[i];
+                        if (i < ports.size())
+                            d.legs[i].destination_port = ports[i];
+                    }
+                }
+            } else {
+                QString source, destination, port;
+                parseSdp(sdp, &source, &destination, &port);
+                if (!source.isNull())
+                    d.legs[0].source_ip = source;
+                if (!destination.isNull())
+                    d.legs[0].multicast_ip = destination;
+                if (!port.isNull())
+                    d.legs[0].destination_port = port;
+                if (d.dualPath)
+                    d.legs[1].rtp_enabled = false;
+            }
+        }
+        rest.remove(QLatin1String("transport_file"));
+    }
+    if (rest.contains(QLatin1String("sender_id"))) {
+        d.senderId = memberText(rest.value(QLatin1String("sender_id")));
+        rest.remove(QLatin1String("sender_id"));
+    }
+    return parseCommonMembers(rest, activationRequested);
+}
+
+bool Transport::parseSenderPatch(const QJsonObject& obj, bool* activationRequested)
+{
+    QJsonObject rest = obj;
+    if (rest.contains(QLatin1String("receiver_id"))) {
+        d.receiverId = memberText(rest.value(QLatin1String("receiver_id")));
+        rest.remove(QLatin1String("receiver_id"));
+    }
+    return parseCommonMembers(rest, activationRequested);
+}
+
+// The members both kinds share, in their order of application; true when
+// they were taken and nothing else is left in `rest`.
+bool Transport::parseCommonMembers(QJsonObject& rest, bool* activationRequested)
+{
+    bool ok = true;
+    if (rest.contains(QLatin1String("master_enable"))) {
+        d.masterEnable = rest.value(QLatin1String("master_enable")).toBool(false);
+        rest.remove(QLatin1String("master_enable"));
+    }
+    if (rest.contains(QLatin1String("activation"))) {
+        *activationRequested = true;
+        ok = parseActivation(rest.value(QLatin1String("activation")).toObject()) && ok;
+        rest.remove(QLatin1String("activation"));
+    }
+    if (rest.contains(QLatin1String("transport_params"))) {
+        const QJsonArray legs = rest.value(QLatin1String("transport_params")).toArray();
+        for (int i = 0; i < 2 && i < legs.size(); ++i) {
+            const QJsonObject leg = legs.at(i).toObject();
+            ok = (isSender ? parseSenderLeg(d.legs[i], leg) : parseReceiverLeg(d.legs[i], leg)) && ok;
+        }
+        rest.remove(QLatin1String("transport_params"));
+    }
+    return ok && rest.isEmpty();
+}
+
+bool Transport::parseReceiverLeg(TransportLeg& leg, const QJsonObject& obj)
+{
+    bool ok = true;
+    if (obj.contains(QLatin1String("source_ip"))) {
+        const OptText t = memberText(obj.value(QLatin1String("source_ip")));
+        if (t && !t->isEmpty())
+            leg.source_ip = t;
+    }
+    if (obj.contains(QLatin1String("multicast_ip"))) {
+        const OptText t = memberText(obj.value(QLatin1String("multicast_ip")));
+        if (t && !t->isEmpty())
+            leg.multicast_ip = t;
+    }
+    if (obj.contains(QLatin1String("interface_ip")))
+        leg.interface_ip = memberText(obj.value(QLatin1String("interface_ip")));
+    if (obj.contains(QLatin1String("destination_port")))
+        ok = memberPort(obj.value(QLatin1String("destination_port")), false, &leg.destination_port) && ok;
+    if (obj.contains(QLatin1String("rtp_enabled")))
+        leg.rtp_enabled = obj.value(QLatin1String("rtp_enabled")).toBool(false);
+    return ok;
+}
+
+bool Transport::parseSenderLeg(TransportLeg& leg, const QJsonObject& obj)
+{
+    bool ok = true;
+    if (obj.contains(QLatin1String("source_ip")))
+        leg.source_ip = memberText(obj.value(QLatin1String("source_ip")));
+    if (obj.contains(QLatin1String("destination_ip")))
+        leg.destination_ip = memberText(obj.value(QLatin1String("destination_ip")));
+    if (obj.contains(QLatin1String("source_port")))
+        ok = memberPort(obj.value(QLatin1String("source_port")), true, &leg.source_port) && ok;
+    if (obj.contains(QLatin1String("destination_port")))
+        ok = memberPort(obj.value(QLatin1String("destination_port")), true, &leg.destination_port) && ok;
+    if (obj.contains(QLatin1String("rtp_enabled")))
+        leg.rtp_enabled = obj.value(QLatin1String("rtp_enabled")).toBool(false);
+    return ok;
+}
+
+bool Transport::parseActivation(const QJsonObject& obj)
+{
+    d.activationNs = 0;
+    d.requestedTime.reset();
+    if (obj.contains(QLatin1String("mode")))
+        d.mode = memberText(obj.value(QLatin1String("mode")));
+    if (!obj.contains(QLatin1String("requested_time")))
+        return true;
+    d.requestedTime = memberText(obj.value(QLatin1String("requested_time")));
+    const bool relative = d.mode && *d.mode == QLatin1String(kRelative);
+    const bool absolute = d.mode && *d.mode == QLatin1String(kAbsolute);
+    if (!relative && !absolute)
+        return true;
+    // A null requested_time schedules for "now" (relative) or for time 0,
+    // both due on the next tick; a text must be a real TAI time.
+    uint64_t requested = 0;
+    if (d.requestedTime && !taiStringToNs(*d.requestedTime, &requested))
+        return false;
+    if (relative) {
+        uint64_t now = 0;
+        if (!hw || !taiStringToNs(hw->getTimeStamp(), &now) || requested > UINT64_MAX - now)
+            return false;
+        d.activationNs = requested + now;
+        d.activationTime = taiNsToString(d.activationNs);
+    } else {
+        d.activationNs = requested;
+        d.activationTime = d.requestedTime;
+    }
+    return true;
+}
+
+bool Transport::isImmediate() const
+{
+    return d.mode && *d.mode == QLatin1String(kImmediate);
+}
+
+bool Transport::isDue() const
+{
+    if (!d.mode || (*d.mode != QLatin1String(kRelative) && *d.mode != QLatin1String(kAbsolute)))
+        return false;
+    uint64_t now = 0;
+    if (!hw || !taiStringToNs(hw->getTimeStamp(), &now))
+        return false;
+    return now >= d.activationNs;
+}
+
+void Transport::activateFrom(Transport* staged)
+{
+    if (staged->isImmediate() && hw)
+        staged->d.activationTime = hw->getTimeStamp();
+    d.masterEnable = staged->d.masterEnable;
+    d.mode = staged->d.mode;
+    d.activationTime = staged->d.activationTime;
+    if (isSender) {
+        d.receiverId = staged->d.receiverId;
+        if (d.dualPath) {
+            resolveSenderLeg(d.legs[0], staged->d.legs[0], 0);
+            resolveSenderLeg(d.legs[1], staged->d.legs[1], 1);
+        } else {
+            resolveSenderLeg(d.legs[0], staged->d.legs[0], d.cardLegEnabled[0] ? 0 : 1);
+        }
+        d.senderSdp.reset();
+    } else {
+        d.senderId = staged->d.senderId;
+        d.transportFileData = staged->d.transportFileData;
+        d.transportFileType = staged->d.transportFileType;
+        resolveReceiverLeg(d.legs[0], staged->d.legs[0], 0);
+        resolveReceiverLeg(d.legs[1], staged->d.legs[1], 1);
+    }
+}
+
+void Transport::resolveReceiverLeg(TransportLeg& active, const TransportLeg& staged, int index)
+{
+    active = staged;
+    if (active.interface_ip && *active.interface_ip == QLatin1String(kAuto)) {
+        int card = 0, stream = 0, format = 0;
+        if (streamOf(&card, &stream, &format))
+            active.interface_ip = hw->getSfpAddress(card, format, stream, index);
+    }
+    if (active.destination_port && *active.destination_port == QLatin1String(kAuto))
+        active.destination_port = QStringLiteral("5004");
+}
+
+void Transport::resolveSenderLeg(TransportLeg& active, const TransportLeg& staged, int index)
+{
+    active = staged;
+    // "auto" takes the card's value; an explicit value becomes the card's, so
+    // the SDP built from the cache shows what was activated.
+    auto resolve = [](OptText& value, QString& cache) {
+        if (value && *value == QLatin1String(kAuto))
+            value = cache;
+        else
+            cache = value.value_or(QString());
+    };
+    resolve(active.source_ip, d.cardSourceIp[index]);
+    resolve(active.destination_ip, d.cardDestinationIp[index]);
+    resolve(active.source_port, d.cardSourcePort[index]);
+    resolve(active.destination_port, d.cardDestinationPort[index]);
+}
+
+// ---- SDP side ----
+
+int Transport::findSdpLine(const QStringList& lines, int start, const QString& token, QString* remainder)
+{
+    for (int i = qMax(start, 0); i < lines.size(); ++i) {
+        const int pos = lines[i].indexOf(token);
+        if (pos >= 0) {
+            *remainder = lines[i].mid(pos + token.size() + 1);
+            return i;
+        }
+    }
+    return -1;
+}
+
+bool Transport::parseSdp(const QString& sdp, QString* sourceIp, QString* destinationIp, QString* port)
+{
+    QStringList lines;
+    const int v = prepareSdp(sdp, &lines);
+    if (v < 0)
+        return false;
+    QString rem;
+    const int o = findSdpLine(lines, v, QStringLiteral("o="), &rem);
+    if (o < 0)
+        return false;
+    const QStringList origin = rem.split(QLatin1Char(' '), Qt::KeepEmptyParts);
+    if (origin.size() >= 6 && origin[3] == QLatin1String("IN") && origin[4] == QLatin1String("IP4") &&
+        !origin[5].isEmpty())
+        *sourceIp = origin[5];
+
+    const int c = findSdpLine(lines, 0, QStringLiteral("c=IN"), &rem);
+    if (c >= o) {
+        const QString addr = connectionAddress(rem);
+        if (!addr.isEmpty())
+            *destinationIp = addr;
+    }
+
+    int m = findSdpLine(lines, o, QStringLiteral("m=video"), &rem);
+    if (m < 0)
+        m = findSdpLine(lines, o, QStringLiteral("m=audio"), &rem);
+    if (m < 0)
+        return false;
+    const QString mediaPort = rem.split(QLatin1Char(' '), Qt::KeepEmptyParts).value(0);
+    if (!mediaPort.isEmpty())
+        *port = mediaPort;
+
+    if (findSdpLine(lines, m, QStringLiteral("c=IN"), &rem) >= 0) {
+        const QString addr = connectionAddress(rem);
+        if (!addr.isEmpty())
+            *destinationIp = addr;
+    }
+    return true;
+}
+
+bool Transport::isDupGroup(const QString& sdp)
+{
+    QStringList lines;
+    const int v = prepareSdp(sdp, &lines);
+    if (v < 0)
+        return false;
+    QString rem;
+    if (findSdpLine(lines, v, QStringLiteral("a=group"), &rem) < 0)
+        return false;
+    return rem.trimmed().split(QLatin1Char(' '), Qt::KeepEmptyParts).value(0) == QLatin1String("DUP");
+}
+
+bool Transport::parseDupSdp(const QString& sdp, QStringList* sourceIps, QStringList* destinationIps,
+                            QStringList* ports)
+{
+    QStringList lines;
+    const int v = prepareSdp(sdp, &lines);
+    if (v < 0)
+        return false;
+    QString rem;
+    const int group = findSdpLine(lines, v, QStringLiteral("a=group"), &rem);
+    if (group < 0)
+        return false;
+    const QStringList parts = rem.trimmed().split(QLatin1Char(' '), Qt::KeepEmptyParts);
+    if (parts[0] != QLatin1String("DUP") && parts[0] != QLatin1String("MULTI-2SI"))
+        return false;
+    int start = group;
+    for (int section = 0; section < parts.size() - 1; ++section) {
+        QString source = QStringLiteral("0.0.0.0");
+        int m = findSdpLine(lines, start, QStringLiteral("m=video"), &rem);
+        if (m < 0)
+            m = findSdpLine(lines, start, QStringLiteral("m=audio"), &rem);
+        if (m < 0)
+            return false;
+        const QString port = rem.split(QLatin1Char(' '), Qt::KeepEmptyParts).value(0);
+        if (!port.isEmpty())
+            ports->append(port);
+        if (findSdpLine(lines, m, QStringLiteral("c=IN"), &rem) >= 0) {
+            const QString addr = connectionAddress(rem);
+            if (!addr.isEmpty())
+                destinationIps->append(addr);
+        }
+        if (findSdpLine(lines, m, QStringLiteral("a=source-filter:"), &rem) >= 0) {
+            const QStringList filter = rem.split(QLatin1Char(' '), Qt::KeepEmptyParts);
+            if (filter.size() == 5)
+                source = filter[4];
+        }
+        sourceIps->append(source);
+        start = m + 1;
+    }
+    return true;
+}
+
+bool Transport::isIpv4Text(const QString& text)
+{
+    return !text.isEmpty() && text.split(QLatin1Char('.'), Qt::KeepEmptyParts).size() == 4;
+}
+
+void Transport::setTransportFile(const QString& sdp)
+{
+    if (isSender) {
+        d.senderSdp = sdp;
+    } else {
+        d.transportFileData = sdp;
+        d.transportFileType = QStringLiteral("application/sdp");
+    }
+    if (isDupGroup(sdp)) {
+        QStringList sources, destinations, ports;
+        if (!parseDupSdp(sdp, &sources, &destinations, &ports))
+            return;
+        const int legs = d.dualPath ? 2 : 1;
+        for (int i = 0; i < legs; ++i) {
+            if (i < sources.size() && isIpv4Text(sources[i]))
+                d.cardSourceIp[i] = sources[i];
+            if (i < destinations.size() && isIpv4Text(destinations[i]))
+                d.cardDestinationIp[i] = destinations[i];
+            if (i < ports.size())
+                d.cardDestinationPort[i] = ports[i];
+        }
+        return;
+    }
+    QString source, destination, port;
+    parseSdp(sdp, &source, &destination, &port);
+    if (!source.isNull())
+        d.cardSourceIp[0] = source;
+    if (!destination.isNull())
+        d.cardDestinationIp[0] = destination;
+    if (!port.isNull())
+        d.cardDestinationPort[0] = port;
+}
+
+QString Transport::buildSenderSdp()
+{
+    int card = 0, stream = 0, format = 0;
+    if (!streamOf(&card, &stream, &format))
+        return QString();
+    SdpStreamInfo info;
+    info.senderId = resourceId;
+    info.card = card;
+    info.stream = stream;
+    for (int i = 0; i < 2; ++i) {
+        info.sourceIp[i] = hw->getSfpAddress(card, format, stream, i);
+        info.destinationIp[i] = d.cardDestinationIp[i];
+        info.destinationPort[i] = portNumber(d.cardDestinationPort[i]);
+        info.legEnabled[i] = d.cardLegEnabled[i];
+    }
+    return hw->buildSdp(info);
+}
+
+QString Transport::getTransportFile()
+{
+    if (isSender) {
+        if (!d.senderSdp || d.senderSdp->isEmpty())
+            d.senderSdp = buildSenderSdp();
+        return *d.senderSdp;
+    }
+    if (d.transportFileType && *d.transportFileType == QLatin1String("application/sdp"))
+        return d.transportFileData.value_or(QString());
+    return QString();
+}

@@ -1,0 +1,139 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+
+class HWInterface;
+class QJsonObject;
+
+// An IS-05 text field: unset (rendered as null or "" depending on the member)
+// or set, possibly to the empty text.
+using OptText = std::optional<QString>;
+
+// One leg (one RTP path) of IS-05 transport parameters. Plain value: copying
+// copies all seven fields.
+struct TransportLeg {
+    OptText destination_ip;
+    OptText source_port;
+    OptText source_ip;
+    OptText multicast_ip;
+    OptText interface_ip;
+    OptText destination_port;
+    bool rtp_enabled = true;
+
+    static TransportLeg forSender();
+    static TransportLeg forReceiver();
+    bool operator==(const TransportLeg& o) const;
+};
+
+// The staged or the active IS-05 parameters of one sender or receiver, with a
+// cache of the card's own configuration of that stream. Written on the GUI
+// thread only; readers on other threads go through the node's state lock.
+class Transport : public QObject {
+    Q_OBJECT
+public:
+    // Reads the card's stream configuration through `hw` (not owned).
+    Transport(HWInterface* hw, const QString& resourceId, QObject* parent = nullptr);
+    ~Transport() override;
+
+    // Compact JSON, members in name order (receiver or sender form).
+    QString toJson() const;
+
+    QString getSenderId() const { return d.senderId.value_or(QString()); }
+    QString getReceiverId() const { return d.receiverId.value_or(QString()); }
+    bool getMasterEnable() const { return d.masterEnable; }
+    uint64_t getActivationNs() const { return d.activationNs; }
+    bool getIsSender() const { return isSender; }
+    QString getResourceId() const { return resourceId; }
+    void clearActivation();
+    // Re-reads the card stream cache; true when anything changed.
+    bool refreshFromCard();
+
+    // Parses a PATCH body. False (and nothing changed) when the body is no
+    // JSON object, has a member the transport does not know, or carries a
+    // value that cannot be taken (bad TAI time, port out of range).
+    // `activationRequested` is true when the body has an "activation" member.
+    bool parsePatch(const QString& body, bool* activationRequested);
+    bool parsePatchJson(const QJsonObject& obj, bool* activationRequested);
+    bool isImmediate() const;
+    bool isDue() const;
+    // Called on the active transport with the staged one of the same resource.
+    void activateFrom(Transport* staged);
+
+    // SDP side.
+    void setTransportFile(const QString& sdp);
+    // Sender: its SDP, built on first use and cached. Receiver: the stored
+    // transport file when its type is SDP, else "".
+    QString getTransportFile();
+
+    // SDP readers: narrow line-prefix scans, not a general SDP parser.
+    static int findSdpLine(const QStringList& lines, int start, const QString& token, QString* remainder);
+    static bool parseSdp(const QString& sdp, QString* sourceIp, QString* destinationIp, QString* port);
+    static bool isDupGroup(const QString& sdp);
+    static bool parseDupSdp(const QString& sdp, QStringList* sourceIps, QStringList* destinationIps,
+                            QStringList* ports);
+    static bool isIpv4Text(const QString& text);
+
+    // Test access to the state the renderings do not show.
+    const TransportLeg& leg(int i) const { return d.legs[i & 1]; }
+    bool isDualPath() const { return d.dualPath; }
+    QString cardDestinationIp(int i) const { return d.cardDestinationIp[i & 1]; }
+    QString cardSourceIp(int i) const { return d.cardSourceIp[i & 1]; }
+    QString cardDestinationPort(int i) const { return d.cardDestinationPort[i & 1]; }
+    QString cardSourcePort(int i) const { return d.cardSourcePort[i & 1]; }
+    bool hasSenderSdp() const { return d.senderSdp.has_value(); }
+    OptText mode() const { return d.mode; }
+    OptText requestedTime() const { return d.requestedTime; }
+    OptText activationTime() const { return d.activationTime; }
+
+private:
+    // Everything a PATCH can change, kept together so a rejected PATCH can be
+    // rolled back as one value.
+    struct State {
+        OptText senderId;
+        OptText receiverId;
+        bool masterEnable = true;
+        OptText mode;
+        OptText requestedTime;
+        OptText activationTime;
+        uint64_t activationNs = 0;
+        OptText transportFileData;
+        OptText transportFileType;
+        TransportLeg legs[2];
+        bool dualPath = false;
+        QString cardSourceIp[2];
+        QString cardSourcePort[2];
+        QString cardDestinationIp[2];
+        QString cardDestinationPort[2];
+        bool cardLegEnabled[2] = {false, false};
+        int videoFormat = 0;
+        int audioChannels = 0;
+        OptText senderSdp;
+    };
+
+    bool parseReceiverPatch(const QJsonObject& obj, bool* activationRequested);
+    bool parseSenderPatch(const QJsonObject& obj, bool* activationRequested);
+    bool parseCommonMembers(QJsonObject& rest, bool* activationRequested);
+    bool parseReceiverLeg(TransportLeg& leg, const QJsonObject& obj);
+    bool parseSenderLeg(TransportLeg& leg, const QJsonObject& obj);
+    bool parseActivation(const QJsonObject& obj);
+    void resolveReceiverLeg(TransportLeg& active, const TransportLeg& staged, int index);
+    void resolveSenderLeg(TransportLeg& active, const TransportLeg& staged, int index);
+    bool streamOf(int* card, int* stream, int* format) const;
+    QString buildSenderSdp();
+
+    bool isSender = false;
+    HWInterface* hw;
+    QString resourceId;
+    State d;
+};
+
+// "s:ns" TAI text to nanoseconds. Only unsigned decimal seconds, a colon and
+// unsigned decimal nanoseconds below 1e9 are taken; false for anything else
+// or a value past 64 bits.
+bool taiStringToNs(const QString& text, uint64_t* ns);
+QString taiNsToString(uint64_t ns);

@@ -1,0 +1,121 @@
+#include "nmos/webrequesthandler.h"
+
+#include <QJsonDocument>
+
+#include <cstring>
+
+#include "httpd/httpd.h"
+#include "httpd/httpddynamicoutput.h"
+#include "httpd/httpdfifo.h"
+#include "httpd/httpdrequest.h"
+#include "nmos/hwinterface.h"
+#include "nmos/webserver.h"
+
+namespace {
+
+// The JSON and SDP answers carry all of these; the OPTIONS answer drops the first.
+const char* const kCorsHeaders[][2] = {
+    {"Access-Control-Allow-Origin", "*"},
+    {"Access-Control-Allow-Methods", "GET, PUT, POST, HEAD, OPTIONS, PATCH, DELETE"},
+    {"Access-Control-Allow-Headers", "Content-Type, Accept"},
+    {"Access-Control-Max-Age", "3600"},
+};
+
+void writeStatus(HttpdRequest* request, int code)
+{
+    // The server's 200 path and the bare status line of the other codes: an
+    // error answer here has its own JSON body, never the HTML page.
+    if (code == 200)
+        request->server->sendStatus(request, 200);
+    else
+        request->sendStatus(code);
+}
+
+}  // namespace
+
+QByteArray WebRequestHandler::restOfPath(const char* path, int drop)
+{
+    const size_t length = strlen(path);
+    QByteArray rest = size_t(drop) < length ? QByteArray(path + drop, int(length - drop)) : QByteArray();
+    WebServer::trimSlashes(rest);
+    return rest;
+}
+
+QStringList WebRequestHandler::segments(const QByteArray& rest)
+{
+    QStringList out;
+    if (rest.isEmpty())
+        return out;
+    for (const QByteArray& part : rest.split('/'))
+        out.append(QString::fromUtf8(part));
+    return out;
+}
+
+QByteArray WebRequestHandler::listBody(const QStringList& items)
+{
+    QByteArray body("[");
+    for (int i = 0; i < items.size(); ++i) {
+        if (i)
+            body += ',';
+        body += '"';
+        body += items[i].toUtf8();
+        body += '"';
+    }
+    body += ']';
+    return body;
+}
+
+QByteArray WebRequestHandler::errorBody(int code, const char* error)
+{
+    return QByteArray("{\"code\":") + QByteArray::number(code) + ",\"debug\":null,\"error\":\"" + error + "\"}";
+}
+
+void WebRequestHandler::log(const QString& msg, int line)
+{
+    HWInterface::log(HWInterface::MsgDebug, msg, __FILE__, line);
+}
+
+QString WebRequestHandler::indented(const QByteArray& body, const QString& otherwise)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(body);
+    if (doc.isObject() || doc.isArray())
+        return QString::fromUtf8(doc.toJson(QJsonDocument::Indented));
+    return otherwise;
+}
+
+void WebRequestHandler::logResponse(const char* label, const QByteArray& body, int line)
+{
+    log(QString::fromLatin1(label).arg(indented(body, QString::fromUtf8(body))), line);
+}
+
+bool WebRequestHandler::answer(HttpdRequest* request, int code, const QByteArray& body, Body kind,
+                               bool statusFirst)
+{
+    if (statusFirst)
+        request->sendStatus(code);
+    HttpdDynamicOutput out(request);
+    if (!statusFirst)
+        writeStatus(request, code);
+    if (kind != Body::None)
+        out.addHeader("Cache-Control", "no-cache");
+    for (const auto& header : kCorsHeaders)
+        out.addHeader(header[0], header[1]);
+    if (kind != Body::None)
+        out.addHeader("Content-Type", kind == Body::Sdp ? "application/sdp" : "application/json");
+    out.endHeaders();
+    if (!body.isEmpty())
+        out.body()->write(size_t(body.size()), body.constData());
+    if (kind == Body::Json)
+        out.body()->write(1, "\n");
+    out.finish();
+    return true;
+}
+
+QString WebRequestHandler::readBody(HttpdRequest* request)
+{
+    HttpdFifo fifo(0, HttpdFifo::kNoMaximum);
+    request->readBody(&fifo, 200);  // a short body is used as it arrived
+    if (!fifo.count())
+        return QString();
+    return QString::fromUtf8(fifo.data(), int(fifo.count()));
+}

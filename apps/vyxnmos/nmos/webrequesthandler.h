@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "httpd/httpdhandler.h"
+
+class HttpdRequest;
+
+// What the NMOS handlers share: path segments, log lines, the fixed headers
+// and the error and list bodies.
+class WebRequestHandler : public HttpdHandler {
+public:
+    explicit WebRequestHandler(const char* urlPrefix) : HttpdHandler(urlPrefix) {}
+
+    enum class Body { Json, Sdp, None };
+
+    // Path with `drop` leading bytes removed, one slash trimmed at each end.
+    static QByteArray restOfPath(const char* path, int drop);
+    // Split at every "/", empty parts kept; an empty rest gives no segments.
+    static QStringList segments(const QByteArray& rest);
+    // ["a","b"] with no spaces.
+    static QByteArray listBody(const QStringList& items);
+    // {"code":N,"debug":null,"error":"..."}
+    static QByteArray errorBody(int code, const char* error);
+
+    static void log(const QString& msg, int line);
+    // "response: %1" with the body indented when it is JSON.
+    static void logResponse(const char* label, const QByteArray& body, int line);
+    // The body in indented form when it parses as JSON, else `otherwise`.
+    static QString indented(const QByteArray& body, const QString& otherwise);
+    // Status line, headers, body and (for JSON) a line feed. The output is
+    // opened first unless `statusFirst`. Returns true: the request is answered.
+    static bool answer(HttpdRequest* request, int code, const QByteArray& body, Body kind,
+                       bool statusFirst = false);
+    // Reads the whole body; whatever arrived is used.
+    static QString readBody(HttpdRequest* request);
+};

@@ -1,0 +1,92 @@
+// The node over a fake card: one card, 4 video + 4 audio + 4 anc senders and
+// receivers, both legs, a running TAI clock. Serves the HTTP APIs on
+// 127.0.0.1 (--port, default 4003) and registers with --registry host:port
+// when given; --verbose prints the log. For tests, benchmarks and outside test suites; not installed.
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QStringList>
+#include <QTextStream>
+#include <QTimer>
+
+#include <cstdio>
+
+#include "harness/fakecard.h"
+#include "nmos/nmos.h"
+#include "support/fakehw.h"
+
+namespace {
+
+// TAI runs 37 s ahead of UTC.
+uint64_t taiNowNs()
+{
+    return uint64_t(QDateTime::currentMSecsSinceEpoch() + 37000) * 1000000ull;
+}
+
+int usage()
+{
+    fprintf(stderr, "usage: nmos_fakehw_node [--port N] [--registry host:port] [--verbose]\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    int port = 4003;
+    QString registryHost;
+    int registryPort = 0;
+    bool verbose = false;
+    const QStringList args = app.arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        bool ok = true;
+        if (args[i] == QLatin1String("--port") && i + 1 < args.size()) {
+            port = args[++i].toInt(&ok);
+            ok = ok && port >= 0 && port <= 65535;
+        } else if (args[i] == QLatin1String("--registry") && i + 1 < args.size()) {
+            const QString value = args[++i];
+            const int colon = value.lastIndexOf(QLatin1Char(':'));
+            registryHost = value.left(colon);
+            registryPort = value.mid(colon + 1).toInt(&ok);
+            ok = ok && colon > 0 && registryPort > 0 && registryPort <= 65535;
+        } else if (args[i] == QLatin1String("--verbose")) {
+            verbose = true;
+        } else {
+            ok = false;
+        }
+        if (!ok)
+            return usage();
+    }
+
+    FakeHW hw;
+    // The fake keeps every message for tests; a long-running node must not.
+    QObject::disconnect(&hw, &HWInterface::newMsg, &hw, &HWInterface::logMessage);
+    if (verbose) {
+        QObject::connect(&hw, &HWInterface::newMsg, &hw,
+                         [](HWInterface::MsgType, const QString& msg, const char*, int) {
+                             fprintf(stderr, "%s\n", msg.toLocal8Bit().constData());
+                         },
+                         Qt::QueuedConnection);
+    }
+    hw.setHttpPort(port);
+    hw.setHostAddress(QStringLiteral("127.0.0.1"));
+    configureFakeCard(&hw, 0, 4, true);
+    if (!registryHost.isEmpty())
+        hw.setFixedRegistry(registryHost, registryPort, 13);
+    hw.setTimeNs(taiNowNs());
+    QTimer clock;
+    QObject::connect(&clock, &QTimer::timeout, [&hw] { hw.setTimeNs(taiNowNs()); });
+    clock.start(1);
+
+    Nmos nmos(nullptr, &hw, nullptr);
+    nmos.setHttpEndpoint(quint16(port), QStringLiteral("127.0.0.1"));
+    nmos.init(1);
+    nmos.createResources(0, 4, 4, 4, 4, 4, 4);
+    if (nmos.httpPort() == 0) {
+        fprintf(stderr, "nmos_fakehw_node: cannot listen on 127.0.0.1:%d\n", port);
+        return 1;
+    }
+    printf("nmos_fakehw_node: serving on 127.0.0.1:%d\n", nmos.httpPort());
+    fflush(stdout);
+    return app.exec();
+}

@@ -1,0 +1,286 @@
+#include "nmos/nmos.h"
+
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "harness/fakecard.h"
+#include "nmos/resource.h"
+#include "nmos/resourceid.h"
+#include "nmos/transport.h"
+#include "support/fakehw.h"
+#include "webapitestenv.h"
+
+namespace {
+
+QJsonObject object(const QString& json)
+{
+    return QJsonDocument::fromJson(json.toUtf8()).object();
+}
+
+// Two cards, each with two streams of every kind, single path.
+class NmosStaging : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        env.fake()->setDeviceCount(2);
+        configureFakeCard(env.fake(), 0, 2, false);
+        configureFakeCard(env.fake(), 1, 2, false);
+        nmos = std::make_unique<Nmos>(nullptr, env.hw(), nullptr);
+        nmos->setHttpEndpoint(0, QStringLiteral("127.0.0.1"));
+        nmos->init(2);
+        nmos->createResources(0, 2, 2, 2, 2, 2, 2);
+        nmos->createResources(1, 2, 2, 2, 2, 2, 2);
+        senders = nmos->getSenderIds();
+        receivers = nmos->getReceiverIds();
+    }
+    void TearDown() override
+    {
+        nmos.reset();
+        Resource::deleteAll();
+    }
+
+    int patch(const QString& id, const QString& body, QString* reply)
+    {
+        int code = 0;
+        nmos->setStagedTransport(id, body, reply, &code);
+        return code;
+    }
+    QString versionOf(const QString& id) { return Resource::findById(id)->getVersion(); }
+
+    WebApiTestEnv env;
+    std::unique_ptr<Nmos> nmos;
+    QStringList senders;
+    QStringList receivers;
+};
+
+TEST_F(NmosStaging, IdsFollowTheResourceList)
+{
+    ASSERT_EQ(12, senders.size());
+    ASSERT_EQ(12, receivers.size());
+    const QString node = nmos->getNodeId();
+    EXPECT_EQ(QStringLiteral("559d549a-37a2-3b0f-803a-bb31f63403c4"), node);  // host1
+    const QString device0 = makeResourceUuid(node, QStringLiteral("device"), 0, QString());
+    EXPECT_EQ(QStringLiteral("b763b789-baf8-3fd5-be04-90a6d25bf698"), device0);
+    EXPECT_EQ(QStringLiteral("7cf39a80-1db3-311d-93a6-2321078cfc10"), senders[0]);
+    EXPECT_EQ(makeResourceUuid(device0, QStringLiteral("rxvideo"), 0, QString()), receivers[0]);
+    EXPECT_EQ(QStringList({device0, makeResourceUuid(node, QStringLiteral("device"), 1, QString())}),
+              nmos->getDeviceIds());
+    EXPECT_EQ(1, nmos->getResourceIndex(senders[0]));
+    EXPECT_EQ(2, nmos->getResourceIndex(senders[1]));
+    EXPECT_EQ(0, nmos->getResourceIndex(node));
+    EXPECT_EQ(1, nmos->getResourceIndex(nmos->getDeviceIds()[1]));
+    EXPECT_EQ(-1, nmos->getResourceIndex(QStringLiteral("no-such-id")));
+    EXPECT_TRUE(nmos->isSender(senders[0]));
+    EXPECT_FALSE(nmos->isSender(receivers[0]));
+    EXPECT_TRUE(nmos->isVideo(receivers[0]));
+    EXPECT_TRUE(nmos->isAudio(senders[2]));
+    EXPECT_FALSE(nmos->isAudio(QStringLiteral("no-such-id")));
+    EXPECT_EQ(QString(), nmos->getStagedTransport(nmos->getDeviceIds()[0]));
+    EXPECT_EQ(QString(), nmos->getResourceJson(QStringLiteral("no-such-id"), 13));
+}
+
+TEST_F(NmosStaging, ActiveTransportsStartResolvedAgainstTheCard)
+{
+    const QJsonObject active = object(nmos->getActiveTransport(receivers[0]));
+    const QJsonObject leg = active.value("transport_params").toArray().at(0).toObject();
+    EXPECT_EQ(QStringLiteral("192.168.100.10"), leg.value("interface_ip").toString());
+    EXPECT_EQ(5004, leg.value("destination_port").toInt());
+    const QJsonObject txLeg =
+        object(nmos->getActiveTransport(senders[0])).value("transport_params").toArray().at(0).toObject();
+    EXPECT_EQ(QStringLiteral("239.1.0.1"), txLeg.value("destination_ip").toString());
+    EXPECT_EQ(5011, txLeg.value("destination_port").toInt());
+}
+
+TEST_F(NmosStaging, ImmediatePatchActivatesAndClearsTheStagedActivation)
+{
+    env.setTimeNs(2000000000123ull);
+    const QString rx = receivers[0];
+    const QString before = versionOf(rx);
+    env.setTimeNs(2000000000124ull);
+    QString reply;
+    ASSERT_EQ(200, patch(rx, R"({"sender_id":"s1","master_enable":true,"activation":{"mode":"activate_immediate"}})",
+                         &reply));
+    const QJsonObject activation = object(reply).value("activation").toObject();
+    EXPECT_EQ(QStringLiteral("activate_immediate"), activation.value("mode").toString());
+    EXPECT_EQ(QStringLiteral("2000:124"), activation.value("activation_time").toString());
+    EXPECT_TRUE(activation.value("requested_time").isNull());
+
+    const auto params = env.fake()->hardwareParams();
+    ASSERT_EQ(1, params.size());
+    EXPECT_EQ(rx, params[0].first);
+    EXPECT_EQ(nmos->getActiveTransport(rx), params[0].second);
+    EXPECT_TRUE(params[0].second.contains(R"("sender_id":"s1")"));
+
+    EXPECT_TRUE(object(nmos->getStagedTransport(rx)).value("activation").toObject().value("mode").isNull());
+    EXPECT_NE(before, versionOf(rx));
+    EXPECT_FALSE(Resource::findById(rx)->isPosted());
+    EXPECT_TRUE(nmos->getResourceJson(rx, 13).contains(R"("subscription":{"active":true,"sender_id":"s1"})"));
+}
+
+TEST_F(NmosStaging, ScheduledPatchWaitsForTheCardClock)
+{
+    env.setTimeNs(1000000000000ull);
+    const QString tx = senders[0];
+    QString reply;
+    ASSERT_EQ(202, patch(tx, R"({"master_enable":false,"activation":{"mode":"activate_scheduled_relative","requested_time":"2:0"}})",
+                         &reply));
+    EXPECT_EQ(nmos->getStagedTransport(tx), reply);
+    EXPECT_EQ(QStringLiteral("1002:0"), object(reply).value("activation").toObject().value("activation_time").toString());
+    nmos->doAnyWork();
+    EXPECT_TRUE(env.fake()->hardwareParams().isEmpty());
+    EXPECT_TRUE(object(nmos->getActiveTransport(tx)).value("master_enable").toBool());
+
+    env.setTimeNs(1002000000000ull);
+    nmos->doAnyWork();
+    ASSERT_EQ(1, env.fake()->hardwareParams().size());
+    EXPECT_FALSE(object(nmos->getActiveTransport(tx)).value("master_enable").toBool());
+    // Carried out once: the staged activation is gone.
+    nmos->doAnyWork();
+    EXPECT_EQ(1, env.fake()->hardwareParams().size());
+}
+
+TEST_F(NmosStaging, ScheduledModeWithoutTimeAnswers200AndRunsOnTheNextTick)
+{
+    QString reply;
+    EXPECT_EQ(200, patch(receivers[1], R"({"activation":{"mode":"activate_scheduled_absolute"}})", &reply));
+    nmos->doAnyWork();
+    EXPECT_EQ(1, env.fake()->hardwareParams().size());
+}
+
+TEST_F(NmosStaging, PlainAndRejectedPatches)
+{
+    QString reply;
+    EXPECT_EQ(200, patch(receivers[0], R"({"master_enable":false})", &reply));
+    EXPECT_EQ(nmos->getStagedTransport(receivers[0]), reply);
+    EXPECT_TRUE(env.fake()->hardwareParams().isEmpty());
+
+    const QString staged = nmos->getStagedTransport(receivers[0]);
+    const struct {
+        const char* name;
+        const char* body;
+    } rejected[] = {
+        {"not_json", "{master_enable"},
+        {"unknown_member", R"({"master_enable":true,"bogus":1})"},
+        {"bad_tai", R"({"master_enable":true,"activation":{"mode":"activate_scheduled_absolute","requested_time":"-5:0"}})"},
+        {"port_over_16_bits", R"({"master_enable":true,"transport_params":[{"destination_port":65536}]})"},
+    };
+    for (const auto& c : rejected) {
+        SCOPED_TRACE(c.name);
+        reply = QStringLiteral("stale");
+        EXPECT_EQ(404, patch(receivers[0], QString::fromUtf8(c.body), &reply));
+        EXPECT_TRUE(reply.isEmpty());
+        EXPECT_EQ(staged, nmos->getStagedTransport(receivers[0]));
+    }
+    EXPECT_EQ(404, nmos->applyStagedTransport(QStringLiteral("no-such-id"), QStringLiteral("{}"), &reply));
+}
+
+TEST_F(NmosStaging, MultiStreamSdpFeedsOnlyTheCardsVideoReceivers)
+{
+    const QString sdp = QStringLiteral(
+        "v=0\\no=- 1 1 IN IP4 10.9.0.1\\ns=x\\nt=0 0\\na=group:MULTI-2SI 1 2\\n"
+        "m=video 6000 RTP/AVP 96\\nc=IN IP4 239.9.0.1/64\\n");
+    const QString body = QStringLiteral(R"({"transport_file":{"data":"%1","type":"application/sdp"}})").arg(sdp);
+    QStringList untouched;
+    for (const QString& id : receivers)
+        untouched.append(nmos->getStagedTransport(id));
+
+    // receivers: card 0 video 0,1, audio 2,3, anc 4,5; card 1 from 6.
+    QString reply;
+    ASSERT_EQ(200, patch(receivers[1], body, &reply));
+    EXPECT_EQ(nmos->getStagedTransport(receivers[1]), reply);
+    for (int i = 0; i < receivers.size(); ++i) {
+        SCOPED_TRACE(i);
+        const QString staged = nmos->getStagedTransport(receivers[i]);
+        if (i < 2) {
+            EXPECT_TRUE(staged.contains(R"("multicast_ip":"239.9.0.1")")) << staged.toStdString();
+        } else {
+            EXPECT_EQ(untouched[i], staged);
+        }
+    }
+}
+
+TEST_F(NmosStaging, BulkAnswersPerElement)
+{
+    const QString data = QStringLiteral(R"([{"id":"%1","params":{"master_enable":false}},)"
+                                        R"({"id":"nope","params":{"master_enable":false}},)"
+                                        R"({"id":"%2","params":{"master_enable":false}},)"
+                                        R"({"id":"%3","params":{"master_enable":false,"junk":0}},)"
+                                        R"({"id":"%4","params":{"activation":{"mode":"activate_immediate"}}}])")
+                             .arg(receivers[0], senders[0], receivers[1], receivers[2]);
+    const QString receiverBefore = nmos->getStagedTransport(receivers[1]);
+    const QString senderBefore = nmos->getStagedTransport(senders[0]);
+    QString resp;
+    nmos->setBulkTransport(false, data, &resp);
+    EXPECT_EQ(QStringLiteral(R"([{"code":200,"id":"%1"},{"code":400,"id":"nope"},{"code":404,"id":"%2"},)"
+                             R"({"code":400,"id":"%3"},{"code":200,"id":"%4"}])")
+                  .arg(receivers[0], senders[0], receivers[1], receivers[2]),
+              resp);
+    EXPECT_FALSE(object(nmos->getStagedTransport(receivers[0])).value("master_enable").toBool());
+    EXPECT_EQ(senderBefore, nmos->getStagedTransport(senders[0]));
+    EXPECT_EQ(receiverBefore, nmos->getStagedTransport(receivers[1]));
+    ASSERT_EQ(1, env.fake()->hardwareParams().size());
+    EXPECT_EQ(receivers[2], env.fake()->hardwareParams()[0].first);
+
+    resp = QStringLiteral("stale");
+    nmos->setBulkTransport(true, QStringLiteral(R"({"id":"x"})"), &resp);
+    EXPECT_TRUE(resp.isEmpty());
+}
+
+TEST_F(NmosStaging, ReceiverSdpGoesToTheSlotOfItsFormat)
+{
+    const QString sdp = QStringLiteral("v=0\no=- 1 1 IN IP4 10.0.0.5\nc=IN IP4 239.0.0.1/64\nm=video 5004 RTP/AVP 96\n");
+    nmos->setReceiverSdp(receivers[0], sdp);
+    nmos->setReceiverSdp(receivers[2], QString());
+    nmos->setReceiverSdp(receivers[4], sdp);
+    nmos->setReceiverSdp(QStringLiteral("no-such-id"), sdp);
+    const auto calls = env.fake()->sdpCalls();
+    ASSERT_EQ(3, calls.size());
+    EXPECT_EQ(1, calls[0].format);
+    EXPECT_EQ(sdp, calls[0].sdp);
+    EXPECT_EQ(2, calls[1].format);
+    EXPECT_EQ(receivers[2], calls[1].id);
+    EXPECT_TRUE(calls[1].sdp.isEmpty());
+    EXPECT_EQ(3, calls[2].format);
+    EXPECT_EQ(sdp, nmos->getTransportFile(receivers[0]));
+}
+
+TEST_F(NmosStaging, TargetIsHandedOnUnchanged)
+{
+    nmos->setTarget(receivers[0], QStringLiteral("{\"id\": \"x\"}"));
+    const auto params = env.fake()->hardwareParams();
+    ASSERT_EQ(1, params.size());
+    EXPECT_EQ(QStringLiteral("{\"id\": \"x\"}"), params[0].second);
+    EXPECT_TRUE(object(nmos->getStagedTransport(receivers[0])).value("activation").toObject().value("mode").isNull());
+}
+
+TEST_F(NmosStaging, SenderSdpFollowsAnActivatedDestination)
+{
+    const QString tx = senders[0];
+    const QString first = nmos->getTransportFile(tx);
+    EXPECT_TRUE(first.contains(QLatin1String("c=IN IP4 239.1.0.1/64"))) << first.toStdString();
+    QString reply;
+    ASSERT_EQ(200, patch(tx, R"({"transport_params":[{"destination_ip":"239.50.0.1","destination_port":7000}],)"
+                             R"("activation":{"mode":"activate_immediate"}})",
+                         &reply));
+    const QString second = nmos->getTransportFile(tx);
+    EXPECT_TRUE(second.contains(QLatin1String("c=IN IP4 239.50.0.1/64"))) << second.toStdString();
+    EXPECT_TRUE(second.contains(QLatin1String("m=video 7000 ")));
+}
+
+TEST_F(NmosStaging, StopAndStartKeepsResourcesAndServesAgain)
+{
+    EXPECT_NE(0, nmos->httpPort());
+    nmos->enable(false);
+    EXPECT_EQ(0, nmos->httpPort());
+    EXPECT_EQ(QStringList({"NMOS disabled", " ", " ", " ", " "}), env.fake()->status());
+    for (Resource* r : Resource::all())
+        EXPECT_FALSE(r->isPosted());
+    nmos->enable(true);
+    EXPECT_NE(0, nmos->httpPort());
+    EXPECT_EQ(12, nmos->getSenderIds().size());
+}
+
+}  // namespace

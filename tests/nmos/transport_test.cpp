@@ -1,0 +1,543 @@
+#include "nmos/transport.h"
+
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "nmos/receiver.h"
+#include "nmos/resource.h"
+#include "nmos/sender.h"
+#include "webapitestenv.h"
+
+namespace {
+
+const char kFreshReceiver1[] =
+    R"({"activation":{"activation_time":null,"mode":null,"requested_time":null},"master_enable":true,)"
+    R"("sender_id":null,"transport_file":{"data":null,"type":null},"transport_params":[)"
+    R"({"destination_port":"auto","interface_ip":"auto","multicast_ip":null,"rtp_enabled":true,"source_ip":null}]})";
+const char kFreshReceiver2[] =
+    R"({"activation":{"activation_time":null,"mode":null,"requested_time":null},"master_enable":true,)"
+    R"("sender_id":null,"transport_file":{"data":null,"type":null},"transport_params":[)"
+    R"({"destination_port":"auto","interface_ip":"auto","multicast_ip":null,"rtp_enabled":true,"source_ip":null},)"
+    R"({"destination_port":"auto","interface_ip":"auto","multicast_ip":null,"rtp_enabled":true,"source_ip":null}]})";
+const char kFreshSender1[] =
+    R"({"activation":{"activation_time":null,"mode":null,"requested_time":null},"master_enable":true,)"
+    R"("receiver_id":null,"transport_params":[)"
+    R"({"destination_ip":"auto","destination_port":"auto","rtp_enabled":true,"source_ip":"auto","source_port":"auto"}]})";
+
+const char kSingleSdp[] =
+    "v=0\no=- 1 1 IN IP4 10.0.0.5\ns=x\nc=IN IP4 239.0.0.1/64\nt=0 0\nm=video 5004 RTP/AVP 96\n";
+const char kDupSdp[] =
+    "v=0\no=- 1 1 IN IP4 10.0.0.5\ns=x\nt=0 0\na=group:DUP 1 2\n"
+    "m=video 5004 RTP/AVP 96\nc=IN IP4 239.0.0.1/64\na=source-filter: incl IN IP4 239.0.0.1 10.0.0.5\na=mid:1\n"
+    "m=video 5006 RTP/AVP 96\nc=IN IP4 239.0.1.1/64\na=source-filter: incl IN IP4 239.0.1.1 10.0.1.5\na=mid:2\n";
+
+// The card's leg configuration used by most tests: both legs set, so a test
+// picks single or dual path by the enable flags.
+void setCardLegs(WebApiTestEnv& env, int format, bool leg0, bool leg1)
+{
+    env.setLeg(0, 1, format, 0, "192.168.10.5", "5000", "239.10.0.1", "5010", leg0);
+    env.setLeg(0, 1, format, 1, "192.168.11.5", "5001", "239.11.0.1", "5011", leg1);
+}
+
+class TransportTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        sender = new Sender(QStringLiteral("Video Sender"), QStringLiteral("tx-1"), ResourceFormat::Video,
+                            QStringLiteral("dev"), QStringLiteral("flow"), 1, 0, env.hw());
+        receiver = new Receiver(QStringLiteral("Video Receiver"), QStringLiteral("rx-1"), ResourceFormat::Video,
+                                QStringLiteral("dev"), 1, 0, env.hw());
+    }
+    void TearDown() override { Resource::deleteAll(); }
+
+    Transport* make(const char* id) { return new Transport(env.hw(), QString::fromLatin1(id), &owner); }
+    static QString patched(Transport* t, const char* body, bool* ok = nullptr)
+    {
+        bool activation = false;
+        const bool result = t->parsePatch(QString::fromUtf8(body), &activation);
+        if (ok)
+            *ok = result;
+        return t->toJson();
+    }
+
+    WebApiTestEnv env;
+    QObject owner;
+    Sender* sender = nullptr;
+    Receiver* receiver = nullptr;
+};
+
+TEST_F(TransportTest, FreshRenderingsFollowTheCardsLegCount)
+{
+    setCardLegs(env, 1, true, false);
+    EXPECT_EQ(QString::fromLatin1(kFreshReceiver1), make("rx-1")->toJson());
+    EXPECT_EQ(QString::fromLatin1(kFreshSender1), make("tx-1")->toJson());
+    setCardLegs(env, 1, true, true);
+    EXPECT_EQ(QString::fromLatin1(kFreshReceiver2), make("rx-1")->toJson());
+    Transport* dual = make("tx-1");
+    EXPECT_TRUE(dual->isDualPath());
+    EXPECT_EQ(2, QJsonDocument::fromJson(dual->toJson().toUtf8()).object().value("transport_params").toArray().size());
+}
+
+struct PortCase {
+    const char* name;
+    const char* portJson;    // value given in the PATCH
+    const char* rendered;    // how source_port renders afterwards
+};
+const PortCase kSenderPorts[] = {
+    {"text_number", R"("5004")", R"("source_port":5004)"},
+    {"text_not_number", R"("abc")", R"("source_port":0)"},
+    {"empty_text_kept", R"("")", R"("source_port":0)"},
+    {"auto_stays_text", R"("auto")", R"("source_port":"auto")"},
+    {"number", "6000", R"("source_port":6000)"},
+    {"null_is_zero", "null", R"("source_port":0)"},
+    {"fraction_is_zero", "5004.5", R"("source_port":0)"},
+};
+
+TEST_F(TransportTest, SenderPortsRenderAsNumbersOrAuto)
+{
+    setCardLegs(env, 1, true, false);
+    for (const PortCase& c : kSenderPorts) {
+        SCOPED_TRACE(c.name);
+        Transport* t = make("tx-1");
+        bool ok = false;
+        const QString body = QStringLiteral(R"({"transport_params":[{"source_port":%1}]})").arg(c.portJson);
+        const QString json = patched(t, body.toUtf8().constData(), &ok);
+        EXPECT_TRUE(ok);
+        EXPECT_TRUE(json.contains(QLatin1String(c.rendered))) << json.toStdString();
+    }
+}
+
+TEST_F(TransportTest, UnsetTextsRenderAsEmptyOrNullByMember)
+{
+    setCardLegs(env, 1, true, false);
+    Transport* tx = make("tx-1");
+    // Sender source_ip null unsets it; it renders as "", never null.
+    EXPECT_TRUE(patched(tx, R"({"transport_params":[{"source_ip":null,"destination_ip":null}]})")
+                    .contains(R"({"destination_ip":"","destination_port":"auto","rtp_enabled":true,"source_ip":"")"));
+    Transport* rx = make("rx-1");
+    // Receiver interface_ip null unsets it and renders ""; multicast_ip stays null.
+    EXPECT_TRUE(patched(rx, R"({"transport_params":[{"interface_ip":null,"source_ip":null}]})")
+                    .contains(R"("interface_ip":"","multicast_ip":null,"rtp_enabled":true,"source_ip":null)"));
+}
+
+struct PatchCase {
+    const char* name;
+    const char* body;
+    bool ok;
+    bool activation;
+    const char* contains;  // a piece of the staged rendering afterwards; null: unchanged
+};
+const PatchCase kReceiverPatches[] = {
+    {"master_enable_only", R"({"master_enable":false})", true, false, R"("master_enable":false,)"},
+    {"empty_object", "{}", true, false, nullptr},
+    {"sender_id", R"({"sender_id":"abc"})", true, false, R"("sender_id":"abc")"},
+    {"sender_id_null", R"({"sender_id":null})", true, false, R"("sender_id":null)"},
+    {"master_enable_not_bool", R"({"master_enable":"yes"})", true, false, R"("master_enable":false,)"},
+    {"port_number", R"({"transport_params":[{"destination_port":5004}]})", true, false, R"({"destination_port":5004,)"},
+    {"port_empty_text_ignored", R"({"transport_params":[{"destination_port":""}]})", true, false, nullptr},
+    {"port_null_is_zero", R"({"transport_params":[{"destination_port":null}]})", true, false, R"({"destination_port":0,)"},
+    {"port_max", R"({"transport_params":[{"destination_port":65535}]})", true, false, R"({"destination_port":65535,)"},
+    {"rtp_enabled_not_bool", R"({"transport_params":[{"rtp_enabled":1}]})", true, false, R"("rtp_enabled":false)"},
+    {"source_ip_empty_ignored", R"({"transport_params":[{"source_ip":""}]})", true, false, nullptr},
+    {"multicast_ip", R"({"transport_params":[{"multicast_ip":"239.1.2.3"}]})", true, false, R"("multicast_ip":"239.1.2.3")"},
+    {"third_leg_ignored", R"({"transport_params":[{},{},{"destination_port":7}]})", true, false, nullptr},
+    {"activation_flag", R"({"activation":{"mode":null}})", true, true, nullptr},
+    // Rejected bodies change nothing, not even their recognised members.
+    {"unknown_member", R"({"master_enable":false,"foo":1})", false, false, nullptr},
+    {"not_json", "master_enable=false", false, false, nullptr},
+    {"json_array", "[]", false, false, nullptr},
+    {"port_above_16_bits", R"({"master_enable":false,"transport_params":[{"destination_port":70000}]})", false, false, nullptr},
+    {"port_negative", R"({"transport_params":[{"destination_port":-1}]})", false, false, nullptr},
+    {"port_text_above_16_bits", R"({"transport_params":[{"destination_port":"65536"}]})", false, false, nullptr},
+    {"bad_requested_time", R"({"master_enable":false,"activation":{"mode":"activate_scheduled_absolute","requested_time":"12"}})", false, true, nullptr},
+};
+
+class ReceiverPatch : public TransportTest, public ::testing::WithParamInterface<PatchCase> {};
+
+TEST_P(ReceiverPatch, AppliesOrRejectsWhole)
+{
+    const PatchCase& c = GetParam();
+    setCardLegs(env, 1, true, false);
+    Transport* t = make("rx-1");
+    const QString before = t->toJson();
+    bool activation = true;
+    EXPECT_EQ(c.ok, t->parsePatch(QString::fromUtf8(c.body), &activation));
+    EXPECT_EQ(c.activation, activation);
+    const QString after = t->toJson();
+    if (c.contains) {
+        EXPECT_TRUE(after.contains(QString::fromUtf8(c.contains))) << after.toStdString();
+    } else {
+        EXPECT_EQ(before, after);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Transport, ReceiverPatch, ::testing::ValuesIn(kReceiverPatches),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(TransportTest, SenderRejectsTransportFileAndUnknownMembersWhole)
+{
+    setCardLegs(env, 1, true, false);
+    Transport* t = make("tx-1");
+    const QString before = t->toJson();
+    bool activation = false;
+    EXPECT_FALSE(t->parsePatch(R"({"master_enable":false,"transport_file":{"data":"v=0","type":"application/sdp"}})",
+                               &activation));
+    EXPECT_EQ(before, t->toJson());
+    EXPECT_TRUE(t->parsePatch(R"({"receiver_id":"r1","master_enable":false})", &activation));
+    EXPECT_TRUE(t->toJson().contains(R"("master_enable":false,"receiver_id":"r1")"));
+}
+
+TEST_F(TransportTest, OneLegOfTransportParamsChangesOnlyLegZero)
+{
+    setCardLegs(env, 1, true, true);
+    Transport* t = make("rx-1");
+    bool activation = false;
+    ASSERT_TRUE(t->parsePatch(R"({"transport_params":[{"multicast_ip":"239.9.9.9"}]})", &activation));
+    EXPECT_EQ(OptText(QStringLiteral("239.9.9.9")), t->leg(0).multicast_ip);
+    EXPECT_EQ(OptText(), t->leg(1).multicast_ip);
+}
+
+struct TaiCase {
+    const char* name;
+    const char* text;
+    bool ok;
+    uint64_t ns;
+};
+const TaiCase kTai[] = {
+    {"zero", "0:0", true, 0},
+    {"plain", "1000:5", true, 1000000000005ull},
+    {"leading_zeros", "5:000000001", true, 5000000001ull},
+    {"past_2038", "4294967296:0", true, 4294967296000000000ull},
+    {"ns_max", "1:999999999", true, 1999999999ull},
+    {"no_colon", "1000", false, 0},
+    {"no_ns", "1000:", false, 0},
+    {"no_seconds", ":5", false, 0},
+    {"negative", "-1:0", false, 0},
+    {"plus_sign", "+1:0", false, 0},
+    {"ns_too_big", "1:1000000000", false, 0},
+    {"three_parts", "1:2:3", false, 0},
+    {"letters", "a:b", false, 0},
+    {"space", " 1:0", false, 0},
+    {"seconds_past_64_bits", "18446744073709551616:0", false, 0},
+    {"total_past_64_bits", "18446744073:709551616", false, 0},
+    {"empty", "", false, 0},
+};
+
+TEST(TaiString, ReadsOnlyWellFormedTimes)
+{
+    for (const TaiCase& c : kTai) {
+        SCOPED_TRACE(c.name);
+        uint64_t ns = 77;
+        EXPECT_EQ(c.ok, taiStringToNs(QString::fromLatin1(c.text), &ns));
+        if (c.ok) {
+            EXPECT_EQ(c.ns, ns);
+        }
+    }
+}
+
+TEST_F(TransportTest, RelativeActivationIsDueAtCardTimePlusRequest)
+{
+    setCardLegs(env, 1, true, false);
+    env.setTimeNs(1000500000000ull);  // 1000:500000000
+    Transport* t = make("rx-1");
+    bool activation = false;
+    ASSERT_TRUE(t->parsePatch(
+        R"({"activation":{"mode":"activate_scheduled_relative","requested_time":"5:0"}})", &activation));
+    EXPECT_TRUE(activation);
+    EXPECT_EQ(1005500000000ull, t->getActivationNs());
+    EXPECT_EQ(OptText(QStringLiteral("1005:500000000")), t->activationTime());
+    env.setTimeNs(1005499999999ull);
+    EXPECT_FALSE(t->isDue());
+    env.setTimeNs(1005500000000ull);
+    EXPECT_TRUE(t->isDue());
+}
+
+TEST_F(TransportTest, AbsoluteActivationTakesTheRequestedTime)
+{
+    setCardLegs(env, 1, true, false);
+    env.setTimeNs(0);
+    Transport* t = make("tx-1");
+    bool activation = false;
+    ASSERT_TRUE(t->parsePatch(
+        R"({"activation":{"mode":"activate_scheduled_absolute","requested_time":"1000:5"}})", &activation));
+    EXPECT_EQ(1000000000005ull, t->getActivationNs());
+    EXPECT_EQ(OptText(QStringLiteral("1000:5")), t->activationTime());
+    EXPECT_FALSE(t->isDue());
+    env.setTimeNs(1000000000005ull);
+    EXPECT_TRUE(t->isDue());
+}
+
+TEST_F(TransportTest, NullModeDropsAPendingActivationButKeepsItsTime)
+{
+    setCardLegs(env, 1, true, false);
+    Transport* t = make("rx-1");
+    bool activation = false;
+    ASSERT_TRUE(t->parsePatch(
+        R"({"activation":{"mode":"activate_scheduled_absolute","requested_time":"9:0"}})", &activation));
+    ASSERT_TRUE(t->parsePatch(R"({"activation":{"mode":null}})", &activation));
+    EXPECT_EQ(OptText(), t->mode());
+    EXPECT_EQ(OptText(), t->requestedTime());
+    EXPECT_EQ(0u, t->getActivationNs());
+    EXPECT_EQ(OptText(QStringLiteral("9:0")), t->activationTime());
+    EXPECT_FALSE(t->isDue());
+}
+
+TEST_F(TransportTest, ImmediateActivationStampsBothAndNeverCopiesRequestedTime)
+{
+    setCardLegs(env, 1, true, false);
+    env.setTimeNs(42000000007ull);
+    Transport* staged = make("rx-1");
+    Transport* active = make("rx-1");
+    bool activation = false;
+    ASSERT_TRUE(staged->parsePatch(
+        R"({"activation":{"mode":"activate_immediate","requested_time":"1:0"}})", &activation));
+    EXPECT_FALSE(staged->isDue());
+    active->activateFrom(staged);
+    EXPECT_EQ(OptText(QStringLiteral("42:7")), staged->activationTime());
+    EXPECT_TRUE(active->toJson().startsWith(
+        R"({"activation":{"activation_time":"42:7","mode":"activate_immediate","requested_time":null})"));
+}
+
+TEST_F(TransportTest, ReceiverActivationResolvesAutoAgainstTheCardPort)
+{
+    setCardLegs(env, 1, true, true);
+    env.setSfpAddress(0, 1, 1, 0, "192.168.100.10");
+    env.setSfpAddress(0, 1, 1, 1, "192.168.101.10");
+    Transport* staged = make("rx-1");
+    Transport* active = make("rx-1");
+    active->activateFrom(staged);
+    EXPECT_EQ(OptText(QStringLiteral("192.168.100.10")), active->leg(0).interface_ip);
+    EXPECT_EQ(OptText(QStringLiteral("192.168.101.10")), active->leg(1).interface_ip);
+    EXPECT_EQ(OptText(QStringLiteral("5004")), active->leg(0).destination_port);
+    EXPECT_EQ(OptText(QStringLiteral("5004")), active->leg(1).destination_port);
+}
+
+TEST_F(TransportTest, SenderActivationFeedsExplicitValuesToTheCache)
+{
+    setCardLegs(env, 1, true, true);
+    Transport* staged = make("tx-1");
+    Transport* active = make("tx-1");
+    bool activation = false;
+    ASSERT_TRUE(staged->parsePatch(R"({"transport_params":[{"destination_ip":"239.1.1.1"},{}]})", &activation));
+    active->activateFrom(staged);
+    EXPECT_EQ(OptText(QStringLiteral("239.1.1.1")), active->leg(0).destination_ip);
+    EXPECT_EQ(QStringLiteral("239.1.1.1"), active->cardDestinationIp(0));
+    // "auto" takes the card's values.
+    EXPECT_EQ(OptText(QStringLiteral("239.11.0.1")), active->leg(1).destination_ip);
+    EXPECT_EQ(OptText(QStringLiteral("192.168.11.5")), active->leg(1).source_ip);
+    EXPECT_EQ(OptText(QStringLiteral("5011")), active->leg(1).destination_port);
+    EXPECT_EQ(OptText(QStringLiteral("5001")), active->leg(1).source_port);
+}
+
+TEST_F(TransportTest, SinglePathSenderOnLegOneResolvesFromCacheOne)
+{
+    setCardLegs(env, 1, false, true);
+    Transport* staged = make("tx-1");
+    Transport* active = make("tx-1");
+    active->activateFrom(staged);
+    EXPECT_EQ(OptText(QStringLiteral("239.11.0.1")), active->leg(0).destination_ip);
+    EXPECT_EQ(OptText(QStringLiteral("192.168.11.5")), active->leg(0).source_ip);
+}
+
+struct RefreshCase {
+    const char* name;
+    std::function<void(WebApiTestEnv&)> change;
+};
+
+TEST_F(TransportTest, RefreshReportsEveryCardChangeAndDropsTheSdp)
+{
+    const RefreshCase cases[] = {
+        {"destination_port", [](WebApiTestEnv& e) { e.setLeg(0, 1, 1, 0, "192.168.10.5", "5000", "239.10.0.1", "6010", true); }},
+        {"leg_enable", [](WebApiTestEnv& e) { e.setLeg(0, 1, 1, 1, "192.168.11.5", "5001", "239.11.0.1", "5011", false); }},
+        {"channel_count", [](WebApiTestEnv& e) { e.setAudioChannels(0, 1, 16); }},
+        {"video_format", [](WebApiTestEnv& e) { e.setVideoFormat(0, 1, 2); }},
+    };
+    for (const RefreshCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        env.resetCard();
+        setCardLegs(env, 1, true, true);
+        Transport* t = make("tx-1");
+        t->getTransportFile();
+        ASSERT_TRUE(t->hasSenderSdp());
+        EXPECT_FALSE(t->refreshFromCard());
+        EXPECT_TRUE(t->hasSenderSdp());
+        c.change(env);
+        EXPECT_TRUE(t->refreshFromCard());
+        EXPECT_FALSE(t->hasSenderSdp());
+    }
+}
+
+TEST_F(TransportTest, DisablingALegDropsItFromTheRendering)
+{
+    setCardLegs(env, 1, true, true);
+    Transport* t = make("rx-1");
+    ASSERT_EQ(QString::fromLatin1(kFreshReceiver2), t->toJson());
+    setCardLegs(env, 1, true, false);
+    EXPECT_TRUE(t->refreshFromCard());
+    EXPECT_FALSE(t->isDualPath());
+    EXPECT_EQ(QString::fromLatin1(kFreshReceiver1), t->toJson());
+}
+
+// ---- SDP readers ----
+
+struct SdpCase {
+    const char* name;
+    const char* sdp;
+    bool ok;
+    const char* source;       // null: not written
+    const char* destination;
+    const char* port;
+};
+const SdpCase kSdp[] = {
+    {"single_stream", kSingleSdp, true, "10.0.0.5", "239.0.0.1", "5004"},
+    {"crlf_lines", "v=0\r\no=- 1 1 IN IP4 10.0.0.5\r\ns=x\r\nc=IN IP4 239.0.0.1/64\r\nt=0 0\r\nm=video 5004 RTP/AVP 96\r\n",
+     true, "10.0.0.5", "239.0.0.1", "5004"},
+    {"media_level_connection", "v=0\no=- 1 1 IN IP4 10.0.0.5\ns=x\nt=0 0\nm=video 5004 RTP/AVP 96\nc=IN IP4 239.0.0.2/64\n",
+     true, "10.0.0.5", "239.0.0.2", "5004"},
+    {"connection_before_origin_ignored", "v=0\nc=IN IP4 239.0.0.9/64\no=- 1 1 IN IP4 10.0.0.5\nm=video 5004 RTP/AVP 96\n",
+     true, "10.0.0.5", nullptr, "5004"},
+    {"audio_only", "v=0\no=- 1 1 IN IP4 10.0.0.6\nc=IN IP4 239.0.0.3/32\nm=audio 5008 RTP/AVP 97\n",
+     true, "10.0.0.6", "239.0.0.3", "5008"},
+    {"text_media_refused_after_origin", "v=0\no=- 1 1 IN IP4 10.0.0.7\nc=IN IP4 239.0.0.4/32\nm=text 5008 RTP/AVP 97\n",
+     false, "10.0.0.7", "239.0.0.4", nullptr},
+    {"no_version_line", "o=- 1 1 IN IP4 10.0.0.5\nm=video 5004 RTP/AVP 96\n", false, nullptr, nullptr, nullptr},
+    {"no_origin", "v=0\nm=video 5004 RTP/AVP 96\n", false, nullptr, nullptr, nullptr},
+    {"ip6_origin_not_taken", "v=0\no=- 1 1 IN IP6 ::1\nm=video 5004 RTP/AVP 96\n", true, nullptr, nullptr, "5004"},
+    {"empty", "", false, nullptr, nullptr, nullptr},
+};
+
+TEST(SdpReader, SingleStreamWritesOnlyWhatItFinds)
+{
+    for (const SdpCase& c : kSdp) {
+        SCOPED_TRACE(c.name);
+        // Exactly sized copy: ASan sees a read past the end.
+        const QString sdp = QString::fromUtf8(QByteArray(c.sdp, int(strlen(c.sdp))));
+        QString source, destination, port;
+        EXPECT_EQ(c.ok, Transport::parseSdp(sdp, &source, &destination, &port));
+        EXPECT_EQ(c.source ? QString::fromLatin1(c.source) : QString(), source);
+        EXPECT_EQ(c.destination ? QString::fromLatin1(c.destination) : QString(), destination);
+        EXPECT_EQ(c.port ? QString::fromLatin1(c.port) : QString(), port);
+    }
+}
+
+TEST(SdpReader, DupGroupGivesOneEntryPerSection)
+{
+    EXPECT_TRUE(Transport::isDupGroup(QString::fromLatin1(kDupSdp)));
+    QStringList sources, destinations, ports;
+    ASSERT_TRUE(Transport::parseDupSdp(QString::fromLatin1(kDupSdp), &sources, &destinations, &ports));
+    EXPECT_EQ(QStringList({"10.0.0.5", "10.0.1.5"}), sources);
+    EXPECT_EQ(QStringList({"239.0.0.1", "239.0.1.1"}), destinations);
+    EXPECT_EQ(QStringList({"5004", "5006"}), ports);
+
+    const QString noFilter = QStringLiteral(
+        "v=0\na=group:DUP 1 2\nm=video 5004 RTP/AVP 96\nc=IN IP4 239.0.0.1/64\nm=video 5006 RTP/AVP 96\n"
+        "c=IN IP4 239.0.1.1/64\n");
+    sources.clear();
+    destinations.clear();
+    ports.clear();
+    ASSERT_TRUE(Transport::parseDupSdp(noFilter, &sources, &destinations, &ports));
+    EXPECT_EQ(QStringList({"0.0.0.0", "0.0.0.0"}), sources);
+
+    const QString tooFew = QStringLiteral("v=0\na=group:DUP 1 2 3\nm=video 5004 RTP/AVP 96\nm=video 5006 RTP/AVP 96\n");
+    EXPECT_FALSE(Transport::parseDupSdp(tooFew, &sources, &destinations, &ports));
+}
+
+TEST(SdpReader, OnlyDupSemanticsIsATwoStreamGroup)
+{
+    EXPECT_FALSE(Transport::isDupGroup(QStringLiteral("v=0\na=group:LS 1 2\nm=video 5004 RTP/AVP 96\n")));
+    EXPECT_FALSE(Transport::isDupGroup(QStringLiteral("v=0\na=group:MULTI-2SI 1 2\nm=video 5004 RTP/AVP 96\n")));
+    EXPECT_FALSE(Transport::isDupGroup(QStringLiteral("a=group:DUP 1 2\n")));  // no v= line
+}
+
+TEST(SdpReader, Ipv4TextIsFourDottedParts)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"1.2.3.4", true}, {"a.b.c.d", true}, {"1.2.3", false}, {"", false}, {"1.2.3.4.5", false}, {"...", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        EXPECT_EQ(c.second, Transport::isIpv4Text(QString::fromLatin1(c.first)));
+    }
+}
+
+TEST_F(TransportTest, TransportFileFeedsTheReceiverLegs)
+{
+    setCardLegs(env, 1, true, true);
+    Transport* t = make("rx-1");
+    QJsonObject file{{"data", QString::fromLatin1(kSingleSdp)}, {"type", "application/sdp"}};
+    bool activation = false;
+    ASSERT_TRUE(t->parsePatchJson(QJsonObject{{"transport_file", file}}, &activation));
+    EXPECT_EQ(OptText(QStringLiteral("10.0.0.5")), t->leg(0).source_ip);
+    EXPECT_EQ(OptText(QStringLiteral("239.0.0.1")), t->leg(0).multicast_ip);
+    EXPECT_EQ(OptText(QStringLiteral("5004")), t->leg(0).destination_port);
+    // A single-stream file on a dual-path receiver switches leg 1 off.
+    EXPECT_FALSE(t->leg(1).rtp_enabled);
+
+    Transport* dup = make("rx-1");
+    file["data"] = QString::fromLatin1(kDupSdp);
+    ASSERT_TRUE(dup->parsePatchJson(QJsonObject{{"transport_file", file}}, &activation));
+    EXPECT_EQ(OptText(QStringLiteral("10.0.1.5")), dup->leg(1).source_ip);
+    EXPECT_EQ(OptText(QStringLiteral("239.0.1.1")), dup->leg(1).multicast_ip);
+    EXPECT_EQ(OptText(QStringLiteral("5006")), dup->leg(1).destination_port);
+    EXPECT_TRUE(dup->leg(1).rtp_enabled);
+
+    Transport* nullData = make("rx-1");
+    ASSERT_TRUE(nullData->parsePatch(R"({"transport_file":{"data":null,"type":null}})", &activation));
+    EXPECT_FALSE(nullData->leg(1).rtp_enabled);
+}
+
+TEST_F(TransportTest, ShortDupListsLeaveTheSecondLegAlone)
+{
+    // A group line announcing one section yields one entry per list: leg 1
+    // must not be read from past the lists' end.
+    setCardLegs(env, 1, true, true);
+    Transport* t = make("rx-1");
+    const QString sdp = QStringLiteral("v=0\na=group:DUP 1\nm=video 5004 RTP/AVP 96\nc=IN IP4 239.0.0.1/64\n");
+    bool activation = false;
+    ASSERT_TRUE(t->parsePatchJson(QJsonObject{{"transport_file", QJsonObject{{"data", sdp}}}}, &activation));
+    EXPECT_EQ(OptText(QStringLiteral("239.0.0.1")), t->leg(0).multicast_ip);
+    EXPECT_EQ(OptText(), t->leg(1).multicast_ip);
+    EXPECT_EQ(OptText(QStringLiteral("auto")), t->leg(1).destination_port);
+}
+
+TEST_F(TransportTest, StoredSdpUpdatesTheCacheNotTheLegs)
+{
+    setCardLegs(env, 1, true, true);
+    Transport* rx = make("rx-1");
+    rx->setTransportFile(QString::fromLatin1(kDupSdp));
+    EXPECT_EQ(QString::fromLatin1(kDupSdp), rx->getTransportFile());
+    EXPECT_EQ(QStringLiteral("10.0.1.5"), rx->cardSourceIp(1));
+    EXPECT_EQ(QStringLiteral("239.0.1.1"), rx->cardDestinationIp(1));
+    EXPECT_EQ(QStringLiteral("5006"), rx->cardDestinationPort(1));
+    EXPECT_EQ(OptText(), rx->leg(1).multicast_ip);
+    EXPECT_TRUE(rx->toJson().contains(R"("transport_file":{"data":"v=0\n)"));
+    EXPECT_TRUE(rx->toJson().contains(R"(","type":"application/sdp"})"));
+
+    Transport* other = make("rx-1");
+    bool activation = false;
+    ASSERT_TRUE(other->parsePatch(R"({"transport_file":{"data":"v=0","type":"text/plain"}})", &activation));
+    Transport* active = make("rx-1");
+    active->activateFrom(other);
+    EXPECT_EQ(QString(), active->getTransportFile());
+}
+
+TEST_F(TransportTest, SenderSdpIsCachedUntilActivation)
+{
+    setCardLegs(env, 1, true, false);
+    Transport* staged = make("tx-1");
+    Transport* active = make("tx-1");
+    const QString first = active->getTransportFile();
+    ASSERT_TRUE(first.startsWith(QLatin1String("v=0\n")));
+    EXPECT_TRUE(first.contains(QLatin1String("m=video 5010 ")));
+    EXPECT_TRUE(first.contains(QLatin1String("c=IN IP4 239.10.0.1/64")));
+    EXPECT_EQ(first, active->getTransportFile());
+    bool activation = false;
+    ASSERT_TRUE(staged->parsePatch(R"({"transport_params":[{"destination_port":6100}]})", &activation));
+    active->activateFrom(staged);
+    EXPECT_FALSE(active->hasSenderSdp());
+    EXPECT_TRUE(active->getTransportFile().contains(QLatin1String("m=video 6100 ")));
+}
+
+}  // namespace

@@ -1,0 +1,336 @@
+#include "nmos/webserver.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+
+#include <chrono>
+
+#include "harness/fakecard.h"
+#include "nmos/nmos.h"
+#include "nmos/resource.h"
+#include "support/fakehw.h"
+#include "webapitestenv.h"
+#include "webtestclient.h"
+
+namespace {
+
+const QList<QByteArray> kJsonHeaders = {"Cache-Control",
+                                        "Access-Control-Allow-Origin",
+                                        "Access-Control-Allow-Methods",
+                                        "Access-Control-Allow-Headers",
+                                        "Access-Control-Max-Age",
+                                        "Content-Type"};
+const QList<QByteArray> kCorsHeaders = {"Access-Control-Allow-Origin", "Access-Control-Allow-Methods",
+                                        "Access-Control-Allow-Headers", "Access-Control-Max-Age"};
+
+// Expected body kinds: the handler's JSON (body + "\n"), SDP (as is), the
+// server's own HTML 404, or an OPTIONS answer without a body.
+enum class Kind { Json, Sdp, Server404, Cors };
+
+struct RouteCase {
+    const char* name;
+    const char* method;
+    const char* path;      // {tx0}, {rx0} stand for ids
+    const char* body;      // request body or null
+    int status;
+    Kind kind;
+    const char* expected;  // response body without the JSON line feed; {...} placeholders
+};
+
+const RouteCase kRoutes[] = {
+    // API root
+    {"root", "GET", "/x-nmos", nullptr, 200, Kind::Json, R"(["node/","connection/"])"},
+    {"root_slash", "GET", "/x-nmos/", nullptr, 200, Kind::Json, R"(["node/","connection/"])"},
+    {"root_two_slashes", "GET", "/x-nmos//", nullptr, 200, Kind::Json, R"(["node/","connection/"])"},
+    {"root_three_slashes", "GET", "/x-nmos///", nullptr, 404, Kind::Server404, nullptr},
+    {"root_unknown", "GET", "/x-nmos/foo", nullptr, 404, Kind::Server404, nullptr},
+    {"root_post", "POST", "/x-nmos", "", 404, Kind::Server404, nullptr},
+    // Connection API listings and versions
+    {"conn", "GET", "/x-nmos/connection", nullptr, 200, Kind::Json, R"(["v1.0/","v1.1/"])"},
+    {"conn_slash", "GET", "/x-nmos/connection/", nullptr, 200, Kind::Json, R"(["v1.0/","v1.1/"])"},
+    {"conn_any_lone_version", "GET", "/x-nmos/connection/v2.0", nullptr, 200, Kind::Json, R"(["bulk/","single/"])"},
+    {"conn_bad_version", "GET", "/x-nmos/connection/v2.0/single", nullptr, 404, Kind::Json,
+     R"({"code":404,"debug":null,"error":"not supported"})"},
+    {"conn_single", "GET", "/x-nmos/connection/v1.0/single", nullptr, 200, Kind::Json, R"(["senders/","receivers/"])"},
+    {"conn_bulk", "GET", "/x-nmos/connection/v1.1/bulk/", nullptr, 200, Kind::Json, R"(["senders/","receivers/"])"},
+    {"conn_bulk_get", "GET", "/x-nmos/connection/v1.0/bulk/senders", nullptr, 405, Kind::Json,
+     R"({"code":405,"debug":null,"error":"not supported"})"},
+    {"conn_senders", "GET", "/x-nmos/connection/v1.1/single/senders/", nullptr, 200, Kind::Json, "{senderlist}"},
+    {"conn_receivers", "GET", "/x-nmos/connection/v1.0/single/receivers", nullptr, 200, Kind::Json, "{receiverlist}"},
+    {"conn_receiver_v10", "GET", "/x-nmos/connection/v1.0/single/receivers/{rx0}", nullptr, 200, Kind::Json,
+     R"(["constraints/","staged/","active/"])"},
+    {"conn_receiver_v11", "GET", "/x-nmos/connection/v1.1/single/receivers/{rx0}/", nullptr, 200, Kind::Json,
+     R"(["constraints/","staged/","active/","transporttype/"])"},
+    {"conn_sender_v10", "GET", "/x-nmos/connection/v1.0/single/senders/{tx0}/", nullptr, 200, Kind::Json,
+     R"(["constraints/","staged/","active/","transportfile/"])"},
+    {"conn_sender_v11", "GET", "/x-nmos/connection/v1.1/single/senders/{tx0}", nullptr, 200, Kind::Json,
+     R"(["constraints/","staged/","active/","transportfile/","transporttype/"])"},
+    {"conn_sender_type", "GET", "/x-nmos/connection/v1.0/single/senders/{tx0}/transporttype", nullptr, 200,
+     Kind::Json, R"("urn:x-nmos:transport:rtp")"},
+    {"conn_receiver_type", "GET", "/x-nmos/connection/v1.1/single/receivers/{rx0}/transporttype", nullptr, 200,
+     Kind::Json, R"("urn:x-nmos:transport:rtp")"},
+    {"conn_receiver_staged", "GET", "/x-nmos/connection/v1.1/single/receivers/{rx0}/staged", nullptr, 200,
+     Kind::Json, "{staged:rx0}"},
+    {"conn_receiver_active", "GET", "/x-nmos/connection/v1.1/single/receivers/{rx0}/active/", nullptr, 200,
+     Kind::Json, "{active:rx0}"},
+    {"conn_sender_staged", "GET", "/x-nmos/connection/v1.0/single/senders/{tx0}/staged", nullptr, 200, Kind::Json,
+     "{staged:tx0}"},
+    {"conn_sender_constraints", "GET", "/x-nmos/connection/v1.1/single/senders/{tx0}/constraints", nullptr, 200,
+     Kind::Json, "{constraints:tx0}"},
+    {"conn_receiver_constraints", "GET", "/x-nmos/connection/v1.1/single/receivers/{rx0}/constraints", nullptr, 200,
+     Kind::Json, "{constraints:rx0}"},
+    {"conn_sender_file", "GET", "/x-nmos/connection/v1.1/single/senders/{tx0}/transportfile", nullptr, 200,
+     Kind::Sdp, "{sdp:tx0}"},
+    {"conn_receiver_file", "GET", "/x-nmos/connection/v1.1/single/receivers/{rx0}/transportfile", nullptr, 404,
+     Kind::Json, R"({"code":404,"debug":null,"error":"not supported"})"},
+    {"conn_wrong_kind_id", "GET", "/x-nmos/connection/v1.1/single/senders/{rx0}/staged", nullptr, 404, Kind::Json,
+     R"({"code":404,"debug":null,"error":"not supported"})"},
+    {"conn_two_trailing_slashes", "GET", "/x-nmos/connection/v1.1/single/senders/{tx0}/staged//", nullptr, 404,
+     Kind::Json, R"({"code":404,"debug":null,"error":"not supported"})"},
+    {"conn_put", "PUT", "/x-nmos/connection/v1.1/single/senders/{tx0}/staged", "{}", 404, Kind::Server404, nullptr},
+    {"conn_delete", "DELETE", "/x-nmos/connection/v1.1/single/senders", nullptr, 404, Kind::Server404, nullptr},
+    {"conn_options", "OPTIONS", "/x-nmos/connection/v1.1/single/senders", nullptr, 200, Kind::Cors, ""},
+    // Connection API writes
+    {"patch_receiver_empty", "PATCH", "/x-nmos/connection/v1.1/single/receivers/{rx0}/staged", "{}", 200,
+     Kind::Json, "{staged:rx0}"},
+    {"patch_receiver_not_json", "PATCH", "/x-nmos/connection/v1.1/single/receivers/{rx0}/staged", "nonsense", 400,
+     Kind::Json, R"({"code":400,"debug":null,"error":"bad parameters"})"},
+    {"patch_sender_unknown_member", "PATCH", "/x-nmos/connection/v1.0/single/senders/{tx0}/staged",
+     R"({"transport_file":{}})", 400, Kind::Json, R"({"code":400,"debug":null,"error":"bad parameters"})"},
+    {"patch_sender_scheduled", "PATCH", "/x-nmos/connection/v1.1/single/senders/{tx1}/staged",
+     R"({"activation":{"mode":"activate_scheduled_absolute","requested_time":"9999:0"}})", 202, Kind::Json,
+     "{staged:tx1}"},
+    {"patch_percent_kept", "PATCH", "/x-nmos/connection/v1.1/single/receivers/{rx1}/staged",
+     R"({"sender_id":"%s%d%n"})", 200, Kind::Json, "{staged:rx1}"},
+    {"patch_long_version", "PATCH", "/x-nmos/connection/v1.10/single/receivers/{rx0}/staged", "{}", 404,
+     Kind::Server404, nullptr},
+    {"patch_unknown_id", "PATCH", "/x-nmos/connection/v1.1/single/receivers/{tx0}/staged", "{}", 404,
+     Kind::Server404, nullptr},
+    {"bulk_not_array", "POST", "/x-nmos/connection/v1.1/bulk/senders", R"({"id":"x"})", 400, Kind::Json,
+     R"({"code":400,"debug":null,"error":"bad parameters"})"},
+    {"bulk_receivers", "POST", "/x-nmos/connection/v1.1/bulk/receivers",
+     R"([{"id":"{rx2}","params":{"master_enable":false}},{"id":"{tx0}","params":{}}])", 200, Kind::Json,
+     R"([{"code":200,"id":"{rx2}"},{"code":404,"id":"{tx0}"}])"},
+    {"bulk_other_path", "POST", "/x-nmos/connection/v1.1/bulk/flows", "[]", 404, Kind::Server404, nullptr},
+    // Node API
+    {"node", "GET", "/x-nmos/node", nullptr, 200, Kind::Json, R"(["v1.2/","v1.3/"])"},
+    {"node_version", "GET", "/x-nmos/node/v1.3/", nullptr, 200, Kind::Json,
+     R"(["self/","sources/","flows/","devices/","senders/","receivers/"])"},
+    {"node_bad_lone_version", "GET", "/x-nmos/node/v1.4", nullptr, 404, Kind::Json,
+     R"({"code":404,"debug":null,"error":"not supported"})"},
+    {"node_bad_version", "GET", "/x-nmos/node/v1.4/self", nullptr, 404, Kind::Json,
+     R"({"code":404,"debug":null,"error":"not supported"})"},
+    {"node_self_12", "GET", "/x-nmos/node/v1.2/self", nullptr, 200, Kind::Json, "{json12:node}"},
+    {"node_self_13", "GET", "/x-nmos/node/v1.3/self/", nullptr, 200, Kind::Json, "{json13:node}"},
+    {"node_senders", "GET", "/x-nmos/node/v1.3/senders/", nullptr, 200, Kind::Json, "{list13:senders}"},
+    {"node_receivers", "GET", "/x-nmos/node/v1.2/receivers", nullptr, 200, Kind::Json, "{list12:receivers}"},
+    {"node_one_sender", "GET", "/x-nmos/node/v1.3/senders/{tx1}", nullptr, 200, Kind::Json, "{json13:tx1}"},
+    {"node_device_wrong_id", "GET", "/x-nmos/node/v1.3/devices/{tx0}", nullptr, 404, Kind::Json,
+     R"({"code":404,"debug":null,"error":"not supported"})"},
+    {"node_get_target", "GET", "/x-nmos/node/v1.3/receivers/{rx0}/target", nullptr, 404, Kind::Json,
+     R"({"code":404,"debug":null,"error":"not supported"})"},
+    {"node_head", "HEAD", "/x-nmos/node/v1.3/self", nullptr, 404, Kind::Server404, nullptr},
+    {"node_put_target", "PUT", "/x-nmos/node/v1.2/receivers/{rx0}/target", R"({"id": "%s x"})", 202, Kind::Json,
+     R"({"id": "%s x"})"},
+    {"node_put_sender_target", "PUT", "/x-nmos/node/v1.2/senders/{tx0}/target", "{}", 404, Kind::Server404, nullptr},
+    {"node_options", "OPTIONS", "/x-nmos/node/v1.3/self", nullptr, 200, Kind::Cors, ""},
+    // SDP files
+    {"sdp", "GET", "/sdp/{tx0}", nullptr, 200, Kind::Sdp, "{sdp:tx0}"},
+    {"sdp_trailing_slash", "GET", "/sdp/{tx1}/", nullptr, 200, Kind::Sdp, "{sdp:tx1}"},
+    {"sdp_bare", "GET", "/sdp", nullptr, 404, Kind::Server404, nullptr},
+    {"sdp_receiver", "GET", "/sdp/{rx0}", nullptr, 404, Kind::Server404, nullptr},
+    {"other_path", "GET", "/index.html", nullptr, 404, Kind::Server404, nullptr},
+    {"other_options", "OPTIONS", "/anything", nullptr, 200, Kind::Cors, ""},
+};
+
+class WebApi : public ::testing::TestWithParam<RouteCase> {
+protected:
+    static void SetUpTestSuite()
+    {
+        env = new WebApiTestEnv;
+        configureFakeCard(env->fake(), 0, 2, true);
+        nmos = new Nmos(nullptr, env->hw(), nullptr);
+        nmos->setHttpEndpoint(0, QStringLiteral("127.0.0.1"));
+        nmos->init(1);
+        nmos->createResources(0, 2, 2, 2, 2, 2, 2);
+    }
+    static void TearDownTestSuite()
+    {
+        delete nmos;
+        nmos = nullptr;
+        Resource::deleteAll();
+        delete env;
+        env = nullptr;
+    }
+
+    static QString idList(const QStringList& ids)
+    {
+        QStringList quoted;
+        for (const QString& id : ids)
+            quoted.append(QLatin1Char('"') + id + QStringLiteral("/\""));
+        return QLatin1Char('[') + quoted.join(QLatin1Char(',')) + QLatin1Char(']');
+    }
+    static QString resourceList(const QStringList& ids, int version)
+    {
+        QStringList parts;
+        for (const QString& id : ids)
+            parts.append(nmos->getResourceJson(id, version));
+        return QLatin1Char('[') + parts.join(QLatin1Char(',')) + QLatin1Char(']');
+    }
+
+    // Fills in ids and the node's current texts.
+    static QByteArray expand(const char* text)
+    {
+        QString s = QString::fromUtf8(text);
+        const QStringList tx = nmos->getSenderIds();
+        const QStringList rx = nmos->getReceiverIds();
+        QHash<QString, QString> ids;
+        for (int i = 0; i < 3; ++i) {
+            ids.insert(QStringLiteral("tx%1").arg(i), tx.value(i));
+            ids.insert(QStringLiteral("rx%1").arg(i), rx.value(i));
+        }
+        ids.insert(QStringLiteral("node"), nmos->getNodeId());
+        static const QRegularExpression placeholder(QStringLiteral("\\{([a-z0-9]+)(?::([a-z0-9]+))?\\}"));
+        QString out;
+        int pos = 0;
+        auto it = placeholder.globalMatch(s);
+        while (it.hasNext()) {
+            const auto m = it.next();
+            out += s.mid(pos, m.capturedStart() - pos);
+            pos = m.capturedEnd();
+            const QString key = m.captured(1);
+            const QString id = ids.value(m.captured(2));
+            if (ids.contains(key) && m.captured(2).isEmpty())
+                out += ids.value(key);
+            else if (key == QLatin1String("senderlist"))
+                out += idList(tx);
+            else if (key == QLatin1String("receiverlist"))
+                out += idList(rx);
+            else if (key == QLatin1String("staged"))
+                out += nmos->getStagedTransport(id);
+            else if (key == QLatin1String("active"))
+                out += nmos->getActiveTransport(id);
+            else if (key == QLatin1String("constraints"))
+                out += nmos->getConstraints(id);
+            else if (key == QLatin1String("sdp"))
+                out += nmos->getTransportFile(id);
+            else if (key == QLatin1String("json12"))
+                out += nmos->getResourceJson(id, 12);
+            else if (key == QLatin1String("json13"))
+                out += nmos->getResourceJson(id, 13);
+            else if (key == QLatin1String("list13"))
+                out += resourceList(m.captured(2) == QLatin1String("senders") ? tx : rx, 13);
+            else if (key == QLatin1String("list12"))
+                out += resourceList(m.captured(2) == QLatin1String("senders") ? tx : rx, 12);
+            else
+                out += m.captured(0);  // JSON text that only looks like a placeholder
+        }
+        out += s.mid(pos);
+        return out.toUtf8();
+    }
+
+    static WebResponse exchange(const QByteArray& request)
+    {
+        WebResponse r;
+        const int port = nmos->httpPort();
+        runWhileServingEvents([&] { r = webExchange(port, request); });
+        return r;
+    }
+
+    static WebApiTestEnv* env;
+    static Nmos* nmos;
+};
+WebApiTestEnv* WebApi::env = nullptr;
+Nmos* WebApi::nmos = nullptr;
+
+TEST_P(WebApi, AnswersWithExactBytes)
+{
+    const RouteCase& c = GetParam();
+    const QByteArray body = c.body ? expand(c.body) : QByteArray();
+    const WebResponse r = exchange(webRequest(c.method, expand(c.path), c.body ? body : QByteArray()));
+    ASSERT_TRUE(r.ok) << r.raw.toStdString();
+    EXPECT_EQ(c.status, r.status) << r.raw.toStdString();
+    EXPECT_EQ(QByteArray("Kestrin/2.71 (Win32; E21)"), r.header("Server"));
+    switch (c.kind) {
+    case Kind::Json:
+    case Kind::Sdp:
+        EXPECT_EQ(kJsonHeaders, r.handlerHeaderNames());
+        EXPECT_EQ(QByteArray("no-cache"), r.header("Cache-Control"));
+        EXPECT_EQ(QByteArray("*"), r.header("Access-Control-Allow-Origin"));
+        EXPECT_EQ(QByteArray("GET, PUT, POST, HEAD, OPTIONS, PATCH, DELETE"), r.header("Access-Control-Allow-Methods"));
+        EXPECT_EQ(QByteArray("Content-Type, Accept"), r.header("Access-Control-Allow-Headers"));
+        EXPECT_EQ(QByteArray("3600"), r.header("Access-Control-Max-Age"));
+        if (c.kind == Kind::Json) {
+            EXPECT_EQ(QByteArray("application/json"), r.header("Content-Type"));
+            EXPECT_EQ(expand(c.expected) + '\n', r.body);
+        } else {
+            EXPECT_EQ(QByteArray("application/sdp"), r.header("Content-Type"));
+            const QByteArray sdp = expand(c.expected);
+            EXPECT_TRUE(sdp.startsWith("v=0\n"));
+            EXPECT_EQ(sdp, r.body);
+        }
+        break;
+    case Kind::Cors:
+        EXPECT_EQ(kCorsHeaders, r.handlerHeaderNames());
+        EXPECT_TRUE(r.body.isEmpty());
+        break;
+    case Kind::Server404:
+        if (QByteArray(c.method) == "HEAD") {
+            EXPECT_TRUE(r.body.isEmpty());
+        } else {
+            EXPECT_TRUE(r.body.contains("<title>404 Not Found</title>")) << r.body.toStdString();
+        }
+        EXPECT_FALSE(r.handlerHeaderNames().contains("Access-Control-Allow-Origin"));
+        break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Nmos, WebApi, ::testing::ValuesIn(kRoutes),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(WebApi, ImmediatePatchOverHttpActivatesWithinTheRequest)
+{
+    const QString rx = nmos->getReceiverIds().value(3);
+    const QByteArray path = "/x-nmos/connection/v1.1/single/receivers/" + rx.toUtf8() + "/staged";
+    const WebResponse r = exchange(webRequest(
+        "PATCH", path, R"({"master_enable":false,"activation":{"mode":"activate_immediate"}})"));
+    ASSERT_EQ(200, r.status) << r.raw.toStdString();
+    EXPECT_TRUE(r.body.contains(R"("mode":"activate_immediate")"));
+    EXPECT_TRUE(nmos->getActiveTransport(rx).contains(R"("master_enable":false)"));
+    EXPECT_TRUE(nmos->getStagedTransport(rx).startsWith(
+        R"({"activation":{"activation_time":null,"mode":null,"requested_time":null})"));
+}
+
+TEST_F(WebApi, ScheduledPatchOverHttpActivatesWithinOneTick)
+{
+    const QString tx = nmos->getSenderIds().value(4);
+    env->setTimeNs(5000000000000ull);
+    const QByteArray path = "/x-nmos/connection/v1.1/single/senders/" + tx.toUtf8() + "/staged";
+    const WebResponse r = exchange(webRequest(
+        "PATCH", path,
+        R"({"master_enable":false,"activation":{"mode":"activate_scheduled_absolute","requested_time":"5000:500000000"}})"));
+    ASSERT_EQ(202, r.status) << r.raw.toStdString();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 250);
+    EXPECT_TRUE(nmos->getActiveTransport(tx).contains(R"("master_enable":true)"));
+    env->setTimeNs(5000500000000ull);
+    // The work tick runs every 100 ms: give it two.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
+    while (std::chrono::steady_clock::now() < deadline)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(nmos->getActiveTransport(tx).contains(R"("master_enable":false)"));
+}
+
+TEST_F(WebApi, HttpOneZeroSenderPatchGetsALengthOrAClose)
+{
+    const QString tx = nmos->getSenderIds().value(2);
+    const QByteArray request = "PATCH /x-nmos/connection/v1.0/single/senders/" + tx.toUtf8() +
+                               "/staged HTTP/1.0\r\nContent-Length: 2\r\n\r\n{}";
+    const WebResponse r = exchange(request);
+    ASSERT_TRUE(r.ok) << r.raw.toStdString();
+    EXPECT_EQ(200, r.status);
+    EXPECT_EQ(nmos->getStagedTransport(tx).toUtf8() + '\n', r.body);
+}
+
+}  // namespace
