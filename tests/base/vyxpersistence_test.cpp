@@ -2,6 +2,7 @@
 
 #include "storetestdb.h"
 #include "storetestenv.h"
+#include "storetestlog.h"
 
 #include <gtest/gtest.h>
 
@@ -258,6 +259,119 @@ TEST_F(Persistence, LockHeldLongByAnotherProcessFailsAndKeepsTheOldValue)
     int32_t got = 0;
     ASSERT_TRUE(store.GetValue("k", &got, VYX_PersistenceType_Int));
     EXPECT_EQ(1, got);
+}
+
+std::vector<LoggedMessage> startingWith(const LoggedRun& run, const std::string& prefix)
+{
+    std::vector<LoggedMessage> found;
+    for (const LoggedMessage& m : run.messages)
+        if (m.text.compare(0, prefix.size(), prefix) == 0)
+            found.push_back(m);
+    return found;
+}
+
+#define SKIP_OR_CHECK_RUN(run)                                                                   \
+    do {                                                                                         \
+        if (!(run).skipReason.empty())                                                           \
+            GTEST_SKIP() << (run).skipReason;                                                    \
+    } while (0)
+
+TEST_F(Persistence, LongLockReportsSixAttemptsThenGivesUp)
+{
+    const LoggedRun run = runWithPersistenceLog([&] {
+        VYXPersistence store;
+        const std::string path = storeFirstValue(store);
+        ExclusiveHolder holder(path, 1000000);
+        const int32_t second = 2;
+        return holder.locked() && !store.SetValue("k", &second, VYX_PersistenceType_Int);
+    });
+    SKIP_OR_CHECK_RUN(run);
+    EXPECT_TRUE(run.result);
+    const std::vector<LoggedMessage> params = startingWith(run, "VYXPersistence::SetParams: ");
+    ASSERT_EQ(1u, params.size());
+    EXPECT_EQ(6, params[0].severity);
+    const std::string text = params[0].text;
+    const std::string file = systemDir + "/" + kAppId;
+    EXPECT_EQ("VYXPersistence::SetParams: " + file + ": dev='Ovra IP 25G' devNum='A'", text);
+
+    const std::vector<LoggedMessage> attempts =
+        startingWith(run, "VYXPersistenceDBImplObject::Execute: ");
+    ASSERT_EQ(6u, attempts.size());
+    for (size_t i = 0; i < attempts.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(i < 5 ? 4 : 3, attempts[i].severity);
+        EXPECT_EQ("VYXPersistenceDBImplObject::Execute: sqlite> attempt: " + std::to_string(i + 1)
+                      + " of 6, error code: 5 with message: \"database is locked\" when executing "
+                        "statement: PRAGMA journal_mode=DELETE;",
+                  attempts[i].text);
+    }
+    const std::vector<LoggedMessage> notOpened =
+        startingWith(run, "VYXPersistenceDBImpl::VYXPersistenceDBImpl: ");
+    ASSERT_EQ(1u, notOpened.size());
+    EXPECT_EQ(3, notOpened[0].severity);
+    EXPECT_EQ("VYXPersistenceDBImpl::VYXPersistenceDBImpl: sqlite> could not prepare statements DB "
+              "not opened at: " + file,
+              notOpened[0].text);
+    const std::vector<LoggedMessage> sets = startingWith(run, "VYXPersistence::SetValue: ");
+    ASSERT_EQ(2u, sets.size());
+    EXPECT_EQ(5, sets[0].severity);
+    EXPECT_EQ("VYXPersistence::SetValue: " + file + ": 'Ovra IP 25G' A:  key='k' int val='1'",
+              sets[0].text);
+    EXPECT_EQ("VYXPersistence::SetValue: " + file + "(5): 'Ovra IP 25G' A:  key='k' int val='2'",
+              sets[1].text);
+}
+
+TEST_F(Persistence, ShortLockReportsOnlyWarnings)
+{
+    const LoggedRun run = runWithPersistenceLog([&] {
+        VYXPersistence store;
+        const std::string path = storeFirstValue(store);
+        ExclusiveHolder holder(path, 5000);
+        const int32_t second = 2;
+        return holder.locked() && store.SetValue("k", &second, VYX_PersistenceType_Int);
+    });
+    SKIP_OR_CHECK_RUN(run);
+    EXPECT_TRUE(run.result);
+    size_t warnings = 0;
+    for (const LoggedMessage& m : run.messages) {
+        EXPECT_NE(3, m.severity) << m.text;
+        if (m.severity == 4)
+            ++warnings;
+    }
+    EXPECT_GE(warnings, 1u);
+    EXPECT_LE(warnings, 5u);
+}
+
+TEST_F(Persistence, ReadsAndDeletesAreReported)
+{
+    const LoggedRun run = runWithPersistenceLog([&] {
+        VYXPersistence store;
+        store.SetParams(kAppId, kDevice, "A", true);
+        int32_t missing = 9;
+        const bool readMissing = store.GetValue("k", &missing, VYX_PersistenceType_Int);
+        const unsigned char bytes[3] = {1, 2, 3};
+        unsigned char back[3] = {};
+        return !readMissing && store.SetValue("blob", bytes, VYX_PersistenceType_Blob, 3)
+               && store.GetValue("blob", back, VYX_PersistenceType_Blob, 3)
+               && store.DeletePrefFile(false) && store.DeletePrefFile(true);
+    });
+    SKIP_OR_CHECK_RUN(run);
+    EXPECT_TRUE(run.result);
+    // A read of a missing file is not reported at all.
+    const std::vector<LoggedMessage> reads = startingWith(run, "VYXPersistence::GetValue: ");
+    ASSERT_EQ(1u, reads.size());
+    EXPECT_EQ(6, reads[0].severity);
+    const std::string tail = ": 'Ovra IP 25G' A:  key='blob' blob val='cannotLogValue'";
+    ASSERT_GT(reads[0].text.size(), tail.size());
+    EXPECT_EQ(tail, reads[0].text.substr(reads[0].text.size() - tail.size()));
+
+    const std::vector<LoggedMessage> deletes = startingWith(run, "VYXPersistence::DeletePrefFile: ");
+    ASSERT_EQ(2u, deletes.size());
+    EXPECT_EQ(5, deletes[0].severity);
+    EXPECT_EQ(std::string::npos, deletes[0].text.find("not found"));
+    EXPECT_EQ(4, deletes[1].severity);
+    EXPECT_EQ("VYXPersistence::DeletePrefFile: failed to delete db file, not found",
+              deletes[1].text);
 }
 
 } // namespace

@@ -11,6 +11,6 @@ bool VYXPersistenceLogOn()
 void VYXPersistenceReport(int32_t severity, const char* file, int32_t line, const char* method,
                           const std::string& detail)
 {
-    VYXDebug::Report(VYX_DebugUnit_Persistence, VYXDebugSeverity(severity), file, line,
+    VYXDebug::Report(VYX_DebugUnit_Persistence, severity, file, line,
                      std::string(method) + ": " + detail);
 }
