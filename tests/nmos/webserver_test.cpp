@@ -334,3 +334,46 @@ TEST_F(WebApi, HttpOneZeroSenderPatchGetsALengthOrAClose)
 }
 
 }  // namespace
+
+namespace {
+
+// A node whose card has no streams: the lists are two brackets, not an error.
+TEST(WebApiEmptyNode, ListsWithoutStreamsAreEmptyArrays)
+{
+    WebApiTestEnv env;
+    Nmos nmos(nullptr, env.hw(), nullptr);
+    nmos.setHttpEndpoint(0, QStringLiteral("127.0.0.1"));
+    nmos.init(1);
+    const int port = nmos.httpPort();
+    ASSERT_NE(0, port);
+    const char* const paths[] = {"/x-nmos/connection/v1.1/single/senders", "/x-nmos/connection/v1.0/single/receivers/",
+                                 "/x-nmos/node/v1.3/senders", "/x-nmos/node/v1.2/devices/"};
+    for (const char* path : paths) {
+        SCOPED_TRACE(path);
+        WebResponse r;
+        runWhileServingEvents([&] { r = webExchange(port, webRequest("GET", path)); });
+        EXPECT_EQ(200, r.status);
+        EXPECT_EQ(QByteArray("[]\n"), r.body);
+    }
+    nmos.enable(false);
+    Resource::deleteAll();
+}
+
+TEST(WebServerLifecycle, SecondStopDoesNothingAndPortIsFreedForAnotherStart)
+{
+    WebApiTestEnv env;
+    Nmos nmos(nullptr, env.hw(), nullptr);
+    WebServer server(&nmos);
+    ASSERT_TRUE(server.start("host1", 0, "127.0.0.1"));
+    const int port = server.port();
+    EXPECT_NE(0, port);
+    server.stop();
+    EXPECT_EQ(0, server.port());
+    server.stop();
+    EXPECT_EQ(0, server.port());
+    WebServer again(&nmos);
+    EXPECT_TRUE(again.start("host1", quint16(port), "127.0.0.1"));
+    again.stop();
+}
+
+}  // namespace
