@@ -13,6 +13,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -259,6 +260,47 @@ TEST_F(Persistence, LockHeldLongByAnotherProcessFailsAndKeepsTheOldValue)
     int32_t got = 0;
     ASSERT_TRUE(store.GetValue("k", &got, VYX_PersistenceType_Int));
     EXPECT_EQ(1, got);
+}
+
+// Threads with objects of their own share one file: a write may give up on a busy file, but
+// none that reported success is lost or lands on another thread's key.
+TEST_F(Persistence, ThreadsShareOneFile)
+{
+    const int kThreads = 4;
+    const int kWrites = 15;
+    std::vector<int32_t> lastStored(kThreads, -1);
+    std::vector<int> stored(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            VYXPersistence store;
+            store.SetParams(kAppId, kDevice, std::to_string(t), true);
+            for (int32_t i = 0; i < kWrites; ++i) {
+                const int32_t value = t * 1000 + i;
+                if (store.SetValue("counter", &value, VYX_PersistenceType_Int)) {
+                    lastStored[size_t(t)] = value;
+                    ++stored[size_t(t)];
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+
+    for (int t = 0; t < kThreads; ++t) {
+        SCOPED_TRACE(t);
+        EXPECT_GT(stored[size_t(t)], 0);
+        VYXPersistence store;
+        store.SetParams(kAppId, kDevice, std::to_string(t), true);
+        int32_t got = -1;
+        ASSERT_TRUE(store.GetValue("counter", &got, VYX_PersistenceType_Int));
+        EXPECT_EQ(lastStored[size_t(t)], got);
+    }
+    std::string path;
+    VYXPersistence any;
+    any.SetParams(kAppId, kDevice, "0", true);
+    any.GetPath(path);
+    EXPECT_EQ(size_t(kThreads), sqlQuery(path, "SELECT id FROM persistence").size());
 }
 
 std::vector<LoggedMessage> startingWith(const LoggedRun& run, const std::string& prefix)

@@ -253,8 +253,10 @@ TEST(SystemInfoHostName, LongNameIsKeptWhole)
     if (child == 0) {
         close(pipeFds[0]);
         char verdict = 's'; // skipped: no private host name here
-        if (unshare(CLONE_NEWUSER | CLONE_NEWUTS) == 0
-            && sethostname(name.c_str(), name.size()) == 0) {
+        // As root a private host name alone will do; otherwise inside a user namespace too.
+        const bool privateName = unshare(CLONE_NEWUTS) == 0
+                                 || unshare(CLONE_NEWUSER | CLONE_NEWUTS) == 0;
+        if (privateName && sethostname(name.c_str(), name.size()) == 0) {
             VYXSystemInfo info(VYX_SystemInfoMemoryUnit_Megabytes, VYX_SystemInfoSection_System);
             std::string value;
             verdict = info.GetValue(VYX_SystemInfoTag_System_Name, value) == VYX_STATUS_SUCCESS
