@@ -142,6 +142,24 @@ TEST_F(NmosStaging, ScheduledPatchWaitsForTheCardClock)
     EXPECT_EQ(1, env.fake()->hardwareParams().size());
 }
 
+TEST_F(NmosStaging, CancelledActivationNeverRuns)
+{
+    env.setTimeNs(1000000000000ull);
+    QString reply;
+    ASSERT_EQ(202, patch(receivers[0], R"({"activation":{"mode":"activate_scheduled_absolute","requested_time":"1001:0"}})",
+                         &reply));
+    // A later PATCH without an activation leaves it pending ...
+    ASSERT_EQ(200, patch(receivers[0], R"({"master_enable":false})", &reply));
+    EXPECT_EQ(QStringLiteral("activate_scheduled_absolute"),
+              object(reply).value("activation").toObject().value("mode").toString());
+    // ... a null mode drops it.
+    ASSERT_EQ(200, patch(receivers[0], R"({"activation":{"mode":null}})", &reply));
+    env.setTimeNs(1002000000000ull);
+    nmos->doAnyWork();
+    EXPECT_TRUE(env.fake()->hardwareParams().isEmpty());
+    EXPECT_TRUE(object(nmos->getActiveTransport(receivers[0])).value("master_enable").toBool());
+}
+
 TEST_F(NmosStaging, ScheduledModeWithoutTimeAnswers200AndRunsOnTheNextTick)
 {
     QString reply;
