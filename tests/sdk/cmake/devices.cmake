@@ -1,0 +1,9 @@
+target_sources(sdk_tests PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/../support/devicelists.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../qrx4devicefeatures_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../qrx4supportedsets_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../qrx4deviceids_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../qrx4devicenames_test.cpp
+)
+target_include_directories(sdk_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)
+target_link_libraries(sdk_tests PRIVATE vyxqrx4)
