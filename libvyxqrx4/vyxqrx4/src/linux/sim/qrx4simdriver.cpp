@@ -158,6 +158,7 @@ uint32_t QRX4SimDriver::ConfiguredCardCount() const {
 }
 
 bool QRX4SimDriver::IsPresent(uint32_t index) const {
+    ++fPresenceQueries;
     std::shared_lock<std::shared_mutex> lock(fConfigMutex);
     QRX4SimCardState* state = fStore.Card(index);
     if (!state)

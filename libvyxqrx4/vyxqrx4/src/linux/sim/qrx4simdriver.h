@@ -37,6 +37,9 @@ public:
     uint32_t ConfiguredCardCount() const;
     // The card at member index i is present once its presentAfterMs passed.
     bool IsPresent(uint32_t index) const;
+    // How many times a card was looked up by member index (tests: "was the
+    // driver asked at all").
+    uint64_t PresenceQueries() const { return fPresenceQueries.load(); }
     std::string InterfacePath(uint32_t index) const;
     std::string InstanceId(uint32_t index) const;
     // Card index of an interface path, -1 when none.
@@ -71,6 +74,7 @@ private:
     QRX4SimConfig fConfig;
     QRX4SimStore fStore;
     uint64_t fStartMs = 0;
+    mutable std::atomic<uint64_t> fPresenceQueries{0};
 
     std::mutex fEventMutex;  // guards fSubscribers, fSignal, fTicker and fStopping
     std::condition_variable fEventWake;

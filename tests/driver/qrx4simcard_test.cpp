@@ -1,0 +1,223 @@
+#include "vyxqrx4/src/linux/sim/qrx4simcard.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <thread>
+
+#include "vyxqrx4/src/linux/sim/qrx4simconfig.h"
+#include "vyxqrx4/src/linux/sim/qrx4simstate.h"
+
+namespace {
+
+struct FreeDeleter {
+    void operator()(void* p) const { std::free(p); }
+};
+
+class SimCard : public ::testing::Test {
+protected:
+    void SetUp() override {
+        state.reset(static_cast<QRX4SimCardState*>(std::calloc(1, sizeof(QRX4SimCardState))));
+        config.serial = "1A234567";
+        config.links[0].ip = "192.168.10.21";
+        config.links[0].mask = "255.255.255.0";
+        config.links[0].mac = "02:00:5e:8a:10:21";
+        config.links[1].up = false;
+        config.ptpClockIdentity = "00112233445566778899aabbccddeeff";
+        config.ptpDomain = 0x17F;  // only the low byte reaches the register
+        config.registers = {{600, 0xABCD1234}};
+        QRX4SimCard(state.get()).Reset(config, 0);
+    }
+    uint32_t Read(uint32_t reg, uint32_t mask = 0xFFFFFFFF, uint32_t shift = 0) {
+        uint32_t v = 0xDEAD;
+        EXPECT_EQ(0u, card().Read(reg, mask, shift, v)) << reg;
+        return v;
+    }
+    QRX4SimCard card() { return QRX4SimCard(state.get()); }
+
+    std::unique_ptr<QRX4SimCardState, FreeDeleter> state;
+    QRX4SimCardConfig config;
+};
+
+struct MaskShiftCase {
+    const char* name;
+    bool write;
+    uint32_t value, mask, shift;
+    uint32_t want;  // read: value returned; write: register afterwards
+};
+const MaskShiftCase kMaskShift[] = {
+    {"read_whole", false, 0, 0xFFFFFFFF, 0, 0xABCD1234},
+    {"read_field", false, 0, 0x0000FF00, 8, 0x12},
+    {"read_top_bit", false, 0, 0x80000000, 31, 1},
+    {"write_field", true, 0x5, 0x000000F0, 4, 0xABCD1254},
+    // The value is shifted then masked once: bits outside the mask are dropped.
+    {"write_value_wider_than_mask", true, 0xFF, 0x000000F0, 4, 0xABCD12F4},
+    {"write_whole", true, 0x01020304, 0xFFFFFFFF, 0, 0x01020304},
+};
+class SimCardMaskShift : public SimCard, public ::testing::WithParamInterface<MaskShiftCase> {};
+TEST_P(SimCardMaskShift, AppliesMaskAndShiftOnce) {
+    const MaskShiftCase& c = GetParam();
+    if (c.write) {
+        ASSERT_EQ(0u, card().Write(600, c.value, c.mask, c.shift));
+        EXPECT_EQ(c.want, card().Peek(600));
+    } else {
+        EXPECT_EQ(c.want, Read(600, c.mask, c.shift));
+    }
+}
+INSTANTIATE_TEST_SUITE_P(QRX4SimCard, SimCardMaskShift, ::testing::ValuesIn(kMaskShift),
+                         [](const auto& tc) { return std::string(tc.param.name); });
+
+TEST_F(SimCard, ShiftAbove31IsRefusedAndChangesNothing) {
+    uint32_t v = 7;
+    EXPECT_EQ(87u, card().Read(600, 0xFFFFFFFF, 32, v));
+    EXPECT_EQ(7u, v);
+    EXPECT_EQ(87u, card().Write(600, 1, 0xFFFFFFFF, 32));
+    EXPECT_EQ(0xABCD1234u, card().Peek(600));
+}
+
+TEST_F(SimCard, UnknownRegistersDefaultToZero) { EXPECT_EQ(0u, Read(0x12345)); }
+
+TEST_F(SimCard, IdentityFromConfiguration) {
+    EXPECT_EQ(0x10646706u, Read(50));
+    EXPECT_EQ(0u, card().Write(50, 0x11111111, 0xFFFFFFFF, 0));
+    EXPECT_EQ(0x10646706u, Read(50));  // constant whatever is written
+    EXPECT_EQ(0x04410129u, Read(10000));
+    // Serial "1A234567": eight characters, lowest byte first.
+    EXPECT_EQ(0x33324131u, Read(54));
+    EXPECT_EQ(0x37363534u, Read(55));
+    EXPECT_EQ(1u, Read(10378));
+    EXPECT_EQ(0x00000004u, Read(0x40020));
+}
+
+TEST_F(SimCard, NetworkRegistersInCardOrder) {
+    EXPECT_EQ(0x150AA8C0u, Read(0x40014));  // 192.168.10.21, first octet in bits 7-0
+    EXPECT_EQ(0x00FFFFFFu, Read(0x40016));
+    EXPECT_EQ(0x02005E8Au, Read(0x40010));
+    EXPECT_EQ(0x10210000u, Read(0x40011));
+    EXPECT_EQ(0x40000000u, Read(0x4001A));  // link 1 up, link 2 down
+    EXPECT_EQ(0x7Fu, Read(0x42004));
+    EXPECT_EQ(0x00112233u, Read(0x42007));
+    EXPECT_EQ(0xCCDDEEFFu, Read(0x4200A));
+}
+
+TEST_F(SimCard, ReceiveFifoPopsInOrderAndReportsEmpty) {
+    EXPECT_EQ(1u, Read(0x41C04) & 1);
+    card().PushReceiveWord(0xFFFFFFFF);
+    card().PushReceiveWord(7);
+    EXPECT_EQ(0u, Read(0x41C04) & 1);
+    EXPECT_EQ(0xFFFFFFFFu, Read(0x41C02));
+    EXPECT_EQ(7u, Read(0x41C02));
+    EXPECT_EQ(0u, Read(0x41C02));  // empty FIFO reads 0
+    EXPECT_EQ(1u, Read(0x41C04) & 1);
+}
+
+TEST_F(SimCard, TransmitFifoTakesWritesUnlessStalled) {
+    ASSERT_EQ(0u, card().Write(0x41C00, 0xFFFFFFFF, 0xFFFFFFFF, 0));
+    ASSERT_EQ(0u, card().Write(0x41C00, 2, 0xFFFFFFFF, 0));
+    uint32_t w = 0;
+    ASSERT_TRUE(card().PopTransmitWord(w));
+    EXPECT_EQ(0xFFFFFFFFu, w);
+    ASSERT_TRUE(card().PopTransmitWord(w));
+    EXPECT_EQ(2u, w);
+    EXPECT_FALSE(card().PopTransmitWord(w));
+    state->faults.fifoStall = 1;
+    EXPECT_EQ(2u, Read(0x41C04) & 2);
+    card().Write(0x41C00, 3, 0xFFFFFFFF, 0);
+    EXPECT_FALSE(card().PopTransmitWord(w));
+}
+
+TEST_F(SimCard, ReadingAcquireTakesTheMailboxLock) {
+    EXPECT_EQ(1u, Read(10459));
+    EXPECT_EQ(0u, Read(10459));  // held
+    EXPECT_EQ(1u, Read(10460));
+    EXPECT_EQ(1u, Read(10459));
+    Read(10460);
+    state->faults.lockHeldByOther = 1;
+    EXPECT_EQ(0u, Read(10459));
+}
+
+TEST_F(SimCard, PtpTimeIsLiveTaiAndLatchedByTheHighWord) {
+    timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    const uint64_t before = (uint64_t(ts.tv_sec) + 37) * 1000000000ULL + uint64_t(ts.tv_nsec);
+    const uint64_t high = Read(0x42025);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const uint64_t low = Read(0x42026);  // latched with the high word: no tear
+    const uint64_t tai = (high << 32) | low;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    const uint64_t after = (uint64_t(ts.tv_sec) + 37) * 1000000000ULL + uint64_t(ts.tv_nsec);
+    EXPECT_GE(tai, before);
+    EXPECT_LE(tai, before + 4000000ULL);  // read before the 5 ms pause
+    EXPECT_LT(tai, after);
+    const uint64_t again = (uint64_t(Read(0x42025)) << 32) | Read(0x42026);
+    EXPECT_GT(again, tai + 4000000ULL);  // not frozen
+}
+
+TEST_F(SimCard, ReadinessFollowsTheDelay) {
+    state->readyAfterMs = 150;
+    state->bootMs = QRX4SimCard::NowMs();
+    EXPECT_EQ(0u, Read(0x40005));
+    EXPECT_EQ(0u, Read(0x40004));
+    EXPECT_EQ(0u, Read(0x4000C));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(1u, Read(0x40005));
+    EXPECT_EQ(2u, Read(0x40004));
+    EXPECT_EQ(4u, Read(0x4000C));
+}
+
+TEST_F(SimCard, BankedRegistersKeepOneValuePerBank) {
+    // Transmit network block of link 1 video: bank register 0x84002.
+    card().Write(0x84002, 1, 0xFFFFFFFF, 0);
+    card().Write(0x84024, 0x0A40, 0xFFFFFFFF, 0);
+    card().Write(0x84002, 2, 0xFFFFFFFF, 0);
+    card().Write(0x84024, 0x0B41, 0xFFFFFFFF, 0);
+    EXPECT_EQ(0x0B41u, Read(0x84024));
+    card().Write(0x84002, 1, 0xFFFFFFFF, 0);
+    EXPECT_EQ(0x0A40u, Read(0x84024));
+    EXPECT_EQ(0x0A40u, card().PeekBanked(0x84024, 1));
+    EXPECT_EQ(0x0B41u, card().PeekBanked(0x84024, 2));
+}
+
+TEST_F(SimCard, ControlWriteReportsBusyOnceThenClears) {
+    card().Write(0x84000, 0, 0xFFFFFFFF, 0);
+    EXPECT_EQ(2u, Read(0x84001) & 2);
+    EXPECT_EQ(0u, Read(0x84001) & 2);
+}
+
+TEST_F(SimCard, FailingRegistersRefuseWithGeneralFailure) {
+    state->faults.failReadRegs[0] = 600;
+    state->faults.failReadCount = 1;
+    state->faults.failWriteRegs[0] = 601;
+    state->faults.failWriteCount = 1;
+    uint32_t v = 5;
+    EXPECT_EQ(31u, card().Read(600, 0xFFFFFFFF, 0, v));
+    EXPECT_EQ(5u, v);
+    EXPECT_EQ(31u, card().Write(601, 1, 0xFFFFFFFF, 0));
+    EXPECT_EQ(0u, card().Write(600, 1, 0xFFFFFFFF, 0));
+}
+
+TEST_F(SimCard, HeartbeatAdvancesOnlyWhileTheAgentRuns) {
+    state->bootMs = QRX4SimCard::NowMs() - 1000;
+    const uint32_t stopped = Read(10394);
+    EXPECT_EQ(stopped, Read(10394));
+    state->faults.agentRunning = 1;
+    const uint32_t a = Read(10394);
+    state->bootMs -= 600;
+    EXPECT_NE(a, Read(10394));
+}
+
+TEST_F(SimCard, VirtualDataStoresBlocksByTag) {
+    std::vector<uint8_t> out;
+    EXPECT_FALSE(card().GetVirtualData(0x6e743133, out));
+    std::vector<uint8_t> block(273, 0x5A);
+    ASSERT_TRUE(card().SetVirtualData(0x6e743133, block.data(), 273));
+    ASSERT_TRUE(card().GetVirtualData(0x6e743133, out));
+    EXPECT_EQ(block, out);
+    std::vector<uint8_t> tooBig(kQRX4SimVDataBytes + 1);
+    EXPECT_FALSE(card().SetVirtualData(1, tooBig.data(), uint32_t(tooBig.size())));
+}
+
+}  // namespace

@@ -1,0 +1,382 @@
+#include "vyxqrx4/src/linux/sim/qrx4simdriver.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "tests/driver/recordbytes.h"
+#include "tests/driver/simfixture.h"
+
+namespace {
+
+const uint32_t kCodeRegister = 0x221800;
+const uint32_t kCodeMessage = 0x221850;
+
+uint32_t Send(uint32_t code, std::vector<uint8_t>& buf, uint32_t outLength = 0xFFFFFFFF) {
+    uint32_t returned = 0;
+    const uint32_t out = outLength == 0xFFFFFFFF ? uint32_t(buf.size()) : outLength;
+    if (buf.size() < out)
+        buf.resize(out);
+    return QRX4SimDriver::Instance().Ioctl(0, code, buf.data(), uint32_t(buf.size()), buf.data(), out, returned);
+}
+
+void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) { std::memcpy(b.data() + at, &v, 4); }
+void Put64(std::vector<uint8_t>& b, size_t at, uint64_t v) { std::memcpy(b.data() + at, &v, 8); }
+void PutBuffer(std::vector<uint8_t>& b, size_t at, const void* p, uint32_t count) {
+    Put64(b, at, reinterpret_cast<uintptr_t>(p));
+    Put32(b, at + 8, count);
+    Put32(b, at + 12, 0);
+    Put64(b, at + 16, 0);
+}
+
+// A tagged record laid out from the framing table: tag, type, versions 0,
+// size, pointer width 8, then the trailer right after the payload.
+std::vector<uint8_t> Record(const char* type, uint32_t size, uint32_t trailerAt) {
+    std::vector<uint8_t> b(size, 0);
+    Put32(b, 0, 0x51525834);
+    Put32(b, 4, FourCC(type));
+    Put32(b, 16, size);
+    Put32(b, 20, 8);
+    Put32(b, trailerAt, 0x04410129);
+    Put32(b, trailerAt + 4, 0x71727834);
+    return b;
+}
+
+class SimDriver : public ::testing::Test {
+protected:
+    void SetUp() override { ConfigureOneCard("\"registers\": {\"600\": \"0xABCD1234\"}"); }
+};
+
+TEST_F(SimDriver, RegisterReadAnswersAtOffset28) {
+    std::vector<uint8_t> req = RegisterRequestBytes(1, 600, 0, 0x0000FF00, 8);
+    ASSERT_EQ(0u, Send(kCodeRegister, req));
+    EXPECT_EQ(0x12u, At32(req.data(), 28));
+    std::vector<uint8_t> write = RegisterRequestBytes(2, 600, 0x5, 0xF0, 4);
+    ASSERT_EQ(0u, Send(kCodeRegister, write));
+    EXPECT_EQ(0xABCD1254u, SimPeek(600));
+}
+
+struct BadRequestCase {
+    const char* name;
+    uint32_t code;
+    size_t byteToChange;  // SIZE_MAX: none
+    uint8_t newValue;
+    int sizeChange;
+    uint32_t want;
+};
+const BadRequestCase kBadRequests[] = {
+    {"wrong_guid_byte", kCodeRegister, 5, 0x00, 0, 87},
+    {"wrong_request_number", kCodeRegister, 16, 3, 0, 87},
+    {"flags_zero", kCodeRegister, 20, 0, 0, 87},
+    {"flags_three", kCodeRegister, 20, 3, 0, 87},
+    {"short_request", kCodeRegister, SIZE_MAX, 0, -4, 87},
+    {"long_request", kCodeRegister, SIZE_MAX, 0, 4, 87},
+    {"unused_code_1", 0x221804, SIZE_MAX, 0, 0, 1},
+    {"unused_code_4", 0x221810, SIZE_MAX, 0, 0, 1},
+    {"unused_code_10", 0x221828, SIZE_MAX, 0, 0, 1},
+    {"past_last_code", 0x221858, SIZE_MAX, 0, 0, 1},
+    {"not_a_code_of_the_family", 0x221801, SIZE_MAX, 0, 0, 1},
+    {"hevc", 0x221854, SIZE_MAX, 0, 0, 50},
+};
+class SimDriverBadRequest : public SimDriver, public ::testing::WithParamInterface<BadRequestCase> {};
+TEST_P(SimDriverBadRequest, IsRefusedWithoutEffect) {
+    const BadRequestCase& c = GetParam();
+    std::vector<uint8_t> req = RegisterRequestBytes(2, 600, 1, 0xFFFFFFFF, 0);
+    if (c.byteToChange != SIZE_MAX)
+        req[c.byteToChange] = c.newValue;
+    req.resize(size_t(int(req.size()) + c.sizeChange));
+    EXPECT_EQ(c.want, Send(c.code, req));
+    EXPECT_EQ(0xABCD1234u, SimPeek(600));
+    std::vector<QRX4SimLogEntry> log = SimLog();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(c.code, log.back().code);
+    EXPECT_EQ(0u, log.back().result);
+    EXPECT_EQ(c.want, log.back().error);
+}
+INSTANTIATE_TEST_SUITE_P(QRX4SimDriver, SimDriverBadRequest, ::testing::ValuesIn(kBadRequests),
+                         [](const auto& tc) { return std::string(tc.param.name); });
+
+TEST_F(SimDriver, RefusedAnswerIsNotCopiedBack) {
+    std::vector<uint8_t> req = RegisterRequestBytes(1, 600, 0x77, 0xFFFFFFFF, 0);
+    req[0] = 0;
+    EXPECT_EQ(87u, Send(kCodeRegister, req));
+    EXPECT_EQ(0x77u, At32(req.data(), 28));
+}
+
+TEST_F(SimDriver, LogKeepsCodeInputAndResult) {
+    const uint64_t before = SimLogCount();
+    std::vector<uint8_t> req = RegisterRequestBytes(1, 50, 0, 0xFFFFFFFF, 0);
+    const std::vector<uint8_t> sent = req;
+    ASSERT_EQ(0u, Send(kCodeRegister, req));
+    std::vector<QRX4SimLogEntry> log = SimLog();
+    ASSERT_EQ(before + 1, SimLogCount());
+    const QRX4SimLogEntry& e = log.back();
+    EXPECT_EQ(kCodeRegister, e.code);
+    EXPECT_EQ(40u, e.inLength);
+    EXPECT_EQ(40u, e.outLength);
+    EXPECT_EQ(1u, e.result);
+    EXPECT_EQ(sent, BytesOf(e.data, e.copied));  // input as sent, not the answer
+}
+
+struct BadRecordCase {
+    const char* name;
+    size_t offset;
+    uint32_t value;
+};
+// Each breaks one framing field of an otherwise valid 72-byte "vdat" record.
+const BadRecordCase kBadRecords[] = {
+    {"wrong_tag", 0, 0x34585251},
+    {"unknown_type", 4, 0x00000001},
+    {"size_field_not_buffer_length", 16, 80},
+    {"pointer_width_4", 20, 4},
+    {"trailer_version", 64, 0x04410128},
+    {"trailer_tag", 68, 0x34787271},
+};
+class SimDriverBadRecord : public SimDriver, public ::testing::WithParamInterface<BadRecordCase> {};
+TEST_P(SimDriverBadRecord, IsRefusedWithInvalidParameter) {
+    std::vector<uint8_t> rec = Record("vdat", 72, 64);
+    uint8_t block[4] = {1, 2, 3, 4};
+    Put32(rec, 32, FourCC("nt13"));
+    Put32(rec, 36, 1);
+    PutBuffer(rec, 40, block, 4);
+    Put32(rec, GetParam().offset, GetParam().value);
+    EXPECT_EQ(87u, Send(kCodeMessage, rec));
+    QRX4SimDriver::Instance().WithCard(0, [](QRX4SimCard& c) {
+        std::vector<uint8_t> out;
+        EXPECT_FALSE(c.GetVirtualData(FourCC("nt13"), out));  // nothing half-applied
+    });
+}
+INSTANTIATE_TEST_SUITE_P(QRX4SimDriver, SimDriverBadRecord, ::testing::ValuesIn(kBadRecords),
+                         [](const auto& tc) { return std::string(tc.param.name); });
+
+TEST_F(SimDriver, RecordOfWrongSizeForItsTypeIsRefused) {
+    std::vector<uint8_t> rec = Record("regR", 136, 128);  // regR is 128 bytes
+    EXPECT_EQ(87u, Send(kCodeMessage, rec));
+    std::vector<uint8_t> tiny(8, 0);
+    EXPECT_EQ(87u, Send(kCodeMessage, tiny));
+}
+
+TEST_F(SimDriver, ListReadAnswersNumbersAndValuesAtMatchingPositions) {
+    SimPoke(3, 33);
+    SimPoke(5, 55);
+    std::vector<uint8_t> rec = Record("regR", 128, 120);
+    uint32_t requested[2] = {3, 5}, numbers[2] = {0, 0}, values[2] = {0, 0};
+    Put32(rec, 32, 2);
+    PutBuffer(rec, 40, requested, 8);
+    PutBuffer(rec, 72, numbers, 8);
+    PutBuffer(rec, 96, values, 8);
+    ASSERT_EQ(0u, Send(kCodeMessage, rec));
+    EXPECT_EQ(2u, At32(rec.data(), 64));
+    EXPECT_EQ(3u, numbers[0]);
+    EXPECT_EQ(5u, numbers[1]);
+    EXPECT_EQ(33u, values[0]);
+    EXPECT_EQ(55u, values[1]);
+    const QRX4SimLogEntry e = SimLog().back();
+    EXPECT_EQ(BytesOf(requested, 8), BytesOf(e.aux, e.auxCopied));
+}
+
+TEST_F(SimDriver, ListReadLeavesOutAFailingRegister) {
+    SimFaults([](QRX4SimFaults& f) {
+        f.failReadRegs[0] = 3;
+        f.failReadCount = 1;
+    });
+    std::vector<uint8_t> rec = Record("regR", 128, 120);
+    uint32_t requested[2] = {3, 600}, numbers[2] = {0, 0}, values[2] = {0, 0};
+    Put32(rec, 32, 2);
+    PutBuffer(rec, 40, requested, 8);
+    PutBuffer(rec, 72, numbers, 8);
+    PutBuffer(rec, 96, values, 8);
+    ASSERT_EQ(0u, Send(kCodeMessage, rec));
+    EXPECT_EQ(1u, At32(rec.data(), 64));
+    EXPECT_EQ(600u, numbers[0]);
+    EXPECT_EQ(0xABCD1234u, values[0]);
+}
+
+TEST_F(SimDriver, ListReadWithBuffersShorterThanTheCountIsRefused) {
+    std::vector<uint8_t> rec = Record("regR", 128, 120);
+    uint32_t requested[2] = {3, 5}, numbers[1] = {0}, values[2] = {0, 0};
+    Put32(rec, 32, 2);
+    PutBuffer(rec, 40, requested, 8);
+    PutBuffer(rec, 72, numbers, 4);
+    PutBuffer(rec, 96, values, 8);
+    EXPECT_EQ(87u, Send(kCodeMessage, rec));
+}
+
+TEST_F(SimDriver, ListWriteReportsFailedPositions) {
+    SimFaults([](QRX4SimFaults& f) {
+        f.failWriteRegs[0] = 602;
+        f.failWriteCount = 1;
+    });
+    std::vector<uint8_t> rec = Record("regW", 104, 96);
+    uint32_t records[12] = {601, 0x5, 0xF0, 4, 602, 1, 0xFFFFFFFF, 0, 603, 9, 0xFFFFFFFF, 0};
+    uint16_t bad[3] = {0xFFFF, 0xFFFF, 0xFFFF};
+    Put32(rec, 32, 3);
+    PutBuffer(rec, 40, records, sizeof records);
+    PutBuffer(rec, 72, bad, sizeof bad);
+    ASSERT_EQ(0u, Send(kCodeMessage, rec));
+    EXPECT_EQ(1u, At32(rec.data(), 64));
+    EXPECT_EQ(1u, bad[0]);
+    EXPECT_EQ(0x50u, SimPeek(601));
+    EXPECT_EQ(9u, SimPeek(603));
+}
+
+TEST_F(SimDriver, BankSelectWritesBankThenReadsTargetIntoItsValue) {
+    std::vector<uint8_t> rec = Record("bnkS", 96, 88);
+    uint32_t bank[4] = {0x84002, 2, 0xFFFFFFFF, 0};
+    uint32_t target[4] = {0x84024, 0x0A40, 0xFFFFFFFF, 0};
+    Put32(rec, 32, 1);
+    PutBuffer(rec, 40, bank, 16);
+    PutBuffer(rec, 64, target, 16);
+    ASSERT_EQ(0u, Send(kCodeMessage, rec));
+    EXPECT_EQ(2u, SimPeek(0x84002));
+    target[1] = 0;
+    target[2] = 0xFF00;
+    target[3] = 8;
+    Put32(rec, 32, 0);
+    ASSERT_EQ(0u, Send(kCodeMessage, rec));
+    EXPECT_EQ(0x0Au, target[1]);
+    // The plain path lands on the same banked storage.
+    std::vector<uint8_t> read = RegisterRequestBytes(1, 0x84024, 0, 0xFFFFFFFF, 0);
+    ASSERT_EQ(0u, Send(kCodeRegister, read));
+    EXPECT_EQ(0x0A40u, At32(read.data(), 28));
+}
+
+TEST_F(SimDriver, VirtualDataWriteThenReadAndAbsentTagFails) {
+    std::vector<uint8_t> block(273);
+    for (size_t i = 0; i < block.size(); ++i)
+        block[i] = uint8_t(i);
+    std::vector<uint8_t> rec = Record("vdat", 72, 64);
+    Put32(rec, 32, FourCC("nt13"));
+    Put32(rec, 36, 1);
+    PutBuffer(rec, 40, block.data(), 273);
+    ASSERT_EQ(0u, Send(kCodeMessage, rec));
+    std::vector<uint8_t> back(273, 0);
+    Put32(rec, 36, 0);
+    PutBuffer(rec, 40, back.data(), 273);
+    ASSERT_EQ(0u, Send(kCodeMessage, rec));
+    EXPECT_EQ(block, back);
+    Put32(rec, 32, FourCC("rv13"));
+    EXPECT_NE(0u, Send(kCodeMessage, rec));
+}
+
+struct PeripheryCase {
+    const char* type;
+    uint32_t size;
+    uint32_t trailerAt;
+};
+TEST_F(SimDriver, PeripheryRecordsAreNotSupported) {
+    const PeripheryCase cases[] = {{"stat", 120, 108}, {"xfer", 600, 588}, {"stmp", 200, 192},
+                                   {"btst", 264, 256}, {"bflk", 200, 192}, {"stch", 248, 240}};
+    for (const PeripheryCase& c : cases) {
+        SCOPED_TRACE(c.type);
+        std::vector<uint8_t> rec = Record(c.type, c.size, c.trailerAt);
+        EXPECT_EQ(50u, Send(kCodeMessage, rec));
+    }
+}
+
+TEST_F(SimDriver, RefusedRecordTypeAndCodeFaults) {
+    SimFaults([](QRX4SimFaults& f) {
+        f.refusedTypes[0] = FourCC("regR");
+        f.refusedTypeCount = 1;
+    });
+    std::vector<uint8_t> rec = Record("regR", 128, 120);
+    EXPECT_EQ(50u, Send(kCodeMessage, rec));
+    SimFaults([](QRX4SimFaults& f) { f.refusedCodes = 1u << 0; });
+    std::vector<uint8_t> req = RegisterRequestBytes(1, 600, 0, 0xFFFFFFFF, 0);
+    EXPECT_EQ(50u, Send(kCodeRegister, req));
+}
+
+TEST_F(SimDriver, SubscribedEventIsSignalledAtTheFrameRate) {
+    std::atomic<int> signals{0};
+    std::atomic<uint64_t> seen{0};
+    QRX4SimDriver::Instance().SetEventSignal([&](uint64_t h) {
+        seen = h;
+        ++signals;
+    });
+    std::vector<uint8_t> sub(40, 0);
+    std::vector<uint8_t> head = RegisterRequestBytes(1, 0, 0, 0, 0);
+    std::copy(head.begin(), head.begin() + 24, sub.begin());
+    Put32(sub, 16, 11);
+    Put64(sub, 24, 0x1234);
+    Put32(sub, 32, 0);  // eOutput1
+    ASSERT_EQ(0u, Send(0x22182C, sub));
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    Put32(sub, 20, 2);
+    ASSERT_EQ(0u, Send(0x22182C, sub));
+    const int n = signals.load();
+    EXPECT_GE(n, 3);  // 50 Hz for 120 ms
+    EXPECT_LE(n, 8);
+    EXPECT_EQ(0x1234u, seen.load());
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    EXPECT_EQ(n, signals.load());  // unsubscribed: no more
+    QRX4SimDriver::Instance().SetEventSignal(nullptr);
+
+    // Count query: type field 12, the asked type in the value field.
+    std::vector<uint8_t> count(sub);
+    Put32(count, 20, 1);
+    Put64(count, 24, 0);
+    Put32(count, 32, 12);
+    Put32(count, 36, 0);
+    ASSERT_EQ(0u, Send(0x22182C, count));
+    const uint32_t first = At32(count.data(), 36);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    Put32(count, 36, 0);
+    ASSERT_EQ(0u, Send(0x22182C, count));
+    EXPECT_GT(At32(count.data(), 36), first);
+}
+
+TEST(SimDriverConfig, NoConfigurationMeansNoCard) {
+    QRX4SimDriver::Instance().Unconfigure();
+    EXPECT_EQ(0u, QRX4SimDriver::Instance().ConfiguredCardCount());
+    EXPECT_FALSE(QRX4SimDriver::Instance().IsPresent(0));
+    uint32_t returned = 0;
+    uint8_t buf[40] = {};
+    EXPECT_EQ(6u, QRX4SimDriver::Instance().Ioctl(0, kCodeRegister, buf, 40, buf, 40, returned));
+}
+
+TEST(SimDriverConfig, CardAppearsAfterItsDelay) {
+    ConfigureOneCard("\"presentAfterMs\": 150");
+    EXPECT_FALSE(QRX4SimDriver::Instance().IsPresent(0));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(QRX4SimDriver::Instance().IsPresent(0));
+    EXPECT_FALSE(QRX4SimDriver::Instance().IsPresent(1));
+}
+
+TEST(SimDriverConfig, MalformedConfigurationLeavesNoCard) {
+    std::string error;
+    EXPECT_FALSE(QRX4SimDriver::Instance().ConfigureText("{\"cards\": [", error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(0u, QRX4SimDriver::Instance().ConfiguredCardCount());
+}
+
+TEST(SimDriverConfig, ConcurrentRequestsStayConsistent) {
+    // Workers read while another thread writes: each read must see a value
+    // that was written whole, and the masked writes of two threads must not
+    // lose each other's bits.
+    ConfigureOneCard();
+    std::atomic<bool> bad{false};
+    auto writer = [&](uint32_t bit) {
+        for (int i = 0; i < 2000; ++i) {
+            std::vector<uint8_t> w = RegisterRequestBytes(2, 700, (i & 1) ? 1 : 0, 1u << bit, bit);
+            if (Send(kCodeRegister, w) != 0)
+                bad = true;
+        }
+        std::vector<uint8_t> w = RegisterRequestBytes(2, 700, 1, 1u << bit, bit);
+        Send(kCodeRegister, w);
+    };
+    std::thread a(writer, 0), b(writer, 1);
+    for (int i = 0; i < 2000; ++i) {
+        std::vector<uint8_t> r = RegisterRequestBytes(1, 700, 0, 0xFFFFFFFF, 0);
+        if (Send(kCodeRegister, r) != 0 || At32(r.data(), 28) > 3)
+            bad = true;
+    }
+    a.join();
+    b.join();
+    EXPECT_FALSE(bad);
+    EXPECT_EQ(3u, SimPeek(700));
+}
+
+}  // namespace
