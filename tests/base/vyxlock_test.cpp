@@ -1,0 +1,145 @@
+#include "vyxbase/system/vyxlock.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int64_t msSince(Clock::time_point start)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+// What another thread gets from Lock(timeout), and how long it took.
+struct Attempt {
+    VYXStatus status;
+    int64_t elapsedMs;
+};
+
+Attempt tryFromOtherThread(VYXLock& lock, uint32_t timeoutMs)
+{
+    return std::async(std::launch::async, [&lock, timeoutMs] {
+               const Clock::time_point start = Clock::now();
+               const VYXStatus status = lock.Lock(timeoutMs);
+               const Attempt attempt{status, msSince(start)};
+               if (status == VYX_STATUS_SUCCESS)
+                   lock.Unlock();
+               return attempt;
+           })
+        .get();
+}
+
+TEST(VYXLock, KeepsNameAndIsValid)
+{
+    VYXLock named("card list");
+    VYXLock unnamed(nullptr);
+    EXPECT_EQ("card list", named.GetName());
+    EXPECT_EQ("", unnamed.GetName());
+    EXPECT_TRUE(named.IsValid());
+    EXPECT_EQ(&named, named.GetLock());
+}
+
+TEST(VYXLock, HolderRelocksAtOnceAndMustReleaseAsOften)
+{
+    VYXLock lock;
+    ASSERT_EQ(VYX_STATUS_SUCCESS, lock.Lock());
+    EXPECT_EQ(VYX_STATUS_SUCCESS, lock.Lock(0));  // recursive, no wait
+    EXPECT_EQ(VYX_STATUS_TIMEOUT, tryFromOtherThread(lock, 0).status);
+    lock.Unlock();
+    EXPECT_EQ(VYX_STATUS_TIMEOUT, tryFromOtherThread(lock, 0).status) << "one level still held";
+    lock.Unlock();
+    EXPECT_EQ(VYX_STATUS_SUCCESS, tryFromOtherThread(lock, 0).status);
+}
+
+TEST(VYXLock, HeldLockTimesOutForOtherThreadsAfterTheirTimeout)
+{
+    struct Case {
+        uint32_t timeoutMs;
+        int64_t minMs;
+        int64_t maxMs;
+    };
+    // 0 fails at once; 50 after about 50 ms.
+    const Case kCases[] = {{0, 0, 20}, {50, 50, 1000}};
+    VYXLock lock;
+    ASSERT_EQ(VYX_STATUS_SUCCESS, lock.Lock());
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.timeoutMs);
+        const Attempt attempt = tryFromOtherThread(lock, c.timeoutMs);
+        EXPECT_EQ(VYX_STATUS_TIMEOUT, attempt.status);
+        EXPECT_GE(attempt.elapsedMs, c.minMs);
+        EXPECT_LT(attempt.elapsedMs, c.maxMs);
+    }
+    lock.Unlock();
+}
+
+TEST(VYXLock, WaiterTakesTheLockWhenTheHolderReleases)
+{
+    VYXLock lock;
+    ASSERT_EQ(VYX_STATUS_SUCCESS, lock.Lock());
+    std::atomic<bool> started{false};
+    for (uint32_t timeout : {VYX_LOCK_WAIT_FOREVER, 5000u}) {
+        SCOPED_TRACE(timeout);
+        started = false;
+        std::future<Attempt> waiter = std::async(std::launch::async, [&] {
+            started = true;
+            const Clock::time_point start = Clock::now();
+            const VYXStatus status = lock.Lock(timeout);
+            const Attempt attempt{status, msSince(start)};
+            if (status == VYX_STATUS_SUCCESS)
+                lock.Unlock();
+            return attempt;
+        });
+        while (!started)
+            std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        lock.Unlock();
+        const Attempt attempt = waiter.get();
+        EXPECT_EQ(VYX_STATUS_SUCCESS, attempt.status);
+        EXPECT_GE(attempt.elapsedMs, 20);
+        ASSERT_EQ(VYX_STATUS_SUCCESS, lock.Lock());
+    }
+    lock.Unlock();
+}
+
+TEST(VYXLock, ExcludesOtherThreads)
+{
+    VYXLock lock;
+    long counter = 0;  // plain on purpose: TSan and the total show a gap
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 20000; ++i) {
+                VYXAutoLock guard(&lock);
+                VYXAutoLock nested(&lock);
+                ++counter;
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(80000, counter);
+}
+
+TEST(VYXAutoLock, HoldsForItsScope)
+{
+    VYXLock lock;
+    {
+        VYXAutoLock guard(&lock);
+        EXPECT_EQ(VYX_STATUS_TIMEOUT, tryFromOtherThread(lock, 0).status);
+    }
+    EXPECT_EQ(VYX_STATUS_SUCCESS, tryFromOtherThread(lock, 0).status);
+}
+
+TEST(VYXAutoLock, NullLockIsANoOp)
+{
+    VYXAutoLock guard(nullptr);
+    SUCCEED();
+}
+
+}  // namespace
