@@ -14,61 +14,57 @@ bool InRange(float v, float high) {
     return v >= 0.0f && v <= high;
 }
 
-uint16_t ToChromaRegister(float v) {
-    return static_cast<uint16_t>(v / kChromaUnit);  // single precision, truncated
-}
+// The eight chromaticities, each as float field and register field.
+struct ChromaField {
+    float QRX4HDRFloatValues::*value;
+    uint16_t QRX4HDRRegisterValues::*reg;
+};
 
-float FromChromaRegister(uint16_t v) {
-    return static_cast<float>(double(v) * 0.00002);
+const ChromaField kChromaFields[] = {
+    {&QRX4HDRFloatValues::greenPrimaryX, &QRX4HDRRegisterValues::greenPrimaryX},
+    {&QRX4HDRFloatValues::greenPrimaryY, &QRX4HDRRegisterValues::greenPrimaryY},
+    {&QRX4HDRFloatValues::bluePrimaryX, &QRX4HDRRegisterValues::bluePrimaryX},
+    {&QRX4HDRFloatValues::bluePrimaryY, &QRX4HDRRegisterValues::bluePrimaryY},
+    {&QRX4HDRFloatValues::redPrimaryX, &QRX4HDRRegisterValues::redPrimaryX},
+    {&QRX4HDRFloatValues::redPrimaryY, &QRX4HDRRegisterValues::redPrimaryY},
+    {&QRX4HDRFloatValues::whitePointX, &QRX4HDRRegisterValues::whitePointX},
+    {&QRX4HDRFloatValues::whitePointY, &QRX4HDRRegisterValues::whitePointY},
+};
+
+// Fields that are the same number in both forms.
+template <typename From, typename To>
+void CopyPlainFields(const From& in, To& out) {
+    out.maxMasteringLuminance = in.maxMasteringLuminance;
+    out.maxContentLightLevel = in.maxContentLightLevel;
+    out.maxFrameAverageLightLevel = in.maxFrameAverageLightLevel;
+    out.electroOpticalTransferFunction = in.electroOpticalTransferFunction;
+    out.constantLuminance = in.constantLuminance;
 }
 
 }  // namespace
 
 bool QRX4HDRFloatValuesToRegisterValues(const QRX4HDRFloatValues& in, QRX4HDRRegisterValues& out) {
-    const float chroma[] = {in.greenPrimaryX, in.greenPrimaryY, in.bluePrimaryX, in.bluePrimaryY,
-                            in.redPrimaryX,   in.redPrimaryY,   in.whitePointX,  in.whitePointY};
-    for (float c : chroma)
-        if (!InRange(c, 1.0f))
+    for (const ChromaField& f : kChromaFields)
+        if (!InRange(in.*f.value, 1.0f))
             return false;
     if (!InRange(in.minMasteringLuminance, 6.5535f))
         return false;
-    out.greenPrimaryX = ToChromaRegister(in.greenPrimaryX);
-    out.greenPrimaryY = ToChromaRegister(in.greenPrimaryY);
-    out.bluePrimaryX = ToChromaRegister(in.bluePrimaryX);
-    out.bluePrimaryY = ToChromaRegister(in.bluePrimaryY);
-    out.redPrimaryX = ToChromaRegister(in.redPrimaryX);
-    out.redPrimaryY = ToChromaRegister(in.redPrimaryY);
-    out.whitePointX = ToChromaRegister(in.whitePointX);
-    out.whitePointY = ToChromaRegister(in.whitePointY);
-    out.maxMasteringLuminance = in.maxMasteringLuminance;
+    for (const ChromaField& f : kChromaFields)
+        out.*f.reg = static_cast<uint16_t>(in.*f.value / kChromaUnit);  // single precision, truncated
     out.minMasteringLuminance = static_cast<uint16_t>(in.minMasteringLuminance / kMinLuminanceUnit);
-    out.maxContentLightLevel = in.maxContentLightLevel;
-    out.maxFrameAverageLightLevel = in.maxFrameAverageLightLevel;
-    out.electroOpticalTransferFunction = in.electroOpticalTransferFunction;
-    out.constantLuminance = in.constantLuminance;
+    CopyPlainFields(in, out);
     return true;
 }
 
 bool QRX4HDRRegisterValuesToFloatValues(const QRX4HDRRegisterValues& in, QRX4HDRFloatValues& out) {
-    const uint16_t chroma[] = {in.greenPrimaryX, in.greenPrimaryY, in.bluePrimaryX, in.bluePrimaryY,
-                               in.redPrimaryX,   in.redPrimaryY,   in.whitePointX,  in.whitePointY};
-    for (uint16_t c : chroma)
-        if (c > kMaxChromaRegister)
+    for (const ChromaField& f : kChromaFields)
+        if (in.*f.reg > kMaxChromaRegister)
             return false;
-    out.greenPrimaryX = FromChromaRegister(in.greenPrimaryX);
-    out.greenPrimaryY = FromChromaRegister(in.greenPrimaryY);
-    out.bluePrimaryX = FromChromaRegister(in.bluePrimaryX);
-    out.bluePrimaryY = FromChromaRegister(in.bluePrimaryY);
-    out.redPrimaryX = FromChromaRegister(in.redPrimaryX);
-    out.redPrimaryY = FromChromaRegister(in.redPrimaryY);
-    out.whitePointX = FromChromaRegister(in.whitePointX);
-    out.whitePointY = FromChromaRegister(in.whitePointY);
-    out.maxMasteringLuminance = in.maxMasteringLuminance;
+    // Products in double precision, stored as float.
+    for (const ChromaField& f : kChromaFields)
+        out.*f.value = static_cast<float>(double(in.*f.reg) * 0.00002);
     out.minMasteringLuminance = static_cast<float>(double(in.minMasteringLuminance) * 0.0001);
-    out.maxContentLightLevel = in.maxContentLightLevel;
-    out.maxFrameAverageLightLevel = in.maxFrameAverageLightLevel;
-    out.electroOpticalTransferFunction = in.electroOpticalTransferFunction;
-    out.constantLuminance = in.constantLuminance;
+    CopyPlainFields(in, out);
     return true;
 }
 
