@@ -17,3 +17,7 @@ target_sources(driver_tests PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/../qrx4simdriver_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../qrx4windriverinterface_test.cpp
 )
+target_sources(driver_tests PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/../qrx4driverinterface_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../qrx4simctl_test.cpp
+)

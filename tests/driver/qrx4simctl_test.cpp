@@ -1,0 +1,133 @@
+// qrx4sim-ctl and this test are two processes on one card: what one changes
+// through the shared state, the other must see.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "tests/driver/simfixture.h"
+#include "vyxqrx4/src/win/qrx4windriverinterface.h"
+
+namespace {
+
+class SimCtl : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char dir[] = "/tmp/qrx4simctl-XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(dir));
+        folder = dir;
+        state = folder + "/cards.state";
+        config = folder + "/cards.json";
+        std::ofstream(config) << "{\"stateFile\": \"" << state
+                              << "\", \"cards\": [{\"deviceId\": \"0x10646706\", \"serial\": \"1A234567\"}]}";
+        std::string error;
+        ASSERT_TRUE(QRX4SimDriver::Instance().Configure(config, error)) << error;
+    }
+    void TearDown() override {
+        QRX4SimDriver::Instance().Unconfigure();
+        std::remove(state.c_str());
+        std::remove(config.c_str());
+        rmdir(folder.c_str());
+    }
+    // Runs the tool on this test's state file; returns its exit code.
+    int Ctl(const std::string& args, std::string* output = nullptr) {
+        const std::string cmd = std::string(QRX4SIM_CTL_PATH) + " --state " + state + " " + args + " 2>&1";
+        FILE* p = popen(cmd.c_str(), "r");
+        if (!p)
+            return -1;
+        std::string out;
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+            out.append(buf, n);
+        const int rc = pclose(p);
+        if (output)
+            *output = out;
+        return WEXITSTATUS(rc);
+    }
+    std::string folder, state, config;
+};
+
+TEST_F(SimCtl, ToolSeesTheRequestsThatOpenedTheCard) {
+    CQRX4WinDriverInterface card;
+    ASSERT_TRUE(card.Open(0));
+    EXPECT_EQ(0x10646706, int32_t(card.GetDeviceID()));
+    std::string out;
+    ASSERT_EQ(0, Ctl("log 0 50", &out)) << out;
+    EXPECT_NE(std::string::npos, out.find("code=0x221800 in=40 out=40 ok read reg=50 ")) << out;
+    EXPECT_NE(std::string::npos, out.find("read reg=10000 ")) << out;
+    ASSERT_EQ(0, Ctl("list", &out)) << out;
+    EXPECT_NE(std::string::npos, out.find("card 0: deviceId=0x10646706 serial=1A234567")) << out;
+}
+
+TEST_F(SimCtl, PokeFromTheToolIsReadByTheProgram) {
+    CQRX4WinDriverInterface card;
+    ASSERT_TRUE(card.Open(0));
+    ASSERT_EQ(0, Ctl("poke 0 0x4001A 0x80000000"));
+    uint32_t v = 0;
+    ASSERT_TRUE(card.ReadRegister(0x4001A, v));
+    EXPECT_EQ(0x80000000u, v);
+    ASSERT_EQ(0, Ctl("link 0 1 up"));
+    ASSERT_TRUE(card.ReadRegister(0x4001A, v));
+    EXPECT_EQ(0xC0000000u, v);
+}
+
+TEST_F(SimCtl, WriteFromTheProgramIsPeekedByTheTool) {
+    CQRX4WinDriverInterface card;
+    ASSERT_TRUE(card.Open(0));
+    ASSERT_TRUE(card.WriteRegister(10189, 0x5));
+    std::string out;
+    ASSERT_EQ(0, Ctl("peek 0 10189", &out));
+    EXPECT_NE(std::string::npos, out.find("= 0x00000005")) << out;
+}
+
+TEST_F(SimCtl, FaultInjectedByTheToolRefusesTheProgramsRequest) {
+    CQRX4WinDriverInterface card;
+    ASSERT_TRUE(card.Open(0));
+    ASSERT_EQ(0, Ctl("fault 0 fail-read 600"));
+    uint32_t v = 0;
+    EXPECT_FALSE(card.ReadRegister(600, v));
+    ASSERT_EQ(0, Ctl("fault 0 clear"));
+    EXPECT_TRUE(card.ReadRegister(600, v));
+    EXPECT_NE(0, Ctl("fault 0 no-such-fault"));
+}
+
+TEST_F(SimCtl, VirtualDataRoundTripsBetweenProcesses) {
+    ASSERT_EQ(0, Ctl("vdata-set 0 nt13 0a1b2c"));
+    CQRX4WinDriverInterface card;
+    ASSERT_TRUE(card.Open(0));
+    std::string out;
+    ASSERT_EQ(0, Ctl("vdata 0", &out));
+    EXPECT_NE(std::string::npos, out.find("'nt13' 0x6e743133 3 bytes")) << out;
+    ASSERT_EQ(0, Ctl("vdata-dump 0 nt13", &out));
+    EXPECT_EQ("0a1b2c\n", out);
+    EXPECT_NE(0, Ctl("vdata-dump 0 rv13"));
+}
+
+TEST_F(SimCtl, CardKeepsItsStateAcrossAProgramRestart) {
+    {
+        CQRX4WinDriverInterface card;
+        ASSERT_TRUE(card.Open(0));
+        ASSERT_TRUE(card.WriteRegister(10189, 0x9));
+    }
+    std::string error;
+    ASSERT_TRUE(QRX4SimDriver::Instance().Configure(config, error)) << error;  // as a new start would
+    CQRX4WinDriverInterface card;
+    ASSERT_TRUE(card.Open(0));
+    uint32_t v = 0;
+    ASSERT_TRUE(card.ReadRegister(10189, v));
+    EXPECT_EQ(9u, v);
+}
+
+TEST_F(SimCtl, UnknownCardAndMissingStateFail) {
+    EXPECT_NE(0, Ctl("peek 3 50"));
+    std::string out;
+    const std::string cmd = std::string(QRX4SIM_CTL_PATH) + " --state " + folder + "/none list 2>&1";
+    EXPECT_NE(0, system(cmd.c_str()));
+}
+
+}  // namespace
