@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QMetaMethod>
 #include <QMetaType>
 #include <QThread>
 
@@ -111,6 +112,26 @@ TEST_F(HWInterfaceLog, TypeIsKnownToTheMetaTypeSystemUnderBothNames)
     EXPECT_NE(QMetaType::UnknownType, id);
     EXPECT_EQ(id, QMetaType::type("HWInterface::MsgType"));
     EXPECT_EQ(4, QMetaType::sizeOf(id));
+}
+
+TEST(HWInterfaceMetaObject, SignalThenTheFiveSlotsInOrder)
+{
+    // The node controller connects its signals to these by signature.
+    const QMetaObject& mo = HWInterface::staticMetaObject;
+    const int first = mo.methodOffset();
+    const char* const want[] = {
+        "newMsg(HWInterface::MsgType,QString,const char*,int)",
+        "setVideoSDP(QString,QString)",
+        "setAudioSDP(QString,QString)",
+        "setAncSDP(QString,QString)",
+        "setHardwareParams(QString,QString)",
+        "logMessage(HWInterface::MsgType,QString,const char*,int)",
+    };
+    ASSERT_EQ(6, mo.methodCount() - first);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(QByteArray(want[i]), mo.method(first + i).methodSignature()) << i;
+    EXPECT_EQ(QMetaMethod::Signal, mo.method(first).methodType());
+    EXPECT_EQ(QMetaMethod::Slot, mo.method(first + 5).methodType());
 }
 
 TEST(HWInterfaceLogWithoutInstance, IsDropped)

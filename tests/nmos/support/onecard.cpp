@@ -135,6 +135,11 @@ const Golden kGoldens[] = {
      "\"transport\":\"urn:x-nmos:transport:rtp.mcast\"," VERSION "}"},
 };
 const int kGoldenCount = int(sizeof(kGoldens) / sizeof(kGoldens[0]));
+
+void PrintTo(const Golden& g, std::ostream* os)
+{
+    *os << g.name;
+}
 }  // namespace onecard
 
 void OneCardFixture::SetUp()

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <ostream>
+
 #include "support/resourcefixture.h"
 
 class Node;
@@ -57,6 +59,8 @@ struct Golden {
     const char* schema;  // file under tests/nmos/schemas
     const char* json;    // compact, keys sorted
 };
+// Test names instead of raw bytes in failure reports.
+void PrintTo(const Golden& g, std::ostream* os);
 extern const Golden kGoldens[];
 extern const int kGoldenCount;
 }  // namespace onecard
