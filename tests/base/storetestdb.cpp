@@ -40,14 +40,22 @@ bool sqlExec(const std::string& path, const std::string& sql)
     return ok;
 }
 
-ExclusiveHolder::ExclusiveHolder(const std::string& path, int holdUs) : mPid(-1), mLocked(false)
+ExclusiveHolder::ExclusiveHolder(const std::string& path, int holdUs)
+    : mPid(-1), mStartFd(-1), mLocked(false)
 {
     int fds[2];
+    int startFds[2];
     if (pipe(fds) != 0)
         return;
+    if (pipe(startFds) != 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return;
+    }
     mPid = fork();
     if (mPid == 0) {
         close(fds[0]);
+        close(startFds[1]);
         sqlite3* db = nullptr;
         char verdict = 'n';
         if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK
@@ -55,6 +63,8 @@ ExclusiveHolder::ExclusiveHolder(const std::string& path, int holdUs) : mPid(-1)
             verdict = 'y';
         (void)!write(fds[1], &verdict, 1);
         if (verdict == 'y') {
+            char go = 0;
+            (void)!read(startFds[0], &go, 1); // start(), or the parent's end closing the pipe
             usleep(useconds_t(holdUs));
             sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
         }
@@ -62,6 +72,8 @@ ExclusiveHolder::ExclusiveHolder(const std::string& path, int holdUs) : mPid(-1)
         _exit(0);
     }
     close(fds[1]);
+    close(startFds[0]);
+    mStartFd = startFds[1];
     char verdict = 0;
     if (mPid > 0 && read(fds[0], &verdict, 1) == 1)
         mLocked = verdict == 'y';
@@ -73,8 +85,19 @@ ExclusiveHolder::~ExclusiveHolder()
     wait();
 }
 
+void ExclusiveHolder::start()
+{
+    if (mStartFd >= 0) {
+        const char go = 'g';
+        (void)!write(mStartFd, &go, 1);
+        close(mStartFd);
+        mStartFd = -1;
+    }
+}
+
 void ExclusiveHolder::wait()
 {
+    start();
     if (mPid > 0) {
         int status = 0;
         waitpid(mPid, &status, 0);

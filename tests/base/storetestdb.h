@@ -12,17 +12,20 @@ SqlRows sqlQuery(const std::string& path, const std::string& sql);
 // Runs statements; false on failure.
 bool sqlExec(const std::string& path, const std::string& sql);
 
-// A second process that takes an exclusive lock on the file and keeps it holdUs microseconds.
-// Returns once the lock is held; wait() reaps the process.
+// A second process that takes an exclusive lock on the file and, from start() on, keeps it
+// holdUs microseconds. The constructor returns once the lock is held; wait() reaps the process.
 class ExclusiveHolder {
 public:
     ExclusiveHolder(const std::string& path, int holdUs);
     ~ExclusiveHolder();
     bool locked() const { return mLocked; }
+    // Starts the hold time; call right before the access that should meet the lock.
+    void start();
     void wait();
 
 private:
     int mPid;
+    int mStartFd;
     bool mLocked;
 };
 

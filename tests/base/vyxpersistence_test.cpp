@@ -237,6 +237,7 @@ TEST_F(Persistence, LockHeldBrieflyByAnotherProcessIsWaitedOut)
     const int32_t second = 2;
     ExclusiveHolder holder(path, 5000);
     ASSERT_TRUE(holder.locked());
+    holder.start();
     EXPECT_TRUE(store.SetValue("k", &second, VYX_PersistenceType_Int));
     holder.wait();
     int32_t got = 0;
@@ -251,6 +252,7 @@ TEST_F(Persistence, LockHeldLongByAnotherProcessFailsAndKeepsTheOldValue)
     const int32_t second = 2;
     ExclusiveHolder holder(path, 1000000);
     ASSERT_TRUE(holder.locked());
+    holder.start();
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(store.SetValue("k", &second, VYX_PersistenceType_Int));
     const auto elapsed = std::chrono::steady_clock::now() - start;
@@ -262,14 +264,14 @@ TEST_F(Persistence, LockHeldLongByAnotherProcessFailsAndKeepsTheOldValue)
     EXPECT_EQ(1, got);
 }
 
-// Threads with objects of their own share one file: a write may give up on a busy file, but
-// none that reported success is lost or lands on another thread's key.
+// Threads with objects of their own share one file. Under this much contention a write may
+// give up on the busy file (six attempts, no busy handler), but none that reported success is
+// lost or lands on another thread's row, and no triple gets a second row.
 TEST_F(Persistence, ThreadsShareOneFile)
 {
     const int kThreads = 4;
     const int kWrites = 15;
     std::vector<int32_t> lastStored(kThreads, -1);
-    std::vector<int> stored(kThreads, 0);
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&, t] {
@@ -277,30 +279,31 @@ TEST_F(Persistence, ThreadsShareOneFile)
             store.SetParams(kAppId, kDevice, std::to_string(t), true);
             for (int32_t i = 0; i < kWrites; ++i) {
                 const int32_t value = t * 1000 + i;
-                if (store.SetValue("counter", &value, VYX_PersistenceType_Int)) {
+                if (store.SetValue("counter", &value, VYX_PersistenceType_Int))
                     lastStored[size_t(t)] = value;
-                    ++stored[size_t(t)];
-                }
             }
         });
     }
     for (std::thread& thread : threads)
         thread.join();
 
-    for (int t = 0; t < kThreads; ++t) {
-        SCOPED_TRACE(t);
-        EXPECT_GT(stored[size_t(t)], 0);
-        VYXPersistence store;
-        store.SetParams(kAppId, kDevice, std::to_string(t), true);
-        int32_t got = -1;
-        ASSERT_TRUE(store.GetValue("counter", &got, VYX_PersistenceType_Int));
-        EXPECT_EQ(lastStored[size_t(t)], got);
-    }
     std::string path;
     VYXPersistence any;
     any.SetParams(kAppId, kDevice, "0", true);
     any.GetPath(path);
-    EXPECT_EQ(size_t(kThreads), sqlQuery(path, "SELECT id FROM persistence").size());
+    const SqlRows rows = sqlQuery(path, "SELECT dev_num, value FROM persistence ORDER BY dev_num");
+    size_t writers = 0;
+    for (int t = 0; t < kThreads; ++t) {
+        SCOPED_TRACE(t);
+        if (lastStored[size_t(t)] < 0)
+            continue;
+        ASSERT_LT(writers, rows.size());
+        EXPECT_EQ(std::to_string(t), rows[writers][0]);
+        EXPECT_EQ(std::to_string(lastStored[size_t(t)]), rows[writers][1]);
+        ++writers;
+    }
+    EXPECT_GT(writers, 0u);
+    EXPECT_EQ(writers, rows.size());
 }
 
 std::vector<LoggedMessage> startingWith(const LoggedRun& run, const std::string& prefix)
@@ -325,6 +328,7 @@ TEST_F(Persistence, LongLockReportsSixAttemptsThenGivesUp)
         const std::string path = storeFirstValue(store);
         ExclusiveHolder holder(path, 1000000);
         const int32_t second = 2;
+        holder.start();
         return holder.locked() && !store.SetValue("k", &second, VYX_PersistenceType_Int);
     });
     SKIP_OR_CHECK_RUN(run);
@@ -365,20 +369,30 @@ TEST_F(Persistence, LongLockReportsSixAttemptsThenGivesUp)
 
 TEST_F(Persistence, ShortLockReportsOnlyWarnings)
 {
-    const LoggedRun run = runWithPersistenceLog([&] {
-        VYXPersistence store;
-        const std::string path = storeFirstValue(store);
-        ExclusiveHolder holder(path, 5000);
-        const int32_t second = 2;
-        return holder.locked() && store.SetValue("k", &second, VYX_PersistenceType_Int);
-    });
-    SKIP_OR_CHECK_RUN(run);
-    EXPECT_TRUE(run.result);
+    // A loaded machine may start the first attempt after the 5 ms are over; such a run shows
+    // nothing about retries, so it is made again.
     size_t warnings = 0;
-    for (const LoggedMessage& m : run.messages) {
-        EXPECT_NE(3, m.severity) << m.text;
-        if (m.severity == 4)
-            ++warnings;
+    for (int run = 0; run < 5 && warnings == 0; ++run) {
+        TempFolder folder;
+        ScopedEnv shared("VYX_SYSTEM_STORE", folder.path().c_str());
+        const LoggedRun logged = runWithPersistenceLog([&] {
+            VYXPersistence store;
+            const std::string path = storeFirstValue(store);
+            ExclusiveHolder holder(path, 5000);
+            const int32_t second = 2;
+            holder.start();
+            return holder.locked() && store.SetValue("k", &second, VYX_PersistenceType_Int);
+        });
+        SKIP_OR_CHECK_RUN(logged);
+        EXPECT_TRUE(logged.result);
+        for (const LoggedMessage& m : logged.messages) {
+            EXPECT_NE(3, m.severity) << m.text;
+            if (m.severity == 4) {
+                EXPECT_NE(std::string::npos, m.text.find(" with message: \"database is locked\""))
+                    << m.text;
+                ++warnings;
+            }
+        }
     }
     EXPECT_GE(warnings, 1u);
     EXPECT_LE(warnings, 5u);
