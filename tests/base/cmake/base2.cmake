@@ -6,6 +6,7 @@ target_sources(base_tests PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/../vyxlabelvaluepairs_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../vyxpersistence_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../vyxpersistencedbimpl_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../vyxpersistencedbimplstatement_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../vyxsysteminfo_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../vyxtimebase_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../vyxtimecode_test.cpp
