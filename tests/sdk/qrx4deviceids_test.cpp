@@ -1,12 +1,12 @@
 #include "vyxqrx4/src/qrx4deviceids.h"
 
-#include "support/devicelists.h"
-
 #include <gtest/gtest.h>
 
 #include <map>
-#include <regex>
+#include <sstream>
 #include <string>
+
+#include "support/devicelists.h"
 
 namespace {
 
@@ -163,18 +163,28 @@ const char* const kInterrupts =
     "33 \"eInterruptMask2\", 34 \"eOutput2\", 35 \"eOutput3\", 36 \"eOutput4\", 37 \"eOutput5\", 38 \"eOutput6\", "
     "39 \"eOutput7\", 40 \"eOutput8\".";
 
-std::map<uint32_t, std::string> ParseNumberedNames(const std::string& text, const std::regex& entry) {
+// "0 kRegA, 1 kRegB." or "0 "eA", 1 "eB".": number, blank, name (quotes dropped).
+std::map<uint32_t, std::string> ParseNumberedNames(std::string text) {
+    if (!text.empty() && text.back() == '.')
+        text.pop_back();
     std::map<uint32_t, std::string> names;
-    for (std::sregex_iterator it(text.begin(), text.end(), entry), end; it != end; ++it) {
-        const uint32_t number = static_cast<uint32_t>(std::stoul((*it)[1].str()));
+    std::istringstream in(text);
+    std::string entry;
+    while (std::getline(in, entry, ',')) {
+        std::istringstream fields(entry);
+        uint32_t number = 0;
+        std::string name;
+        EXPECT_TRUE(fields >> number >> name) << "unread entry: " << entry;
+        if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
+            name = name.substr(1, name.size() - 2);
         EXPECT_EQ(0u, names.count(number)) << number << " named twice";
-        names[number] = (*it)[2].str();
+        names[number] = name;
     }
     return names;
 }
 
 TEST(RegisterNames, EveryRegisterHasItsName) {
-    std::map<uint32_t, std::string> names = ParseNumberedNames(kNamedRegisters, std::regex("(\\d+) (kReg\\w+)"));
+    std::map<uint32_t, std::string> names = ParseNumberedNames(kNamedRegisters);
     for (const auto& range : ParseRanges(kReservedRegisters)) {
         for (uint32_t n = range.first; n <= range.second; ++n) {
             EXPECT_EQ(0u, names.count(n)) << n << " is both named and reserved";
@@ -207,7 +217,7 @@ TEST(RegisterNames, BeyondTheMapIsEmptyNotNull) {
 }
 
 TEST(InterruptNames, EveryTypeHasItsName) {
-    const std::map<uint32_t, std::string> names = ParseNumberedNames(kInterrupts, std::regex("(\\d+) \"(\\w+)\""));
+    const std::map<uint32_t, std::string> names = ParseNumberedNames(kInterrupts);
     ASSERT_EQ(41u, names.size());
     for (const auto& [number, name] : names) {
         SCOPED_TRACE(number);
@@ -228,8 +238,7 @@ TEST(DeviceEnumNames, EveryModelByItsRawValue) {
     // leaves its name unreachable.
     for (const TestModel& model : TestModels()) {
         SCOPED_TRACE(model.name);
-        EXPECT_EQ(std::string("DEVICE_ID_") + model.name,
-                  QRX4DeviceIDToEnumName(static_cast<QRX4DeviceID>(model.id)));
+        EXPECT_EQ(std::string("DEVICE_ID_") + model.name, QRX4DeviceIDToEnumName(static_cast<QRX4DeviceID>(model.id)));
     }
     EXPECT_EQ(68u, TestModels().size());
     EXPECT_EQ(68u, kQRX4DeviceIDCount);

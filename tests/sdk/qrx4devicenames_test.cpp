@@ -1,14 +1,13 @@
 #include "vyxqrx4/src/qrx4devicenames.h"
 
-#include "support/devicelists.h"
-
 #include <gtest/gtest.h>
 
 #include <map>
 #include <ostream>
-#include <regex>
 #include <string>
 #include <utility>
+
+#include "support/devicelists.h"
 
 namespace {
 
@@ -68,54 +67,83 @@ const char* const kBitfileNames =
     "64 \"Ovra5 3D LUT Main\" / \"QRX4_BITFILE_OVRA5_3DLUT_MAIN\"; "
     "65 \"Pelkor44 Planar Main\" / \"QRX4_BITFILE_PELKOR44_PLNR_MAIN\"; "
     "66 \"EvX3 Main\" / \"QRX4_BITFILE_EVX3_MAIN\"; "
-    "67 to 78 \"Ovra5 OE1 Main\" to \"Ovra5 OE12 Main\" / \"QRX4_BITFILE_OVRA5_OE1_MAIN\" to \"QRX4_BITFILE_OVRA5_OE12_MAIN\" (OE number = value minus 66); "
+    "67 to 78 \"Ovra5 OE1 Main\" to \"Ovra5 OE12 Main\" / \"QRX4_BITFILE_OVRA5_OE1_MAIN\" to "
+    "\"QRX4_BITFILE_OVRA5_OE12_MAIN\" (OE number = value minus 66); "
     "79 \"OvraIP 2110 RGB12\" / \"QRX4_BITFILE_OVRAIP_2110_RGB12\"; "
     "80 \"EvIP 2110 RGB12\" / \"QRX4_BITFILE_EVIP_2110_RGB12\"; "
-    "81 to 87 \"YULK OE1 Main\" to \"YULK OE7 Main\" / \"QRX4_BITFILE_YULK_OE1_MAIN\" to \"QRX4_BITFILE_YULK_OE7_MAIN\" (OE number = value minus 80); "
+    "81 to 87 \"YULK OE1 Main\" to \"YULK OE7 Main\" / \"QRX4_BITFILE_YULK_OE1_MAIN\" to "
+    "\"QRX4_BITFILE_YULK_OE7_MAIN\" (OE number = value minus 80); "
     "88 \"YULK 3DLUT Main\" / \"QRX4_BITFILE_YULK_3DLUT_MAIN\"; "
     "89 \"Ovra5 8K MV TX\" / \"QRX4_BITFILE_OVRA5_8K_MV_TX_MAIN\"; "
     "90 \"YULK DIAGS Main\" / \"QRX4_BITFILE_YULK_DIAGS_MAIN\"; 91 \"OvraX\" / \"QRX4_BITFILE_OVRAX\"; "
     "92 \"OvraXM\" / \"QRX4_BITFILE_OVRAXM\"; "
     "93 (the count of types) \"(Illegal)\" / \"QRX4_BITFILE_NUMBITFILETYPES\".";
 
-std::vector<std::string> SplitEntries(const std::string& text, const std::string& nextStart) {
-    // Entries are separated by "; " before the next number.
+std::vector<std::string> SplitEntries(std::string text) {
+    // No name holds "; ", so it separates the entries.
+    if (!text.empty() && text.back() == '.')
+        text.pop_back();
     std::vector<std::string> entries;
-    const std::regex separator("; (?=" + nextStart + ")");
-    std::sregex_token_iterator it(text.begin(), text.end(), separator, -1), end;
-    for (; it != end; ++it)
-        entries.push_back(it->str());
-    if (!entries.empty() && !entries.back().empty() && entries.back().back() == '.')
-        entries.back().pop_back();
+    size_t from = 0;
+    for (size_t at = text.find("; "); at != std::string::npos; at = text.find("; ", from)) {
+        entries.push_back(text.substr(from, at - from));
+        from = at + 2;
+    }
+    entries.push_back(text.substr(from));
     return entries;
 }
 
-// "Ovra5-OE1" with number 7 gives "Ovra5-OE7".
+// The double-quoted texts of an entry, in order.
+std::vector<std::string> Quoted(const std::string& entry) {
+    std::vector<std::string> texts;
+    for (size_t open = entry.find('"'); open != std::string::npos; open = entry.find('"', open)) {
+        const size_t close = entry.find('"', open + 1);
+        if (close == std::string::npos)
+            break;
+        texts.push_back(entry.substr(open + 1, close - open - 1));
+        open = close + 1;
+    }
+    return texts;
+}
+
+// "Ovra5-OE1" with number 7 gives "Ovra5-OE7"; "..._OE1_MAIN" likewise.
 std::string Renumber(const std::string& first, uint32_t number) {
-    return std::regex_replace(first, std::regex("OE1\\b"), "OE" + std::to_string(number));
+    for (size_t at = first.find("OE1"); at != std::string::npos; at = first.find("OE1", at + 1)) {
+        const size_t next = at + 3;
+        if (next < first.size() && first[next] >= '0' && first[next] <= '9')
+            continue;
+        return first.substr(0, at) + "OE" + std::to_string(number) + first.substr(next);
+    }
+    ADD_FAILURE() << "no OE1 in " << first;
+    return first;
 }
 
 using NamePair = std::pair<std::string, std::string>;
 
 std::map<uint32_t, NamePair> ParseModelNames() {
     std::map<uint32_t, NamePair> names;
-    const std::regex series("(0x[0-9A-F]+) to (0x[0-9A-F]+) \"([^\"]+)\" to \"([^\"]+)\".*");
-    const std::regex single("(0x[0-9A-F]+) \"([^\"]+)\"(?: / \"([^\"]+)\")?");
-    for (const std::string& entry : SplitEntries(kModelNames, "0x")) {
-        std::smatch m;
-        if (std::regex_match(entry, m, series)) {
-            const uint32_t first = static_cast<uint32_t>(std::stoul(m[1].str(), nullptr, 16));
-            const uint32_t last = static_cast<uint32_t>(std::stoul(m[2].str(), nullptr, 16));
+    for (const std::string& entry : SplitEntries(kModelNames)) {
+        const std::vector<std::string> texts = Quoted(entry);
+        const std::string head = entry.substr(0, entry.find('"'));
+        const uint32_t first = static_cast<uint32_t>(std::stoul(head, nullptr, 16));
+        if (head.find(" to ") != std::string::npos) {
+            // "0xA to 0xB "X1" to "Xn"": the number counts from the first ID.
+            const uint32_t last = static_cast<uint32_t>(std::stoul(head.substr(head.find(" to ") + 4), nullptr, 16));
+            if (texts.size() != 2) {
+                ADD_FAILURE() << "unread entry: " << entry;
+                continue;
+            }
             for (uint32_t id = first; id <= last; ++id) {
-                const std::string name = Renumber(m[3].str(), id - first + 1);
+                const std::string name = Renumber(texts[0], id - first + 1);
                 names[id] = {name, name};
             }
-            EXPECT_EQ(m[4].str(), names[last].first);
-        } else if (std::regex_match(entry, m, single)) {
-            const uint32_t id = static_cast<uint32_t>(std::stoul(m[1].str(), nullptr, 16));
-            names[id] = {m[2].str(), m[3].matched ? m[3].str() : m[2].str()};
+            EXPECT_EQ(texts[1], names[last].first);
         } else {
-            ADD_FAILURE() << "unread entry: " << entry;
+            if (texts.empty() || texts.size() > 2) {
+                ADD_FAILURE() << "unread entry: " << entry;
+                continue;
+            }
+            names[first] = {texts[0], texts.back()};
         }
     }
     return names;
@@ -152,26 +180,27 @@ TEST(ModelNames, TheProgramsCardsAndTheFallbacks) {
 
 std::map<uint32_t, NamePair> ParseBitfileNames() {
     std::map<uint32_t, NamePair> names;
-    const std::regex series(
-        "(\\d+) to (\\d+) \"([^\"]+)\" to \"([^\"]+)\" / \"([^\"]+)\" to \"([^\"]+)\" "
-        "\\(OE number = value minus (\\d+)\\)");
-    const std::regex single("(\\d+)(?: \\([^)]*\\))? \"([^\"]+)\" / \"([^\"]+)\"");
-    for (const std::string& entry : SplitEntries(kBitfileNames, "\\d")) {
-        std::smatch m;
-        if (std::regex_match(entry, m, series)) {
-            const uint32_t first = static_cast<uint32_t>(std::stoul(m[1].str()));
-            const uint32_t last = static_cast<uint32_t>(std::stoul(m[2].str()));
-            const uint32_t offset = static_cast<uint32_t>(std::stoul(m[7].str()));
-            for (uint32_t v = first; v <= last; ++v) {
-                const std::string identifier =
-                    std::regex_replace(m[5].str(), std::regex("OE1_"), "OE" + std::to_string(v - offset) + "_");
-                names[v] = {Renumber(m[3].str(), v - offset), identifier};
+    for (const std::string& entry : SplitEntries(kBitfileNames)) {
+        const std::vector<std::string> texts = Quoted(entry);
+        const uint32_t first = static_cast<uint32_t>(std::stoul(entry));
+        const size_t minus = entry.find("value minus ");
+        if (minus != std::string::npos) {
+            // "A to B "D1" to "Dn" / "I1" to "In" (OE number = value minus K)".
+            const uint32_t last = static_cast<uint32_t>(std::stoul(entry.substr(entry.find(" to ") + 4)));
+            const uint32_t offset = static_cast<uint32_t>(std::stoul(entry.substr(minus + 12)));
+            if (texts.size() != 4) {
+                ADD_FAILURE() << "unread entry: " << entry;
+                continue;
             }
-            EXPECT_EQ(NamePair(m[4].str(), m[6].str()), names[last]);
-        } else if (std::regex_match(entry, m, single)) {
-            names[static_cast<uint32_t>(std::stoul(m[1].str()))] = {m[2].str(), m[3].str()};
+            for (uint32_t v = first; v <= last; ++v)
+                names[v] = {Renumber(texts[0], v - offset), Renumber(texts[2], v - offset)};
+            EXPECT_EQ(NamePair(texts[1], texts[3]), names[last]);
         } else {
-            ADD_FAILURE() << "unread entry: " << entry;
+            if (texts.size() != 2) {
+                ADD_FAILURE() << "unread entry: " << entry;
+                continue;
+            }
+            names[first] = {texts[0], texts[1]};
         }
     }
     return names;
@@ -226,7 +255,8 @@ const MaskCase kMaskCases[] = {
      "OVRA1, PELKOR44_8KMK, PELKOR44_8K, PELKOR44_2X4K, PELKOR44_PLNR"},
     {"analog_video", 0x0010, "the TZI pair, EVEXPRESS, OVRA3G, OVRA3GQUAD, OVRATZEPLUS, EVXT, OVRA4, OVRA4UFC"},
     {"ip", 0x0020, kIPModels},
-    {"feature69", 0x0040, "EVEXPRESS, EVXT, QVEL, EV4K, EV4KUFC, EV4KPLUS, EVIP_2022, EVIP_2110, EVIP_2110_RGB12, EVX3"},
+    {"feature69", 0x0040,
+     "EVEXPRESS, EVXT, QVEL, EV4K, EV4KUFC, EV4KPLUS, EVIP_2022, EVIP_2110, EVIP_2110_RGB12, EVX3"},
     {"quad_frames", 0x0080,
      "all devices except PELKOR1, the TZI pair, EVEXPRESS, PELKOR22, OVRA3G, PELKOR3G, OVRATZEPLUS, EVXT, QVEL, "
      "EV4KUFC, OVRA4UFC, OVRAIP_2022, OVRAIP_4CH_2SFP, OVRAIP_1RX_1TX_1SFP_J2K, OVRAIP_2TX_1SFP_J2K, "

@@ -220,8 +220,9 @@ std::vector<std::pair<uint32_t, uint32_t>> ParseRanges(const std::string& text) 
     for (const std::string& part : Split(text, ',')) {
         const size_t dash = part.find('-');
         const uint32_t first = static_cast<uint32_t>(std::strtoul(part.c_str(), nullptr, 10));
-        const uint32_t last =
-            dash == std::string::npos ? first : static_cast<uint32_t>(std::strtoul(part.c_str() + dash + 1, nullptr, 10));
+        const uint32_t last = dash == std::string::npos
+                                  ? first
+                                  : static_cast<uint32_t>(std::strtoul(part.c_str() + dash + 1, nullptr, 10));
         ranges.emplace_back(first, last);
     }
     return ranges;

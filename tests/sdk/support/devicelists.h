@@ -1,14 +1,14 @@
 #ifndef TESTS_SDK_SUPPORT_DEVICELISTS_H
 #define TESTS_SDK_SUPPORT_DEVICELISTS_H
 
-#include "vyxqrx4/src/qrx4deviceids.h"
-
 #include <cstdint>
 #include <map>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "vyxqrx4/src/qrx4deviceids.h"
 
 // Test-side reading of the capability tables as the product documents them:
 // model names without the DEVICE_ID_ prefix, "all devices", "all devices
