@@ -380,3 +380,21 @@ TEST(SimDriverConfig, ConcurrentRequestsStayConsistent) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SimDriverConfig, ShippedConfigurationDescribesOneOvraIpCard) {
+    QRX4SimConfig config;
+    std::string error;
+    ASSERT_TRUE(QRX4SimConfig::Load(QRX4SIM_SHIPPED_CONFIG, config, error)) << error;
+    ASSERT_EQ(1u, config.cards.size());
+    const QRX4SimCardConfig& c = config.cards[0];
+    EXPECT_EQ(0x10646706u, c.deviceId);
+    EXPECT_EQ(0x04410129u, c.driverVersion);
+    EXPECT_FALSE(c.links[0].ip.empty());
+    EXPECT_FALSE(c.links[1].ip.empty());
+    EXPECT_TRUE(c.links[0].up && c.links[1].up);
+    EXPECT_FALSE(config.stateFile.empty());
+}
+
+}  // namespace

@@ -21,3 +21,9 @@ target_sources(driver_tests PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/../qrx4driverinterface_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../qrx4simctl_test.cpp
 )
+target_compile_definitions(driver_tests PRIVATE QRX4SIM_SHIPPED_CONFIG="${PROJECT_SOURCE_DIR}/config/sim/ovra-ip.json")
+# The viewer stand-in of the base tests reads the shared debug log.
+target_sources(driver_tests PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/../qrx4driverlog_test.cpp
+  ${PROJECT_SOURCE_DIR}/tests/base/debugviewer.cpp
+)
