@@ -1,5 +1,6 @@
 #include "nmos/nmos.h"
 
+#include <QEvent>
 #include <QHostInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -261,6 +262,13 @@ struct ReplyHandoff {
 void Nmos::syncReply() const
 {
     std::lock_guard<std::mutex> handoff(replyHandoff);
+}
+
+bool Nmos::event(QEvent* e)
+{
+    if (e->type() == QEvent::MetaCall)
+        syncReply();  // before Qt reads a blocking call's arguments in place
+    return QObject::event(e);
 }
 
 void Nmos::setStagedTransport(QString id, QString data, QString* resp, int* respCode)

@@ -72,10 +72,11 @@ public:
     // a nested event loop); other threads read under it shared. A standard
     // lock, not Qt's: the race detector sees through it.
     std::shared_mutex& stateLock() const { return stateLock_; }
-    // Passed by a slot after writing its reply and by the worker once its
-    // blocking queued call has returned: orders the reply writes before the
-    // worker's reads in a way the race detector sees (Qt hands the call back
-    // through a futex it cannot see).
+    // An empty critical section passed on both sides of every blocking queued
+    // call: by the worker after its arguments are built and once the call has
+    // returned, by the GUI thread before it reads the arguments and after the
+    // slot wrote its reply. Qt hands the call over through futexes the race
+    // detector cannot see; this makes the order visible to it.
     void syncReply() const;
 
 signals:
@@ -89,6 +90,9 @@ public slots:
     void setBulkTransport(bool isSender, QString data, QString* resp);
     void setTarget(QString id, QString data);
     void doAnyWork();
+
+protected:
+    bool event(QEvent* e) override;
 
 private:
     class ReadGuard;

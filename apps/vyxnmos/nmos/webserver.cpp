@@ -30,7 +30,15 @@ bool initialiseLibrary()
 }
 }  // namespace
 
-WebServer::WebServer(Nmos* node, QObject* parent) : QObject(parent), nmos(node) {}
+WebServer::WebServer(Nmos* node, QObject* parent) : QObject(parent), nmos(node)
+{
+    // Runs on the emitting worker before the node's blocking queued slot is
+    // posted (connected first, so called first): publishes the arguments to
+    // the GUI thread in a way the race detector sees, see Nmos::syncReply.
+    connect(this, &WebServer::setStagedTransport, this, [this] { nmos->syncReply(); }, Qt::DirectConnection);
+    connect(this, &WebServer::setBulkTransport, this, [this] { nmos->syncReply(); }, Qt::DirectConnection);
+    connect(this, &WebServer::setTarget, this, [this] { nmos->syncReply(); }, Qt::DirectConnection);
+}
 
 WebServer::~WebServer()
 {
