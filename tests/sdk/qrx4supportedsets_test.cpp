@@ -347,6 +347,17 @@ TEST(SupportedSet, EightKFormatsOnlyOnTheEightKModels) {
     }
 }
 
+TEST(SupportedSet, SecondColourConverterIsBooleanFeature57) {
+    // The boolean table lists the models with widget 5 on its own.
+    const std::set<QRX4DeviceID> expected = ParseDevices(
+        "all devices except PELKOR1, EVEXPRESS, OVRATZEPLUS, QVEL, OVRA5_8K, OVRA5_8K_MV_TX, PELKOR44_8K, "
+        "PELKOR44_PLNR, QVEL_PRO");
+    for (QRX4DeviceID id : ProbeIDs()) {
+        SCOPED_TRACE(ProbeName(id));
+        EXPECT_EQ(expected.count(id) == 1, QRX4DeviceHasWidget(id, QRX4_WgtCSC2));
+    }
+}
+
 TEST(SupportedSet, WidgetZeroIsTheOnlyWidgetOfEveryModel) {
     std::set<QRX4WidgetID> common;
     GetWidgetIDs(DEVICE_ID_PELKOR1, common);
