@@ -18,11 +18,12 @@ const char* const kSql = "SELECT value FROM persistence WHERE name=?1";
 TEST(PersistenceStatement, UnpreparedStatementRefusesEveryCall)
 {
     TempFolder dir;
-    int32_t prepared = 0, reset = 0, text = 0, blob = 0, step = 0;
+    int32_t executed = 0, prepared = 0, reset = 0, text = 0, blob = 0, step = 0;
     std::string column = "stale";
     bool gotBlob = true;
     const LoggedRun run = runWithPersistenceLog([&] {
         VYXPersistenceDBImplObject connection(dir.file("missing/store"));
+        executed = connection.Execute("SELECT 1", 6, 2500); // refused at once, unreported
         VYXPersistenceDBImplStatement statement(&connection);
         prepared = statement.Prepare(kSql);
         reset = statement.Reset();
@@ -36,6 +37,7 @@ TEST(PersistenceStatement, UnpreparedStatementRefusesEveryCall)
         gotBlob = statement.ColumnBlob(0, buffer, sizeof buffer, size);
         return !connection.IsUsable() && connection.OpenResult() == 14;
     });
+    EXPECT_EQ(14, executed);
     EXPECT_EQ(1, prepared);
     EXPECT_EQ(1, reset);
     EXPECT_EQ(1, text);
