@@ -354,11 +354,9 @@ VYXStatus VYXDebug::StatTimerStart(uint32_t slot)
 {
     BlockUse use;
     const VYXStatus status = checkStatSlot(use.block(), slot);
-    if (status != VYX_STATUS_SUCCESS)
-        return status;
-    uint8_t* stat = use.block() + kOffStats + kStatSlotSize * slot;
-    *field<uint64_t>(stat, kStatStamp) = VYXTime::GetSystemMicroseconds();
-    return VYX_STATUS_SUCCESS;
+    if (status == VYX_STATUS_SUCCESS)
+        *field<uint64_t>(use.block(), kOffStats + kStatSlotSize * slot + kStatStamp) = VYXTime::GetSystemMicroseconds();
+    return status;
 }
 
 VYXStatus VYXDebug::StatTimerStop(uint32_t slot)
@@ -367,12 +365,11 @@ VYXStatus VYXDebug::StatTimerStop(uint32_t slot)
     const VYXStatus status = checkStatSlot(use.block(), slot);
     if (status != VYX_STATUS_SUCCESS)
         return status;
-    uint8_t* stat = use.block() + kOffStats + kStatSlotSize * slot;
-    const uint64_t stamp = *field<uint64_t>(stat, kStatStamp);
-    if (stamp == 0)
-        return VYX_STATUS_SUCCESS;
+    // Never started: no sample. Otherwise the time since the start, or since
+    // the previous stop, which restarts the stamp.
+    const uint64_t stamp = *field<uint64_t>(use.block(), kOffStats + kStatSlotSize * slot + kStatStamp);
     const uint64_t now = VYXTime::GetSystemMicroseconds();
-    if (now > stamp)
+    if (stamp != 0 && now > stamp)
         AddStatSample(use.block(), slot, static_cast<uint32_t>(now - stamp));
     return VYX_STATUS_SUCCESS;
 }

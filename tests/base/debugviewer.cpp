@@ -1,5 +1,6 @@
 #include "debugviewer.h"
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -12,8 +13,15 @@ namespace debugview {
 
 void useProcessNamespace()
 {
-    const std::string ns = "vyxtest" + std::to_string(::getpid());
-    ::setenv("VYX_SHM_NAMESPACE", ns.c_str(), 1);
+    // A block named after a reused pid may be left from a process that
+    // crashed; this process has mapped nothing of its namespace yet.
+    static const pid_t owner = [] {
+        const std::string ns = "vyxtest" + std::to_string(::getpid());
+        ::setenv("VYX_SHM_NAMESPACE", ns.c_str(), 1);
+        ::shm_unlink(objectName("vyx-shm-debug").c_str());
+        return ::getpid();
+    }();
+    (void)owner;
 }
 
 std::string objectName(const std::string& name)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "debugviewer.h"
 #include "vyxbase/system/vyxtime.h"
 
@@ -109,15 +111,19 @@ TEST_F(StatTimer, HistoryIsARingOfEleven)
     // Growing sleeps make every sample larger than the one before it.
     for (int n = 1; n <= 12; ++n) {
         ASSERT_EQ(VYX_STATUS_SUCCESS, VYXDebug::StatTimerStart(7));
-        VYXTime::Sleep(2 * n);
+        VYXTime::Sleep(3 * n);
         ASSERT_EQ(VYX_STATUS_SUCCESS, VYXDebug::StatTimerStop(7));
     }
     EXPECT_EQ(12u, field32(7, kStatCount));
-    EXPECT_GE(history(7, 0), 24000u) << "the twelfth sample overwrites entry 0";
-    EXPECT_GE(history(7, 1), 4000u);
-    EXPECT_LT(history(7, 1), history(7, 0));
-    EXPECT_GE(history(7, 10), 22000u);
-    EXPECT_EQ(history(7, 0), field32(7, kStatMax));
+    // Sleeps only ever run long, so these floors hold on a loaded machine; the
+    // first sample (about 3 ms) would fail the first one.
+    EXPECT_GE(history(7, 0), 36000u) << "the twelfth sample overwrites entry 0";
+    EXPECT_GE(history(7, 1), 6000u);
+    EXPECT_GE(history(7, 10), 33000u);
+    uint32_t largest = 0;
+    for (uint32_t entry = 0; entry < 11; ++entry)
+        largest = std::max(largest, history(7, entry));
+    EXPECT_EQ(largest, field32(7, kStatMax));
 }
 
 TEST_F(StatTimer, SecondStopMeasuresFromThePreviousStop)

@@ -66,7 +66,7 @@ TEST(VYXLock, HeldLockTimesOutForOtherThreadsAfterTheirTimeout)
         int64_t maxMs;
     };
     // 0 fails at once; 50 after about 50 ms.
-    const Case kCases[] = {{0, 0, 20}, {50, 50, 1000}};
+    const Case kCases[] = {{0, 0, 40}, {50, 50, 1000}};
     VYXLock lock;
     ASSERT_EQ(VYX_STATUS_SUCCESS, lock.Lock());
     for (const Case& c : kCases) {

@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include "debugviewer.h"
 #include "vyxbase/vyxdebug.h"
@@ -29,7 +31,7 @@ using VYXMemoryTest = debugview::ReportingTest;
 
 TEST_F(VYXMemoryTest, AlignedBlocksHonourTheAlignment)
 {
-    for (size_t alignment : {size_t(16), size_t(64), size_t(4096)}) {
+    for (size_t alignment : {size_t(1), size_t(4), size_t(16), size_t(64), size_t(4096)}) {
         SCOPED_TRACE(alignment);
         void* block = VYXMemory::AllocateAligned(10000, alignment);
         ASSERT_NE(nullptr, block);
@@ -45,6 +47,8 @@ TEST_F(VYXMemoryTest, AlignedFailuresAreReported)
     EXPECT_EQ("VYXMemory::AllocateAligned\tsize is 0", viewer.lastText());
     EXPECT_EQ(nullptr, VYXMemory::AllocateAligned(64, 3));  // not a power of two
     EXPECT_EQ("VYXMemory::AllocateAligned\tallocation failed size=64 alignment=3", viewer.lastText());
+    EXPECT_EQ(nullptr, VYXMemory::AllocateAligned(64, 0));
+    EXPECT_EQ("VYXMemory::AllocateAligned\tallocation failed size=64 alignment=0", viewer.lastText());
     VYXMemory::FreeAligned(nullptr);
     EXPECT_EQ("VYXMemory::FreeAligned\tmemory address is NULL", viewer.lastText());
 }
@@ -212,6 +216,46 @@ TEST_F(VYXMemoryTest, AnotherProcessSharesTheBlockAndItsReleaseKeepsIt)
     EXPECT_TRUE(objectExists("crossproc")) << "the child's release must not remove our block";
     VYXMemory::FreeShared(block);
     EXPECT_FALSE(objectExists("crossproc"));
+}
+
+}  // namespace
+
+namespace {
+
+int runChild(const std::function<void()>& body)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        body();
+        std::exit(0);  // a normal exit, with its exit handlers
+    }
+    int status = -1;
+    if (child < 0 || waitpid(child, &status, 0) != child)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(VYXMemoryTest, ProcessExitGivesUpTheBlocksItStillHolds)
+{
+    // Never freed: the exit must not leave the name behind.
+    ASSERT_EQ(0, runChild([] {
+        size_t size = 4096;
+        if (!VYXMemory::AllocateShared(&size, "kept-to-exit", false))
+            std::exit(3);
+    }));
+    EXPECT_FALSE(objectExists("kept-to-exit"));
+
+    // A child that inherited our block exits: the block is still ours.
+    size_t size = 4096;
+    uint8_t* block = static_cast<uint8_t*>(VYXMemory::AllocateShared(&size, "inherited", false));
+    ASSERT_NE(nullptr, block);
+    ASSERT_EQ(0, runChild([] {
+        size_t again = 4096;
+        VYXMemory::AllocateShared(&again, "inherited", false);
+    }));
+    EXPECT_TRUE(objectExists("inherited"));
+    VYXMemory::FreeShared(block);
+    EXPECT_FALSE(objectExists("inherited"));
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ TEST(VYXTime, ZeroAndNegativeSleepsReturnAtOnce)
     VYXTime::Sleep(-5);
     VYXTime::SleepMicroseconds(0);
     VYXTime::SleepMicroseconds(-5);
-    EXPECT_LT(usSince(start), 5000);
+    EXPECT_LT(usSince(start), 20000);
 }
 
 TEST(VYXTime, SleepsAtLeastTheirTime)

@@ -31,7 +31,7 @@ struct SharedEntry {
     void* address;
     size_t size;
     int32_t refCount;
-    int fd;
+    int fd;                  // -1 once the hold was given up at exit
     std::string objectName;  // the POSIX name, for the unlink
     pid_t owner;             // a forked child shares the parent's flock
 };
@@ -41,11 +41,17 @@ struct Registry {
     std::vector<SharedEntry> entries;
 };
 
+void releaseAtExit();
+
 // Built on first use and never destroyed: blocks may be asked for from static
 // constructors and released from static destructors of other units.
 Registry& registry()
 {
-    static Registry* instance = new Registry;
+    static Registry* instance = [] {
+        Registry* made = new Registry;
+        std::atexit(releaseAtExit);
+        return made;
+    }();
     return *instance;
 }
 
@@ -149,6 +155,25 @@ int acquireObject(const std::string& objectName, size_t size, mode_t mode)
     return -1;
 }
 
+// A process that ends still holding blocks (the debug log stays attached for
+// the life of a program) would leave their names behind for good. Drop the
+// holds and names here but keep the mappings: code running later in the exit
+// may still write to them.
+void releaseAtExit()
+{
+    Registry& reg = registry();
+    VYXAutoLock guard(&reg.lock);
+    for (SharedEntry& entry : reg.entries) {
+        if (entry.fd < 0)
+            continue;
+        if (entry.owner == ::getpid())
+            releaseObject(entry.fd, entry.objectName);
+        else
+            ::close(entry.fd);
+        entry.fd = -1;
+    }
+}
+
 }  // namespace
 
 void* VYXMemory::AllocateAligned(size_t size, size_t alignment)
@@ -157,8 +182,12 @@ void* VYXMemory::AllocateAligned(size_t size, size_t alignment)
         reportError("VYXMemory::AllocateAligned\tsize is 0");
         return nullptr;
     }
+    // posix_memalign wants a power of two of at least a pointer's size; a
+    // smaller power of two is met by the larger one anyway.
+    const bool powerOfTwo = alignment != 0 && (alignment & (alignment - 1)) == 0;
+    const size_t effective = alignment < sizeof(void*) ? sizeof(void*) : alignment;
     void* block = nullptr;
-    if (::posix_memalign(&block, alignment, size) != 0 || !block) {
+    if (!powerOfTwo || ::posix_memalign(&block, effective, size) != 0 || !block) {
         VYXDebug::ReportFormatted(VYX_DebugUnit_Unknown, VYX_DebugSeverity_Error, __FILE__, __LINE__,
                                   "VYXMemory::AllocateAligned\tallocation failed size=%d alignment=%d",
                                   static_cast<int>(size), static_cast<int>(alignment));
@@ -245,9 +274,9 @@ void VYXMemory::FreeShared(void* address)
             ::munmap(entry.address, entry.size);
             // An inherited lock is the parent's too: unlocking it here would
             // let the name go while the parent still maps the block.
-            if (entry.owner == ::getpid())
+            if (entry.fd >= 0 && entry.owner == ::getpid())
                 releaseObject(entry.fd, entry.objectName);
-            else
+            else if (entry.fd >= 0)
                 ::close(entry.fd);
             reg.entries.erase(reg.entries.begin() + static_cast<std::ptrdiff_t>(i));
         }
