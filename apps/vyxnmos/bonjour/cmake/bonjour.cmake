@@ -1,0 +1,6 @@
+target_sources(bonjour PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/../qzeroconf.h
+  ${CMAKE_CURRENT_LIST_DIR}/../qzeroconf.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../qzeroconfservice.h
+  ${CMAKE_CURRENT_LIST_DIR}/../qzeroconfservice.cpp
+)

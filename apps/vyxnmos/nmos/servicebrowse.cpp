@@ -1,0 +1,164 @@
+#include "nmos/servicebrowse.h"
+
+#include "nmos/hwinterface.h"
+
+#include <QDnsLookup>
+
+namespace {
+void browseLog(HWInterface::MsgType type, const QString& text, int line)
+{
+    QString msg = text;
+    HWInterface::log(type, msg, __FILE__, line);
+}
+}  // namespace
+
+ServiceBrowse::ServiceBrowse(const QString& name, const QStringList& searchDomains,
+                             const QHostAddress& server, QObject* parent)
+    : QObject(parent), serviceName(name), domains(searchDomains), nameserver(server)
+{
+}
+
+ServiceBrowse::~ServiceBrowse()
+{
+    delete lookup;
+}
+
+void ServiceBrowse::startLookup(int type, const QString& name)
+{
+    releaseLookup();
+    lookup = new QDnsLookup(QDnsLookup::Type(type), name, this);
+    if (!nameserver.isNull())
+        lookup->setNameserver(nameserver);
+    connect(lookup, &QDnsLookup::finished, this, &ServiceBrowse::handleLookup);
+    lookup->lookup();
+}
+
+void ServiceBrowse::releaseLookup()
+{
+    if (lookup) {
+        lookup->disconnect(this);
+        lookup->deleteLater();
+        lookup = nullptr;
+    }
+}
+
+bool ServiceBrowse::next()
+{
+    if (!instances.isEmpty()) {
+        const QString instance = instances.takeFirst();
+        startLookup(QDnsLookup::SRV, instance);
+        browseState = 1;
+        browseLog(HWInterface::MsgInfo, "SRV_LOOKUP", __LINE__);
+        return true;
+    }
+    if (!domains.isEmpty()) {
+        const QString name = serviceName + domains.takeFirst();
+        startLookup(QDnsLookup::PTR, name);
+        browseLog(HWInterface::MsgInfo, QString("dns-sd: checking <%1>").arg(name), __LINE__);
+        browseLog(HWInterface::MsgInfo, "PTR_LOOKUP", __LINE__);
+        browseState = 0;
+        return true;
+    }
+    return false;
+}
+
+void ServiceBrowse::handleLookup()
+{
+    browseLog(HWInterface::MsgInfo, "handle lookup", __LINE__);
+    QDnsLookup* l = qobject_cast<QDnsLookup*>(sender());
+    if (!l || l != lookup)
+        return;
+
+    if (l->error() != QDnsLookup::NoError) {
+        const QString text = l->errorString();
+        browseLog(HWInterface::MsgDebug,
+                  QString("DNS lookup failed - state=%1 error=%2").arg(browseState).arg(text), __LINE__);
+        if (domains.isEmpty()) {
+            releaseLookup();
+            emit error(text);
+        } else {
+            // Instances still listed are dropped: the next PTR answer replaces them.
+            instances.clear();
+            next();
+        }
+        return;
+    }
+
+    browseLog(HWInterface::MsgDebug, QString("dns-sd: lookup succeeded - state=%1").arg(browseState), __LINE__);
+    switch (browseState) {
+    case 0:
+        instances.clear();
+        for (const QDnsDomainNameRecord& r : l->pointerRecords()) {
+            browseLog(HWInterface::MsgDebug, QString("dns-sd: found %1, points to %2").arg(r.name(), r.value()), __LINE__);
+            instances << r.value();
+        }
+        break;
+    case 1: {
+        const QList<QDnsServiceRecord> srv = l->serviceRecords();
+        if (!srv.isEmpty()) {
+            const QDnsServiceRecord& r = srv.first();
+            browseLog(HWInterface::MsgDebug,
+                      QString("dns-sd: found, name=%1, target=%2, port=%3").arg(r.name(), r.target()).arg(r.port()),
+                      __LINE__);
+            port = r.port();
+            target = r.target();
+            const QString name = l->name();
+            startLookup(QDnsLookup::TXT, name);
+            browseState = 2;
+            browseLog(HWInterface::MsgInfo, "TXT_LOOKUP", __LINE__);
+            return;
+        }
+        break;
+    }
+    case 2:
+        priority = 200;
+        version = 0;
+        for (const QDnsTextRecord& r : l->textRecords()) {
+            QString protocol;
+            int keys = 0;
+            for (const QByteArray& v : r.values()) {
+                const QString s = QString::fromLatin1(v);
+                if (s.startsWith("pri=")) {
+                    priority = s.mid(4).toInt();
+                    keys += 1;
+                } else if (s.startsWith("api_ver=")) {
+                    version = s.contains("v1.3") ? 13 : s.contains("v1.2") ? 12 : 0;
+                    keys += 1;
+                } else if (s.startsWith("api_proto=")) {
+                    protocol = s.mid(10);
+                    keys += 1;
+                }
+            }
+            browseLog(HWInterface::MsgDebug,
+                      QString("dnd-sd: %1 %2 %3 %4").arg(target, protocol).arg(version).arg(priority), __LINE__);
+            // The registration client speaks plain http only.
+            if (keys == 3 && protocol == "http" && version != 0 && priority != 200) {
+                startLookup(QDnsLookup::A, target);
+                browseState = 3;
+                browseLog(HWInterface::MsgInfo, "HOST_LOOKUP", __LINE__);
+                return;
+            }
+        }
+        break;
+    case 3: {
+        const QList<QDnsHostAddressRecord> hosts = l->hostAddressRecords();
+        if (!hosts.isEmpty()) {
+            const QString addr = hosts.first().value().toString();
+            browseLog(HWInterface::MsgInfo,
+                      QString("dns-sd: found, name=%1, ip=%2 pri=%3 vers=%4").arg(target, addr).arg(priority).arg(version),
+                      __LINE__);
+            emit found(addr, port, priority, version);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+
+    if (next())
+        return;
+    browseLog(HWInterface::MsgInfo, "DONE", __LINE__);
+    browseLog(HWInterface::MsgDebug, "DNS-SD lookup done", __LINE__);
+    emit done();
+    releaseLookup();
+}

@@ -1,0 +1,9 @@
+target_sources(discovery_tests PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/../qtapp.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../fakedns.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../dnsquery_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../mdns_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../servicebrowse_test.cpp
+)
+target_include_directories(discovery_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)
+target_link_libraries(discovery_tests PRIVATE nmos Qt5::Test)

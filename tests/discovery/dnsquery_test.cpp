@@ -1,0 +1,504 @@
+#include "nmos/dnsquery.h"
+
+#include "fakedns.h"
+#include "qtapp.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <random>
+
+namespace {
+
+const char* kServer = "127.0.0.153";
+
+// Points the query at a resolver file of the test's own.
+class ResolverFile
+{
+public:
+    explicit ResolverFile(const QByteArray& text)
+    {
+        m_path = m_dir.path() + "/resolv.conf";
+        QFile f(m_path);
+        f.open(QIODevice::WriteOnly);
+        f.write(text);
+        f.close();
+        qputenv("VYX_RESOLV_CONF", m_path.toLocal8Bit());
+    }
+    ~ResolverFile() { qunsetenv("VYX_RESOLV_CONF"); }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
+};
+
+QByteArray hex(const char* text)
+{
+    return QByteArray::fromHex(text);
+}
+
+}  // namespace
+
+TEST(DnsQueryDatagram, QueryBytesAreLowerCasedLabelsWithRecursionDesired)
+{
+    const QByteArray q = DnsQuery::buildQuery(0x1234, "_nmos-register._tcp.Lab.EXAMPLE", 12);
+    const QByteArray want = hex("1234" "0100" "0001" "0000" "0000" "0000")
+                            + QByteArray("\x0e_nmos-register\x04_tcp\x03lab\x07" "example\x00", 33)
+                            + hex("000c" "0001");
+    EXPECT_EQ(want.toHex().toStdString(), q.toHex().toStdString());
+}
+
+TEST(DnsQueryDatagram, TrailingDotAddsAnEmptyPart)
+{
+    const QByteArray q = DnsQuery::buildQuery(1, "a.b.", 1);
+    EXPECT_EQ(hex("0001010000010000000000000161016200000001" "0001").toHex(), q.toHex());
+}
+
+TEST(DnsQueryDatagram, OverlongLabelCannotBeSent)
+{
+    EXPECT_TRUE(DnsQuery::buildQuery(1, QString(64, 'a') + ".local", 12).isEmpty());
+    EXPECT_FALSE(DnsQuery::buildQuery(1, QString(63, 'a') + ".local", 12).isEmpty());
+}
+
+TEST(DnsQueryConfig, OnePtrQueryPerServerForTheTypeAndEachSearchDomain)
+{
+    ResolverFile rf("# comment\nnameserver 127.0.0.153\nnameserver 127.0.0.154\n"
+                    "nameserver 127.0.0.153\nsearch lab.example corp.example\n");
+    DnsQuery q;
+    ASSERT_EQ(2, q.serverList().size());
+    EXPECT_EQ("127.0.0.153", q.serverList()[0]->address);
+    EXPECT_EQ("127.0.0.154", q.serverList()[1]->address);
+    EXPECT_EQ(QStringList({"lab.example", "corp.example"}), q.searchDomainList());
+
+    ASSERT_TRUE(q.addQuery("_nmos-register._tcp"));
+    const QStringList want = {"_nmos-register._tcp", "_nmos-register._tcp.lab.example",
+                              "_nmos-register._tcp.corp.example"};
+    ASSERT_EQ(6, q.queryList().size());
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(want[i % 3], q.queryList()[i]->service);
+        EXPECT_EQ(12, q.queryList()[i]->type);
+        EXPECT_EQ(q.serverList()[i / 3], q.queryList()[i]->server);
+    }
+}
+
+TEST(DnsQueryConfig, EmptyEntriesInTheServerListAreNoServers)
+{
+    ResolverFile rf("nameserver 127.0.0.153, 127.0.0.154\ndomain lab.example\nsearch lab.example\n");
+    DnsQuery q;
+    ASSERT_EQ(2, q.serverList().size());
+    EXPECT_EQ("127.0.0.154", q.serverList()[1]->address);
+    EXPECT_EQ(QStringList({"lab.example"}), q.searchDomainList());
+}
+
+TEST(DnsQueryConfig, NoServersMeansNoQuery)
+{
+    ResolverFile rf("search lab.example\n");
+    DnsQuery q;
+    EXPECT_TRUE(q.serverList().isEmpty());
+    EXPECT_FALSE(q.addQuery("_nmos-register._tcp"));
+    EXPECT_TRUE(q.queryList().isEmpty());
+}
+
+// Answers fed straight into the parser, as if the record had been sent.
+class DnsQueryParse : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        testApp();
+        rf.reset(new ResolverFile("nameserver 127.0.0.153\n"));
+        query.reset(new DnsQuery);
+        ASSERT_TRUE(query->addQuery("_nmos-register._tcp"));
+        record = query->queryList().first();
+        record->id = 7;
+        record->state = DnsQuery::StateSent;
+        record->sent = 1;
+        question.id = 7;
+        question.raw = DnsQuery::buildQuery(7, record->service, 12);
+        succeeded.reset(new QSignalSpy(query.get(), &DnsQuery::browseSucceeded));
+        failed.reset(new QSignalSpy(query.get(), &DnsQuery::browseFailed));
+    }
+
+    void asRecordType(int type, const QString& name)
+    {
+        record->type = type;
+        question.raw = DnsQuery::buildQuery(7, name, type);
+    }
+
+    void feed(const QByteArray& message, const char* from = "127.0.0.153", quint16 port = 53)
+    {
+        // An exactly sized copy: a read past the end is caught by ASan.
+        QByteArray exact(message.constData(), message.size());
+        query->parseAnswer(exact, QHostAddress(QString(from)), port);
+    }
+
+    QString failure() const { return failed->isEmpty() ? QString() : failed->last().at(0).toString(); }
+
+    std::unique_ptr<ResolverFile> rf;
+    std::unique_ptr<DnsQuery> query;
+    DnsQueryRecord* record = nullptr;
+    DnsQuestion question;
+    std::unique_ptr<QSignalSpy> succeeded;
+    std::unique_ptr<QSignalSpy> failed;
+};
+
+TEST_F(DnsQueryParse, PtrAnswerStartsAnSrvQueryForTheInstance)
+{
+    DnsAnswerBuilder b(question);
+    b.answer(DnsAnswerBuilder::pointer(12), 12, DnsAnswerBuilder::encodeName("reg1._nmos-register._tcp"));
+    feed(b.message());
+    EXPECT_EQ(DnsQuery::StateDone, record->state);
+    ASSERT_EQ(2, query->queryList().size());
+    const DnsQueryRecord* srv = query->queryList()[1];
+    EXPECT_EQ("reg1._nmos-register._tcp", srv->instance);
+    EXPECT_EQ(record->service, srv->service);
+    EXPECT_EQ(33, srv->type);
+    EXPECT_EQ(0, srv->sent);
+    EXPECT_EQ(0, srv->deadline);
+    EXPECT_EQ(record->server, srv->server);
+}
+
+TEST_F(DnsQueryParse, CompressionPointerAboveOffset255IsFollowed)
+{
+    // An answer of another type carries the name past offset 255; the PTR
+    // target then points at it.
+    DnsAnswerBuilder b(question);
+    QByteArray filler(240, 'x');
+    const QByteArray name = DnsAnswerBuilder::encodeName("far.example");
+    b.answer(DnsAnswerBuilder::pointer(12), 99, filler + name);
+    const int nameOffset = b.size() - name.size();
+    ASSERT_GT(nameOffset, 255);
+    b.answer(DnsAnswerBuilder::pointer(12), 12, QByteArray("\x03reg", 4) + DnsAnswerBuilder::pointer(nameOffset));
+    feed(b.message());
+    ASSERT_EQ(2, query->queryList().size());
+    EXPECT_EQ("reg.far.example", query->queryList()[1]->instance);
+}
+
+TEST_F(DnsQueryParse, SrvAnswerGivesPortAndTargetThenAsksTxt)
+{
+    asRecordType(33, "reg1._nmos-register._tcp");
+    DnsAnswerBuilder b(question);
+    b.answer(DnsAnswerBuilder::pointer(12), 33,
+             DnsAnswerBuilder::srvData(8080, DnsAnswerBuilder::encodeName("reghost.lab")));
+    feed(b.message());
+    EXPECT_EQ(8080, record->port);
+    EXPECT_EQ("reghost.lab", record->hostName);
+    EXPECT_EQ(16, record->type);
+    EXPECT_EQ(0, record->sent);
+}
+
+struct TxtCase
+{
+    const char* name;
+    QList<QByteArray> strings;
+    const char* host;
+    bool accepted;
+    int version;
+    int priority;
+};
+
+class DnsQueryTxt : public DnsQueryParse, public ::testing::WithParamInterface<TxtCase>
+{
+};
+
+TEST_P(DnsQueryTxt, AcceptsExactlyTheThreeKeysOverHttp)
+{
+    const TxtCase& c = GetParam();
+    asRecordType(16, "reg1._nmos-register._tcp");
+    record->hostName = c.host;
+    record->port = 8080;
+    DnsAnswerBuilder b(question);
+    b.answer(DnsAnswerBuilder::pointer(12), 16, DnsAnswerBuilder::txtData(c.strings));
+    feed(b.message());
+    if (!c.accepted) {
+        EXPECT_EQ(DnsQuery::StateFailed, record->state);
+        EXPECT_EQ("Bad text record!", failure());
+        EXPECT_TRUE(succeeded->isEmpty());
+        return;
+    }
+    EXPECT_TRUE(failed->isEmpty());
+    EXPECT_EQ(c.version, record->version);
+    EXPECT_EQ(c.priority, record->priority);
+    QHostAddress literal;
+    if (literal.setAddress(QString(c.host))) {
+        ASSERT_EQ(1, succeeded->size());
+        EXPECT_EQ(QVariantList({QString(c.host), 8080, c.priority, c.version}), succeeded->first());
+        EXPECT_EQ(DnsQuery::StateDone, record->state);
+    } else {
+        EXPECT_TRUE(succeeded->isEmpty());
+        EXPECT_EQ(1, record->type);
+        EXPECT_EQ(0, record->sent);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Discovery, DnsQueryTxt,
+    ::testing::Values(
+        TxtCase{"v13_host", {"api_proto=http", "api_ver=v1.2,v1.3", "pri=10"}, "reghost.lab", true, 13, 10},
+        TxtCase{"v12_literal_ip", {"api_ver=v1.2", "pri=5", "api_proto=http"}, "192.0.2.88", true, 12, 5},
+        TxtCase{"api_auth_not_counted", {"api_proto=http", "api_ver=v1.3", "api_auth=false", "pri=1"}, "reghost.lab", true, 13, 1},
+        TxtCase{"pri_200", {"api_proto=http", "api_ver=v1.2,v1.3", "pri=200"}, "reghost.lab", false, 0, 0},
+        TxtCase{"no_proto", {"api_ver=v1.2,v1.3", "pri=10"}, "reghost.lab", false, 0, 0},
+        TxtCase{"https", {"api_proto=https", "api_ver=v1.3", "pri=10"}, "reghost.lab", false, 0, 0},
+        TxtCase{"version_2", {"api_proto=http", "api_ver=v2.0", "pri=10"}, "reghost.lab", false, 0, 0},
+        TxtCase{"key_twice", {"api_proto=http", "pri=10", "pri=11"}, "reghost.lab", false, 0, 0},
+        TxtCase{"upper_case_key", {"API_PROTO=http", "api_ver=v1.3", "pri=10"}, "reghost.lab", false, 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DnsQueryParse, ARecordOfFourBytesIsTheAddress)
+{
+    asRecordType(1, "reghost.lab");
+    record->port = 8080;
+    record->priority = 10;
+    record->version = 13;
+    DnsAnswerBuilder b(question);
+    b.answer(DnsAnswerBuilder::pointer(12), 1, DnsAnswerBuilder::aData(192, 0, 2, 77));
+    feed(b.message());
+    ASSERT_EQ(1, succeeded->size());
+    EXPECT_EQ(QVariantList({QString("192.0.2.77"), 8080, 10, 13}), succeeded->first());
+    EXPECT_EQ(DnsQuery::StateDone, record->state);
+}
+
+TEST_F(DnsQueryParse, ARecordOfAnotherLengthFails)
+{
+    asRecordType(1, "reghost.lab");
+    DnsAnswerBuilder b(question);
+    b.answer(DnsAnswerBuilder::pointer(12), 1, QByteArray(16, '\1'));
+    feed(b.message());
+    EXPECT_EQ("Bad IP address in A record", failure());
+    EXPECT_EQ(DnsQuery::StateFailed, record->state);
+    EXPECT_TRUE(succeeded->isEmpty());
+}
+
+TEST_F(DnsQueryParse, NoAnswersMeansTheTargetDoesNotExist)
+{
+    DnsAnswerBuilder b(question, 0x8183);
+    feed(b.message());
+    EXPECT_EQ("DNS target does not exist!", failure());
+    EXPECT_EQ(DnsQuery::StateFailed, record->state);
+}
+
+struct ForgedCase
+{
+    const char* name;
+    const char* from;
+    quint16 port;
+    quint16 flags;
+    quint16 id;
+};
+
+class DnsQueryForged : public DnsQueryParse, public ::testing::WithParamInterface<ForgedCase>
+{
+};
+
+TEST_P(DnsQueryForged, AnswerIsIgnored)
+{
+    const ForgedCase& c = GetParam();
+    asRecordType(1, "reghost.lab");
+    question.id = c.id;
+    DnsAnswerBuilder b(question, c.flags);
+    b.answer(DnsAnswerBuilder::pointer(12), 1, DnsAnswerBuilder::aData(6, 6, 6, 6));
+    feed(b.message(), c.from, c.port);
+    EXPECT_TRUE(succeeded->isEmpty());
+    EXPECT_TRUE(failed->isEmpty());
+    EXPECT_EQ(DnsQuery::StateSent, record->state);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Discovery, DnsQueryForged,
+    ::testing::Values(ForgedCase{"other_port", "127.0.0.153", 5353, 0x8180, 7},
+                      ForgedCase{"other_address", "127.0.0.154", 53, 0x8180, 7},
+                      ForgedCase{"not_a_reply", "127.0.0.153", 53, 0x0100, 7},
+                      ForgedCase{"other_id", "127.0.0.153", 53, 0x8180, 8}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DnsQueryParse, TwoQuestionsAreIgnored)
+{
+    asRecordType(1, "reghost.lab");
+    DnsAnswerBuilder b(question);
+    b.answer(DnsAnswerBuilder::pointer(12), 1, DnsAnswerBuilder::aData(192, 0, 2, 1));
+    QByteArray m = b.message();
+    m[5] = 2;
+    feed(m);
+    EXPECT_TRUE(succeeded->isEmpty());
+}
+
+TEST_F(DnsQueryParse, CompressionLoopGivesNoResult)
+{
+    DnsAnswerBuilder b(question);
+    // The target points at itself.
+    const int at = b.size() + 2 + 10;
+    b.answer(DnsAnswerBuilder::pointer(12), 12, DnsAnswerBuilder::pointer(at));
+    feed(b.message());
+    EXPECT_EQ(1, query->queryList().size());
+    EXPECT_NE(DnsQuery::StateDone, record->state);
+}
+
+TEST_F(DnsQueryParse, EveryTruncationOfAValidChainGivesNoResult)
+{
+    asRecordType(1, "reghost.lab");
+    DnsAnswerBuilder b(question);
+    b.answer(DnsAnswerBuilder::pointer(12), 1, DnsAnswerBuilder::aData(192, 0, 2, 9));
+    const QByteArray full = b.message();
+    for (int n = 0; n < full.size(); ++n) {
+        SCOPED_TRACE(n);
+        feed(full.left(n));
+        EXPECT_TRUE(succeeded->isEmpty());
+    }
+    feed(full);
+    EXPECT_EQ(1, succeeded->size());
+}
+
+TEST_F(DnsQueryParse, RandomlyDamagedAnswersNeverCrash)
+{
+    DnsAnswerBuilder b(question);
+    b.answer(DnsAnswerBuilder::pointer(12), 12, DnsAnswerBuilder::encodeName("a.b.c"));
+    b.answer(DnsAnswerBuilder::pointer(12), 33, DnsAnswerBuilder::srvData(80, DnsAnswerBuilder::pointer(12)));
+    b.answer(DnsAnswerBuilder::pointer(12), 16, DnsAnswerBuilder::txtData({"pri=1", "api_ver=v1.3", "api_proto=http"}));
+    const QByteArray base = b.message();
+    std::mt19937 rng(1234);
+    for (int i = 0; i < 3000; ++i) {
+        QByteArray m = base;
+        const int flips = 1 + int(rng() % 6);
+        for (int k = 0; k < flips; ++k)
+            m[int(rng() % unsigned(m.size()))] = char(rng());
+        m.truncate(int(rng() % unsigned(m.size() + 1)));
+        // Keep the header matching so the damage reaches the parser.
+        if (m.size() >= 6) {
+            m[0] = 0;
+            m[1] = 7;
+            m[2] = char(0x81);
+            m[4] = 0;
+            m[5] = 1;
+        }
+        record->state = DnsQuery::StateSent;
+        record->type = 12;
+        feed(m);
+    }
+    SUCCEED();
+}
+
+// The whole chain against a DNS server on loopback port 53.
+class DnsQueryLive : public ::testing::Test
+{
+protected:
+    void SetUp() override { testApp(); }
+
+    // Runs the query in its own thread, as the node does, until it finishes.
+    void runQuery(DnsQuery* q, int timeoutMs = 20000)
+    {
+        QThread thread;
+        q->moveToThread(&thread);
+        QObject::connect(&thread, &QThread::started, q, &DnsQuery::process);
+        QObject::connect(q, &DnsQuery::finished, &thread, &QThread::quit);
+        QSignalSpy done(q, &DnsQuery::finished);
+        thread.start();
+        done.wait(timeoutMs);
+        thread.quit();
+        thread.wait();
+        EXPECT_EQ(1, done.size());
+    }
+};
+
+TEST_F(DnsQueryLive, FollowsPtrSrvTxtAToEachRegistry)
+{
+    FakeDns dns(kServer);
+    const bool started = dns.start([](const DnsQuestion& q) -> QList<DnsReply> {
+        DnsAnswerBuilder b(q);
+        const QByteArray owner = DnsAnswerBuilder::pointer(12);
+        if (q.type == 12 && q.name == "_nmos-register._tcp.lab.example") {
+            b.answer(owner, 12, DnsAnswerBuilder::encodeName("reg1._nmos-register._tcp.lab.example"));
+            b.answer(owner, 12, DnsAnswerBuilder::encodeName("reg2._nmos-register._tcp.lab.example"));
+            b.answer(owner, 12, DnsAnswerBuilder::encodeName("bad._nmos-register._tcp.lab.example"));
+        } else if (q.type == 33 && q.name.startsWith("reg1.")) {
+            b.answer(owner, 33, DnsAnswerBuilder::srvData(8080, DnsAnswerBuilder::encodeName("reghost.lab.example")));
+        } else if (q.type == 33 && q.name.startsWith("reg2.")) {
+            b.answer(owner, 33, DnsAnswerBuilder::srvData(8081, DnsAnswerBuilder::encodeName("192.0.2.88")));
+        } else if (q.type == 33 && q.name.startsWith("bad.")) {
+            b.answer(owner, 33, DnsAnswerBuilder::srvData(8082, DnsAnswerBuilder::encodeName("badhost.lab.example")));
+        } else if (q.type == 16 && q.name.startsWith("reg1.")) {
+            b.answer(owner, 16, DnsAnswerBuilder::txtData({"api_proto=http", "api_ver=v1.2,v1.3", "pri=10"}));
+        } else if (q.type == 16 && q.name.startsWith("reg2.")) {
+            b.answer(owner, 16, DnsAnswerBuilder::txtData({"api_proto=http", "api_ver=v1.2", "pri=20"}));
+        } else if (q.type == 16 && q.name.startsWith("bad.")) {
+            b.answer(owner, 16, DnsAnswerBuilder::txtData({"api_ver=v1.3", "pri=5"}));
+        } else if (q.type == 1 && q.name == "reghost.lab.example") {
+            // Forged answers arrive first; only the server's own counts.
+            DnsAnswerBuilder f1(q), f2(q);
+            f1.answer(owner, 1, DnsAnswerBuilder::aData(6, 6, 6, 6));
+            f2.answer(owner, 1, DnsAnswerBuilder::aData(7, 7, 7, 7));
+            b.answer(owner, 1, DnsAnswerBuilder::aData(192, 0, 2, 77));
+            return {DnsReply{f1.message(), true, false}, DnsReply{f2.message(), false, true},
+                    DnsReply{b.message(), false, false}};
+        } else {
+            return {DnsReply{DnsAnswerBuilder(q, 0x8183).message(), false, false}};
+        }
+        return {DnsReply{b.message(), false, false}};
+    });
+    if (!started)
+        GTEST_SKIP() << "needs root to bind a loopback DNS server: " << dns.errorText().toStdString();
+
+    ResolverFile rf("nameserver 127.0.0.153\nsearch lab.example\n");
+    auto* q = new DnsQuery;
+    ASSERT_TRUE(q->addQuery("_nmos-register._tcp"));
+    QSignalSpy ok(q, &DnsQuery::browseSucceeded);
+    QSignalSpy bad(q, &DnsQuery::browseFailed);
+    runQuery(q);
+
+    QList<QVariantList> found;
+    for (const QVariantList& v : ok)
+        found << v;
+    std::sort(found.begin(), found.end(), [](const QVariantList& a, const QVariantList& b) {
+        return a[1].toInt() < b[1].toInt();
+    });
+    ASSERT_EQ(2, found.size());
+    EXPECT_EQ(QVariantList({QString("192.0.2.77"), 8080, 10, 13}), found[0]);
+    EXPECT_EQ(QVariantList({QString("192.0.2.88"), 8081, 20, 12}), found[1]);
+
+    QStringList failures;
+    for (const QVariantList& v : bad)
+        failures << v[0].toString();
+    EXPECT_TRUE(failures.contains("Bad text record!"));
+    EXPECT_TRUE(failures.contains("DNS target does not exist!"));  // the bare type has no records
+
+    const QList<DnsQuestion> asked = dns.questions();
+    QStringList names;
+    for (const DnsQuestion& d : asked) {
+        EXPECT_EQ(0x0100, d.flags) << d.name.toStdString();
+        names << QString("%1 %2").arg(d.type).arg(d.name);
+    }
+    EXPECT_TRUE(names.contains("12 _nmos-register._tcp"));
+    EXPECT_TRUE(names.contains("12 _nmos-register._tcp.lab.example"));
+    EXPECT_TRUE(names.contains("33 reg1._nmos-register._tcp.lab.example"));
+    EXPECT_TRUE(names.contains("16 reg1._nmos-register._tcp.lab.example"));
+    EXPECT_TRUE(names.contains("1 reghost.lab.example"));
+    EXPECT_FALSE(names.contains("1 192.0.2.88"));  // a literal SRV target needs no A query
+    EXPECT_FALSE(names.contains("1 badhost.lab.example"));
+    delete q;
+}
+
+TEST_F(DnsQueryLive, UnansweredQueryTimesOutAndTheLoopEnds)
+{
+    FakeDns dns("127.0.0.161");
+    if (!dns.start([](const DnsQuestion&) { return QList<DnsReply>(); }))
+        GTEST_SKIP() << "needs root to bind a loopback DNS server: " << dns.errorText().toStdString();
+    ResolverFile rf("nameserver 127.0.0.161\n");
+    auto* q = new DnsQuery;
+    ASSERT_TRUE(q->addQuery("_nmos-register._tcp"));
+    QSignalSpy ok(q, &DnsQuery::browseSucceeded);
+    QSignalSpy bad(q, &DnsQuery::browseFailed);
+    QElapsedTimer t;
+    t.start();
+    runQuery(q);
+    EXPECT_GE(t.elapsed(), 2000);
+    EXPECT_TRUE(ok.isEmpty());
+    EXPECT_TRUE(bad.isEmpty());
+    EXPECT_EQ(1, dns.questions().size());
+    delete q;
+}

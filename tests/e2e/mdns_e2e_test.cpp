@@ -1,0 +1,170 @@
+// Runs inside the private namespace of netns-avahi.sh: a real avahi-daemon on
+// lo, reached through the dns_sd compatibility library.
+#include "bonjour/mdns.h"
+
+#include "qtapp.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSignalSpy>
+
+#include <memory>
+
+namespace {
+
+void spin(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// avahi-publish in the background until the test ends.
+class Publisher
+{
+public:
+    explicit Publisher(const QStringList& args)
+    {
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.start("avahi-publish", QStringList{"-s"} + args);
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 5000 && !m_out.contains("Established")) {
+            m_process.waitForReadyRead(100);
+            m_out += m_process.readAll();
+        }
+    }
+    ~Publisher()
+    {
+        m_process.terminate();
+        m_process.waitForFinished(2000);
+    }
+    bool established() const { return m_out.contains("Established"); }
+    QByteArray output() const { return m_out; }
+
+private:
+    QProcess m_process;
+    QByteArray m_out;
+};
+
+// The resolved "=" lines of avahi-browse for a type, as fields.
+QList<QStringList> browse(const QString& type)
+{
+    QProcess p;
+    p.start("avahi-browse", {"-rpt", type});
+    p.waitForFinished(10000);
+    QList<QStringList> lines;
+    for (const QByteArray& line : p.readAllStandardOutput().split('\n'))
+        if (line.startsWith("="))
+            lines << QString::fromUtf8(line).split(';');
+    return lines;
+}
+
+// The TXT strings of one avahi-browse line, in the order shown.
+QStringList txtOf(const QStringList& fields)
+{
+    QStringList out;
+    const QString txt = fields.mid(9).join(';');
+    QRegularExpression re("\"([^\"]*)\"");
+    for (auto it = re.globalMatch(txt); it.hasNext();)
+        out << it.next().captured(1);
+    return out;
+}
+
+class MdnsE2E : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        testApp();
+        mdns = Mdns::instance();
+        mdns->setup("S1", "Ovra IP", "node1");
+    }
+    void TearDown() override
+    {
+        mdns->stopBrowse();
+        mdns->unpublish();
+    }
+    Mdns* mdns = nullptr;
+};
+
+TEST_F(MdnsE2E, BrowseReportsOnlyUsableRegistries)
+{
+    Publisher good({"reg", "_nmos-register._tcp", "8080", "api_proto=http", "api_ver=v1.2,v1.3", "pri=10"});
+    Publisher noPri({"nopri", "_nmos-register._tcp", "8081", "api_proto=http", "api_ver=v1.3"});
+    Publisher v2({"v2", "_nmos-register._tcp", "8082", "api_proto=http", "api_ver=v2.0", "pri=5"});
+    Publisher https({"tls", "_nmos-register._tcp", "8083", "api_proto=https", "api_ver=v1.3", "pri=5"});
+    ASSERT_TRUE(good.established()) << good.output().toStdString();
+    ASSERT_TRUE(https.established());
+
+    QList<QVariantList> found;
+    QStringList errors;
+    auto c1 = QObject::connect(mdns, &Mdns::foundRegistry, [&](char* a, int port, int pri, int version) {
+        found << QVariantList{QString(a), port, pri, version};
+    });
+    auto c2 = QObject::connect(mdns, qOverload<const char*>(&Mdns::error), [&](const char* e) { errors << e; });
+    mdns->browse("_nmos-register._tcp");
+    spin(4000);
+    QObject::disconnect(c1);
+    QObject::disconnect(c2);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(',').toStdString();
+    ASSERT_EQ(1, found.size());
+    EXPECT_EQ(QVariantList({QString("127.0.0.1"), 8080, 10, 13}), found[0]);
+}
+
+TEST_F(MdnsE2E, PublishesTheNodeServiceWithItsRecords)
+{
+    const QStringList records = {"api_proto=http", "api_ver=v1.2,v1.3", "ver_slf=0", "ver_src=0",
+                                 "ver_flw=0", "ver_dvc=0", "ver_snd=0", "ver_rcv=0"};
+    mdns->publish("_nmos-node._tcp", 4003, records);
+    QSignalSpy published(mdns->zeroConf(), &QZeroConf::servicePublished);
+    ASSERT_TRUE(published.wait(5000));
+    const QList<QStringList> lines = browse("_nmos-node._tcp");
+    ASSERT_EQ(1, lines.size());
+    const QStringList& f = lines[0];
+    EXPECT_EQ("VYX_NMOS", f[3]);
+    EXPECT_EQ("local", f[5]);
+    EXPECT_EQ("4003", f[8]);
+    // avahi-browse lists a record's strings last to first.
+    QStringList shown = txtOf(f);
+    std::reverse(shown.begin(), shown.end());
+    EXPECT_EQ(records, shown);
+}
+
+TEST_F(MdnsE2E, NameTakenOnTheLinkIsACollision)
+{
+    Publisher other({"VYX_NMOS", "_nmos-node._tcp", "4004"});
+    ASSERT_TRUE(other.established());
+    QStringList errors;
+    auto c = QObject::connect(mdns, qOverload<const char*>(&Mdns::error), [&](const char* e) { errors << e; });
+    mdns->publish("_nmos-node._tcp", 4003, {"api_proto=http"});
+    QElapsedTimer t;
+    t.start();
+    while (errors.isEmpty() && t.elapsed() < 8000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QObject::disconnect(c);
+    EXPECT_EQ(QStringList({"Service name collistion!"}), errors);
+}
+
+TEST_F(MdnsE2E, StopAndStartAgainWithdrawsAndRepublishes)
+{
+    mdns->publish("_nmos-node._tcp", 4003, {"api_proto=http", "api_ver=v1.2,v1.3"});
+    QSignalSpy published(mdns->zeroConf(), &QZeroConf::servicePublished);
+    ASSERT_TRUE(published.wait(5000));
+    ASSERT_EQ(1, browse("_nmos-node._tcp").size());
+    mdns->unpublish();
+    spin(1500);
+    EXPECT_TRUE(browse("_nmos-node._tcp").isEmpty());
+    mdns->publish("_nmos-node._tcp", 4003, {"api_proto=http", "api_ver=v1.3"});
+    ASSERT_TRUE(published.wait(5000));
+    const QList<QStringList> lines = browse("_nmos-node._tcp");
+    ASSERT_EQ(1, lines.size());
+    EXPECT_EQ(QStringList({"api_ver=v1.3", "api_proto=http"}), txtOf(lines[0]));
+}
+
+}  // namespace
