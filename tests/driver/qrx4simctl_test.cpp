@@ -123,6 +123,17 @@ TEST_F(SimCtl, CardKeepsItsStateAcrossAProgramRestart) {
     EXPECT_EQ(9u, v);
 }
 
+TEST_F(SimCtl, RebootRestartsTheReadinessDelay) {
+    CQRX4WinDriverInterface card;
+    ASSERT_TRUE(card.Open(0));
+    ASSERT_TRUE(card.IsDeviceReady(true));
+    ASSERT_EQ(0, Ctl("fault 0 ready-after 60000"));
+    ASSERT_EQ(0, Ctl("reboot 0"));
+    EXPECT_FALSE(card.IsDeviceReady(true));
+    ASSERT_EQ(0, Ctl("fault 0 ready-after 0"));
+    EXPECT_TRUE(card.IsDeviceReady(true));
+}
+
 TEST_F(SimCtl, UnknownCardAndMissingStateFail) {
     EXPECT_NE(0, Ctl("peek 3 50"));
     std::string out;

@@ -57,7 +57,7 @@ public:
     virtual bool ConfigureInterrupt(bool enable, uint32_t interruptType);
     virtual bool QueryInterruptCount(uint32_t interruptType, uint32_t* outCount);
     virtual bool GetInterruptCount(uint32_t interruptType, uint32_t& outCount);
-    virtual bool WaitForInterrupt(uint32_t interruptType, uint32_t timeoutMs = 68);
+    virtual bool WaitForInterrupt(uint32_t interruptType, uint32_t timeoutMs);
     virtual uint64_t GetInterruptEvent(uint32_t interruptType) const;
     virtual bool GetInterruptEventCount(uint32_t interruptType, uint32_t& outCount) const;
     virtual bool SetInterruptEventCount(uint32_t interruptType, uint32_t count);

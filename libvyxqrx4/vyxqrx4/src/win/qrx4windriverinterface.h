@@ -21,7 +21,7 @@ public:
     bool ConfigureSubscription(bool subscribe, uint32_t interruptType, uint64_t& inOutHandle) override;
     bool ConfigureInterrupt(bool enable, uint32_t interruptType) override;
     bool GetInterruptCount(uint32_t interruptType, uint32_t& outCount) override;
-    bool WaitForInterrupt(uint32_t interruptType, uint32_t timeoutMs = 68) override;
+    bool WaitForInterrupt(uint32_t interruptType, uint32_t timeoutMs) override;
 
     bool QRX4Message(void* message) override;
     bool HevcSendMessage(void* message) override;

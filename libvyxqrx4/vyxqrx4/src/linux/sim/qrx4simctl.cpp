@@ -34,6 +34,8 @@ const char kUsage[] =
     "  link CARD 1|2 up|down              link state bit of register 0x4001A\n"
     "  rx-push CARD WORD...               words into the receive FIFO\n"
     "  tx-pop CARD                        drain the transmit FIFO\n"
+    "  reboot CARD                        power-up again: readiness delay restarts,\n"
+    "                                     mailbox lock freed, FIFOs emptied\n"
     "  fault CARD refuse-code N|none      refuse control code 0x221800+4N\n"
     "  fault CARD refuse-type TYPE|none   refuse a record type (\"regR\")\n"
     "  fault CARD fail-read REG|none      fail reads of a register\n"
@@ -42,6 +44,7 @@ const char kUsage[] =
     "  fault CARD fifo-stall on|off       transmit FIFO full\n"
     "  fault CARD agent on|off            agent heartbeat advancing\n"
     "  fault CARD ready-after MS          readiness delay from power-up\n"
+    "  fault CARD present-after MS        card appears this long after the program started\n"
     "  fault CARD clear                   remove every fault\n";
 
 bool Number(const std::string& text, uint32_t& out) {
@@ -138,6 +141,8 @@ int Fault(QRX4SimCardState* s, const std::vector<std::string>& a) {
         ok = OnOff(arg, f.agentRunning);
     } else if (what == "ready-after") {
         ok = Number(arg, s->readyAfterMs);
+    } else if (what == "present-after") {
+        ok = Number(arg, s->presentAfterMs);
     }
     if (!ok) {
         std::cerr << "qrx4sim-ctl: bad fault '" << what << (arg.empty() ? "" : " " + arg) << "'\n";
@@ -271,6 +276,14 @@ int Run(QRX4SimStore& store, const std::string& cmd, const std::vector<std::stri
     if (cmd == "tx-pop" && a.size() == 1) {
         while (card.PopTransmitWord(value))
             std::printf("0x%08x\n", value);
+        return 0;
+    }
+    if (cmd == "reboot" && a.size() == 1) {
+        s->bootMs = QRX4SimCard::NowMs();
+        s->lockHeld = 0;
+        s->lockPid = 0;
+        s->txFifo.head = s->txFifo.count = 0;
+        s->rxFifo.head = s->rxFifo.count = 0;
         return 0;
     }
     if (cmd == "fault")
