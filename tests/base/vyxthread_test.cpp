@@ -13,6 +13,7 @@
 #include <string>
 
 #include "debugviewer.h"
+#include "vyxbase/system/vyxlock.h"
 #include "vyxbase/system/vyxtime.h"
 #include "vyxbase/vyxdebug.h"
 
@@ -169,6 +170,40 @@ TEST_F(VYXThreadTest, StopTimesOutOnAThreadThatIgnoresTerminateThenKillEndsIt)
     EXPECT_EQ(VYX_STATUS_SUCCESS, thread.Kill(0));
     EXPECT_TRUE(waitFor([&] { return !thread.Active(); }));
     EXPECT_EQ(VYX_STATUS_SUCCESS, thread.Kill(0)) << "nothing left to kill";
+}
+
+// A kill that lands while the thread waits for a VYXLock must not end the
+// process; the thread goes at its next cancellation point, and unwinding
+// releases what it holds.
+TEST_F(VYXThreadTest, KillWhileWaitingForALockEndsOnlyTheThread)
+{
+    struct Shared {
+        VYXLock lock;
+        std::atomic<bool> waiting{false};
+        std::atomic<bool> took{false};
+    } shared;
+    ASSERT_EQ(VYX_STATUS_SUCCESS, shared.lock.Lock());
+    VYXThread thread;
+    thread.Attach(
+        [](VYXThread*, void* context) {
+            Shared* s = static_cast<Shared*>(context);
+            s->waiting = true;
+            VYXAutoLock guard(&s->lock);
+            s->took = true;
+            for (;;)
+                VYXTime::Sleep(5);
+        },
+        &shared);
+    ASSERT_EQ(VYX_STATUS_SUCCESS, thread.Start());
+    ASSERT_TRUE(waitFor([&] { return shared.waiting.load(); }));
+    VYXTime::Sleep(20);  // now inside the lock's wait
+    EXPECT_EQ(VYX_STATUS_SUCCESS, thread.Kill(0));
+    VYXTime::Sleep(20);
+    shared.lock.Unlock();
+    ASSERT_TRUE(waitFor([&] { return !thread.Active(); }));
+    EXPECT_TRUE(shared.took);
+    EXPECT_EQ(VYX_STATUS_SUCCESS, shared.lock.Lock(0)) << "the guard was released by the unwind";
+    shared.lock.Unlock();
 }
 
 TEST_F(VYXThreadTest, AttachedFunctionRunsWithOwnerAndContext)

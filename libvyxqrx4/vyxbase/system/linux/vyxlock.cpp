@@ -1,5 +1,7 @@
 #include "vyxbase/system/vyxlock.h"
 
+#include <pthread.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <limits>
@@ -55,13 +57,21 @@ VYXStatus VYXLock::Lock(uint32_t timeoutMs)
         ++mMutex->count;
         return VYX_STATUS_SUCCESS;
     }
+    // The condition wait is a cancellation point inside noexcept code: a
+    // VYXThread::Kill arriving there would end the whole process. Cancel only
+    // after the wait.
+    int cancelState = PTHREAD_CANCEL_ENABLE;
+    pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, &cancelState);
+    bool taken = true;
     if (forever) {
         mMutex->released.wait(guard, [this] { return mMutex->count == 0; });
     } else {
         const std::chrono::steady_clock::time_point deadline{std::chrono::nanoseconds(deadlineNs)};
-        if (!mMutex->released.wait_until(guard, deadline, [this] { return mMutex->count == 0; }))
-            return VYX_STATUS_TIMEOUT;
+        taken = mMutex->released.wait_until(guard, deadline, [this] { return mMutex->count == 0; });
     }
+    pthread_setcancelstate(cancelState, nullptr);
+    if (!taken)
+        return VYX_STATUS_TIMEOUT;
     mMutex->owner = self;
     mMutex->count = 1;
     return VYX_STATUS_SUCCESS;
