@@ -289,6 +289,31 @@ TEST_F(VYXThreadTest, LowestLevelLowersTheRunningThread)
     EXPECT_EQ(VYX_STATUS_SUCCESS, thread.Stop());
 }
 
+TEST_F(VYXThreadTest, LevelsKeepTheirOrderOfMeaning)
+{
+    CountingThread thread;
+    ASSERT_EQ(VYX_STATUS_SUCCESS, thread.Start());
+    ASSERT_TRUE(waitFor([&] { return thread.seenId != 0; }));
+    // lowest < normal < above normal < highest < time-critical
+    const int32_t kOrder[] = {VYX_ThreadPriority_Low, VYX_ThreadPriority_Normal, VYX_ThreadPriority_AboveNormal,
+                              VYX_ThreadPriority_High, VYX_ThreadPriority_TimeCritical};
+    int previousNice = 100;
+    for (int32_t level : kOrder) {
+        SCOPED_TRACE(level);
+        const VYXStatus status = thread.SetPriority(level);
+        if (status == VYX_STATUS_FAIL && geteuid() != 0) {
+            // Raising needs privilege: refused and said so, never a crash.
+            EXPECT_NE(std::string::npos, viewer.lastText().find("refused"));
+            continue;
+        }
+        ASSERT_EQ(VYX_STATUS_SUCCESS, status);
+        const int nice = getpriority(PRIO_PROCESS, thread.seenId);
+        EXPECT_LT(nice, previousNice);
+        previousNice = nice;
+    }
+    EXPECT_EQ(VYX_STATUS_SUCCESS, thread.Stop());
+}
+
 TEST_F(VYXThreadTest, NotSupportedSlotsFail)
 {
     VYXThread thread;
