@@ -39,7 +39,7 @@ TEST(QRX4DriverInterface, SecondStartFailsAndKeepsTheList) {
     QRX4RegisterRecords writes;
     ASSERT_TRUE(card.GetRecordedRegisterWrites(writes));
     ASSERT_EQ(2u, writes.size());
-    EXPECT_EQ(3u, writes[1].registerValue);
+    EXPECT_EQ(3u, writes[1].value);
 }
 
 TEST(QRX4DriverInterface, ClosedBaseReportsNoDevice) {
@@ -102,12 +102,12 @@ TEST_F(RP188, AnalogLtcDbbFollowsStatusBit17) {
     SimPoke(113, 0x22222222);
     QRX4RP188Registers r;
     ASSERT_TRUE(card.ReadRP188Registers(0, &r));
-    EXPECT_EQ(0xFE000000u, r.fDBB);
-    EXPECT_EQ(0x11111111u, r.fLow);
-    EXPECT_EQ(0x22222222u, r.fHigh);
+    EXPECT_EQ(0xFE000000u, r.dbb);
+    EXPECT_EQ(0x11111111u, r.low);
+    EXPECT_EQ(0x22222222u, r.high);
     SimPoke(21, 1u << 17);
     ASSERT_TRUE(card.ReadRP188Registers(0, &r));
-    EXPECT_EQ(0xFE020000u, r.fDBB);
+    EXPECT_EQ(0xFE020000u, r.dbb);
 }
 
 TEST_F(RP188, SdiSourceReadsTheFirstSet) {
@@ -116,14 +116,14 @@ TEST_F(RP188, SdiSourceReadsTheFirstSet) {
     SimPoke(31, 0x05060708);
     QRX4RP188Registers r;
     ASSERT_TRUE(card.ReadRP188Registers(0, &r));
-    EXPECT_EQ(0x10000u, r.fDBB);
-    EXPECT_EQ(0x01020304u, r.fLow);
-    EXPECT_EQ(0x05060708u, r.fHigh);
+    EXPECT_EQ(0x10000u, r.dbb);
+    EXPECT_EQ(0x01020304u, r.low);
+    EXPECT_EQ(0x05060708u, r.high);
     EXPECT_FALSE(card.ReadRP188Registers(0, nullptr));
-    r.fDBB = 1;  // low byte 0 asks for DBB 0
+    r.dbb = 1;  // low byte 0 asks for DBB 0
     EXPECT_FALSE(card.ReadRP188Registers(0, &r));
     SimPoke(29, 0);
-    r.fDBB = 0;
+    r.dbb = 0;
     EXPECT_FALSE(card.ReadRP188Registers(0, &r));  // bit 16 clear
 }
 

@@ -12,9 +12,9 @@ void Answer(QRX4GetRegistersMessage& m, std::vector<std::pair<uint32_t, uint32_t
         regs.push_back(a.first);
         values.push_back(a.second);
     }
-    ASSERT_TRUE(m.mOutGoodRegisters.PutU32s(regs));
-    ASSERT_TRUE(m.mOutValues.PutU32s(values));
-    m.mOutNumRegisters = uint32_t(answers.size());
+    ASSERT_TRUE(m.answeredRegisters.PutU32s(regs));
+    ASSERT_TRUE(m.answeredValues.PutU32s(values));
+    m.answeredCount = uint32_t(answers.size());
 }
 
 TEST(QRX4GetRegistersMessage, DistinctRegistersInAscendingOrder) {
@@ -41,10 +41,10 @@ TEST(QRX4GetRegistersMessage, AnswerCountOutsideOneToAskedFails) {
     std::map<uint32_t, uint32_t> values;
     EXPECT_FALSE(m.GetRegisterValues(values));  // answered count 0
     Answer(m, {{3, 30}, {5, 50}});
-    m.mOutNumRegisters = 3;
+    m.answeredCount = 3;
     EXPECT_FALSE(m.GetRegisterValues(values));
     EXPECT_TRUE(values.empty());
-    m.mOutNumRegisters = 2;
+    m.answeredCount = 2;
     EXPECT_TRUE(m.GetRegisterValues(values));
     EXPECT_EQ(30u, values[3]);
     EXPECT_EQ(50u, values[5]);
@@ -55,8 +55,8 @@ TEST(QRX4GetRegistersMessage, UnansweredRecordKeepsItsValueAndFailsTheList) {
     QRX4GetRegistersMessage m(list);
     Answer(m, {{5, 50}});
     EXPECT_FALSE(m.GetRegisterValues(list));
-    EXPECT_EQ(111u, list[0].registerValue);
-    EXPECT_EQ(50u, list[1].registerValue);
+    EXPECT_EQ(111u, list[0].value);
+    EXPECT_EQ(50u, list[1].value);
 }
 
 TEST(QRX4GetRegistersMessage, LaterDuplicateAnswerWins) {
@@ -64,7 +64,7 @@ TEST(QRX4GetRegistersMessage, LaterDuplicateAnswerWins) {
     QRX4GetRegistersMessage m(list);
     Answer(m, {{3, 1}, {3, 2}});
     EXPECT_FALSE(m.GetRegisterValues(list));
-    EXPECT_EQ(2u, list[0].registerValue);
+    EXPECT_EQ(2u, list[0].value);
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ const HeaderTextCase kHeaderTexts[] = {
 class HeaderText : public ::testing::TestWithParam<HeaderTextCase> {};
 TEST_P(HeaderText, ShowsTagTypeVersionsAndSize) {
     QRX4MessageHeader h(GetParam().type, GetParam().size);
-    h.fHeaderTag = GetParam().tag;
+    h.tag = GetParam().tag;
     EXPECT_EQ(std::string(GetParam().want) + "10", Text(h));
 }
 INSTANTIATE_TEST_SUITE_P(QRX4MessageHeader, HeaderText, ::testing::ValuesIn(kHeaderTexts),
@@ -65,11 +65,11 @@ INSTANTIATE_TEST_SUITE_P(QRX4MessageHeader, HeaderText, ::testing::ValuesIn(kHea
 
 TEST(QRX4MessageTrailer, TextUnpacksTheVersionWord) {
     QRX4MessageTrailer t;
-    EXPECT_EQ(0x04410129u, t.fRawVersion);
+    EXPECT_EQ(0x04410129u, t.rawVersion);
     EXPECT_EQ("[qrx4 rawVers=0x04410129 clientSDK=17.1.0.297]10", Text(t));
-    t.fRawVersion = 0;
+    t.rawVersion = 0;
     EXPECT_EQ("[qrx4 rawVers=0x00000000 clientSDK=0.0.0.0]10", Text(t));
-    t.fTrailerTag = 0xdeadbeef;
+    t.trailerTag = 0xdeadbeef;
     EXPECT_EQ("[BAD-DEADBEEF rawVers=0x00000000 clientSDK=0.0.0.0]10", Text(t));
 }
 
@@ -131,7 +131,7 @@ TEST(QRX4BufferLockMessage, UnlockAllAndStreamStop) {
     EXPECT_EQ(0u, At64(&unlockAll, 64));
 
     QRX4BufferLockMessage stop;
-    stop.mFlags = QRX4BufferLockMessage::kFlagStreamStop;
+    stop.flags = QRX4BufferLockMessage::kFlagStreamStop;
     EXPECT_EQ(0x60u, At32(&stop, 56));
     EXPECT_EQ(0u, At64(&stop, 64));
 }
@@ -140,8 +140,8 @@ TEST(QRX4StreamChannelMessage, Layout) {
     QRX4StreamChannelMessage m;
     ASSERT_EQ(248u, sizeof m);
     ExpectFraming(&m, 0x73746368, 248, 240);
-    m.mChannel = 3;
-    m.mFlags = 16;
+    m.channel = 3;
+    m.flags = 16;
     EXPECT_EQ(3u, At32(&m, 32));
     EXPECT_EQ(16u, At32(&m, 36));
 }

@@ -59,7 +59,7 @@ TEST(QRX4RegisterRecord, FindRegisterGivesFirstMatchOrEnd) {
     QRX4RegisterRecords list = {{3, 1}, {5, 2}, {5, 3}};
     auto it = QRX4FindRegister(5, list);
     ASSERT_NE(list.end(), it);
-    EXPECT_EQ(2u, it->registerValue);
+    EXPECT_EQ(2u, it->value);
     EXPECT_EQ(list.end(), QRX4FindRegister(4, list));
 }
 

@@ -30,9 +30,9 @@ TEST(QRX4SetRegistersMessage, TextListsExactlyTheFailedRecords) {
     for (uint32_t i = 0; i < 10; ++i)
         list.push_back({600 + i, i});
     QRX4SetRegistersMessage m(list);
-    uint16_t* bad = static_cast<uint16_t*>(m.mOutBadRegIndexes.GetHostPointer());
+    uint16_t* bad = static_cast<uint16_t*>(m.outBadRegIndexes.GetHostPointer());
     bad[0] = 7;
-    m.mOutNumFailures = 1;
+    m.numFailures = 1;
     std::ostringstream os;
     m.Print(os);
     const std::string text = os.str();

@@ -186,9 +186,9 @@ TEST_F(WinDriver, ListReadTravelsAsOneRegRRecord) {
     const uint64_t mark = SimLogCount();
     QRX4RegisterRecords list = {{5, 0}, {3, 0}, {5, 0}};
     ASSERT_TRUE(card.ReadRegisters(list));
-    EXPECT_EQ(55u, list[0].registerValue);
-    EXPECT_EQ(33u, list[1].registerValue);
-    EXPECT_EQ(55u, list[2].registerValue);
+    EXPECT_EQ(55u, list[0].value);
+    EXPECT_EQ(33u, list[1].value);
+    EXPECT_EQ(55u, list[2].value);
     std::vector<QRX4SimLogEntry> log = Since(mark);
     ASSERT_EQ(1u, log.size());
     EXPECT_EQ(kCodeMessage, log[0].code);
@@ -218,9 +218,9 @@ TEST_F(WinDriver, RefusedListReadFallsBackOneByOneSkippingRegister61) {
     const uint64_t mark = SimLogCount();
     QRX4RegisterRecords list = {{61, 0xAAAA}, {600, 0}, {7, 0}};
     ASSERT_TRUE(card.ReadRegisters(list));
-    EXPECT_EQ(0xAAAAu, list[0].registerValue);
-    EXPECT_EQ(0xABCD1234u, list[1].registerValue);
-    EXPECT_EQ(77u, list[2].registerValue);
+    EXPECT_EQ(0xAAAAu, list[0].value);
+    EXPECT_EQ(0xABCD1234u, list[1].value);
+    EXPECT_EQ(77u, list[2].value);
     std::vector<QRX4SimLogEntry> log = Since(mark);
     ASSERT_EQ(3u, log.size());
     EXPECT_EQ(kCodeMessage, log[0].code);
@@ -243,7 +243,7 @@ TEST_F(WinDriver, FallbackStopsAtTheFirstFailingRead) {
     const uint64_t mark = SimLogCount();
     EXPECT_FALSE(card.ReadRegisters(list));
     EXPECT_EQ(2u, Since(mark).size());  // the refused record and the failing read, nothing after
-    EXPECT_EQ(2u, list[1].registerValue);
+    EXPECT_EQ(2u, list[1].value);
 }
 
 TEST_F(WinDriver, MessageSizeComesFromTheHeaderAndNoOpenStateIsChecked) {
@@ -261,7 +261,7 @@ TEST_F(WinDriver, MessageSizeComesFromTheHeaderAndNoOpenStateIsChecked) {
     EXPECT_EQ(72u, log[0].inLength);
     EXPECT_EQ(72u, log[0].outLength);
     EXPECT_EQ(BytesOf(&m, 72), BytesOf(log[0].data, log[0].copied));
-    m.mHeader.fSizeInBytes = 0;
+    m.header.size = 0;
     EXPECT_FALSE(card.QRX4Message(&m));  // the driver's answer decides
     EXPECT_EQ(0u, SimLog().back().inLength);
 }
@@ -305,7 +305,7 @@ TEST_F(WinDriver, NonIpCardIsAlwaysReady) {
 // Subscribes through the base's own slot, as the card's subscribe does.
 class SubscribingCard : public CQRX4WinDriverInterface {
 public:
-    bool Subscribe(uint32_t type) { return ConfigureSubscription(true, type, mInterruptEventHandles[type]); }
+    bool Subscribe(uint32_t type) { return ConfigureSubscription(true, type, fInterruptEvents[type]); }
 };
 
 TEST_F(WinDriver, SubscribedOutputInterruptWakesTheWait) {

@@ -11,14 +11,14 @@
 // "bnkS", 96 bytes: writes the bank-select register, then reads or writes a
 // register of that bank, in one request.
 struct QRX4BankSelectMessage {
-    QRX4MessageHeader mHeader;
-    uint32_t mIsWrite;
-    uint32_t mReserved;
-    QRX4ByteBuffer mInBankInfos;  // the bank-select record (owned, 16 bytes)
-    QRX4ByteBuffer mInRegInfos;   // the banked register's record (owned, 16 bytes)
-    QRX4MessageTrailer mTrailer;
+    QRX4MessageHeader header;
+    uint32_t writeFlag;
+    uint32_t reserved;
+    QRX4ByteBuffer bankSelect;  // the bank-select record (owned, 16 bytes)
+    QRX4ByteBuffer target;   // the banked register's record (owned, 16 bytes)
+    QRX4MessageTrailer trailer;
 
-    QRX4BankSelectMessage(const QRX4RegisterRecord& bankSelect, const QRX4RegisterRecord& target, bool isWrite);
+    QRX4BankSelectMessage(const QRX4RegisterRecord& bankRecord, const QRX4RegisterRecord& targetRecord, bool isWrite);
 
     // The target record at index (the empty record when there is none); returns outRecord.
     QRX4RegisterRecord& GetRegisterRecord(QRX4RegisterRecord& outRecord, uint16_t index = 0) const;

@@ -20,15 +20,15 @@ struct QRX4BitstreamMessage {
         kFlagControlA2 = 0x80,
     };
 
-    QRX4MessageHeader mHeader;
-    QRX4ByteBuffer mBuffer;  // view of the caller's buffer
-    uint32_t mFlags;
-    uint32_t mReserved;
-    uint32_t mStatus[6];     // filled by the driver for a status request
-    uint8_t mDriverArea[168];
-    QRX4MessageTrailer mTrailer;
+    QRX4MessageHeader header;
+    QRX4ByteBuffer buffer;  // view of the caller's buffer
+    uint32_t flags;
+    uint32_t reserved;
+    uint32_t status[6];     // filled by the driver for a status request
+    uint8_t driverArea[168];
+    QRX4MessageTrailer trailer;
 
-    QRX4BitstreamMessage(const QRX4ByteBuffer& buffer, uint32_t flags);
+    QRX4BitstreamMessage(const QRX4ByteBuffer& source, uint32_t requestFlags);
     ~QRX4BitstreamMessage();
 };
 

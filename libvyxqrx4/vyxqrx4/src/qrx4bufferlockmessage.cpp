@@ -1,14 +1,14 @@
 #include "vyxqrx4/src/qrx4bufferlockmessage.h"
 
 QRX4BufferLockMessage::QRX4BufferLockMessage()
-    : mHeader(kQRX4TypeBufferLock, sizeof(QRX4BufferLockMessage)), mBuffer(), mFlags(0), mReserved(0), mValue(0),
-      mTrailer() {}
+    : header(kQRX4TypeBufferLock, sizeof(QRX4BufferLockMessage)), buffer(), flags(0), reserved(0), value(0),
+      trailer() {}
 
-QRX4BufferLockMessage::QRX4BufferLockMessage(const QRX4ByteBuffer& buffer, uint32_t flags)
+QRX4BufferLockMessage::QRX4BufferLockMessage(const QRX4ByteBuffer& source, uint32_t requestFlags)
     : QRX4BufferLockMessage() {
-    mBuffer.Set(buffer.GetHostPointer(), buffer.GetByteCount());
-    mFlags = flags;
+    buffer.Set(source.GetHostPointer(), source.GetByteCount());
+    flags = requestFlags;
 }
 
-// The buffer field is a view: this only clears it.
-QRX4BufferLockMessage::~QRX4BufferLockMessage() { mBuffer.Deallocate(); }
+// The buffer field is a view: its own destructor only clears it.
+QRX4BufferLockMessage::~QRX4BufferLockMessage() {}

@@ -19,16 +19,16 @@ struct QRX4BufferLockMessage {
         kFlagRDMA = 0x80,
     };
 
-    QRX4MessageHeader mHeader;
-    QRX4ByteBuffer mBuffer;  // view of the host buffer concerned, empty when none
-    uint32_t mFlags;
-    uint32_t mReserved;
-    uint64_t mValue;         // stream control argument
-    uint8_t mDriverArea[120];
-    QRX4MessageTrailer mTrailer;
+    QRX4MessageHeader header;
+    QRX4ByteBuffer buffer;  // view of the host buffer concerned, empty when none
+    uint32_t flags;
+    uint32_t reserved;
+    uint64_t value;         // stream control argument
+    uint8_t driverArea[120];
+    QRX4MessageTrailer trailer;
 
     QRX4BufferLockMessage();
-    QRX4BufferLockMessage(const QRX4ByteBuffer& buffer, uint32_t flags);
+    QRX4BufferLockMessage(const QRX4ByteBuffer& source, uint32_t requestFlags);
     ~QRX4BufferLockMessage();
 };
 

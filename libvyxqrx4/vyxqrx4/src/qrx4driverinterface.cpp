@@ -53,18 +53,18 @@ std::string VersionText(uint32_t major, uint32_t minor, uint32_t point, uint32_t
 
 }  // namespace
 
-bool CQRX4DriverInterface::_bShareMode = false;
+bool CQRX4DriverInterface::sShareMode = false;
 
 CQRX4DriverInterface::CQRX4DriverInterface()
-    : _boardNumber(0), _boardID(DEVICE_ID_NOTFOUND), _boardOpened(false), _bRecordRegWrites(false),
-      _bSkipRegWrites(false), _pRPCAPI(nullptr), mInterruptEventHandles(kInterruptTypeCount, 0),
-      mEventCounts(kInterruptTypeCount, 0), mRegWrites(), mRegWritesLock(new VYXLock()), _pFrameBaseAddress(0),
-      _pRegisterBaseAddress(0), _pRegisterBaseAddressLength(0), _pXena2FlashBaseAddress(0),
-      _pCh1FrameBaseAddress(0), _pCh2FrameBaseAddress(0), _ulNumFrameBuffers(0), _ulFrameBufferSize(0),
-      _reserved(0) {}
+    : fDeviceIndex(0), _boardID(DEVICE_ID_NOTFOUND), fOpened(false), fRecording(false),
+      fSkipWrites(false), fRemoteClient(nullptr), fInterruptEvents(kInterruptTypeCount, 0),
+      fInterruptCounts(kInterruptTypeCount, 0), fRecordedWrites(), fRecordLock(new VYXLock()), fFrameBufferAddress(0),
+      fRegisterWindowAddress(0), fWindowLength(0), fFlashWindowAddress(0),
+      fCh1FrameAddress(0), fCh2FrameAddress(0), fFrameBufferCount(0), fFrameBufferSize(0),
+      fReserved(0) {}
 
 // The remote client would be deleted here; no plug-in can create one yet.
-CQRX4DriverInterface::~CQRX4DriverInterface() { delete mRegWritesLock; }
+CQRX4DriverInterface::~CQRX4DriverInterface() { delete fRecordLock; }
 
 void CQRX4DriverInterface::Report(int severity, const char* method, const std::string& text, int line) const {
     char prefix[40];
@@ -74,7 +74,7 @@ void CQRX4DriverInterface::Report(int severity, const char* method, const std::s
 }
 
 bool CQRX4DriverInterface::Open(uint16_t deviceIndex) {
-    if (IsOpen() && deviceIndex == _boardNumber)
+    if (IsOpen() && deviceIndex == fDeviceIndex)
         return true;
     Close();
     if (deviceIndex >= kMaxDeviceIndex) {
@@ -126,7 +126,7 @@ bool CQRX4DriverInterface::Close() {
     if (!IsOpen())
         return true;
     for (uint32_t type = 0; type < kInterruptTypeCount; ++type)
-        ConfigureSubscription(false, type, mInterruptEventHandles[type]);
+        ConfigureSubscription(false, type, fInterruptEvents[type]);
     const bool result = IsRemote() ? CloseRemote() : CloseLocalPhysical();
     _boardID = DEVICE_ID_NOTFOUND;
     return result;
@@ -146,14 +146,14 @@ bool CQRX4DriverInterface::FinishOpen() {
     ReadRegister(kRegCh1Control, high, 0x40, 6);
     ReadRegister(kRegCh1Control, low, 0x1E, 1);
     const uint32_t format = (high << 4) | (low & 0xF);
-    _ulFrameBufferSize = QRX4DeviceFrameBufferSizeFor(_boardID, QRX4FrameGeometry(geometry), QRX4FrameBufferFormat(format));
-    _ulNumFrameBuffers = QRX4DeviceFrameCountFor(_boardID, QRX4FrameGeometry(geometry), QRX4FrameBufferFormat(format));
-    _pFrameBaseAddress = 0;
-    _pRegisterBaseAddress = 0;
-    _pRegisterBaseAddressLength = 0;
-    _pXena2FlashBaseAddress = 0;
-    _pCh1FrameBaseAddress = 0;
-    _pCh2FrameBaseAddress = 0;
+    fFrameBufferSize = QRX4DeviceFrameBufferSizeFor(_boardID, QRX4FrameGeometry(geometry), QRX4FrameBufferFormat(format));
+    fFrameBufferCount = QRX4DeviceFrameCountFor(_boardID, QRX4FrameGeometry(geometry), QRX4FrameBufferFormat(format));
+    fFrameBufferAddress = 0;
+    fRegisterWindowAddress = 0;
+    fWindowLength = 0;
+    fFlashWindowAddress = 0;
+    fCh1FrameAddress = 0;
+    fCh2FrameAddress = 0;
     return true;
 }
 
@@ -216,12 +216,12 @@ bool CQRX4DriverInterface::ReadRegisters(QRX4RegisterRecords& inOutRecords) {
     if (QRX4Message(&message))
         return message.GetRegisterValues(inOutRecords);
     for (QRX4RegisterRecord& r : inOutRecords) {
-        if (r.registerNumber == kRegMorloxFlashDOUT)
+        if (r.reg == kRegMorloxFlashDOUT)
             continue;  // reading the flash data-out register would pop the flash
         uint32_t value = 0;
-        if (!ReadRegister(r.registerNumber, value))
+        if (!ReadRegister(r.reg, value))
             return false;
-        r.registerValue = value;
+        r.value = value;
     }
     return true;
 }
@@ -236,7 +236,7 @@ bool CQRX4DriverInterface::ReadRegisterList(uint32_t count, uint32_t* outFailing
     QRX4RegisterRecords work(records, records + count);
     const bool result = ReadRegisters(work);
     if (work.size() < count)
-        *outFailingReg = work.empty() ? records[0].registerNumber : work.back().registerNumber;
+        *outFailingReg = work.empty() ? records[0].reg : work.back().reg;
     return result;
 }
 
@@ -266,8 +266,8 @@ bool CQRX4DriverInterface::ReadRP188Registers(uint32_t, QRX4RP188Registers* inOu
             return false;
         uint32_t lowByte = 0;
         ReadRegister(dbbReg, lowByte, 0xFF, 0);
-        const bool rp188 = lowByte == 0 ? true : (inOutRecord->fDBB == 1 || inOutRecord->fDBB == 2);
-        if (lowByte == 0 && inOutRecord->fDBB != 0)
+        const bool rp188 = lowByte == 0 ? true : (inOutRecord->dbb == 1 || inOutRecord->dbb == 2);
+        if (lowByte == 0 && inOutRecord->dbb != 0)
             return false;
         if (rp188) {
             lowReg = dbbReg + 1;
@@ -284,9 +284,9 @@ bool CQRX4DriverInterface::ReadRP188Registers(uint32_t, QRX4RP188Registers* inOu
     ReadRegister(lowReg, low);
     ReadRegister(highReg, high);
     for (int tries = 0; tries < kRP188MaxTries; ++tries) {
-        inOutRecord->fDBB = dbb;
-        inOutRecord->fLow = low;
-        inOutRecord->fHigh = high;
+        inOutRecord->dbb = dbb;
+        inOutRecord->low = low;
+        inOutRecord->high = high;
         // Zeroed first: a failed read must not repeat the old value and agree by accident.
         uint32_t dbb2 = analog ? dbb : 0, low2 = 0, high2 = 0;
         const bool ok = (analog || ReadRegister(dbbReg, dbb2)) && ReadRegister(lowReg, low2) &&
@@ -301,60 +301,60 @@ bool CQRX4DriverInterface::ReadRP188Registers(uint32_t, QRX4RP188Registers* inOu
 }
 
 bool CQRX4DriverInterface::StartRecordRegisterWrites(bool skipActualWrites) {
-    VYXAutoLock lock(mRegWritesLock);
-    if (_bRecordRegWrites)
+    VYXAutoLock lock(fRecordLock);
+    if (fRecording)
         return false;
-    mRegWrites.clear();
-    _bRecordRegWrites = true;
-    _bSkipRegWrites = skipActualWrites;
+    fRecordedWrites.clear();
+    fRecording = true;
+    fSkipWrites = skipActualWrites;
     return true;
 }
 
 bool CQRX4DriverInterface::PauseRecordRegisterWrites() {
-    VYXAutoLock lock(mRegWritesLock);
-    if (!_bRecordRegWrites)
+    VYXAutoLock lock(fRecordLock);
+    if (!fRecording)
         return false;
-    _bRecordRegWrites = false;
+    fRecording = false;
     return true;
 }
 
 bool CQRX4DriverInterface::ResumeRecordRegisterWrites() {
-    VYXAutoLock lock(mRegWritesLock);
-    if (_bRecordRegWrites)
+    VYXAutoLock lock(fRecordLock);
+    if (fRecording)
         return false;
-    _bRecordRegWrites = true;
+    fRecording = true;
     return true;
 }
 
 bool CQRX4DriverInterface::StopRecordRegisterWrites() {
-    VYXAutoLock lock(mRegWritesLock);
-    _bRecordRegWrites = false;
-    _bSkipRegWrites = false;
+    VYXAutoLock lock(fRecordLock);
+    fRecording = false;
+    fSkipWrites = false;
     return true;
 }
 
 bool CQRX4DriverInterface::IsRecordingRegisterWrites() const {
-    VYXAutoLock lock(mRegWritesLock);
-    return _bRecordRegWrites;
+    VYXAutoLock lock(fRecordLock);
+    return fRecording;
 }
 
 uint32_t CQRX4DriverInterface::GetNumRecordedRegisterWrites() const {
-    VYXAutoLock lock(mRegWritesLock);
-    return uint32_t(mRegWrites.size());
+    VYXAutoLock lock(fRecordLock);
+    return uint32_t(fRecordedWrites.size());
 }
 
 bool CQRX4DriverInterface::GetRecordedRegisterWrites(QRX4RegisterRecords& outWrites) const {
-    VYXAutoLock lock(mRegWritesLock);
-    outWrites = mRegWrites;
+    VYXAutoLock lock(fRecordLock);
+    outWrites = fRecordedWrites;
     return true;
 }
 
 bool CQRX4DriverInterface::ConfigureSubscription(bool subscribe, uint32_t interruptType, uint64_t& inOutHandle) {
     if (interruptType >= kInterruptTypeCount)
         return false;
-    inOutHandle = mInterruptEventHandles[interruptType];
+    inOutHandle = fInterruptEvents[interruptType];
     if (subscribe) {
-        mEventCounts[interruptType] = 0;
+        fInterruptCounts[interruptType] = 0;
         const char* name = QRX4InterruptEnumToString(interruptType);
         Report(7, "CQRX4DriverInterface::ConfigureSubscription",
                std::string("Subscribing '") + (name ? name : "") + "' (" + std::to_string(interruptType) +
@@ -380,27 +380,27 @@ bool CQRX4DriverInterface::GetInterruptCount(uint32_t, uint32_t& outCount) {
 bool CQRX4DriverInterface::WaitForInterrupt(uint32_t, uint32_t) { return false; }
 
 uint64_t CQRX4DriverInterface::GetInterruptEvent(uint32_t interruptType) const {
-    return interruptType < kInterruptTypeCount ? mInterruptEventHandles[interruptType] : 0;
+    return interruptType < kInterruptTypeCount ? fInterruptEvents[interruptType] : 0;
 }
 
 bool CQRX4DriverInterface::GetInterruptEventCount(uint32_t interruptType, uint32_t& outCount) const {
     outCount = 0;
     if (interruptType >= kInterruptTypeCount)
         return false;
-    outCount = mEventCounts[interruptType];
+    outCount = fInterruptCounts[interruptType];
     return true;
 }
 
 bool CQRX4DriverInterface::SetInterruptEventCount(uint32_t interruptType, uint32_t count) {
     if (interruptType >= kInterruptTypeCount)
         return false;
-    mEventCounts[interruptType] = count;
+    fInterruptCounts[interruptType] = count;
     return true;
 }
 
 void CQRX4DriverInterface::BumpInterruptEventCount(uint32_t interruptType) {
     if (interruptType < kInterruptTypeCount)
-        ++mEventCounts[interruptType];
+        ++fInterruptCounts[interruptType];
 }
 
 bool CQRX4DriverInterface::QRX4Message(void*) { return false; }

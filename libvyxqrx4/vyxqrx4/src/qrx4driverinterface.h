@@ -13,9 +13,9 @@ class QRX4RPCClientAPI;
 
 // RP188 time code as the card's registers hold it.
 struct QRX4RP188Registers {
-    uint32_t fDBB = 0;        // status and user bits; an input on entry (the DBB word asked for)
-    uint32_t fLow = 0;        // time-code bits 0-31
-    uint32_t fHigh = 0;       // time-code bits 32-63
+    uint32_t dbb = 0;        // status and user bits; an input on entry (the DBB word asked for)
+    uint32_t low = 0;        // time-code bits 0-31
+    uint32_t high = 0;       // time-code bits 32-63
 };
 
 // The platform-neutral base of every card object: identity and open state of
@@ -35,8 +35,8 @@ public:
 
     // -1 when closed or when register 50 cannot be read.
     virtual QRX4DeviceID GetDeviceID();
-    virtual uint16_t GetDeviceIndex() const { return _boardNumber; }
-    virtual bool IsOpen() const { return _boardOpened; }
+    virtual uint16_t GetDeviceIndex() const { return fDeviceIndex; }
+    virtual bool IsOpen() const { return fOpened; }
     virtual bool IsDeviceReady(bool checkValid = false);
     virtual bool IsMcuSystemValid();
     virtual bool IsMcuSystemReady();
@@ -66,14 +66,14 @@ public:
     virtual bool QRX4Message(void* message);
     virtual bool HevcSendMessage(void* message);
 
-    virtual uint32_t GetNumFrameBuffers() const { return _ulNumFrameBuffers; }
-    virtual uint32_t GetFrameBufferSize() const { return _ulFrameBufferSize; }
+    virtual uint32_t GetNumFrameBuffers() const { return fFrameBufferCount; }
+    virtual uint32_t GetFrameBufferSize() const { return fFrameBufferSize; }
 
     // Stops at the first two consecutive reads that agree; false when they
     // never do within a bounded number of tries.
     virtual bool ReadRP188Registers(uint32_t channel, QRX4RP188Registers* inOutRecord);
 
-    virtual bool IsRemote() const { return _pRPCAPI != nullptr; }
+    virtual bool IsRemote() const { return fRemoteClient != nullptr; }
 
     virtual bool MapFrameBuffers() { return false; }
     virtual bool UnmapFrameBuffers() { return true; }
@@ -88,7 +88,7 @@ public:
     // outFailingReg gets the register where reading stopped (0xFFFFFFFF when none).
     virtual bool ReadRegisterList(uint32_t count, uint32_t* outFailingReg, const QRX4RegisterRecord* records);
 
-    virtual uint32_t GetReservedValue() const { return _reserved; }
+    virtual uint32_t GetReservedValue() const { return fReserved; }
     virtual uint32_t GetLastFrameBufferIndex() const { return GetNumFrameBuffers() - 1; }
 
     virtual bool GetRecordedRegisterWrites(QRX4RegisterRecords& outWrites) const;
@@ -108,30 +108,30 @@ public:
     virtual bool FinishOpen();
 
     // The process-wide shared-open switch; nothing in the system sets it.
-    static bool IsShareMode() { return _bShareMode; }
+    static bool IsShareMode() { return sShareMode; }
 
 protected:
-    uint16_t _boardNumber;
+    uint16_t fDeviceIndex;
     QRX4DeviceID _boardID;
-    bool _boardOpened;
-    bool _bRecordRegWrites;
-    bool _bSkipRegWrites;
-    QRX4RPCClientAPI* _pRPCAPI;  // remote client, owned; none until remote devices exist
-    std::vector<uint64_t> mInterruptEventHandles;
-    std::vector<uint32_t> mEventCounts;
-    QRX4RegisterRecords mRegWrites;
-    VYXLock* mRegWritesLock;  // guards the recording flags and mRegWrites
-    uint64_t _pFrameBaseAddress;
-    uint64_t _pRegisterBaseAddress;
-    uint32_t _pRegisterBaseAddressLength;
-    uint64_t _pXena2FlashBaseAddress;
-    uint64_t _pCh1FrameBaseAddress;
-    uint64_t _pCh2FrameBaseAddress;
-    uint32_t _ulNumFrameBuffers;
-    uint32_t _ulFrameBufferSize;
-    uint32_t _reserved;
+    bool fOpened;
+    bool fRecording;
+    bool fSkipWrites;
+    QRX4RPCClientAPI* fRemoteClient;  // remote client, owned; none until remote devices exist
+    std::vector<uint64_t> fInterruptEvents;
+    std::vector<uint32_t> fInterruptCounts;
+    QRX4RegisterRecords fRecordedWrites;
+    VYXLock* fRecordLock;  // guards the recording flags and fRecordedWrites
+    uint64_t fFrameBufferAddress;
+    uint64_t fRegisterWindowAddress;
+    uint32_t fWindowLength;
+    uint64_t fFlashWindowAddress;
+    uint64_t fCh1FrameAddress;
+    uint64_t fCh2FrameAddress;
+    uint32_t fFrameBufferCount;
+    uint32_t fFrameBufferSize;
+    uint32_t fReserved;
 
-    static bool _bShareMode;
+    static bool sShareMode;
 
     // "0x<address>::<method>: <text>" under the driver-interface unit.
     void Report(int severity, const char* method, const std::string& text, int line) const;

@@ -12,15 +12,15 @@
 // "regR", 128 bytes: a list read. The driver answers into the two answer
 // buffers at matching positions and sets the answered count.
 struct QRX4GetRegistersMessage {
-    QRX4MessageHeader mHeader;
-    uint32_t mInNumRegisters;          // distinct registers asked for
-    uint32_t mReserved1;
-    QRX4ByteBuffer mInRegisters;       // ascending register numbers (owned)
-    uint32_t mOutNumRegisters;         // answered by the driver
-    uint32_t mReserved2;
-    QRX4ByteBuffer mOutGoodRegisters;  // answered register numbers (owned)
-    QRX4ByteBuffer mOutValues;         // their values (owned)
-    QRX4MessageTrailer mTrailer;
+    QRX4MessageHeader header;
+    uint32_t registerCount;          // distinct registers asked for
+    uint32_t reserved1;
+    QRX4ByteBuffer requested;       // ascending register numbers (owned)
+    uint32_t answeredCount;         // answered by the driver
+    uint32_t reserved2;
+    QRX4ByteBuffer answeredRegisters;  // answered register numbers (owned)
+    QRX4ByteBuffer answeredValues;         // their values (owned)
+    QRX4MessageTrailer trailer;
 
     explicit QRX4GetRegistersMessage(const QRX4RegisterRecords& records);
 

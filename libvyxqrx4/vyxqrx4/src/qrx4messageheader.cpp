@@ -26,22 +26,22 @@ void PutHex8(std::ostream& os, uint32_t v) {
 
 std::ostream& QRX4MessageHeader::Print(std::ostream& stream) const {
     stream << "[";
-    if (fHeaderTag == kQRX4MessageTag) {
-        PutFourCC(stream, fHeaderTag);
+    if (tag == kQRX4MessageTag) {
+        PutFourCC(stream, tag);
     } else {
         stream << "BAD-";
-        PutHex8(stream, fHeaderTag);
+        PutHex8(stream, tag);
     }
     bool known = false;
     for (uint32_t t : kKnownTypes)
-        known = known || t == fType;
+        known = known || t == type;
     if (known) {
-        PutFourCC(stream, fType);
+        PutFourCC(stream, type);
     } else {
         stream << "|BAD-";
-        PutHex8(stream, fType);
+        PutHex8(stream, type);
     }
-    stream << std::dec << " v" << fHeaderVersion << " vers=" << fVersion << " sz=" << fSizeInBytes << "]";
+    stream << std::dec << " v" << headerVersion << " vers=" << version << " sz=" << size << "]";
     return stream;
 }
 

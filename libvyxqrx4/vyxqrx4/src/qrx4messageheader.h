@@ -30,19 +30,19 @@ enum : uint32_t {
 
 // The 32 bytes every tagged driver record starts with.
 struct QRX4MessageHeader {
-    uint32_t fHeaderTag;
-    uint32_t fType;
-    uint32_t fHeaderVersion;
-    uint32_t fVersion;
-    uint32_t fSizeInBytes;  // header, payload, trailer and end padding
-    uint32_t fPointerSize;  // width of the host pointers in the record's buffers
-    uint32_t fReserved1;
-    uint32_t fReserved2;
+    uint32_t tag;
+    uint32_t type;
+    uint32_t headerVersion;
+    uint32_t version;
+    uint32_t size;  // header, payload, trailer and end padding
+    uint32_t pointerWidth;  // width of the host pointers in the record's buffers
+    uint32_t reserved1;
+    uint32_t reserved2;
 
     QRX4MessageHeader() : QRX4MessageHeader(0, 0) {}
-    QRX4MessageHeader(uint32_t type, uint32_t sizeInBytes)
-        : fHeaderTag(kQRX4MessageTag), fType(type), fHeaderVersion(0), fVersion(0), fSizeInBytes(sizeInBytes),
-          fPointerSize(8), fReserved1(0), fReserved2(0) {}
+    QRX4MessageHeader(uint32_t recordType, uint32_t recordSize)
+        : tag(kQRX4MessageTag), type(recordType), headerVersion(0), version(0), size(recordSize),
+          pointerWidth(8), reserved1(0), reserved2(0) {}
 
     // "[QRX4xfer v0 vers=0 sz=600]"; a foreign tag or type shows as BAD- and hex.
     std::ostream& Print(std::ostream& stream) const;

@@ -5,16 +5,16 @@
 
 std::ostream& QRX4MessageTrailer::Print(std::ostream& stream) const {
     stream << "[";
-    if (fTrailerTag == kQRX4TrailerTag) {
+    if (trailerTag == kQRX4TrailerTag) {
         for (int shift = 24; shift >= 0; shift -= 8)
-            stream << char((fTrailerTag >> shift) & 0xFF);
+            stream << char((trailerTag >> shift) & 0xFF);
     } else {
-        stream << "BAD-" << std::hex << std::uppercase << std::setw(8) << std::setfill('0') << fTrailerTag;
+        stream << "BAD-" << std::hex << std::uppercase << std::setw(8) << std::setfill('0') << trailerTag;
     }
-    stream << " rawVers=0x" << std::hex << std::uppercase << std::setw(8) << std::setfill('0') << fRawVersion;
+    stream << " rawVers=0x" << std::hex << std::uppercase << std::setw(8) << std::setfill('0') << rawVersion;
     stream << std::dec << std::nouppercase << std::setfill(' ');
-    stream << " clientSDK=" << ((fRawVersion >> 22) & 0x7F) << "." << ((fRawVersion >> 16) & 0x3F) << "."
-           << ((fRawVersion >> 10) & 0x3F) << "." << (fRawVersion & 0x3FF) << "]";
+    stream << " clientSDK=" << ((rawVersion >> 22) & 0x7F) << "." << ((rawVersion >> 16) & 0x3F) << "."
+           << ((rawVersion >> 10) & 0x3F) << "." << (rawVersion & 0x3FF) << "]";
     return stream;
 }
 

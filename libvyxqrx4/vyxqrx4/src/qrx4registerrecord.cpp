@@ -61,42 +61,42 @@ void InBase(std::ostream& os, uint32_t v, int base) {
 std::ostream& QRX4RegisterRecord::Print(std::ostream& stream, bool asCode) const {
     if (asCode)
         return PrintCode(stream, 16, -1);
-    stream << "[" << DisplayName(registerNumber) << "|" << std::dec << registerNumber << ": val=";
-    Hex8(stream, registerValue);
-    if (registerMask != 0xFFFFFFFF) {
+    stream << "[" << DisplayName(reg) << "|" << std::dec << reg << ": val=";
+    Hex8(stream, value);
+    if (mask != 0xFFFFFFFF) {
         stream << " msk=";
-        Hex8(stream, registerMask);
+        Hex8(stream, mask);
     }
-    if (registerShift != 0)
-        stream << " shf=" << std::dec << registerShift;
+    if (shift != 0)
+        stream << " shf=" << std::dec << shift;
     stream << "]";
     return stream;
 }
 
 std::ostream& QRX4RegisterRecord::PrintCode(std::ostream& stream, int numberBase, int32_t deviceId) const {
-    const std::string name = DisplayName(registerNumber);
+    const std::string name = DisplayName(reg);
     const bool identifier = name.find(' ') == std::string::npos;
-    if (IsReadOnly(registerNumber))
+    if (IsReadOnly(reg))
         stream << "//\t";
     stream << "theDevice.WriteRegister (";
     if (identifier)
         stream << name;
     else
-        stream << std::dec << registerNumber;
+        stream << std::dec << reg;
     stream << ", ";
-    InBase(stream, registerValue, numberBase);
-    if (registerMask != 0xFFFFFFFF) {
+    InBase(stream, value, numberBase);
+    if (mask != 0xFFFFFFFF) {
         stream << ", ";
-        InBase(stream, registerMask, numberBase);
+        InBase(stream, mask, numberBase);
     }
-    if (registerShift != 0)
-        stream << ", " << std::dec << registerShift;
+    if (shift != 0)
+        stream << ", " << std::dec << shift;
     stream << ");\t// ";
     if (identifier)
-        stream << "Reg " << std::dec << registerNumber;
+        stream << "Reg " << std::dec << reg;
     else
         stream << name;
-    std::string decoded = DecodedValue(registerNumber, registerValue, deviceId);
+    std::string decoded = DecodedValue(reg, value, deviceId);
     if (!decoded.empty()) {
         std::string joined;
         for (char c : decoded) {
@@ -112,7 +112,7 @@ std::ostream& QRX4RegisterRecord::PrintCode(std::ostream& stream, int numberBase
 
 QRX4RegisterRecords::const_iterator QRX4FindRegister(uint32_t reg, const QRX4RegisterRecords& records) {
     for (auto it = records.begin(); it != records.end(); ++it)
-        if (it->registerNumber == reg)
+        if (it->reg == reg)
             return it;
     return records.end();
 }

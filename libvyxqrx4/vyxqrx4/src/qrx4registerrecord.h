@@ -8,18 +8,18 @@
 // The SDK's unit of register access; its 16-byte form crosses to the driver
 // inside the register records, so the four fields stay in this order.
 struct QRX4RegisterRecord {
-    uint32_t registerNumber = 0;
-    uint32_t registerValue = 0;
-    uint32_t registerMask = 0xFFFFFFFF;
-    uint32_t registerShift = 0;
+    uint32_t reg = 0;
+    uint32_t value = 0;
+    uint32_t mask = 0xFFFFFFFF;
+    uint32_t shift = 0;
 
     QRX4RegisterRecord() = default;
-    QRX4RegisterRecord(uint32_t reg, uint32_t value, uint32_t mask = 0xFFFFFFFF, uint32_t shift = 0)
-        : registerNumber(reg), registerValue(value), registerMask(mask), registerShift(shift) {}
+    QRX4RegisterRecord(uint32_t number, uint32_t newValue, uint32_t fieldMask = 0xFFFFFFFF, uint32_t fieldShift = 0)
+        : reg(number), value(newValue), mask(fieldMask), shift(fieldShift) {}
 
     bool operator==(const QRX4RegisterRecord& o) const {
-        return registerNumber == o.registerNumber && registerValue == o.registerValue &&
-               registerMask == o.registerMask && registerShift == o.registerShift;
+        return reg == o.reg && value == o.value &&
+               mask == o.mask && shift == o.shift;
     }
 
     // asCode false: "[name|number: val=0x... msk=0x... shf=n]"; true: PrintCode(16, -1).

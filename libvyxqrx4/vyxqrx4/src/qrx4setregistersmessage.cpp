@@ -4,32 +4,32 @@
 #include <ostream>
 
 QRX4SetRegistersMessage::QRX4SetRegistersMessage(const QRX4RegisterRecords& records)
-    : mHeader(kQRX4TypeSetRegisters, sizeof(QRX4SetRegistersMessage)), mInNumRegisters(uint32_t(records.size())),
-      mInRegInfos(), mOutNumFailures(0), mOutBadRegIndexes(), mTrailer() {
+    : header(kQRX4TypeSetRegisters, sizeof(QRX4SetRegistersMessage)), registerCount(uint32_t(records.size())),
+      inRegInfos(), numFailures(0), outBadRegIndexes(), trailer() {
     if (records.empty())
         return;
-    if (!mInRegInfos.Allocate(uint64_t(records.size()) * sizeof(QRX4RegisterRecord)) ||
-        !mOutBadRegIndexes.Allocate(uint64_t(records.size()) * 2)) {
-        mInRegInfos.Deallocate();
-        mOutBadRegIndexes.Deallocate();
+    if (!inRegInfos.Allocate(uint64_t(records.size()) * sizeof(QRX4RegisterRecord)) ||
+        !outBadRegIndexes.Allocate(uint64_t(records.size()) * 2)) {
+        inRegInfos.Deallocate();
+        outBadRegIndexes.Deallocate();
         return;
     }
-    std::memcpy(mInRegInfos.GetHostPointer(), records.data(), records.size() * sizeof(QRX4RegisterRecord));
-    std::memset(mOutBadRegIndexes.GetHostPointer(), 0, mOutBadRegIndexes.GetByteCount());
+    std::memcpy(inRegInfos.GetHostPointer(), records.data(), records.size() * sizeof(QRX4RegisterRecord));
+    std::memset(outBadRegIndexes.GetHostPointer(), 0, outBadRegIndexes.GetByteCount());
 }
 
 std::ostream& QRX4SetRegistersMessage::Print(std::ostream& stream) const {
-    mHeader.Print(stream);
-    stream << ": numRegs=" << mInNumRegisters << " inRegInfos=" << mInRegInfos
-           << " numFailures=" << mOutNumFailures << " outBadRegIndexes=" << mOutBadRegIndexes << ": ";
-    mTrailer.Print(stream);
-    const uint32_t slots = mOutBadRegIndexes.GetByteCount() / 2;
-    const uint32_t recordCount = mInRegInfos.GetByteCount() / sizeof(QRX4RegisterRecord);
-    if (mInRegInfos.IsAllocated() && mOutBadRegIndexes.IsAllocated() && slots && recordCount && mOutNumFailures) {
+    header.Print(stream);
+    stream << ": numRegs=" << registerCount << " inRegInfos=" << inRegInfos
+           << " numFailures=" << numFailures << " outBadRegIndexes=" << outBadRegIndexes << ": ";
+    trailer.Print(stream);
+    const uint32_t slots = outBadRegIndexes.GetByteCount() / 2;
+    const uint32_t recordCount = inRegInfos.GetByteCount() / sizeof(QRX4RegisterRecord);
+    if (inRegInfos.IsAllocated() && outBadRegIndexes.IsAllocated() && slots && recordCount && numFailures) {
         stream << "\n";
-        const uint8_t* bad = static_cast<const uint8_t*>(mOutBadRegIndexes.GetHostPointer());
-        const uint8_t* recs = static_cast<const uint8_t*>(mInRegInfos.GetHostPointer());
-        for (uint32_t slot = 0; slot < mOutNumFailures && slot < slots; ++slot) {
+        const uint8_t* bad = static_cast<const uint8_t*>(outBadRegIndexes.GetHostPointer());
+        const uint8_t* recs = static_cast<const uint8_t*>(inRegInfos.GetHostPointer());
+        for (uint32_t slot = 0; slot < numFailures && slot < slots; ++slot) {
             uint16_t index;
             std::memcpy(&index, bad + slot * 2, 2);
             if (index >= recordCount)

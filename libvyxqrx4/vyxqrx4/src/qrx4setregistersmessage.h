@@ -11,14 +11,14 @@
 
 // "regW", 104 bytes: a list write; the driver lists the positions that failed.
 struct QRX4SetRegistersMessage {
-    QRX4MessageHeader mHeader;
-    uint32_t mInNumRegisters;         // numRegs
-    uint32_t mReserved1;
-    QRX4ByteBuffer mInRegInfos;       // 16-byte records in list order (owned)
-    uint32_t mOutNumFailures;         // numFailures
-    uint32_t mReserved2;
-    QRX4ByteBuffer mOutBadRegIndexes; // u16 positions of failed records (owned)
-    QRX4MessageTrailer mTrailer;
+    QRX4MessageHeader header;
+    uint32_t registerCount;         // numRegs
+    uint32_t reserved1;
+    QRX4ByteBuffer inRegInfos;       // 16-byte records in list order (owned)
+    uint32_t numFailures;         // numFailures
+    uint32_t reserved2;
+    QRX4ByteBuffer outBadRegIndexes; // u16 positions of failed records (owned)
+    QRX4MessageTrailer trailer;
 
     explicit QRX4SetRegistersMessage(const QRX4RegisterRecords& records);
 

@@ -1,4 +1,4 @@
 #include "vyxqrx4/src/qrx4streamchannelmessage.h"
 
 QRX4StreamChannelMessage::QRX4StreamChannelMessage()
-    : mHeader(kQRX4TypeStreamChannel, sizeof(QRX4StreamChannelMessage)), mTrailer() {}
+    : header(kQRX4TypeStreamChannel, sizeof(QRX4StreamChannelMessage)), trailer() {}

@@ -8,12 +8,12 @@
 
 // "stch", 248 bytes: a stream channel command; the caller fills channel and flags.
 struct QRX4StreamChannelMessage {
-    QRX4MessageHeader mHeader;
-    uint32_t mChannel;
-    uint32_t mFlags;        // one of 1, 2, 4, 8, 16, 32, 64
-    uint32_t mStreamState;  // written by the driver
-    uint8_t mDriverArea[196];
-    QRX4MessageTrailer mTrailer;
+    QRX4MessageHeader header;
+    uint32_t channel;
+    uint32_t flags;        // one of 1, 2, 4, 8, 16, 32, 64
+    uint32_t streamState;  // written by the driver
+    uint8_t driverArea[196];
+    QRX4MessageTrailer trailer;
 
     QRX4StreamChannelMessage();
 };

@@ -10,11 +10,11 @@
 // "vdat", 72 bytes: one block of the driver's tagged virtual data, read into
 // or written from caller memory (a view; the caller keeps it alive).
 struct QRX4VirtualDataMessage {
-    QRX4MessageHeader mHeader;
-    uint32_t mTag;
-    uint32_t mIsWrite;
-    QRX4ByteBuffer mBuffer;
-    QRX4MessageTrailer mTrailer;
+    QRX4MessageHeader header;
+    uint32_t dataTag;
+    uint32_t writeFlag;
+    QRX4ByteBuffer buffer;
+    QRX4MessageTrailer trailer;
 
     QRX4VirtualDataMessage(uint32_t tag, void* pointer, uint64_t byteCount, bool isWrite);
 };

@@ -104,13 +104,13 @@ std::string QRX4WinErrorText(uint32_t errorCode) {
 }
 
 CQRX4WinDriverInterface::CQRX4WinDriverInterface()
-    : _pspDevIFaceDetailData(nullptr), _spDevInfoData(), _hDevInfoSet(INVALID_HANDLE_VALUE),
-      _hDevice(INVALID_HANDLE_VALUE), _GUID_PROPSET(), _vecDmaLocked() {}
+    : fInterfaceDetail(nullptr), fDevInfo(), fDevInfoSet(INVALID_HANDLE_VALUE),
+      fDevice(INVALID_HANDLE_VALUE), fInterfaceGuid(), fLockedBuffers() {}
 
 CQRX4WinDriverInterface::~CQRX4WinDriverInterface() {
-    if (_boardOpened)
+    if (fOpened)
         Close();
-    _vecDmaLocked.clear();
+    fLockedBuffers.clear();
 }
 
 void CQRX4WinDriverInterface::Report(int severity, const char* method, const std::string& text, int line) const {
@@ -120,29 +120,29 @@ void CQRX4WinDriverInterface::Report(int severity, const char* method, const std
 }
 
 bool CQRX4WinDriverInterface::OpenLocalPhysical(uint16_t deviceIndex) {
-    std::memcpy(_GUID_PROPSET, &kCardInterfaceClass, sizeof _GUID_PROPSET);
-    _boardNumber = deviceIndex;
+    std::memcpy(fInterfaceGuid, &kCardInterfaceClass, sizeof fInterfaceGuid);
+    fDeviceIndex = deviceIndex;
     const DWORD shareMode = IsShareMode() ? (FILE_SHARE_READ | FILE_SHARE_WRITE) : 0;
-    const GUID* guid = reinterpret_cast<const GUID*>(_GUID_PROPSET);
+    const GUID* guid = reinterpret_cast<const GUID*>(fInterfaceGuid);
 
-    _hDevInfoSet = SetupDiGetClassDevsA(guid, nullptr, nullptr, DIGCF_DEVICEINTERFACE | DIGCF_PRESENT);
-    if (!_hDevInfoSet || _hDevInfoSet == INVALID_HANDLE_VALUE) {
-        _hDevInfoSet = INVALID_HANDLE_VALUE;
+    fDevInfoSet = SetupDiGetClassDevsA(guid, nullptr, nullptr, DIGCF_DEVICEINTERFACE | DIGCF_PRESENT);
+    if (!fDevInfoSet || fDevInfoSet == INVALID_HANDLE_VALUE) {
+        fDevInfoSet = INVALID_HANDLE_VALUE;
         return false;
     }
     auto releaseSet = [this] {
-        SetupDiDestroyDeviceInfoList(_hDevInfoSet);
-        _hDevInfoSet = INVALID_HANDLE_VALUE;
+        SetupDiDestroyDeviceInfoList(fDevInfoSet);
+        fDevInfoSet = INVALID_HANDLE_VALUE;
     };
     SP_DEVICE_INTERFACE_DATA ifData;
     std::memset(&ifData, 0, sizeof ifData);
     ifData.cbSize = sizeof(SP_DEVICE_INTERFACE_DATA);
-    if (!SetupDiEnumDeviceInterfaces(_hDevInfoSet, nullptr, guid, deviceIndex, &ifData)) {
+    if (!SetupDiEnumDeviceInterfaces(fDevInfoSet, nullptr, guid, deviceIndex, &ifData)) {
         releaseSet();  // past the last card: a scan ends here, nothing to report
         return false;
     }
     DWORD required = 0;
-    if (SetupDiGetDeviceInterfaceDetailA(_hDevInfoSet, &ifData, nullptr, 0, &required, nullptr) ||
+    if (SetupDiGetDeviceInterfaceDetailA(fDevInfoSet, &ifData, nullptr, 0, &required, nullptr) ||
         GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
         releaseSet();
         return false;
@@ -153,59 +153,59 @@ bool CQRX4WinDriverInterface::OpenLocalPhysical(uint16_t deviceIndex) {
         return false;
     }
     detail->cbSize = 8;
-    std::memset(&_spDevInfoData, 0, sizeof _spDevInfoData);
-    _spDevInfoData.cbSize = sizeof(SP_DEVINFO_DATA);
+    std::memset(&fDevInfo, 0, sizeof fDevInfo);
+    fDevInfo.cbSize = sizeof(SP_DEVINFO_DATA);
     static_assert(sizeof(DevInfoData) == sizeof(SP_DEVINFO_DATA), "device information layout");
-    if (!SetupDiGetDeviceInterfaceDetailA(_hDevInfoSet, &ifData, detail, required, nullptr,
-                                          reinterpret_cast<SP_DEVINFO_DATA*>(&_spDevInfoData))) {
+    if (!SetupDiGetDeviceInterfaceDetailA(fDevInfoSet, &ifData, detail, required, nullptr,
+                                          reinterpret_cast<SP_DEVINFO_DATA*>(&fDevInfo))) {
         std::free(detail);
         releaseSet();
         return false;
     }
-    _pspDevIFaceDetailData = detail;
+    fInterfaceDetail = detail;
 
     std::string instanceId;
     ULONG idLength = 0;
-    if (CM_Get_Device_ID_Size(&idLength, _spDevInfoData.devInst, 0) == CR_SUCCESS) {
+    if (CM_Get_Device_ID_Size(&idLength, fDevInfo.devInst, 0) == CR_SUCCESS) {
         std::vector<char> id(size_t(idLength) * 2 + 2, 0);
-        if (CM_Get_Device_IDA(_spDevInfoData.devInst, id.data(), ULONG(id.size()), 0) == CR_SUCCESS)
+        if (CM_Get_Device_IDA(fDevInfo.devInst, id.data(), ULONG(id.size()), 0) == CR_SUCCESS)
             instanceId = id.data();
     }
 
-    _hDevice = CreateFileA(detail->DevicePath, GENERIC_READ | GENERIC_WRITE, shareMode, nullptr, OPEN_EXISTING,
+    fDevice = CreateFileA(detail->DevicePath, GENERIC_READ | GENERIC_WRITE, shareMode, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, nullptr);
-    if (_hDevice == INVALID_HANDLE_VALUE) {
+    if (fDevice == INVALID_HANDLE_VALUE) {
         Report(3, "CQRX4WinDriverInterface::OpenLocalPhysical", "CreateFile failed for '" + instanceId + "'", __LINE__);
-        std::free(_pspDevIFaceDetailData);
-        _pspDevIFaceDetailData = nullptr;
+        std::free(fInterfaceDetail);
+        fInterfaceDetail = nullptr;
         releaseSet();
         return false;
     }
-    _boardOpened = true;
+    fOpened = true;
     uint32_t id = 0;
     if (ReadRegister(kRegBoardID, id))
         _boardID = QRX4DeviceID(id);
     Report(6, "CQRX4WinDriverInterface::OpenLocalPhysical",
            "Opened '" + instanceId + "' deviceID=" + HexLower8(uint32_t(_boardID)) +
-               " deviceIndex=" + std::to_string(_boardNumber),
+               " deviceIndex=" + std::to_string(fDeviceIndex),
            __LINE__);
     return true;
 }
 
 bool CQRX4WinDriverInterface::CloseLocalPhysical() {
-    std::free(_pspDevIFaceDetailData);
-    _pspDevIFaceDetailData = nullptr;
-    if (_hDevInfoSet != INVALID_HANDLE_VALUE) {
-        SetupDiDestroyDeviceInfoList(_hDevInfoSet);
-        _hDevInfoSet = INVALID_HANDLE_VALUE;
+    std::free(fInterfaceDetail);
+    fInterfaceDetail = nullptr;
+    if (fDevInfoSet != INVALID_HANDLE_VALUE) {
+        SetupDiDestroyDeviceInfoList(fDevInfoSet);
+        fDevInfoSet = INVALID_HANDLE_VALUE;
     }
-    if (_hDevice != INVALID_HANDLE_VALUE)
-        CloseHandle(AsHandle(_hDevice));
+    if (fDevice != INVALID_HANDLE_VALUE)
+        CloseHandle(AsHandle(fDevice));
     Report(6, "CQRX4WinDriverInterface::CloseLocalPhysical",
-           "Closed deviceID=" + HexLower8(uint32_t(_boardID)) + " deviceIndex=" + std::to_string(_boardNumber),
+           "Closed deviceID=" + HexLower8(uint32_t(_boardID)) + " deviceIndex=" + std::to_string(fDeviceIndex),
            __LINE__);
-    _hDevice = INVALID_HANDLE_VALUE;
-    _boardOpened = false;
+    fDevice = INVALID_HANDLE_VALUE;
+    fOpened = false;
     return true;
 }
 
@@ -220,10 +220,10 @@ bool CQRX4WinDriverInterface::ReadRegister(uint32_t reg, uint32_t& outValue, uin
         return CQRX4DriverInterface::ReadRegister(reg, outValue, mask, shift);
     if (!IsOpen())
         return false;
-    QRX4RegisterRequest request{QRX4RequestHeader(_GUID_PROPSET, kRequestRegister, 1), reg, 0, mask, shift};
+    QRX4RegisterRequest request{QRX4RequestHeader(fInterfaceGuid, kRequestRegister, 1), reg, 0, mask, shift};
     DWORD returned = 0;
     VYXDebug::StatTimerStart(kStatRegisterRead);
-    const BOOL ok = DeviceIoControl(AsHandle(_hDevice), QRX4ControlCode(kRequestRegister), &request, sizeof request,
+    const BOOL ok = DeviceIoControl(AsHandle(fDevice), QRX4ControlCode(kRequestRegister), &request, sizeof request,
                                     &request, sizeof request, &returned, nullptr);
     VYXDebug::StatTimerStop(kStatRegisterRead);
     if (!ok) {
@@ -246,10 +246,10 @@ bool CQRX4WinDriverInterface::WriteRegister(uint32_t reg, uint32_t value, uint32
         return false;
     }
     {
-        VYXAutoLock lock(mRegWritesLock);
-        if (_bRecordRegWrites) {
-            mRegWrites.push_back(QRX4RegisterRecord(reg, value, mask, shift));
-            if (_bSkipRegWrites)
+        VYXAutoLock lock(fRecordLock);
+        if (fRecording) {
+            fRecordedWrites.push_back(QRX4RegisterRecord(reg, value, mask, shift));
+            if (fSkipWrites)
                 return true;
         }
     }
@@ -257,10 +257,10 @@ bool CQRX4WinDriverInterface::WriteRegister(uint32_t reg, uint32_t value, uint32
         return CQRX4DriverInterface::WriteRegister(reg, value, mask, shift);
     if (!IsOpen())
         return false;
-    QRX4RegisterRequest request{QRX4RequestHeader(_GUID_PROPSET, kRequestRegister, 2), reg, value, mask, shift};
+    QRX4RegisterRequest request{QRX4RequestHeader(fInterfaceGuid, kRequestRegister, 2), reg, value, mask, shift};
     DWORD returned = 0;
     VYXDebug::StatTimerStart(kStatRegisterWrite);
-    const BOOL ok = DeviceIoControl(AsHandle(_hDevice), QRX4ControlCode(kRequestRegister), &request, sizeof request,
+    const BOOL ok = DeviceIoControl(AsHandle(fDevice), QRX4ControlCode(kRequestRegister), &request, sizeof request,
                                     &request, sizeof request, &returned, nullptr);
     VYXDebug::StatTimerStop(kStatRegisterWrite);
     if (!ok) {
@@ -279,10 +279,10 @@ bool CQRX4WinDriverInterface::QRX4Message(void* message) {
         Report(3, "CQRX4WinDriverInterface::QRX4Message", "Failed: NULL pointer", __LINE__);
         return false;
     }
-    const uint32_t size = static_cast<QRX4MessageHeader*>(message)->fSizeInBytes;
+    const uint32_t size = static_cast<QRX4MessageHeader*>(message)->size;
     DWORD returned = 0;
     VYXDebug::StatTimerStart(kStatMessage);
-    const BOOL ok = DeviceIoControl(AsHandle(_hDevice), QRX4ControlCode(kRequestMessage), message, size, message,
+    const BOOL ok = DeviceIoControl(AsHandle(fDevice), QRX4ControlCode(kRequestMessage), message, size, message,
                                     size, &returned, nullptr);
     VYXDebug::StatTimerStop(kStatMessage);
     if (!ok) {
@@ -302,7 +302,7 @@ bool CQRX4WinDriverInterface::HevcSendMessage(void* message) {
     std::memcpy(&size, static_cast<uint8_t*>(message) + 4, 4);
     DWORD returned = 0;
     VYXDebug::StatTimerStart(kStatHevc);
-    const BOOL ok = DeviceIoControl(AsHandle(_hDevice), QRX4ControlCode(kRequestHevc), message, size, message, size,
+    const BOOL ok = DeviceIoControl(AsHandle(fDevice), QRX4ControlCode(kRequestHevc), message, size, message, size,
                                     &returned, nullptr);
     VYXDebug::StatTimerStop(kStatHevc);
     if (!ok) {
@@ -318,10 +318,10 @@ bool CQRX4WinDriverInterface::ConfigureInterrupt(bool enable, uint32_t interrupt
         return CQRX4DriverInterface::ConfigureInterrupt(enable, interruptType);
     if (!IsOpen())
         return false;
-    QRX4InterruptConfigRequest request{QRX4RequestHeader(_GUID_PROPSET, kRequestInterruptConfig, enable ? 1u : 2u), 0,
+    QRX4InterruptConfigRequest request{QRX4RequestHeader(fInterfaceGuid, kRequestInterruptConfig, enable ? 1u : 2u), 0,
                                        interruptType};
     DWORD returned = 0;
-    if (!DeviceIoControl(AsHandle(_hDevice), QRX4ControlCode(kRequestInterruptConfig), &request, sizeof request,
+    if (!DeviceIoControl(AsHandle(fDevice), QRX4ControlCode(kRequestInterruptConfig), &request, sizeof request,
                          &request, sizeof request, &returned, nullptr)) {
         const DWORD error = GetLastError();
         Report(3, "CQRX4WinDriverInterface::ConfigureInterrupt",
@@ -351,10 +351,10 @@ bool CQRX4WinDriverInterface::ConfigureSubscription(bool subscribe, uint32_t int
     } else if (!inOutHandle) {
         return true;
     }
-    QRX4EventRequest request{QRX4RequestHeader(_GUID_PROPSET, kRequestEvent, subscribe ? 1u : 2u),
+    QRX4EventRequest request{QRX4RequestHeader(fInterfaceGuid, kRequestEvent, subscribe ? 1u : 2u),
                              uint64_t(reinterpret_cast<uintptr_t>(event)), interruptType, 0};
     DWORD returned = 0;
-    const BOOL ok = DeviceIoControl(AsHandle(_hDevice), QRX4ControlCode(kRequestEvent), &request, sizeof request,
+    const BOOL ok = DeviceIoControl(AsHandle(fDevice), QRX4ControlCode(kRequestEvent), &request, sizeof request,
                                     &request, sizeof request, &returned, nullptr);
     const DWORD error = ok ? 0 : GetLastError();
     if (subscribe) {
@@ -385,10 +385,10 @@ bool CQRX4WinDriverInterface::GetInterruptCount(uint32_t interruptType, uint32_t
         return CQRX4DriverInterface::GetInterruptCount(interruptType, outCount);
     if (!IsOpen())
         return false;
-    QRX4EventRequest request{QRX4RequestHeader(_GUID_PROPSET, kRequestEvent, 1), 0, eGetIntCount, interruptType};
+    QRX4EventRequest request{QRX4RequestHeader(fInterfaceGuid, kRequestEvent, 1), 0, eGetIntCount, interruptType};
     DWORD returned = 0;
     VYXDebug::StatTimerStart(kStatInterruptCount);
-    const BOOL ok = DeviceIoControl(AsHandle(_hDevice), QRX4ControlCode(kRequestEvent), &request, sizeof request,
+    const BOOL ok = DeviceIoControl(AsHandle(fDevice), QRX4ControlCode(kRequestEvent), &request, sizeof request,
                                     &request, sizeof request, &returned, nullptr);
     VYXDebug::StatTimerStop(kStatInterruptCount);
     if (!ok) {

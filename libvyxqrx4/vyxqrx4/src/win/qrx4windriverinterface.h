@@ -30,17 +30,17 @@ public:
     bool CloseLocalPhysical() override;
 
 protected:
-    void* _pspDevIFaceDetailData;  // SP_DEVICE_INTERFACE_DETAIL_DATA_A, owned; null while closed
+    void* fInterfaceDetail;  // SP_DEVICE_INTERFACE_DETAIL_DATA_A, owned; null while closed
     struct DevInfoData {
         uint32_t cbSize;
         uint8_t classGuid[16];
         uint32_t devInst;
         uint64_t reserved;
-    } _spDevInfoData;
-    void* _hDevInfoSet;  // HDEVINFO, INVALID_HANDLE_VALUE while closed
-    void* _hDevice;      // HANDLE, INVALID_HANDLE_VALUE while closed
-    uint8_t _GUID_PROPSET[16];
-    std::vector<uint64_t> _vecDmaLocked;
+    } fDevInfo;
+    void* fDevInfoSet;  // HDEVINFO, INVALID_HANDLE_VALUE while closed
+    void* fDevice;      // HANDLE, INVALID_HANDLE_VALUE while closed
+    uint8_t fInterfaceGuid[16];
+    std::vector<uint64_t> fLockedBuffers;
 
     // "0x<address lower-case>::<method>: <text>" under the driver-interface unit.
     void Report(int severity, const char* method, const std::string& text, int line) const;
