@@ -268,6 +268,9 @@ void Httpd::connectionEnded()
 
 void Httpd::link(HttpdConnectionRecord* record)
 {
+    // Server lock first: a stop without the stop event kicks every listed
+    // connection once, so one listed after that is asked to close right here.
+    std::lock_guard<std::mutex> server(lock_);
     std::lock_guard<std::mutex> guard(connectionLock_);
     if (record->linked)
         return;
@@ -279,6 +282,10 @@ void Httpd::link(HttpdConnectionRecord* record)
         tail_ = record;
     head_ = record;
     record->linked = true;
+    if (state_ != kRunning && stopMode_ == 0 && !record->kicked) {
+        record->kicked = true;
+        record->socket->signalAbort();
+    }
 }
 
 void Httpd::unlink(HttpdConnectionRecord* record)
@@ -340,6 +347,10 @@ void Httpd::serveConnection(HttpdTcpSocket* socket, uint32_t peerAddress)
         // An unread body would be parsed as the next request.
         if (parsed && request.bodyPending())
             request.setClose();
+        // Listed before the answer leaves: once the peer has it, the
+        // connection can be asked to close.
+        if (!request.close())
+            link(&record);
         if (request.writer.flush() != kHttpdOk)
             request.setClose();
         if (request.close()) {
@@ -348,7 +359,6 @@ void Httpd::serveConnection(HttpdTcpSocket* socket, uint32_t peerAddress)
             socket->gracefulClose();
             break;
         }
-        link(&record);
         request.release();
     }
     delete socket;

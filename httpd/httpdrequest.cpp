@@ -15,6 +15,9 @@
 
 namespace {
 
+// How long a refused body is still read and dropped after the 413.
+constexpr uint32_t kRefusalDrainMs = 2000;
+
 std::atomic<uint32_t> gRequestLineTimeoutMs{HttpdRequest::kRequestLineTimeoutMs};
 std::atomic<uint32_t> gHeaderLineTimeoutMs{HttpdRequest::kHeaderLineTimeoutMs};
 
@@ -281,6 +284,9 @@ HttpdResult HttpdRequest::readBody(HttpdFifo* fifo, int timeoutSeconds)
             server->sendStatus(this, 413);
         writer.flush();
         socket->shutdownOutput();
+        // The peer may still be sending: closing on unread input would reset
+        // the connection and could destroy the answer before it is read.
+        socket->discardInput(kRefusalDrainMs);
         return kHttpdNoMemory;
     };
     if (!chunked && length > kMaxBodyBytes)

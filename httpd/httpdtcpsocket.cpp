@@ -360,6 +360,28 @@ void HttpdTcpSocket::shutdownOutput()
         ::shutdown(socket_, SHUT_WR);
 }
 
+void HttpdTcpSocket::discardInput(uint32_t budgetMs)
+{
+    if (socket_ < 0)
+        return;
+    const int64_t deadline = nowMs() + budgetMs;
+    char discard[4096];
+    for (;;) {
+        ssize_t n = ::recv(socket_, discard, sizeof discard, MSG_DONTWAIT);
+        if (n > 0)
+            continue;
+        if (n == 0 || (errno != EINTR && !wouldBlock(errno)))
+            return;
+        int64_t remaining = deadline - nowMs();
+        if (remaining <= 0)
+            return;
+        pollfd set[2] = {{socket_, POLLIN, 0}, {stopEvent_, POLLIN, 0}};
+        int r = ::poll(set, stopEvent_ >= 0 ? 2 : 1, static_cast<int>(remaining));
+        if (r == 0 || (r < 0 && errno != EINTR) || (r > 0 && stopEvent_ >= 0 && readable(set[1])))
+            return;
+    }
+}
+
 void HttpdTcpSocket::gracefulClose()
 {
     if (socket_ >= 0) {

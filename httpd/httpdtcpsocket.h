@@ -52,6 +52,9 @@ public:
     void gracefulClose();
     // Ends sending only: every later write fails.
     void shutdownOutput();
+    // Reads and discards input until the peer closes, an error, or `budgetMs`
+    // ends, so that a close with unread input does not reset a final answer.
+    void discardInput(uint32_t budgetMs);
     void close();
 
     int fd() const { return socket_; }

@@ -334,6 +334,10 @@ TEST_F(HttpdServer, ChunkedBodyOverTheCapIsRefusedWith413)
     std::string head = c.readHead(5000);
     EXPECT_EQ(0u, head.rfind("HTTP/1.1 413 Request Entity Too Large\r\n", 0)) << head;
     EXPECT_TRUE(c.closedWithin(5000));
+    c.close();
+    // The handler stores the result once the refused rest has been dropped.
+    for (int i = 0; i < 300 && server.handler.lastReadResult.load() < 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(static_cast<int>(kHttpdNoMemory), server.handler.lastReadResult.load());
 }
 
