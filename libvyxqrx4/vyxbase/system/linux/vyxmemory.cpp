@@ -118,7 +118,10 @@ int acquireObject(const std::string& objectName, size_t size, mode_t mode)
             return -1;
         if (created) {
             // Exclusive while sizing: an opener waits for the size to be set.
-            if (::flock(fd, LOCK_EX) != 0 || ::ftruncate(fd, static_cast<off_t>(size)) != 0) {
+            // Reserving the pages now turns a full /dev/shm into an error
+            // here rather than a SIGBUS at the first write.
+            if (::flock(fd, LOCK_EX) != 0 || ::ftruncate(fd, static_cast<off_t>(size)) != 0 ||
+                (errno = ::posix_fallocate(fd, 0, static_cast<off_t>(size))) != 0) {
                 const int saved = errno;
                 ::shm_unlink(objectName.c_str());
                 ::close(fd);
