@@ -37,7 +37,7 @@ public:
     HttpdResult disableEvents();
     // Reads one line byte by byte (never past its LF) into `buffer`, NUL-terminated.
     // `timeoutMs` is the budget of the whole line. False on time-out, kick, stop
-    // or when nothing was read; a line longer than size - 1 comes back in pieces.
+    // or when nothing was read; a line longer than size - 1 comes back over several reads.
     bool readLine(char* buffer, size_t size, uint32_t timeoutMs);
     // Reads at least one byte and at most *length: 0 with *length set, 2 stop,
     // 3 time-out or `extraFd` readable, 5 error or peer closed.

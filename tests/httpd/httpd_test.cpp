@@ -326,10 +326,10 @@ TEST_F(HttpdServer, ChunkedBodyOverTheCapIsRefusedWith413)
     const size_t chunk = 1 << 20;
     std::string request = "POST /t/echo HTTP/1.1\r\nTransfer-encoding: chunked\r\n\r\n";
     ASSERT_TRUE(c.send(request));
-    std::string piece = "100000\r\n" + std::string(chunk, 'x') + "\r\n";
+    std::string oneMiB = "100000\r\n" + std::string(chunk, 'x') + "\r\n";
     // Four full chunks reach the cap exactly; the fifth goes over it.
     for (int i = 0; i < 5; ++i)
-        if (!c.send(piece))
+        if (!c.send(oneMiB))
             break;  // the server may close while we still send
     std::string head = c.readHead(5000);
     EXPECT_EQ(0u, head.rfind("HTTP/1.1 413 Request Entity Too Large\r\n", 0)) << head;

@@ -11,8 +11,8 @@
 
 namespace {
 
-// Pieces that steer random inputs into the parser's deeper paths.
-const char* const kPieces[] = {
+// Fragments that steer random inputs into the parser's deeper paths.
+const char* const kFragments[] = {
     "GET ", "POST ", "HEAD ", "OPTIONS ", "/", "*", "?", "%", "%2", "%zz", " HTTP/1.1", " HTTP/1.0",
     " HTTP/", "\r\n", "\n", "\r", " ", "\t", ":", "Content-length: ", "Transfer-encoding: chunked",
     "Transfer-encoding: identity", "Connection: keep-alive", "Connection: close", "Host: ", "0", "5",
@@ -22,15 +22,15 @@ const char* const kPieces[] = {
 std::vector<uint8_t> randomInput(std::mt19937& rng)
 {
     std::vector<uint8_t> out;
-    std::uniform_int_distribution<int> pieces(0, 24);
-    int count = pieces(rng);
+    std::uniform_int_distribution<int> fragments(0, 24);
+    int count = fragments(rng);
     for (int i = 0; i < count; ++i) {
         if (rng() % 3 == 0) {
             int n = static_cast<int>(rng() % 40);
             for (int j = 0; j < n; ++j)
                 out.push_back(static_cast<uint8_t>(rng()));
         } else {
-            const char* p = kPieces[rng() % (sizeof kPieces / sizeof kPieces[0])];
+            const char* p = kFragments[rng() % (sizeof kFragments / sizeof kFragments[0])];
             out.insert(out.end(), p, p + std::strlen(p));
         }
     }

@@ -16,7 +16,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-TEST(HttpdTcpSocketLine, LongLineComesBackInPieces)
+TEST(HttpdTcpSocketLine, LongLineComesBackOverSeveralReads)
 {
     SocketPair pair;
     std::string line = std::string(2000, 'x') + "\r\n";
