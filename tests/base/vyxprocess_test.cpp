@@ -41,8 +41,12 @@ TEST(VYXProcess, EndedProcessesAreNotAlive)
 
 TEST(VYXProcess, AnotherUsersLiveProcessIsAlive)
 {
-    if (geteuid() != 0)
-        GTEST_SKIP() << "needs root to become another user";
+    // kill(pid, 0) on someone else's process answers EPERM: it is alive.
+    if (geteuid() != 0) {
+        EXPECT_TRUE(VYXProcess::IsAlive(1));  // init belongs to root
+        return;
+    }
+    // As root every kill is allowed; ask from a child that became nobody.
     int pipeFds[2];
     ASSERT_EQ(0, pipe(pipeFds));
     const pid_t parent = getpid();
@@ -50,7 +54,6 @@ TEST(VYXProcess, AnotherUsersLiveProcessIsAlive)
     ASSERT_GE(child, 0);
     if (child == 0) {
         close(pipeFds[0]);
-        // As nobody, kill(parent, 0) answers EPERM: the parent is alive.
         const char answer = (setgid(65534) == 0 && setuid(65534) == 0 && VYXProcess::IsAlive(parent)) ? 'y' : 'n';
         (void)!write(pipeFds[1], &answer, 1);
         _exit(0);
