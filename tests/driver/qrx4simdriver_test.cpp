@@ -398,3 +398,38 @@ TEST(SimDriverConfig, ShippedConfigurationDescribesOneOvraIpCard) {
 }
 
 }  // namespace
+
+#include <cstdlib>
+#include <fstream>
+
+#include "vyxqrx4/src/win/qrx4windriverinterface.h"
+
+namespace {
+
+// The variable is read once per process, so each case runs in a fresh child.
+TEST(SimDriverEnvironmentDeathTest, VariableNamesTheCardsAndItsAbsenceMeansNone) {
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    // The child reruns this body: it must find the parent's file, not make its own.
+    if (!std::getenv("QRX4SIM_ENV_TEST_TAG"))
+        setenv("QRX4SIM_ENV_TEST_TAG", std::to_string(getpid()).c_str(), 1);
+    const std::string path = std::string("/tmp/qrx4sim-env-") + std::getenv("QRX4SIM_ENV_TEST_TAG") + ".json";
+    std::ofstream(path) << "{\"cards\": [{\"deviceId\": \"0x10646707\", \"serial\": \"EV123456\"}]}";
+    setenv("VYX_QRX4_SIM_CONFIG", path.c_str(), 1);
+    EXPECT_EXIT(
+        {
+            CQRX4WinDriverInterface card;
+            std::exit(card.Open(0) && uint32_t(card.GetDeviceID()) == 0x10646707 && !card.Open(1) ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    unsetenv("VYX_QRX4_SIM_CONFIG");
+    EXPECT_EXIT(
+        {
+            CQRX4WinDriverInterface card;
+            std::exit(!card.Open(0) && QRX4SimDriver::Instance().ConfiguredCardCount() == 0 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    std::remove(path.c_str());
+    unsetenv("QRX4SIM_ENV_TEST_TAG");
+}
+
+}  // namespace
