@@ -228,7 +228,10 @@ int Run(QRX4SimStore& store, const std::string& cmd, const std::vector<std::stri
                 uint32_t flags;
                 std::memcpy(&flags, e.data + 20, 4);
                 std::ostringstream os;
-                os << (flags == 1 ? " read" : " write") << " reg=" << w[0] << " val=0x" << std::hex << w[1]
+                os << (flags == 1 ? " read" : " write") << " reg=" << w[0];
+                if (w[0] > 0xFFFF)
+                    os << "(0x" << std::hex << w[0] << std::dec << ")";
+                os << " val=0x" << std::hex << w[1]
                    << " msk=0x" << w[2] << std::dec << " shf=" << w[3];
                 detail = os.str();
             } else if (e.code == 0x221850 && e.copied >= 8) {
