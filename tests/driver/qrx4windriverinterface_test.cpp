@@ -8,6 +8,7 @@
 #include "tests/driver/recordbytes.h"
 #include "tests/driver/simfixture.h"
 #include "vyxqrx4/src/qrx4virtualdatamessage.h"
+#include "vyxqrx4/src/win/qrx4requestheader.h"
 
 namespace {
 
@@ -336,6 +337,25 @@ TEST_F(WinDriver, SubscribedOutputInterruptWakesTheWait) {
     EXPECT_EQ(2u, At32(log[0].data, 20));
     EXPECT_EQ(handle, At64(log[0].data, 24));
     EXPECT_EQ(0u, sub.GetInterruptEvent(0));
+}
+
+TEST_F(WinDriver, RefusedSubscribeLeavesNoEvent) {
+    SubscribingCard sub;
+    ASSERT_TRUE(sub.Open(0));
+    SimFaults([](QRX4SimFaults& f) { f.refusedCodes = 1u << 11; });
+    EXPECT_FALSE(sub.Subscribe(0));
+    EXPECT_EQ(0u, sub.GetInterruptEvent(0));
+    const uint64_t mark = SimLogCount();
+    ASSERT_TRUE(sub.Close());
+    EXPECT_EQ(mark, SimLogCount());  // nothing left to unsubscribe
+}
+
+TEST(QRX4ControlCode, RequestNumberNTravelsAs0x221800Plus4N) {
+    const uint32_t want[22] = {0x221800, 0x221804, 0x221808, 0x22180C, 0x221810, 0x221814, 0x221818, 0x22181C,
+                               0x221820, 0x221824, 0x221828, 0x22182C, 0x221830, 0x221834, 0x221838, 0x22183C,
+                               0x221840, 0x221844, 0x221848, 0x22184C, 0x221850, 0x221854};
+    for (uint32_t n = 0; n < 22; ++n)
+        EXPECT_EQ(want[n], QRX4ControlCode(n)) << n;
 }
 
 TEST_F(WinDriver, WaitWithoutAnEventSleepsTheTimeout) {
