@@ -12,3 +12,7 @@ void* httpdShrinkOrFree(void* block, size_t size);
 void httpdFree(void* block);
 // Frees the cached blocks of every registered pool.
 void httpdReclaim();
+
+// Test-only: the next `failures` attempts to get memory fail (a retry after
+// the reclaim counts as an attempt of its own).
+void httpdSetAllocationFailuresForTest(int failures);

@@ -29,4 +29,19 @@ TEST(HttpdBlockPool, CachesUpToItsMaximumAndReclaims)
     EXPECT_EQ(0u, pool.cachedCount());
 }
 
+TEST(HttpdAlloc, OutOfMemoryFreesCachedBlocksAndTriesOnceMore)
+{
+    HttpdBlockPool pool(64, 8);
+    ASSERT_EQ(kHttpdOk, pool.fill(3));
+    httpdSetAllocationFailuresForTest(1);
+    void* block = httpdAlloc(100);
+    EXPECT_NE(nullptr, block);
+    EXPECT_EQ(0u, pool.cachedCount());
+    httpdFree(block);
+
+    httpdSetAllocationFailuresForTest(2);
+    EXPECT_EQ(nullptr, httpdAlloc(100));
+    httpdSetAllocationFailuresForTest(0);
+}
+
 } // namespace

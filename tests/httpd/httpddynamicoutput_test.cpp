@@ -5,6 +5,7 @@
 
 #include "httpd/httpd.h"
 #include "httpd/httpdbatchwriter.h"
+#include "httpd/httpdmemory.h"
 #include "httpd/httpdprintf.h"
 #include "httpd/httpdrequest.h"
 #include "httpd/httpdresponse.h"
@@ -173,6 +174,26 @@ TEST(HttpdOutput, ContentLengthForHttp10KeepAlive)
     EXPECT_EQ("text/plain", headerOf(a, "Content-Type"));
     EXPECT_EQ(body, bodyOf(a));
     EXPECT_FALSE(x.req.close());
+}
+
+TEST(HttpdOutput, OutOfMemoryWhileBufferingSendsTheRestUntilClose)
+{
+    Exchange x("GET / HTTP/1.0\r\nConnection: keep-alive\r\n\r\n");
+    ASSERT_TRUE(x.ok);
+    std::string body = bodyBytes(1200);
+    {
+        HttpdDynamicOutput out(&x.req);
+        x.server.sendStatus(&x.req, 200);
+        out.endHeaders();
+        ASSERT_EQ(kHttpdOk, out.body()->write(600, body.data()));
+        httpdSetAllocationFailuresForTest(2);  // the next block, and its retry
+        EXPECT_EQ(kHttpdOk, out.body()->write(600, body.data() + 600));
+        httpdSetAllocationFailuresForTest(0);
+    }
+    EXPECT_TRUE(x.req.close());
+    std::string a = x.answer();
+    EXPECT_EQ("", headerOf(a, "Content-length"));
+    EXPECT_EQ(body, bodyOf(a));
 }
 
 // Fails every write from the given one on (1-based); records what got through.
