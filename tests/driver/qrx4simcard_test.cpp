@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -137,6 +140,20 @@ TEST_F(SimCard, ReadingAcquireTakesTheMailboxLock) {
     Read(10460);
     state->faults.lockHeldByOther = 1;
     EXPECT_EQ(0u, Read(10459));
+}
+
+TEST_F(SimCard, LockOfAProcessThatDiedIsFreedOnTheNextAcquire) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        _exit(0);
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    state->lockHeld = 1;
+    state->lockPid = uint32_t(child);  // reaped: no such process any more
+    EXPECT_EQ(1u, Read(10459));
+    EXPECT_EQ(uint32_t(getpid()), state->lockPid);
+    EXPECT_EQ(0u, Read(10459));  // a live holder keeps it
 }
 
 TEST_F(SimCard, PtpTimeIsLiveTaiAndLatchedByTheHighWord) {

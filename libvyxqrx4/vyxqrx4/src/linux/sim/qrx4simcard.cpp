@@ -1,7 +1,10 @@
 #include "vyxqrx4/src/linux/sim/qrx4simcard.h"
 
 #include <arpa/inet.h>
+#include <signal.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstring>
 #include <ctime>
@@ -292,6 +295,10 @@ uint32_t QRX4SimCard::Read(uint32_t reg, uint32_t mask, uint32_t shift, uint32_t
         s.ptpLatched = 0;
         break;
     case kVRegMailBoxAcquire:
+        // The driver frees the lock of a process that went away holding it, as
+        // it does when that process's handle is closed.
+        if (s.lockHeld && s.lockPid && kill(pid_t(s.lockPid), 0) != 0 && errno == ESRCH)
+            s.lockHeld = 0;
         if (s.lockHeld || s.faults.lockHeldByOther) {
             v = 0;
         } else {
