@@ -307,7 +307,16 @@ HttpdResult HttpdRequest::readBody(HttpdFifo* fifo, int timeoutSeconds)
             uint64_t space = fifo->freeSpace();
             size_t got;
             if (space > 0) {
-                char* place = fifo->reserve(space);
+                // Grow by what is held so far, not 1024 at a time: a large
+                // body would otherwise be copied over and over.
+                uint64_t want = space < fifo->capacity() ? fifo->capacity() : space;
+                const uint64_t capLeft = kMaxBodyBytes + 1 - total;  // one more shows the excess
+                if (want > capLeft)
+                    want = capLeft;
+                char* place = fifo->reserve(want);
+                if (!place && want > space)
+                    place = fifo->reserve(want = space);
+                space = want;
                 if (!place) {
                     r = kHttpdNoMemory;
                     break;

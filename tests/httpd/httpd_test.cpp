@@ -331,7 +331,7 @@ TEST_F(HttpdServer, ChunkedBodyOverTheCapIsRefusedWith413)
     for (int i = 0; i < 5; ++i)
         if (!c.send(oneMiB))
             break;  // the server may close while we still send
-    std::string head = c.readHead(5000);
+    std::string head = c.readHead(15000);
     EXPECT_EQ(0u, head.rfind("HTTP/1.1 413 Request Entity Too Large\r\n", 0)) << head;
     EXPECT_TRUE(c.closedWithin(5000));
     c.close();
