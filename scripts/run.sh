@@ -14,6 +14,9 @@ export VYX_USER_STORE=${VYX_USER_STORE:-$top/build/run/user}
 export VYX_SYSTEM_STORE=${VYX_SYSTEM_STORE:-$top/build/run/system}
 export VYX_FIRMWARE_DIR=${VYX_FIRMWARE_DIR:-$VYX_SYSTEM_STORE/qrx4/Firmware}
 export VYX_QRX4_SIM_CONFIG=${VYX_QRX4_SIM_CONFIG:-$top/config/sim/ovra-ip.json}
+# Unicast DNS-SD asks the servers of this resolver file. The demo asks none
+# unless you point it at one (e.g. VYX_RESOLV_CONF=/etc/resolv.conf).
+export VYX_RESOLV_CONF=${VYX_RESOLV_CONF:-/dev/null}
 mkdir -p "$VYX_USER_STORE" "$VYX_SYSTEM_STORE"
 
 if [ -x build/bin/vyxnmos ]; then

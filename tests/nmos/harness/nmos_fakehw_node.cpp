@@ -32,6 +32,10 @@ int usage()
 
 int main(int argc, char** argv)
 {
+    // Unicast DNS-SD goes to the servers of the resolver file; a test node
+    // asks none unless the caller names a file of its own.
+    if (!qEnvironmentVariableIsSet("VYX_RESOLV_CONF"))
+        qputenv("VYX_RESOLV_CONF", "/dev/null");
     QCoreApplication app(argc, argv);
     int port = 4003;
     QString registryHost;

@@ -1,0 +1,1 @@
+target_sources(nmos_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../noresolver.cpp)
