@@ -64,6 +64,7 @@ Nmos::~Nmos()
     delete webServer;
     webServer = nullptr;
     delete workTimer;
+    releaseRegistration();
     clearTransports();
 }
 
@@ -101,7 +102,9 @@ void Nmos::init(int deviceCount)
         workTimer = new QTimer();
         connect(workTimer, &QTimer::timeout, this, &Nmos::doAnyWork);
     }
+    initRegistration();
     startStopNmos();
+    startStopEmber();
 }
 
 void Nmos::enable(bool enabled)
@@ -132,14 +135,16 @@ void Nmos::startStopNmos()
         logMsg(HWInterface::MsgInfo, QStringLiteral("local domain name=%1").arg(QHostInfo::localDomainName()),
                __LINE__);
         webServer = new WebServer(this);
-        // The start result is not acted on: without the port the node still runs.
-        webServer->start(QHostInfo::localHostName().toUtf8().constData(), httpPortWanted,
-                         httpBindAddress.toUtf8().constData());
+        // A failed start is only logged: without the port the node still runs.
+        if (!webServer->start(QHostInfo::localHostName().toUtf8().constData(), httpPortWanted,
+                              httpBindAddress.toUtf8().constData()))
+            logWebServerFailure(httpPortWanted);
         connect(webServer, &WebServer::setStagedTransport, this, &Nmos::setStagedTransport,
                 Qt::BlockingQueuedConnection);
         connect(webServer, &WebServer::setTarget, this, &Nmos::setTarget, Qt::BlockingQueuedConnection);
         connect(webServer, &WebServer::setBulkTransport, this, &Nmos::setBulkTransport,
                 Qt::BlockingQueuedConnection);
+        startRegistration();
         if (workTimer)
             workTimer->start(100);
         return;
@@ -148,6 +153,7 @@ void Nmos::startStopNmos()
         workTimer->stop();
     if (webServer) {
         logMsg(HWInterface::MsgInfo, QStringLiteral("stopping NMOS"), __LINE__);
+        stopRegistration();
         // Serves the GUI thread's queue while it waits, so a PATCH blocked in
         // one of the slots below still completes.
         webServer->stop();
@@ -166,6 +172,7 @@ void Nmos::startStopNmos()
 void Nmos::doAnyWork()
 {
     activateDueTransports();
+    registrationWork();
 }
 
 // ---------------------------------------------------------------------------

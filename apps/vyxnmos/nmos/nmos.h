@@ -8,12 +8,24 @@
 #include <mutex>
 #include <shared_mutex>
 
+class DnsQuery;
 class HWInterface;
 class Mdns;
 class Node;
 class QTimer;
 class Transport;
 class WebServer;
+
+// One registry found by discovery or configured; owned by the node's list.
+// Identified by address text, port and source together.
+struct RegistryEntry {
+    QString address;
+    int port = 0;
+    int priority = 0;  // lower is preferred; 200 and above is never chosen
+    bool valid = true;
+    bool unicast = false;
+    int version = 13;  // Registration API 12 (v1.2) or 13 (v1.3)
+};
 
 // The node controller: the resource model, the staged and active IS-05
 // transports and the HTTP API. Lives on the GUI thread; HTTP workers read its
@@ -39,6 +51,19 @@ public:
     void createResources(int card, int videoSenders, int audioSenders, int ancSenders, int videoReceivers,
                          int audioReceivers, int ancReceivers);
     void updateResources(int card);
+    // Name-based resource id of a + b + n + c; see resourceid.h.
+    static QString makeResourceUuid(const QString& a, const QString& b, int n, const QString& c);
+
+    // ---- registry choice and the node's advertisement (GUI thread) ----
+    // Adds the registry, or revalidates a known one whose priority changed.
+    void addRegistry(const QString& address, int port, int priority, int version, bool unicast);
+    // Uses the best valid registry, or empties the list and browses again
+    // after 15 s when none is left.
+    void selectRegistry();
+    void clearRegistries();
+    void publishNode();
+    // The Ember+ provider is not part of this build: its switch stays off.
+    void startStopEmber();
 
     // ---- IS-05 staging and activation (GUI thread) ----
     // 200, 202 (scheduled activation pending) or 404 (rejected; reply "").
@@ -91,6 +116,18 @@ public slots:
     void setTarget(QString id, QString data);
     void doAnyWork();
 
+    // ---- registration and discovery ----
+    void foundRegistry(char* addr, int port, int pri, int version);
+    void registryError(const char* err);
+    void uniRegistryFound(QString addr, int port, int pri, int version);
+    void uniBrowseError(QString errMsg);
+    void uniBrowseDone();
+    void postSucceeded(QString id, int status);
+    void postFailed(QString id, int status);
+    void beat();
+    void multicastBrowseDone();
+    void browseForServer();
+
 protected:
     bool event(QEvent* e) override;
 
@@ -98,6 +135,37 @@ private:
     class ReadGuard;
     void activateDueTransports();
     void clearTransports();
+
+    // ---- registration and discovery (nmosregistration.cpp) ----
+    enum PendingRequest : int32_t { NoRequest = 0, ResourceRequest = 1, HeartbeatRequest = 2, NodeDeleteRequest = 3 };
+    void initRegistration();
+    void startRegistration();
+    void stopRegistration();
+    void releaseRegistration();
+    void registrationWork();
+    bool postNextUnposted(int version);
+    void markAllUnpostedLocked();
+    void dropUnicastQuery();
+    void logWebServerFailure(quint16 port);
+
+    bool emberEnabled = false;
+    bool republishPending = false;
+    bool heartbeatDue = false;
+    QTimer* heartbeatTimer = nullptr;
+    QTimer* browseWindowTimer = nullptr;
+    QTimer* browseRetryTimer = nullptr;
+    PendingRequest pendingRequest = NoRequest;
+    QObject* emberServer = nullptr;
+    DnsQuery* unicastQuery = nullptr;
+    // Bumped whenever a query is dropped: its late signals are ignored.
+    int unicastGeneration = 0;
+    RegistryEntry* currentRegistry = nullptr;
+    QList<RegistryEntry*> registries;
+    // 0 browsing, 2 done; nothing runs until the first cycle starts.
+    int unicastBrowseState = 2;
+    // 0 first mDNS window, 1 second, 2 done.
+    int multicastBrowseState = 2;
+    int noAnswerCount = 0;
 
     bool nmosEnabled = true;
     QTimer* workTimer = nullptr;

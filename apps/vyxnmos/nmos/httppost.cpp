@@ -1,0 +1,187 @@
+#include "nmos/httppost.h"
+
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimerEvent>
+#include <QUrl>
+
+#include "nmos/hwinterface.h"
+#include "nmos/resource.h"
+
+namespace {
+const int kRegistrationTimeoutMs = 4000;
+const int kShortTimeoutMs = 2000;  // heartbeat and deletion
+const char kBeatId[] = "beat";
+
+// Process-wide client state; GUI thread only.
+HttpPost* gInstance = nullptr;
+QNetworkAccessManager* gManager = nullptr;
+QString gRegistryHost;
+int gRegistryPort = 0;
+QString gLastRequestId;
+bool gRequestBusy = false;
+
+void logMsg(HWInterface::MsgType type, const QString& msg, int line)
+{
+    HWInterface::log(type, msg, __FILE__, line);
+}
+
+QString basePath(int version)
+{
+    return QStringLiteral("/x-nmos/registration/v1.") + (version < 13 ? QLatin1Char('2') : QLatin1Char('3'));
+}
+
+QUrl registryUrl(const QString& path)
+{
+    QUrl url;
+    url.setScheme(QStringLiteral("http"));
+    url.setHost(gRegistryHost, QUrl::DecodedMode);
+    url.setPort(gRegistryPort);
+    url.setPath(path);
+    return url;
+}
+}  // namespace
+
+HttpPost* HttpPost::instance()
+{
+    if (!gInstance)
+        gInstance = new HttpPost();
+    return gInstance;
+}
+
+void HttpPost::setRegistry(const QString& host, int port)
+{
+    gRegistryHost = host;
+    gRegistryPort = port;
+}
+
+bool HttpPost::isBusy() const
+{
+    return gRequestBusy;
+}
+
+bool HttpPost::begin(const QString& requestId)
+{
+    if (gRequestBusy)
+        return false;
+    gRequestBusy = true;
+    gLastRequestId = requestId;
+    return true;
+}
+
+QNetworkAccessManager* HttpPost::manager()
+{
+    auto create = [this] {
+        gManager = new QNetworkAccessManager(this);
+        connect(gManager, &QNetworkAccessManager::finished, this, &HttpPost::onFinished);
+    };
+    if (!gManager)
+        create();
+    // Only the bearer layer answers this; 5.15 offers nothing in its place.
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    const bool accessible = gManager->networkAccessible() != QNetworkAccessManager::NotAccessible;
+    QT_WARNING_POP
+    if (!accessible) {
+        // A manager that once saw no network keeps refusing; start afresh.
+        // Nothing is in flight here: the client is idle before every send.
+        logMsg(HWInterface::MsgDebug, QStringLiteral("network not accessible"), __LINE__);
+        disconnect(gManager, nullptr, this, nullptr);
+        delete gManager;
+        create();
+    }
+    return gManager;
+}
+
+void HttpPost::postResource(Resource* resource, const QString& body, int version)
+{
+    if (!begin(resource->getId()))
+        return;
+    const QUrl url = registryUrl(basePath(version) + QStringLiteral("/resource"));
+    if (resource->getType() == ResourceType::Node)
+        logMsg(HWInterface::MsgDebug, QStringLiteral("posting node - %1").arg(resource->getId()), __LINE__);
+    logMsg(HWInterface::MsgDebug,
+           QStringLiteral("url: %1 %2 %3 %4")
+               .arg(url.toString(), Resource::kindWord(resource->getType()), Resource::labelWord(resource->getFormat()))
+               .arg(resource->getIndex()),
+           __LINE__);
+    const QByteArray bytes = body.toUtf8();
+    logMsg(HWInterface::MsgDebug,
+           QStringLiteral("info: %1")
+               .arg(QString::fromUtf8(QJsonDocument::fromJson(bytes).toJson(QJsonDocument::Indented))),
+           __LINE__);
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    QNetworkReply* reply = manager()->post(request, bytes);
+    new ReplyTimeout(reply, kRegistrationTimeoutMs);
+    logMsg(HWInterface::MsgDebug, QStringLiteral("did post"), __LINE__);
+}
+
+void HttpPost::postHeartbeat(Resource* node, int version)
+{
+    if (!begin(QString::fromLatin1(kBeatId)))
+        return;
+    const QUrl url = registryUrl(basePath(version) + QStringLiteral("/health/nodes/") + node->getId());
+    logMsg(HWInterface::MsgVerbose, QStringLiteral("url: %1").arg(url.toString()), __LINE__);
+    QNetworkReply* reply = manager()->post(QNetworkRequest(url), QByteArray());
+    new ReplyTimeout(reply, kShortTimeoutMs);
+    logMsg(HWInterface::MsgVerbose, QStringLiteral("did post heartbeat"), __LINE__);
+}
+
+void HttpPost::deleteResource(const QString& pluralType, const QString& id, int version)
+{
+    if (!begin(id))
+        return;
+    const QUrl url = registryUrl(basePath(version) + QStringLiteral("/resource/") + pluralType + QLatin1Char('/') + id);
+    logMsg(HWInterface::MsgDebug, QStringLiteral("url: %1").arg(url.toString()), __LINE__);
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    QNetworkReply* reply = manager()->deleteResource(request);
+    new ReplyTimeout(reply, kShortTimeoutMs);
+    logMsg(HWInterface::MsgDebug, QStringLiteral("did delete"), __LINE__);
+}
+
+void HttpPost::onFinished(QNetworkReply* reply)
+{
+    gRequestBusy = false;
+    // Taken before the signals: a slot may start the next request.
+    const QString id = gLastRequestId;
+    const bool beat = id == QLatin1String(kBeatId);
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (!beat)
+        logMsg(HWInterface::MsgDebug, QStringLiteral("post finished"), __LINE__);
+    if (reply->error() != QNetworkReply::NoError) {
+        logMsg(HWInterface::MsgDebug, QStringLiteral("there was an error"), __LINE__);
+        logMsg(HWInterface::MsgDebug, QStringLiteral("error: %1").arg(int(reply->error())), __LINE__);
+        emit postFailed(id, status);
+    } else {
+        if (!beat)
+            logMsg(HWInterface::MsgDebug, QStringLiteral("post result: %1").arg(QString::fromUtf8(reply->readAll())),
+                   __LINE__);
+        emit postSucceeded(id, status);
+    }
+    reply->deleteLater();
+}
+
+ReplyTimeout::ReplyTimeout(QNetworkReply* reply, int timeoutMs) : QObject(reply)
+{
+    if (!reply->isRunning())
+        return;
+    // A coarse timer may fire 5 % early: the registry gets its full time.
+    timer.start(timeoutMs, Qt::PreciseTimer, this);
+    connect(reply, &QNetworkReply::finished, this, &QObject::deleteLater);
+}
+
+void ReplyTimeout::timerEvent(QTimerEvent* e)
+{
+    if (e->timerId() != timer.timerId())
+        return;
+    auto* reply = static_cast<QNetworkReply*>(parent());
+    if (reply->isRunning()) {
+        logMsg(HWInterface::MsgDebug, QStringLiteral("reply aborting, timed out"), __LINE__);
+        reply->abort();
+    }
+    timer.stop();
+}

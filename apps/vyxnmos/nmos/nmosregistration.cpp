@@ -1,0 +1,520 @@
+// The node controller's registration side: registry discovery and choice,
+// the node's own advertisement and the registration state machine.
+#include "nmos/nmos.h"
+
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QThread>
+#include <QTimer>
+
+#include "bonjour/mdns.h"
+#include "nmos/dnsquery.h"
+#include "nmos/httppost.h"
+#include "nmos/hwinterface.h"
+#include "nmos/node.h"
+#include "nmos/resource.h"
+#include "nmos/resourceid.h"
+
+namespace {
+const int kHeartbeatMs = 5000;
+const int kBrowseWindowMs = 4000;
+const int kBrowseRetryMs = 15000;
+// Priorities from here up mean "do not use".
+const int kUnusablePriority = 200;
+const char kNodeServiceType[] = "_nmos-node._tcp";
+const char kRegisterType[] = "_nmos-register._tcp";
+const char kRegistrationType[] = "_nmos-registration._tcp";
+
+// Heartbeats sent by the process; only paces the "beat" log line.
+int beatCount = 0;
+
+void logMsg(HWInterface::MsgType type, const QString& msg, int line)
+{
+    HWInterface::log(type, msg, __FILE__, line);
+}
+
+QString describe(const QString& id, int status)
+{
+    Resource* r = Resource::findById(id);
+    if (!r)
+        return QStringLiteral("%1 - %2").arg(id).arg(status);
+    return QStringLiteral("%1 %2 %3 %4 - %5")
+        .arg(id, Resource::kindWord(r->getType()), Resource::labelWord(r->getFormat()))
+        .arg(r->getIndex())
+        .arg(status);
+}
+}  // namespace
+
+QString Nmos::makeResourceUuid(const QString& a, const QString& b, int n, const QString& c)
+{
+    return ::makeResourceUuid(a, b, n, c);
+}
+
+// ---------------------------------------------------------------------------
+// Set-up, start and stop.
+
+void Nmos::initRegistration()
+{
+    if (heartbeatTimer)
+        return;  // wired once; a second init only rebuilds the resources
+    heartbeatTimer = new QTimer(this);
+    // A coarse 5 s timer may beat 250 ms early, and registries time nodes out.
+    heartbeatTimer->setTimerType(Qt::PreciseTimer);
+    connect(heartbeatTimer, &QTimer::timeout, this, &Nmos::beat);
+    if (mdns) {
+        connect(mdns, &Mdns::foundRegistry, this, &Nmos::foundRegistry);
+        connect(mdns, qOverload<const char*>(&Mdns::error), this, &Nmos::registryError);
+    }
+    browseWindowTimer = new QTimer();
+    browseWindowTimer->setSingleShot(true);
+    browseWindowTimer->setInterval(kBrowseWindowMs);
+    connect(browseWindowTimer, &QTimer::timeout, this, &Nmos::multicastBrowseDone);
+    browseRetryTimer = new QTimer();
+    browseRetryTimer->setSingleShot(true);
+    browseRetryTimer->setInterval(kBrowseRetryMs);
+    connect(browseRetryTimer, &QTimer::timeout, this, &Nmos::browseForServer);
+}
+
+void Nmos::startRegistration()
+{
+    initRegistration();  // a start before init still has its timers
+    HttpPost* client = HttpPost::instance();
+    connect(client, &HttpPost::postSucceeded, this, &Nmos::postSucceeded, Qt::UniqueConnection);
+    connect(client, &HttpPost::postFailed, this, &Nmos::postFailed, Qt::UniqueConnection);
+    currentRegistry = nullptr;
+    republishPending = false;
+    publishNode();
+    heartbeatDue = false;
+    noAnswerCount = 0;
+    if (heartbeatTimer)
+        heartbeatTimer->stop();
+    pendingRequest = NoRequest;
+    browseForServer();
+}
+
+void Nmos::stopRegistration()
+{
+    if (mdns) {
+        mdns->stopBrowse();
+        mdns->unpublish();
+    }
+    if (heartbeatTimer)
+        heartbeatTimer->stop();
+    // A discovery cycle left running would choose a registry and advertise
+    // the stopped node again; the next start begins a new cycle anyway.
+    if (browseWindowTimer)
+        browseWindowTimer->stop();
+    if (browseRetryTimer)
+        browseRetryTimer->stop();
+    dropUnicastQuery();
+    // Before the web server's stop: it serves this thread's events while it
+    // waits, and a late answer must not reach the stopping node.
+    disconnect(HttpPost::instance(), nullptr, this, nullptr);
+}
+
+void Nmos::releaseRegistration()
+{
+    dropUnicastQuery();
+    delete browseWindowTimer;
+    browseWindowTimer = nullptr;
+    delete browseRetryTimer;
+    browseRetryTimer = nullptr;
+    currentRegistry = nullptr;
+    qDeleteAll(registries);
+    registries.clear();
+}
+
+void Nmos::startStopEmber()
+{
+    if (emberEnabled) {
+        // The switch is never set; there is no provider to start in this build.
+        logMsg(HWInterface::MsgInfo, QStringLiteral("starting Ember"), __LINE__);
+    } else if (emberServer) {
+        logMsg(HWInterface::MsgInfo, QStringLiteral("stopping Ember"), __LINE__);
+        delete emberServer;
+        emberServer = nullptr;
+    }
+}
+
+void Nmos::logWebServerFailure(quint16 port)
+{
+    // The server library keeps no reason; ask the socket layer the same question.
+    QTcpServer probe;
+    const QHostAddress address = httpBindAddress.isEmpty() ? QHostAddress(QHostAddress::Any)
+                                                           : QHostAddress(httpBindAddress);
+    const QString reason = probe.listen(address, port) ? QStringLiteral("server could not start")
+                                                       : probe.errorString();
+    logMsg(HWInterface::MsgInfo, QStringLiteral("web server failed to start on port %1: %2").arg(port).arg(reason),
+           __LINE__);
+}
+
+// ---------------------------------------------------------------------------
+// Registration state machine: one request at a time, from the work tick.
+
+void Nmos::markAllUnpostedLocked()
+{
+    std::unique_lock<std::shared_mutex> lock(stateLock_);
+    Resource::markAllUnposted();
+}
+
+bool Nmos::postNextUnposted(int version)
+{
+    for (Resource* r : Resource::all()) {
+        if (!r->isPosted()) {
+            HttpPost::instance()->postResource(r, r->registrationBody(version), version);
+            return true;
+        }
+    }
+    return false;
+}
+
+void Nmos::registrationWork()
+{
+    if (republishPending) {
+        publishNode();
+        republishPending = false;
+    }
+    if (pendingRequest != NoRequest || !currentRegistry)
+        return;
+    if (heartbeatDue) {
+        ++beatCount;
+        if (beatCount % 50 == 0)
+            logMsg(HWInterface::MsgDebug, QStringLiteral("beat %1").arg(beatCount), __LINE__);
+        HttpPost::instance()->postHeartbeat(nodeResource, currentRegistry->version);
+        pendingRequest = HeartbeatRequest;  // heartbeatDue stays until the answer
+        return;
+    }
+    if (postNextUnposted(currentRegistry->version)) {
+        pendingRequest = ResourceRequest;
+        return;
+    }
+    hw->setStatus(QStringLiteral("Registered"),
+                  currentRegistry->unicast ? QStringLiteral("DNS-SD") : QStringLiteral("MDNS"),
+                  currentRegistry->address, QString::number(currentRegistry->port),
+                  QString::number(currentRegistry->priority));
+}
+
+void Nmos::beat()
+{
+    heartbeatDue = true;
+    heartbeatTimer->start(kHeartbeatMs);
+}
+
+void Nmos::postSucceeded(QString id, int status)
+{
+    noAnswerCount = 0;
+    switch (pendingRequest) {
+    case HeartbeatRequest:
+        logMsg(HWInterface::MsgVerbose, QStringLiteral("heartbeat succeeded"), __LINE__);
+        heartbeatDue = false;
+        break;
+    case NodeDeleteRequest:
+        logMsg(HWInterface::MsgDebug, QStringLiteral("Resource deleted"), __LINE__);
+        break;
+    default: {
+        Resource* r = Resource::findById(id);
+        if (!r)
+            break;
+        if (r->getType() == ResourceType::Node) {
+            if (status == 200) {
+                // The registry still held a node of ours: remove it, then
+                // register everything from scratch.
+                logMsg(HWInterface::MsgDebug, QStringLiteral("            Got 200, deleting node"), __LINE__);
+                if (currentRegistry)
+                    HttpPost::instance()->deleteResource(QStringLiteral("nodes"), r->getId(),
+                                                         currentRegistry->version);
+                markAllUnpostedLocked();
+                // Without a registry nothing was sent: nothing to wait for.
+                pendingRequest = currentRegistry ? NodeDeleteRequest : NoRequest;
+                heartbeatTimer->stop();
+                return;
+            }
+            heartbeatTimer->start(kHeartbeatMs);
+        }
+        {
+            std::unique_lock<std::shared_mutex> lock(stateLock_);
+            r->setPosted(true);
+        }
+        logMsg(HWInterface::MsgDebug, QStringLiteral("post succeeded for resource with ID: %1").arg(describe(id, status)),
+               __LINE__);
+        break;
+    }
+    }
+    pendingRequest = NoRequest;
+}
+
+void Nmos::postFailed(QString id, int status)
+{
+    if (status == 0) {
+        // No answer at all: the next tick sends the same request once more.
+        if (++noAnswerCount < 2) {
+            pendingRequest = NoRequest;
+            return;
+        }
+    }
+    noAnswerCount = 0;
+    switch (pendingRequest) {
+    case ResourceRequest:
+        logMsg(HWInterface::MsgDebug, QStringLiteral("post failed for resource with ID: %1").arg(describe(id, status)),
+               __LINE__);
+        break;
+    case HeartbeatRequest:
+        logMsg(HWInterface::MsgDebug, QStringLiteral("post failed for heartbeat - %1").arg(status), __LINE__);
+        heartbeatDue = false;
+        break;
+    case NodeDeleteRequest:
+        logMsg(HWInterface::MsgDebug, QStringLiteral("delete failed for resource with ID: %1").arg(describe(id, status)),
+               __LINE__);
+        pendingRequest = NoRequest;
+        markAllUnpostedLocked();
+        heartbeatTimer->stop();
+        return;
+    default:
+        break;
+    }
+    pendingRequest = NoRequest;
+    if (status < 400 || status >= 500) {
+        if (currentRegistry) {
+            logMsg(HWInterface::MsgDebug,
+                   QStringLiteral("marking registry at %1:%2 as invalid").arg(currentRegistry->address).arg(currentRegistry->port),
+                   __LINE__);
+            currentRegistry->valid = false;
+        }
+        logMsg(HWInterface::MsgDebug, QStringLiteral("next registry"), __LINE__);
+        selectRegistry();
+        return;
+    }
+    // The registry does not know the node or refused a resource: register
+    // everything again, same versions.
+    markAllUnpostedLocked();
+    heartbeatTimer->stop();
+}
+
+// ---------------------------------------------------------------------------
+// Discovery and choice of the registry.
+
+void Nmos::browseForServer()
+{
+    hw->setStatus(QStringLiteral("No registry"), QStringLiteral(" "), QStringLiteral(" "), QStringLiteral(" -"),
+                  QStringLiteral(" "));
+    clearRegistries();
+    QString fixedAddress;
+    int fixedPort = 0;
+    int fixedVersion = 0;
+    if (hw->getFixedRegistry(fixedAddress, fixedPort, fixedVersion)) {
+        logMsg(HWInterface::MsgInfo,
+               QStringLiteral("using fixed registry at %1:%2 v%3")
+                   .arg(fixedAddress)
+                   .arg(fixedPort)
+                   .arg(fixedVersion == 12 ? QStringLiteral("1.2") : QStringLiteral("1.3")),
+               __LINE__);
+        // No discovery: a late mDNS error must not open a browse window.
+        multicastBrowseState = 2;
+        unicastBrowseState = 2;
+        addRegistry(fixedAddress, fixedPort, 0, fixedVersion, false);
+        selectRegistry();
+        return;
+    }
+    multicastBrowseState = 0;
+    unicastBrowseState = 0;
+    logMsg(HWInterface::MsgDnsDebug, QStringLiteral("starting mDNS browse for _nmos-register"), __LINE__);
+    if (mdns)
+        mdns->browse(kRegisterType);
+    browseWindowTimer->start();
+
+    logMsg(HWInterface::MsgDnsDebug, QStringLiteral("starting unicast browse"), __LINE__);
+    // A browse of an earlier cycle may still run: its thread releases it, and
+    // its late signals must not end this cycle.
+    dropUnicastQuery();
+    DnsQuery* query = new DnsQuery();
+    unicastQuery = query;
+    const int generation = unicastGeneration;
+    connect(query, &DnsQuery::browseSucceeded, this, [this, generation](QString addr, int port, int pri, int version) {
+        if (generation == unicastGeneration)
+            uniRegistryFound(addr, port, pri, version);
+    });
+    connect(query, &DnsQuery::browseFailed, this, [this, generation](QString errMsg) {
+        if (generation == unicastGeneration)
+            uniBrowseError(errMsg);
+    });
+    connect(query, &DnsQuery::finished, this, [this, generation] {
+        if (generation == unicastGeneration)
+            uniBrowseDone();
+    });
+    const bool registerAdded = query->addQuery(QString::fromLatin1(kRegisterType));
+    const bool registrationAdded = query->addQuery(QString::fromLatin1(kRegistrationType));
+    if (registerAdded || registrationAdded) {
+        QThread* worker = new QThread();
+        query->moveToThread(worker);
+        connect(worker, &QThread::started, query, &DnsQuery::process);
+        connect(query, &DnsQuery::finished, worker, &QThread::quit, Qt::DirectConnection);
+        // Runs in the worker as it ends: the query goes with its thread.
+        connect(worker, &QThread::finished, query, &QObject::deleteLater);
+        connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+        worker->start();
+        return;
+    }
+    logMsg(HWInterface::MsgDnsDebug, QStringLiteral("unicast browser: unable to add queries"), __LINE__);
+    if (unicastBrowseState != 2)
+        uniBrowseDone();
+}
+
+void Nmos::dropUnicastQuery()
+{
+    if (!unicastQuery)
+        return;
+    disconnect(unicastQuery, nullptr, this, nullptr);
+    // A query that never got a thread is still ours; a started one is
+    // released by its thread when it ends.
+    if (unicastQuery->thread() == thread())
+        delete unicastQuery;
+    unicastQuery = nullptr;
+    ++unicastGeneration;
+}
+
+void Nmos::foundRegistry(char* addr, int port, int pri, int version)
+{
+    browseWindowTimer->start();  // the window ends 4 s after the last find
+    const QString address = QString::fromUtf8(addr);
+    logMsg(HWInterface::MsgDnsDebug,
+           QStringLiteral("mdns found registry: %1, port=%2 pri=%3 ver=%4").arg(address).arg(port).arg(pri).arg(version),
+           __LINE__);
+    addRegistry(address, port, pri, version, false);
+}
+
+void Nmos::registryError(const char* err)
+{
+    logMsg(HWInterface::MsgDnsDebug, QStringLiteral("error finding registry: %1").arg(QString::fromUtf8(err)),
+           __LINE__);
+    multicastBrowseDone();
+}
+
+void Nmos::multicastBrowseDone()
+{
+    if (multicastBrowseState == 2)
+        return;
+    logMsg(HWInterface::MsgDnsDebug, QStringLiteral("multicast browse done"), __LINE__);
+    if (mdns)
+        mdns->stopBrowse();
+    browseWindowTimer->stop();
+    if (multicastBrowseState == 1) {
+        multicastBrowseState = 2;
+    } else {
+        logMsg(HWInterface::MsgDnsDebug, QStringLiteral("starting mDNS browse for _nmos-registration"), __LINE__);
+        multicastBrowseState = 1;
+        browseWindowTimer->start();
+        if (mdns)
+            mdns->browse(kRegistrationType);
+    }
+    if (multicastBrowseState == 2 && unicastBrowseState == 2)
+        selectRegistry();
+}
+
+void Nmos::uniRegistryFound(QString addr, int port, int pri, int version)
+{
+    logMsg(HWInterface::MsgInfo,
+           QStringLiteral("unicast found registry: %1, port=%2, pri=%3 vers=%4").arg(addr).arg(port).arg(pri).arg(version),
+           __LINE__);
+    addRegistry(addr, port, pri, version, true);
+}
+
+void Nmos::uniBrowseError(QString errMsg)
+{
+    logMsg(HWInterface::MsgDnsDebug, QStringLiteral("unicast browse error: %1").arg(errMsg), __LINE__);
+}
+
+void Nmos::uniBrowseDone()
+{
+    if (unicastBrowseState == 2)
+        return;
+    dropUnicastQuery();
+    logMsg(HWInterface::MsgDnsDebug, QStringLiteral("unicast browse done"), __LINE__);
+    unicastBrowseState = 2;
+    if (multicastBrowseState == 2)
+        selectRegistry();
+}
+
+void Nmos::addRegistry(const QString& address, int port, int priority, int version, bool unicast)
+{
+    const int code = version == 12 ? 12 : 13;
+    for (RegistryEntry* e : registries) {
+        if (e->address == address && e->port == port && e->unicast == unicast) {
+            // Same priority: keep the entry as it is, given up or not.
+            if (e->priority != priority) {
+                e->priority = priority;
+                e->valid = true;
+                e->version = code;
+            }
+            return;
+        }
+    }
+    RegistryEntry* e = new RegistryEntry;
+    e->address = address;
+    e->port = port;
+    e->priority = priority;
+    e->valid = true;
+    e->unicast = unicast;
+    e->version = code;
+    registries.append(e);
+}
+
+void Nmos::selectRegistry()
+{
+    logMsg(HWInterface::MsgDnsDebug, QStringLiteral("checking registry"), __LINE__);
+    RegistryEntry* best = nullptr;
+    for (RegistryEntry* e : registries) {
+        if (e->valid && e->priority < kUnusablePriority && (!best || e->priority < best->priority))
+            best = e;
+    }
+    if (!best) {
+        logMsg(HWInterface::MsgDnsDebug, QStringLiteral("No registry, restarting browse"), __LINE__);
+        clearRegistries();
+        browseRetryTimer->start();
+        return;
+    }
+    if (currentRegistry) {
+        // A change of registry: it hears from the node on the next tick.
+        heartbeatDue = true;
+        heartbeatTimer->start(kHeartbeatMs);
+    } else {
+        republishPending = true;
+    }
+    currentRegistry = best;
+    logMsg(HWInterface::MsgDnsDebug, QStringLiteral("Registry changed: %1, port=%2").arg(best->address).arg(best->port),
+           __LINE__);
+    hw->setRegistryAddress(best->address);
+    HttpPost::instance()->setRegistry(best->address, best->port);
+    hw->setStatus(QStringLiteral("Registering"), best->unicast ? QStringLiteral("DNS-SD") : QStringLiteral("MDNS"),
+                  best->address, QString::number(best->port), QString::number(best->priority));
+    publishNode();
+}
+
+void Nmos::clearRegistries()
+{
+    const RegistryEntry* previous = currentRegistry;
+    currentRegistry = nullptr;
+    if (previous || republishPending) {
+        publishNode();
+        republishPending = false;
+    }
+    qDeleteAll(registries);
+    registries.clear();
+}
+
+void Nmos::publishNode()
+{
+    if (currentRegistry && currentRegistry->version == 13)
+        return;
+    logMsg(HWInterface::MsgDebug,
+           QStringLiteral("publishing entry - %1").arg(currentRegistry ? QStringLiteral("nover") : QStringLiteral("ver")),
+           __LINE__);
+    QStringList records{QStringLiteral("api_proto=http"), QStringLiteral("api_ver=v1.2,v1.3")};
+    if (!currentRegistry) {
+        records << QStringLiteral("ver_slf=0") << QStringLiteral("ver_src=0") << QStringLiteral("ver_flw=0")
+                << QStringLiteral("ver_dvc=0") << QStringLiteral("ver_snd=0") << QStringLiteral("ver_rcv=0");
+    }
+    // The port actually served (4003 in the field; tests may take another).
+    const int port = httpPort() ? httpPort() : httpPortWanted;
+    if (mdns)
+        mdns->publish(kNodeServiceType, port, records);
+}

@@ -1,0 +1,207 @@
+#include "nmos/httppost.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QObject>
+
+#include <memory>
+
+#include "nmos/node.h"
+#include "nmos/resource.h"
+#include "support/fakeregistry.h"
+#include "support/registrationenv.h"
+
+namespace {
+
+const char kNodeId[] = "559d549a-37a2-3b0f-803a-bb31f63403c4";
+
+struct Result {
+    bool succeeded;
+    QString id;
+    int status;
+};
+
+class HttpPostTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ensureRegistrationApp();
+        ASSERT_TRUE(waitForIdleClient(5000));
+        hw = std::make_unique<RecordingHW>();
+        node = new Node(QStringLiteral("VYX NMOS Node"), QString::fromLatin1(kNodeId), QStringLiteral("host1"), {},
+                        hw.get());
+        registry = std::make_unique<FakeRegistry>([this](const FakeRegistry::Request&, int) { return answer; });
+        port = registry->listen();
+        ASSERT_NE(0, port);
+        client = HttpPost::instance();
+        client->setRegistry(QStringLiteral("127.0.0.1"), port);
+        QObject::connect(client, &HttpPost::postSucceeded, &receiver,
+                         [this](QString id, int status) { results.append({true, id, status}); });
+        QObject::connect(client, &HttpPost::postFailed, &receiver,
+                         [this](QString id, int status) { results.append({false, id, status}); });
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(waitForIdleClient(5000));
+        registry.reset();
+        Resource::deleteAll();
+        QCoreApplication::removePostedEvents(hw.get());
+    }
+    bool waitForResults(int n, int timeoutMs = 3000)
+    {
+        return FakeRegistry::waitUntil([&] { return results.size() >= n; }, timeoutMs);
+    }
+
+    std::unique_ptr<RecordingHW> hw;
+    Node* node = nullptr;
+    FakeRegistry::Answer answer = FakeRegistry::reply(201);
+    std::unique_ptr<FakeRegistry> registry;
+    int port = 0;
+    HttpPost* client = nullptr;
+    QObject receiver;
+    QList<Result> results;
+};
+
+struct PathCase {
+    const char* name;
+    int version;
+    const char* base;
+};
+const PathCase kPathCases[] = {
+    {"v12", 12, "/x-nmos/registration/v1.2"},
+    {"v13", 13, "/x-nmos/registration/v1.3"},
+    {"above_13", 14, "/x-nmos/registration/v1.3"},
+};
+
+class HttpPostPaths : public HttpPostTest, public ::testing::WithParamInterface<PathCase> {};
+
+TEST_P(HttpPostPaths, EachRequestGoesToItsEndpoint)
+{
+    const QString base = QString::fromLatin1(GetParam().base);
+    const QString body = node->registrationBody(GetParam().version);
+    client->postResource(node, body, GetParam().version);
+    ASSERT_TRUE(waitForResults(1));
+    client->postHeartbeat(node, GetParam().version);
+    ASSERT_TRUE(waitForResults(2));
+    client->deleteResource(QStringLiteral("nodes"), QString::fromLatin1(kNodeId), GetParam().version);
+    ASSERT_TRUE(waitForResults(3));
+
+    const QList<FakeRegistry::Request>& got = registry->requests();
+    ASSERT_EQ(3, got.size());
+    EXPECT_EQ(QStringList({"POST " + base + "/resource", "POST " + base + "/health/nodes/" + kNodeId,
+                           "DELETE " + base + "/resource/nodes/" + kNodeId}),
+              registry->lines());
+    EXPECT_EQ(body.toUtf8(), got[0].body);
+    EXPECT_EQ(QByteArray("application/json"), got[0].contentType);
+    EXPECT_TRUE(got[1].body.isEmpty());
+    // Ids come back as the caller's: the resource, "beat", the deleted id.
+    EXPECT_EQ(QString::fromLatin1(kNodeId), results[0].id);
+    EXPECT_EQ(QStringLiteral("beat"), results[1].id);
+    EXPECT_EQ(QString::fromLatin1(kNodeId), results[2].id);
+    EXPECT_TRUE(registry->overlaps().isEmpty()) << registry->overlaps().join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Nmos, HttpPostPaths, ::testing::ValuesIn(kPathCases),
+                         [](const auto& tc) { return std::string(tc.param.name); });
+
+struct AnswerCase {
+    const char* name;
+    FakeRegistry::Answer answer;
+    bool succeeded;
+    int status;
+};
+const AnswerCase kAnswerCases[] = {
+    {"created", FakeRegistry::reply(201), true, 201},
+    {"ok", FakeRegistry::reply(200), true, 200},
+    {"not_found", FakeRegistry::reply(404, "{\"code\":404}"), false, 404},
+    {"bad_request", FakeRegistry::reply(400), false, 400},
+    {"server_error", FakeRegistry::reply(500), false, 500},
+};
+
+class HttpPostAnswers : public HttpPostTest, public ::testing::WithParamInterface<AnswerCase> {};
+
+TEST_P(HttpPostAnswers, StatusDecidesTheSignal)
+{
+    answer = GetParam().answer;
+    client->postResource(node, node->registrationBody(13), 13);
+    ASSERT_TRUE(waitForResults(1));
+    ASSERT_EQ(1, results.size());
+    EXPECT_EQ(GetParam().succeeded, results[0].succeeded);
+    EXPECT_EQ(GetParam().status, results[0].status);
+    EXPECT_FALSE(client->isBusy());
+}
+
+INSTANTIATE_TEST_SUITE_P(Nmos, HttpPostAnswers, ::testing::ValuesIn(kAnswerCases),
+                         [](const auto& tc) { return std::string(tc.param.name); });
+
+TEST_F(HttpPostTest, RefusedConnectionFailsWithoutStatus)
+{
+    registry.reset();  // nothing listens on the port now
+    client->postHeartbeat(node, 13);
+    ASSERT_TRUE(waitForResults(1));
+    EXPECT_FALSE(results[0].succeeded);
+    EXPECT_EQ(QStringLiteral("beat"), results[0].id);
+    EXPECT_EQ(0, results[0].status);
+}
+
+TEST_F(HttpPostTest, SendWhileBusyIsDropped)
+{
+    client->postResource(node, node->registrationBody(13), 13);
+    client->postHeartbeat(node, 13);
+    client->deleteResource(QStringLiteral("nodes"), QString::fromLatin1(kNodeId), 13);
+    ASSERT_TRUE(waitForResults(1));
+    FakeRegistry::waitUntil([] { return false; }, 300);  // room for a stray request or signal
+    EXPECT_EQ(1, registry->requests().size());
+    ASSERT_EQ(1, results.size());
+    EXPECT_EQ(QString::fromLatin1(kNodeId), results[0].id);
+}
+
+TEST_F(HttpPostTest, HeartbeatSuccessLogsNoResult)
+{
+    client->postHeartbeat(node, 13);
+    ASSERT_TRUE(waitForResults(1));
+    client->postResource(node, node->registrationBody(13), 13);
+    ASSERT_TRUE(waitForResults(2));
+    const QStringList log = hw->messages();
+    // Only the registration's answer is logged.
+    EXPECT_EQ(1, log.count(QStringLiteral("post finished")));
+    EXPECT_EQ(1, log.filter(QStringLiteral("post result: ")).size());
+    EXPECT_TRUE(log.contains(QStringLiteral("did post heartbeat")));
+}
+
+struct HangCase {
+    const char* name;
+    bool heartbeat;
+    int timeoutMs;
+};
+const HangCase kHangCases[] = {
+    {"registration", false, 4000},
+    {"heartbeat", true, 2000},
+};
+
+class HttpPostHang : public HttpPostTest, public ::testing::WithParamInterface<HangCase> {};
+
+TEST_P(HttpPostHang, AbortedAfterItsTimeout)
+{
+    answer = FakeRegistry::hangUp();
+    if (GetParam().heartbeat)
+        client->postHeartbeat(node, 13);
+    else
+        client->postResource(node, node->registrationBody(13), 13);
+    ASSERT_TRUE(waitForResults(1, GetParam().timeoutMs + 2000));
+    ASSERT_TRUE(FakeRegistry::waitUntil([&] { return registry->requests().value(0).endedMs >= 0; }, 1000));
+    const FakeRegistry::Request& r = registry->requests().at(0);
+    const qint64 heldMs = r.endedMs - r.receivedMs;
+    EXPECT_GE(heldMs, GetParam().timeoutMs - 100);
+    EXPECT_LE(heldMs, GetParam().timeoutMs + 500);
+    EXPECT_FALSE(results[0].succeeded);
+    EXPECT_EQ(0, results[0].status);
+    EXPECT_EQ(GetParam().heartbeat ? QStringLiteral("beat") : QString::fromLatin1(kNodeId), results[0].id);
+    EXPECT_TRUE(hw->messages().contains(QStringLiteral("reply aborting, timed out")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Nmos, HttpPostHang, ::testing::ValuesIn(kHangCases),
+                         [](const auto& tc) { return std::string(tc.param.name); });
+
+}  // namespace

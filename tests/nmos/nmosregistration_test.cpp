@@ -1,0 +1,448 @@
+#include "nmos/nmos.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <memory>
+
+#include "bonjour/mdns.h"
+#include "harness/fakecard.h"
+#include "nmos/resource.h"
+#include "support/fakeregistry.h"
+#include "support/registrationenv.h"
+
+namespace {
+
+const QString kLocal = QStringLiteral("127.0.0.1");
+// What one card with a video and an audio sender registers, in order.
+const QStringList kAllKinds = {"node", "device", "source", "flow", "sender", "source", "flow", "sender"};
+const QStringList kVersionRecords = {"ver_slf=0", "ver_src=0", "ver_flw=0",
+                                     "ver_dvc=0", "ver_snd=0", "ver_rcv=0"};
+
+QJsonObject bodyOf(const FakeRegistry::Request& r)
+{
+    return QJsonDocument::fromJson(r.body).object();
+}
+
+// "node", "device", ... for a registration, "heartbeat", or "DELETE <tail>".
+QString kindOf(const FakeRegistry::Request& r)
+{
+    if (r.method == QLatin1String("DELETE"))
+        return QStringLiteral("DELETE ") + r.path.section(QLatin1Char('/'), -2);
+    if (r.path.contains(QLatin1String("/health/nodes/")))
+        return QStringLiteral("heartbeat");
+    return bodyOf(r).value(QLatin1String("type")).toString();
+}
+
+QStringList kindsOf(const QList<FakeRegistry::Request>& requests)
+{
+    QStringList out;
+    for (const FakeRegistry::Request& r : requests)
+        out << kindOf(r);
+    return out;
+}
+
+QString versionOf(const FakeRegistry::Request& r)
+{
+    return bodyOf(r).value(QLatin1String("data")).toObject().value(QLatin1String("version")).toString();
+}
+
+QByteArray txtOf(const QStringList& records)
+{
+    QByteArray out;
+    for (const QString& r : records)
+        out += char(r.size()) + r.toUtf8();
+    return out;
+}
+
+QByteArray publishedTxt()
+{
+    QZeroConf* zc = Mdns::instance()->zeroConf();
+    return zc ? zc->txtRecordData() : QByteArray();
+}
+
+// The node with one card (a video and an audio sender) against scripted
+// registries: `primary` is the fixed registry, `secondary` one more added to
+// the list. Nothing of mDNS or unicast DNS-SD runs with a fixed registry.
+class RegistrationRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ensureRegistrationApp();
+        ASSERT_TRUE(waitForIdleClient(6000));
+        static bool mdnsReady = false;
+        if (!mdnsReady) {
+            Mdns::instance()->setup("00001", "VYX OvraIP S2110", "host1");
+            mdnsReady = true;
+        }
+        hw = std::make_unique<RecordingHW>();
+        configureFakeCard(hw.get(), 0, 1, false);
+        registry = std::make_unique<FakeRegistry>(
+            [this](const FakeRegistry::Request& r, int) { return r.port == primary ? primaryScript(r) : secondaryScript(r); });
+        primary = registry->listen();
+        secondary = registry->listen();
+        ASSERT_NE(0, primary);
+        ASSERT_NE(0, secondary);
+    }
+    void TearDown() override
+    {
+        if (nmos)
+            nmos->enable(false);
+        nmos.reset();
+        EXPECT_TRUE(waitForIdleClient(6000));
+        registry.reset();
+        Resource::deleteAll();
+        QCoreApplication::removePostedEvents(hw.get());
+    }
+    void start(int version = 13)
+    {
+        hw->setFixedRegistry(kLocal, primary, version);
+        nmos = std::make_unique<Nmos>(nullptr, hw.get(), Mdns::instance());
+        nmos->setHttpEndpoint(0, kLocal);
+        nmos->init(1);
+        nmos->createResources(0, 1, 1, 0, 0, 0, 0);
+        for (Resource* r : Resource::all())
+            ids << r->getId();
+    }
+    bool waitForRequests(int port, int count, int timeoutMs)
+    {
+        return FakeRegistry::waitUntil([&] { return registry->requestsTo(port).size() >= count; }, timeoutMs);
+    }
+    void expectNoOverlap() { EXPECT_TRUE(registry->overlaps().isEmpty()) << registry->overlaps().join('\n').toStdString(); }
+    QStringList statusLine(const char* state, int port, int priority)
+    {
+        return {QString::fromLatin1(state), QStringLiteral("MDNS"), kLocal, QString::number(port),
+                QString::number(priority)};
+    }
+    const QStringList noRegistry = {"No registry", " ", " ", " -", " "};
+
+    std::function<FakeRegistry::Answer(const FakeRegistry::Request&)> primaryScript = [](const FakeRegistry::Request&) {
+        return FakeRegistry::reply(201);
+    };
+    // A registry that has never heard of the node.
+    std::function<FakeRegistry::Answer(const FakeRegistry::Request&)> secondaryScript =
+        [](const FakeRegistry::Request& r) {
+            return kindOf(r) == QLatin1String("heartbeat") ? FakeRegistry::reply(404) : FakeRegistry::reply(201);
+        };
+    std::unique_ptr<RecordingHW> hw;
+    std::unique_ptr<FakeRegistry> registry;
+    int primary = 0;
+    int secondary = 0;
+    std::unique_ptr<Nmos> nmos;
+    QStringList ids;  // the resource list, in order
+};
+
+TEST_F(RegistrationRun, NodeAnsweredOkIsDeletedThenEverythingRegistersAndBeats)
+{
+    int nodePosts = 0;
+    int beats = 0;
+    primaryScript = [&](const FakeRegistry::Request& r) {
+        const QString kind = kindOf(r);
+        if (kind == QLatin1String("node"))
+            return FakeRegistry::reply(++nodePosts == 1 ? 200 : 201);
+        if (kind == QLatin1String("heartbeat"))
+            return FakeRegistry::reply(++beats == 1 ? 404 : 200);
+        return FakeRegistry::reply(kind.startsWith(QLatin1String("DELETE")) ? 204 : 201);
+    };
+    start(13);
+    const int expected = 2 + kAllKinds.size() + 1 + kAllKinds.size();
+    ASSERT_TRUE(waitForRequests(primary, expected, 15000)) << registry->lines().join('\n').toStdString();
+    const QList<FakeRegistry::Request> got = registry->requestsTo(primary);
+    const QString nodeId = nmos->getNodeId();
+    ASSERT_EQ(ids.first(), nodeId);
+
+    QStringList want = {"node", "DELETE nodes/" + nodeId};
+    want << kAllKinds << "heartbeat" << kAllKinds;
+    EXPECT_EQ(toStd(want), toStd(kindsOf(got).mid(0, expected)));
+
+    const QString base = QStringLiteral("/x-nmos/registration/v1.3");
+    EXPECT_EQ(base + "/resource/nodes/" + nodeId, got[1].path);
+    EXPECT_EQ(base + "/health/nodes/" + nodeId, got[10].path);
+    QStringList registeredIds;
+    for (int i = 0; i < expected; ++i) {
+        SCOPED_TRACE(i);
+        if (i == 1 || i == 10)
+            continue;
+        EXPECT_EQ(QStringLiteral("POST"), got[i].method);
+        EXPECT_EQ(base + "/resource", got[i].path);
+        EXPECT_EQ(QByteArray("application/json"), got[i].contentType);
+        // Compact: exactly what the JSON writes without white space.
+        EXPECT_EQ(QJsonDocument::fromJson(got[i].body).toJson(QJsonDocument::Compact), got[i].body);
+        if (i >= 2 && i < 10)
+            registeredIds << bodyOf(got[i]).value(QLatin1String("data")).toObject().value(QLatin1String("id")).toString();
+    }
+    EXPECT_EQ(toStd(ids), toStd(registeredIds));
+    // Registering again keeps every version: nothing changed.
+    EXPECT_EQ(versionOf(got[0]), versionOf(got[2]));
+    for (int i = 0; i < kAllKinds.size(); ++i) {
+        SCOPED_TRACE(kAllKinds[i].toStdString());
+        EXPECT_EQ(versionOf(got[2 + i]), versionOf(got[11 + i]));
+    }
+    // The heartbeat clock starts at the Node's 201, not before.
+    const qint64 beatAfterMs = got[10].receivedMs - got[2].endedMs;
+    EXPECT_GE(beatAfterMs, 4900);
+    EXPECT_LE(beatAfterMs, 5800);
+    expectNoOverlap();
+
+    EXPECT_EQ(toStd(QList<QStringList>({noRegistry, statusLine("Registering", primary, 0), statusLine("Registered", primary, 0)})),
+              toStd(hw->statusLines()));
+    const QStringList log = hw->messages();
+    EXPECT_TRUE(log.contains(QStringLiteral("using fixed registry at 127.0.0.1:%1 v1.3").arg(primary)));
+    EXPECT_TRUE(log.contains(QStringLiteral("            Got 200, deleting node")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Resource deleted")));
+    // A v1.3 registry leaves the first advertisement as it was.
+    EXPECT_EQ(txtOf(QStringList{"api_proto=http", "api_ver=v1.2,v1.3"} + kVersionRecords), publishedTxt());
+}
+
+struct VersionCase {
+    const char* name;
+    int version;
+    const char* base;
+    bool versionRecords;  // still advertised once the registry is in use
+};
+const VersionCase kVersionCases[] = {
+    {"v12", 12, "/x-nmos/registration/v1.2", false},
+    {"v13", 13, "/x-nmos/registration/v1.3", true},
+};
+
+class RegistrationVersion : public RegistrationRun, public ::testing::WithParamInterface<VersionCase> {};
+
+TEST_P(RegistrationVersion, PathAndAdvertisementFollowTheRegistry)
+{
+    start(GetParam().version);
+    ASSERT_TRUE(waitForRequests(primary, kAllKinds.size(), 10000));
+    FakeRegistry::waitUntil([] { return false; }, 300);  // the renewal of the next tick
+    EXPECT_EQ(toStd(kAllKinds), toStd(kindsOf(registry->requestsTo(primary))));
+    for (const FakeRegistry::Request& r : registry->requestsTo(primary))
+        EXPECT_EQ(QString::fromLatin1(GetParam().base) + "/resource", r.path);
+    QStringList records{"api_proto=http", "api_ver=v1.2,v1.3"};
+    if (GetParam().versionRecords)
+        records << kVersionRecords;
+    EXPECT_EQ(txtOf(records), publishedTxt());
+    expectNoOverlap();
+}
+
+INSTANTIATE_TEST_SUITE_P(Nmos, RegistrationVersion, ::testing::ValuesIn(kVersionCases),
+                         [](const auto& tc) { return std::string(tc.param.name); });
+
+TEST_F(RegistrationRun, HangingRegistryIsRetriedOnceThenLeft)
+{
+    primaryScript = [](const FakeRegistry::Request&) { return FakeRegistry::hangUp(); };
+    start(13);
+    nmos->addRegistry(kLocal, secondary, 10, 13, false);
+    ASSERT_TRUE(waitForRequests(secondary, 1 + kAllKinds.size(), 15000)) << registry->lines().join('\n').toStdString();
+    EXPECT_TRUE(FakeRegistry::waitUntil([&] { return hw->status().value(0) == QLatin1String("Registered"); }, 2000));
+
+    const QList<FakeRegistry::Request> first = registry->requestsTo(primary);
+    ASSERT_EQ(toStd(QStringList({"node", "node"})), toStd(kindsOf(first)));
+    for (const FakeRegistry::Request& r : first) {
+        EXPECT_GE(r.endedMs - r.receivedMs, 3900);
+        EXPECT_LE(r.endedMs - r.receivedMs, 4600);
+    }
+    EXPECT_LE(first[1].receivedMs - first[0].endedMs, 500) << "retried on the next tick";
+    const QList<FakeRegistry::Request> second = registry->requestsTo(secondary);
+    // The new registry hears a heartbeat first; its 404 has everything registered.
+    EXPECT_EQ(toStd(QStringList{"heartbeat"} + kAllKinds), toStd(kindsOf(second).mid(0, 1 + kAllKinds.size())));
+    EXPECT_LE(second[0].receivedMs - first[1].endedMs, 500);
+    expectNoOverlap();
+    EXPECT_EQ(toStd(QList<QStringList>({noRegistry, statusLine("Registering", primary, 0),
+                                  statusLine("Registering", secondary, 10), statusLine("Registered", secondary, 10)})),
+              toStd(hw->statusLines()));
+    const QStringList log = hw->messages();
+    EXPECT_EQ(2, log.count(QStringLiteral("reply aborting, timed out")));
+    EXPECT_TRUE(log.contains(QStringLiteral("marking registry at 127.0.0.1:%1 as invalid").arg(primary)));
+}
+
+TEST_F(RegistrationRun, ServerErrorMovesToTheNextRegistryAtOnce)
+{
+    primaryScript = [](const FakeRegistry::Request&) { return FakeRegistry::reply(500); };
+    start(13);
+    nmos->addRegistry(kLocal, secondary, 10, 13, false);
+    ASSERT_TRUE(waitForRequests(secondary, 1 + kAllKinds.size(), 10000)) << registry->lines().join('\n').toStdString();
+    const QList<FakeRegistry::Request> first = registry->requestsTo(primary);
+    EXPECT_EQ(toStd(QStringList{"node"}), toStd(kindsOf(first))) << "no retry after a 500";
+    const QList<FakeRegistry::Request> second = registry->requestsTo(secondary);
+    EXPECT_EQ(toStd(QStringList{"heartbeat"} + kAllKinds), toStd(kindsOf(second).mid(0, 1 + kAllKinds.size())));
+    EXPECT_LE(second[0].receivedMs - first[0].endedMs, 500);
+    expectNoOverlap();
+}
+
+TEST_F(RegistrationRun, RefusedResourceReregistersEverythingOnTheSameRegistry)
+{
+    int devicePosts = 0;
+    primaryScript = [&](const FakeRegistry::Request& r) {
+        if (kindOf(r) == QLatin1String("device") && ++devicePosts == 1)
+            return FakeRegistry::reply(400, "{\"code\":400}");
+        return FakeRegistry::reply(201);
+    };
+    start(13);
+    nmos->addRegistry(kLocal, secondary, 10, 13, false);
+    ASSERT_TRUE(waitForRequests(primary, 2 + kAllKinds.size(), 10000)) << registry->lines().join('\n').toStdString();
+    const QList<FakeRegistry::Request> got = registry->requestsTo(primary);
+    EXPECT_EQ(toStd(QStringList({"node", "device"}) + kAllKinds), toStd(kindsOf(got).mid(0, 2 + kAllKinds.size())));
+    EXPECT_EQ(versionOf(got[0]), versionOf(got[2]));
+    EXPECT_EQ(versionOf(got[1]), versionOf(got[3]));
+    EXPECT_TRUE(registry->requestsTo(secondary).isEmpty());
+    expectNoOverlap();
+}
+
+TEST_F(RegistrationRun, StopAndStartRegistersEverythingAgain)
+{
+    start(13);
+    ASSERT_TRUE(waitForRequests(primary, kAllKinds.size(), 10000));
+    ASSERT_TRUE(FakeRegistry::waitUntil([&] { return hw->status().value(0) == QLatin1String("Registered"); }, 2000));
+    const QList<FakeRegistry::Request> before = registry->requestsTo(primary);
+
+    nmos->enable(false);
+    EXPECT_EQ(toStd(QStringList({"NMOS disabled", " ", " ", " ", " "})), toStd(hw->status()));
+    EXPECT_TRUE(publishedTxt().isEmpty()) << "withdrawn";
+    FakeRegistry::waitUntil([] { return false; }, 300);
+    EXPECT_EQ(before.size(), registry->requestsTo(primary).size()) << "nothing sent while stopped";
+
+    nmos->enable(true);
+    EXPECT_EQ(txtOf(QStringList{"api_proto=http", "api_ver=v1.2,v1.3"} + kVersionRecords), publishedTxt());
+    ASSERT_TRUE(waitForRequests(primary, 2 * kAllKinds.size(), 10000));
+    const QList<FakeRegistry::Request> got = registry->requestsTo(primary);
+    EXPECT_EQ(toStd(kAllKinds + kAllKinds), toStd(kindsOf(got).mid(0, 2 * kAllKinds.size())));
+    for (int i = 0; i < kAllKinds.size(); ++i)
+        EXPECT_EQ(versionOf(got[i]), versionOf(got[kAllKinds.size() + i])) << kAllKinds[i].toStdString();
+    expectNoOverlap();
+}
+
+// Registry choice without any network: the node's discovery slots are fed
+// the way the mDNS and unicast browses would feed them.
+class RegistryChoice : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ensureRegistrationApp();
+        hw = std::make_unique<RecordingHW>();
+        nmos = std::make_unique<Nmos>(nullptr, hw.get(), nullptr);
+        nmos->setHttpEndpoint(0, kLocal);
+        nmos->init(1);
+    }
+    void TearDown() override
+    {
+        nmos.reset();
+        Resource::deleteAll();
+        QCoreApplication::removePostedEvents(hw.get());
+    }
+    void found(const char* address, int port, int pri)
+    {
+        QByteArray a(address);
+        nmos->foundRegistry(a.data(), port, pri, 13);
+    }
+    // Ends both mDNS windows; the unicast side found no name server.
+    void endWindows()
+    {
+        nmos->multicastBrowseDone();
+        nmos->multicastBrowseDone();
+    }
+    std::unique_ptr<RecordingHW> hw;
+    std::unique_ptr<Nmos> nmos;
+};
+
+struct Found {
+    const char* address;
+    int pri;
+};
+struct ChoiceCase {
+    const char* name;
+    QList<Found> found;
+    const char* chosen;  // "" none
+    int chosenPri;
+};
+const ChoiceCase kChoiceCases[] = {
+    {"lowest_priority", {{"192.0.2.1", 10}, {"192.0.2.2", 5}}, "192.0.2.2", 5},
+    {"first_of_equals", {{"192.0.2.1", 5}, {"192.0.2.2", 5}}, "192.0.2.1", 5},
+    {"priority_200_never", {{"192.0.2.1", 200}}, "", 0},
+    {"below_200_taken", {{"192.0.2.1", 200}, {"192.0.2.2", 199}}, "192.0.2.2", 199},
+    {"none_found", {}, "", 0},
+};
+
+class RegistryChoiceCases : public RegistryChoice, public ::testing::WithParamInterface<ChoiceCase> {};
+
+TEST_P(RegistryChoiceCases, BestValidRegistryIsChosen)
+{
+    for (const Found& f : GetParam().found)
+        found(f.address, 80, f.pri);
+    endWindows();
+    const QString chosen = QString::fromLatin1(GetParam().chosen);
+    EXPECT_EQ(chosen, hw->registryAddress());
+    const QStringList log = hw->messages();
+    if (chosen.isEmpty()) {
+        EXPECT_TRUE(log.contains(QStringLiteral("No registry, restarting browse")));
+        EXPECT_EQ(toStd(QStringList({"No registry", " ", " ", " -", " "})), toStd(hw->status()));
+    } else {
+        EXPECT_EQ(toStd(QStringList({"Registering", "MDNS", chosen, "80", QString::number(GetParam().chosenPri)})), toStd(hw->status()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Nmos, RegistryChoiceCases, ::testing::ValuesIn(kChoiceCases),
+                         [](const auto& tc) { return std::string(tc.param.name); });
+
+TEST_F(RegistryChoice, GivenUpRegistryComesBackOnlyWithANewPriority)
+{
+    found("192.0.2.1", 80, 10);
+    found("192.0.2.2", 80, 5);
+    endWindows();
+    ASSERT_EQ(QStringLiteral("192.0.2.2"), hw->registryAddress());
+    nmos->postFailed(QStringLiteral("beat"), 500);  // gives .2 up
+    EXPECT_EQ(QStringLiteral("192.0.2.1"), hw->registryAddress());
+
+    found("192.0.2.2", 80, 5);  // same priority: stays given up
+    nmos->postFailed(QStringLiteral("beat"), 500);
+    EXPECT_TRUE(hw->messages().contains(QStringLiteral("No registry, restarting browse")));
+
+    // A new cycle (the retry) rebuilds the list: .2 is usable again.
+    nmos->browseForServer();
+    found("192.0.2.2", 80, 5);
+    found("192.0.2.3", 80, 7);
+    endWindows();
+    ASSERT_EQ(QStringLiteral("192.0.2.2"), hw->registryAddress());
+    nmos->postFailed(QStringLiteral("beat"), 503);
+    EXPECT_EQ(QStringLiteral("192.0.2.3"), hw->registryAddress());
+    found("192.0.2.2", 80, 3);  // found again with another priority: usable again
+    nmos->postFailed(QStringLiteral("beat"), 500);
+    EXPECT_EQ(QStringLiteral("192.0.2.2"), hw->registryAddress());
+    EXPECT_EQ(toStd(QStringList({"Registering", "MDNS", "192.0.2.2", "80", "3"})), toStd(hw->status()));
+}
+
+TEST_F(RegistryChoice, FirstMdnsErrorEndsTheWindowAtOnce)
+{
+    found("192.0.2.1", 80, 10);
+    nmos->registryError("Browser failed!");
+    nmos->registryError("Browser failed!");
+    EXPECT_EQ(QStringLiteral("192.0.2.1"), hw->registryAddress());
+    const QStringList log = hw->messages();
+    EXPECT_TRUE(log.contains(QStringLiteral("error finding registry: Browser failed!")));
+    EXPECT_TRUE(log.contains(QStringLiteral("starting mDNS browse for _nmos-registration")));
+}
+
+TEST(RegistryFixed, UsedWithoutDiscovery)
+{
+    ensureRegistrationApp();
+    RecordingHW hw;
+    hw.setFixedRegistry(QStringLiteral("192.0.2.10"), 80, 13);
+    {
+        Nmos nmos(nullptr, &hw, nullptr);
+        nmos.setHttpEndpoint(0, kLocal);
+        nmos.init(1);
+        // Stop before any tick: nothing is sent to the unreachable address.
+        nmos.enable(false);
+    }
+    const QStringList log = hw.messages();
+    EXPECT_TRUE(log.contains(QStringLiteral("using fixed registry at 192.0.2.10:80 v1.3")));
+    EXPECT_FALSE(log.contains(QStringLiteral("starting mDNS browse for _nmos-register")));
+    EXPECT_FALSE(log.contains(QStringLiteral("starting Ember")));
+    EXPECT_EQ(QStringLiteral("192.0.2.10"), hw.registryAddress());
+    ASSERT_GE(hw.statusLines().size(), 2);
+    EXPECT_EQ(toStd(QStringList({"Registering", "MDNS", "192.0.2.10", "80", "0"})), toStd(hw.statusLines()[1]));
+    Resource::deleteAll();
+    QCoreApplication::removePostedEvents(&hw);
+}
+
+}  // namespace
