@@ -152,6 +152,10 @@ const PatchCase kReceiverPatches[] = {
     {"port_above_16_bits", R"({"master_enable":false,"transport_params":[{"destination_port":70000}]})", false, false, nullptr},
     {"port_negative", R"({"transport_params":[{"destination_port":-1}]})", false, false, nullptr},
     {"port_text_above_16_bits", R"({"transport_params":[{"destination_port":"65536"}]})", false, false, nullptr},
+    // Regression: a text too long to read slipped through as "not a number".
+    {"port_text_past_64_bits", R"({"transport_params":[{"destination_port":"99999999999999999999"}]})", false, false, nullptr},
+    {"port_text_long_negative", R"({"transport_params":[{"destination_port":"-99999999999999999999"}]})", false, false, nullptr},
+    {"port_text_leading_zeros", R"({"transport_params":[{"destination_port":"0000000000000000005004"}]})", true, false, R"({"destination_port":5004,)"},
     {"bad_requested_time", R"({"master_enable":false,"activation":{"mode":"activate_scheduled_absolute","requested_time":"12"}})", false, true, nullptr},
 };
 

@@ -17,13 +17,17 @@ const char kImmediate[] = "activate_immediate";
 const char kRelative[] = "activate_scheduled_relative";
 const char kAbsolute[] = "activate_scheduled_absolute";
 constexpr uint64_t kNsPerSecond = 1000000000ull;
+// Far past any 32-bit value; digits beyond it stop counting, so no overflow.
+constexpr qint64 kDecimalCap = qint64(1) << 40;
 
 void logDebug(const QString& msg, int line)
 {
     HWInterface::log(HWInterface::MsgDebug, msg, __FILE__, line);
 }
 
-// Strict signed decimal: optional '-', at least one digit, nothing else.
+// Strict signed decimal: optional '-', at least one digit, nothing else. A
+// value too long to hold saturates past any 32-bit value: it is still a
+// number, just far too big.
 bool readDecimal(const QString& text, qint64* value)
 {
     int i = 0;
@@ -39,9 +43,8 @@ bool readDecimal(const QString& text, qint64* value)
         const QChar c = text[i];
         if (c < QLatin1Char('0') || c > QLatin1Char('9'))
             return false;
-        v = v * 10 + (c.unicode() - '0');
-        if (v > (qint64(1) << 40))
-            return false;  // far past any 32-bit value; stops overflow
+        if (v <= kDecimalCap)
+            v = v * 10 + (c.unicode() - '0');
     }
     *value = negative ? -v : v;
     return true;
