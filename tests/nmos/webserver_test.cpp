@@ -77,6 +77,10 @@ const RouteCase kRoutes[] = {
      Kind::Json, "{active:rx0}"},
     {"conn_sender_staged", "GET", "/x-nmos/connection/v1.0/single/senders/{tx0}/staged", nullptr, 200, Kind::Json,
      "{staged:tx0}"},
+    {"conn_sender_active", "GET", "/x-nmos/connection/v1.0/single/senders/{tx1}/active/", nullptr, 200, Kind::Json,
+     "{active:tx1}"},
+    {"conn_bulk_receivers_get", "GET", "/x-nmos/connection/v1.1/bulk/receivers/", nullptr, 405, Kind::Json,
+     R"({"code":405,"debug":null,"error":"not supported"})"},
     {"conn_sender_constraints", "GET", "/x-nmos/connection/v1.1/single/senders/{tx0}/constraints", nullptr, 200,
      Kind::Json, "{constraints:tx0}"},
     {"conn_receiver_constraints", "GET", "/x-nmos/connection/v1.1/single/receivers/{rx0}/constraints", nullptr, 200,
@@ -127,6 +131,15 @@ const RouteCase kRoutes[] = {
     {"node_senders", "GET", "/x-nmos/node/v1.3/senders/", nullptr, 200, Kind::Json, "{list13:senders}"},
     {"node_receivers", "GET", "/x-nmos/node/v1.2/receivers", nullptr, 200, Kind::Json, "{list12:receivers}"},
     {"node_one_sender", "GET", "/x-nmos/node/v1.3/senders/{tx1}", nullptr, 200, Kind::Json, "{json13:tx1}"},
+    {"node_one_receiver", "GET", "/x-nmos/node/v1.2/receivers/{rx1}/", nullptr, 200, Kind::Json, "{json12:rx1}"},
+    {"node_devices", "GET", "/x-nmos/node/v1.3/devices", nullptr, 200, Kind::Json, "{list13:devices}"},
+    {"node_one_device", "GET", "/x-nmos/node/v1.2/devices/{dev0}", nullptr, 200, Kind::Json, "{json12:dev0}"},
+    {"node_flows", "GET", "/x-nmos/node/v1.2/flows/", nullptr, 200, Kind::Json, "{list12:flows}"},
+    {"node_one_flow", "GET", "/x-nmos/node/v1.3/flows/{flow1}", nullptr, 200, Kind::Json, "{json13:flow1}"},
+    {"node_sources", "GET", "/x-nmos/node/v1.3/sources", nullptr, 200, Kind::Json, "{list13:sources}"},
+    {"node_one_source", "GET", "/x-nmos/node/v1.2/sources/{src2}", nullptr, 200, Kind::Json, "{json12:src2}"},
+    {"node_flow_as_source", "GET", "/x-nmos/node/v1.3/sources/{flow1}", nullptr, 404, Kind::Json,
+     R"({"code":404,"debug":null,"error":"not supported"})"},
     {"node_device_wrong_id", "GET", "/x-nmos/node/v1.3/devices/{tx0}", nullptr, 404, Kind::Json,
      R"({"code":404,"debug":null,"error":"not supported"})"},
     {"node_get_target", "GET", "/x-nmos/node/v1.3/receivers/{rx0}/target", nullptr, 404, Kind::Json,
@@ -192,6 +205,16 @@ protected:
             ids.insert(QStringLiteral("rx%1").arg(i), rx.value(i));
         }
         ids.insert(QStringLiteral("node"), nmos->getNodeId());
+        for (int i = 0; i < 3; ++i) {
+            ids.insert(QStringLiteral("dev%1").arg(i), nmos->getDeviceIds().value(i));
+            ids.insert(QStringLiteral("flow%1").arg(i), nmos->getFlowIds().value(i));
+            ids.insert(QStringLiteral("src%1").arg(i), nmos->getSourceIds().value(i));
+        }
+        const QHash<QString, QStringList> kinds = {{QStringLiteral("senders"), tx},
+                                                   {QStringLiteral("receivers"), rx},
+                                                   {QStringLiteral("devices"), nmos->getDeviceIds()},
+                                                   {QStringLiteral("flows"), nmos->getFlowIds()},
+                                                   {QStringLiteral("sources"), nmos->getSourceIds()}};
         static const QRegularExpression placeholder(QStringLiteral("\\{([a-z0-9]+)(?::([a-z0-9]+))?\\}"));
         QString out;
         int pos = 0;
@@ -221,9 +244,9 @@ protected:
             else if (key == QLatin1String("json13"))
                 out += nmos->getResourceJson(id, 13);
             else if (key == QLatin1String("list13"))
-                out += resourceList(m.captured(2) == QLatin1String("senders") ? tx : rx, 13);
+                out += resourceList(kinds.value(m.captured(2)), 13);
             else if (key == QLatin1String("list12"))
-                out += resourceList(m.captured(2) == QLatin1String("senders") ? tx : rx, 12);
+                out += resourceList(kinds.value(m.captured(2)), 12);
             else
                 out += m.captured(0);  // JSON text that only looks like a placeholder
         }
@@ -331,6 +354,17 @@ TEST_F(WebApi, HttpOneZeroSenderPatchGetsALengthOrAClose)
     ASSERT_TRUE(r.ok) << r.raw.toStdString();
     EXPECT_EQ(200, r.status);
     EXPECT_EQ(nmos->getStagedTransport(tx).toUtf8() + '\n', r.body);
+}
+
+// Regression: the target echo went through UTF-8 and replaced invalid bytes.
+TEST_F(WebApi, TargetEchoKeepsTheBytesAsReceived)
+{
+    const QString rx = nmos->getReceiverIds().value(1);
+    const QByteArray body("{\"label\":\"caf\xe9\",\"x\":\"\xff\"}");
+    const WebResponse r =
+        exchange(webRequest("PUT", "/x-nmos/node/v1.3/receivers/" + rx.toUtf8() + "/target", body));
+    ASSERT_EQ(202, r.status) << r.raw.toStdString();
+    EXPECT_EQ(body + '\n', r.body);
 }
 
 }  // namespace

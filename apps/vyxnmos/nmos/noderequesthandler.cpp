@@ -84,8 +84,10 @@ bool NodeRequestHandler::handlePut(HttpdRequest* request)
         return false;
     if (!nmos->getReceiverIds().contains(seg[1]))
         return false;
-    const QString data = readBody(request);
-    const QByteArray bytes = data.toUtf8();
+    // Echoed as received: a round trip through UTF-8 would replace any
+    // invalid byte.
+    const QByteArray bytes = readBodyBytes(request);
+    const QString data = QString::fromUtf8(bytes);
     log(QStringLiteral("Json: %1").arg(indented(bytes, QString())), __LINE__);
     webServer->emitTarget(seg[1], data);
     log(QStringLiteral("response: %1").arg(indented(bytes, QString())), __LINE__);

@@ -111,11 +111,16 @@ bool WebRequestHandler::answer(HttpdRequest* request, int code, const QByteArray
     return true;
 }
 
-QString WebRequestHandler::readBody(HttpdRequest* request)
+QByteArray WebRequestHandler::readBodyBytes(HttpdRequest* request)
 {
     HttpdFifo fifo(0, HttpdFifo::kNoMaximum);
     request->readBody(&fifo, 200);  // a short body is used as it arrived
     if (!fifo.count())
-        return QString();
-    return QString::fromUtf8(fifo.data(), int(fifo.count()));
+        return QByteArray();
+    return QByteArray(fifo.data(), int(fifo.count()));
+}
+
+QString WebRequestHandler::readBody(HttpdRequest* request)
+{
+    return QString::fromUtf8(readBodyBytes(request));
 }

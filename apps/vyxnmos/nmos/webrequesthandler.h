@@ -35,6 +35,9 @@ public:
     // opened first unless `statusFirst`. Returns true: the request is answered.
     static bool answer(HttpdRequest* request, int code, const QByteArray& body, Body kind,
                        bool statusFirst = false);
-    // Reads the whole body; whatever arrived is used.
+    // Reads the whole body; whatever arrived is used. The bytes as received,
+    // for answers that echo them.
+    static QByteArray readBodyBytes(HttpdRequest* request);
+    // The same decoded as UTF-8.
     static QString readBody(HttpdRequest* request);
 };
