@@ -154,6 +154,38 @@ TEST(FormatDescriptor, FromLineCounts) {
     EXPECT_FALSE(d.IsValid());
 }
 
+// Bit depths of every pixel format, one row per group of the bits table; the
+// layout cases above reach only a few of them (ABGR's luma went unchecked).
+TEST(FormatDescriptor, BitDepthsOfEveryPixelFormat) {
+    const struct {
+        std::vector<uint32_t> formats;
+        uint32_t luma, chroma, alpha;
+    } groups[] = {
+        {{0, 8, 25, 26, 27, 28, 29}, 10, 10, 0},
+        {{1, 5, 10, 23, 30, 31}, 8, 8, 0},
+        {{2, 3, 6}, 0, 8, 8},
+        {{4}, 0, 10, 2},
+        {{7, 15, 24}, 0, 10, 0},
+        {{12, 13}, 0, 8, 0},
+        {{16}, 0, 16, 0},
+        {{17}, 0, 12, 0},
+        {{9, 11, 14, 18, 19, 20, 21, 22}, 0, 0, 0},
+    };
+    size_t seen = 0;
+    for (const auto& g : groups)
+        for (uint32_t f : g.formats) {
+            SCOPED_TRACE(testing::Message() << "pixel format " << f);
+            ++seen;
+            // 1080p has a raster entry for the raw formats 24 and 25 as well.
+            const QRX4FormatDescriptor d(Std(4), Fbf(f));
+            EXPECT_EQ(g.luma, d.lumaBits);
+            EXPECT_EQ(g.chroma, d.chromaBits);
+            EXPECT_EQ(g.alpha, d.alphaBits);
+            EXPECT_EQ(g.luma + g.chroma != 0, d.IsValid());  // the last group is never valid
+        }
+    EXPECT_EQ(32u, seen);
+}
+
 TEST(FormatDescriptor, PlanarAnd2Kx1080) {
     EXPECT_TRUE(QRX4FormatDescriptor(Std(0), Fbf(10)).IsPlanar());
     EXPECT_TRUE(QRX4FormatDescriptor(Std(0), Fbf(29)).IsPlanar());
@@ -189,6 +221,40 @@ TEST(FormatDescriptor, PlaneComponentNames) {
     EXPECT_EQ("", three.GetPlaneComponentName(3));
     EXPECT_EQ("CbCr", QRX4FormatDescriptor(Std(0), Fbf(28)).GetPlaneComponentName(1));
     EXPECT_EQ("", QRX4FormatDescriptor(Std(0), Fbf(7)).GetPlaneComponentName(0));
+}
+
+// The whole plane-name table, group by group; plane 4 lies past the table.
+TEST(FormatDescriptor, PlaneComponentNamesOfEveryPixelFormat) {
+    const struct {
+        std::vector<uint32_t> formats;
+        const char* planes[4];
+    } groups[] = {
+        {{0, 1, 5, 8, 25}, {"YCbCr", "", "", ""}},
+        {{2, 21, 22}, {"ARGB", "", "", ""}},
+        {{3}, {"RGBA", "", "", ""}},
+        {{4, 12, 16, 17, 20, 24}, {"RGB", "", "", ""}},
+        {{6}, {"ABGR", "", "", ""}},
+        {{13}, {"BGR", "", "", ""}},
+        {{14}, {"YCbCrA", "", "", ""}},
+        {{10, 23, 26, 27}, {"Y", "Cb", "Cr", ""}},
+        {{28, 29, 30, 31}, {"Y", "CbCr", "", ""}},
+        {{7, 9, 11, 15, 18, 19}, {"", "", "", ""}},
+    };
+    size_t seen = 0;
+    for (const auto& g : groups)
+        for (uint32_t f : g.formats) {
+            ++seen;
+            QRX4FormatDescriptor d;  // the name needs only the pixel format
+            d.pixelFormat = Fbf(f);
+            for (uint16_t plane = 0; plane < 4; ++plane) {
+                SCOPED_TRACE(testing::Message() << "pixel format " << f << " plane " << plane);
+                EXPECT_EQ(g.planes[plane], d.GetPlaneComponentName(plane));
+            }
+            EXPECT_EQ("", d.GetPlaneComponentName(4)) << f;
+        }
+    EXPECT_EQ(32u, seen);
+    QRX4FormatDescriptor invalid;
+    EXPECT_EQ("", invalid.GetPlaneComponentName(0));
 }
 
 TEST(FormatDescriptor, RowAddresses) {

@@ -200,6 +200,98 @@ TEST(RoutingTexts, EightWideOutputFamiliesInFull) {
         }
 }
 
+// Every member of every numbered family, not only its ends: one wrong
+// literal in the middle of a family (widget 1 "FB2", output 138) went unseen.
+struct NumberedFamily {
+    std::string (*fn)(int32_t, bool);
+    const char* identifier;  // {n} replaced by the block number
+    const char* compact;
+    int firstN;
+    std::vector<int32_t> values;  // for n = firstN, firstN + 1, ...
+};
+
+std::vector<int32_t> Stride(int32_t first, int32_t step, int count) {
+    std::vector<int32_t> v;
+    for (int i = 0; i < count; ++i)
+        v.push_back(first + step * i);
+    return v;
+}
+
+std::vector<int32_t> Span(int32_t first, int32_t last) { return Stride(first, 1, last - first + 1); }
+
+TEST(RoutingTexts, EveryNumberedFamilyMember) {
+    const NumberedFamily families[] = {
+        {In, "QRX4_XptFrameBuffer{n}Input", "FB {n}", 1, Stride(1, 2, 8)},
+        {In, "QRX4_XptFrameBuffer{n}DS2Input", "FB {n} B", 1, Stride(2, 2, 8)},
+        {In, "QRX4_XptCSC{n}VidInput", "CSC {n} Vid", 1, Stride(17, 2, 8)},
+        {In, "QRX4_XptCSC{n}KeyInput", "CSC {n} Key", 1, Stride(18, 2, 8)},
+        {In, "QRX4_XptLUT{n}Input", "LUT {n}", 1, Span(33, 40)},
+        {In, "QRX4_XptMultiLinkOut{n}Input", "ML Out {n}", 1, {41, 43}},
+        {In, "QRX4_XptMultiLinkOut{n}InputDS2", "ML Out {n} DS2", 1, {42, 44}},
+        {In, "QRX4_XptSDIOut{n}Input", "SDI Out {n}", 1, Stride(45, 2, 8)},
+        {In, "QRX4_XptSDIOut{n}InputDS2", "SDI Out {n} DS2", 1, Stride(46, 2, 8)},
+        {In, "QRX4_XptDualLinkIn{n}Input", "DL In {n}", 1, Stride(61, 2, 8)},
+        {In, "QRX4_XptDualLinkIn{n}DSInput", "DL In {n} DS", 1, Stride(62, 2, 8)},
+        {In, "QRX4_XptDualLinkOut{n}Input", "DL Out {n}", 1, Span(77, 84)},
+        {In, "QRX4_XptMixer{n}BGKeyInput", "Mixer {n} BG Key", 1, Stride(85, 4, 4)},
+        {In, "QRX4_XptMixer{n}BGVidInput", "Mixer {n} BG Vid", 1, Stride(86, 4, 4)},
+        {In, "QRX4_XptMixer{n}FGKeyInput", "Mixer {n} FG Key", 1, Stride(87, 4, 4)},
+        {In, "QRX4_XptMixer{n}FGVidInput", "Mixer {n} FG Vid", 1, Stride(88, 4, 4)},
+        {In, "QRX4_XptHDMIOutQ{n}Input", "HDMI Out Q{n}", 2, Span(102, 104)},
+        {In, "QRX4_Xpt4KDCQ{n}Input", "4K DownConv Q{n}", 1, Span(105, 108)},
+        {In, "QRX4_Xpt425Mux{n}AInput", "425Mux {n}A", 1, Stride(109, 2, 4)},
+        {In, "QRX4_Xpt425Mux{n}BInput", "425Mux {n}B", 1, Stride(110, 2, 4)},
+        {Out, "QRX4_XptFrameBuffer{n}_DS2YUV", "FB {n} DS2 YUV", 1, Span(112, 119)},
+        {Out, "QRX4_XptFrameBuffer{n}_DS2RGB", "FB {n} DS2 RGB", 1, Span(240, 247)},
+        {Out, "QRX4_XptFrameSync{n}YUV", "FrameSync {n} YUV", 1, {9, 10}},
+        {Out, "QRX4_XptFrameSync{n}RGB", "FrameSync {n} RGB", 1, {137, 138}},
+        {Out, "QRX4_XptMixer{n}VidYUV", "Mixer {n} Vid YUV", 1, {18, 32, 85, 87}},
+        {Out, "QRX4_XptMixer{n}KeyYUV", "Mixer {n} Key YUV", 1, {19, 33, 86, 88}},
+        {Out, "QRX4_XptMixer{n}VidRGB", "Mixer {n} Vid RGB", 1, {146, 160, 213, 215}},
+        {Out, "QRX4_XptMultiLinkOut1DS{n}", "Multi-Link Out 1 DS{n}", 1, {20, 21, 24, 25}},
+        {Out, "QRX4_XptMultiLinkOut2DS{n}", "Multi-Link Out 2 DS{n}", 1, {26, 27, 46, 47}},
+        {Out, "QRX4_XptHDMIIn{n}", "HDMI In {n}", 1, {23, 120, 124, 125}},
+        {Out, "QRX4_XptHDMIIn{n}RGB", "HDMI In {n} RGB", 1, {151, 248, 252, 253}},
+        {Out, "QRX4_XptHDMIIn1Q{n}", "HDMI In 1 Q{n}", 2, {65, 66, 67}},
+        {Out, "QRX4_XptHDMIIn2Q{n}", "HDMI In 2 Q{n}", 2, {121, 122, 123}},
+        {Out, "QRX4_XptHDMIIn1Q{n}RGB", "HDMI In 1 Q{n} RGB", 2, {193, 194, 195}},
+        {Out, "QRX4_XptHDMIIn2Q{n}RGB", "HDMI In 2 Q{n} RGB", 2, {249, 250, 251}},
+        {Out, "QRX4_Xpt425Mux{n}AYUV", "425Mux {n}a YUV", 1, Stride(104, 2, 4)},
+        {Out, "QRX4_Xpt425Mux{n}BYUV", "425Mux {n}b YUV", 1, Stride(105, 2, 4)},
+        {Out, "QRX4_Xpt425Mux{n}ARGB", "425Mux {n}a RGB", 1, Stride(232, 2, 4)},
+        {Out, "QRX4_Xpt425Mux{n}BRGB", "425Mux {n}b RGB", 1, Stride(233, 2, 4)},
+        {Wgt, "QRX4_WgtFrameBuffer{n}", "FB{n}", 1, {0, 1, 2, 3, 88, 89, 90, 91}},
+        {Wgt, "QRX4_WgtCSC{n}", "CSC{n}", 1, {4, 5, 56, 57, 61, 80, 81, 82}},
+        {Wgt, "QRX4_WgtLUT{n}", "LUT{n}", 1, {6, 7, 50, 51, 62, 83, 84, 85}},
+        {Wgt, "QRX4_WgtFrameSync{n}", "WZ{n}", 1, {8, 9}},
+        {Wgt, "QRX4_WgtSDIIn{n}", "SDIIn{n}", 1, {10, 11}},
+        {Wgt, "QRX4_Wgt3GSDIIn{n}", "3GSDIIn{n}", 1, {12, 13, 14, 15, 65, 66, 67, 68}},
+        {Wgt, "QRX4_WgtSDIOut{n}", "SDIOut{n}", 1, Span(16, 19)},
+        {Wgt, "QRX4_Wgt3GSDIOut{n}", "3GSDIOut{n}", 1, {20, 21, 22, 23, 69, 70, 71, 72}},
+        {Wgt, "QRX4_WgtDualLinkIn{n}", "DLIn{n}", 1, {24}},
+        {Wgt, "QRX4_WgtDualLinkV2In{n}", "DLv2In{n}", 1, {25, 26, 52, 53, 73, 74, 75, 76}},
+        {Wgt, "QRX4_WgtDualLinkOut{n}", "DLOut{n}", 1, {27, 28}},
+        {Wgt, "QRX4_WgtDualLinkV2Out{n}", "DLv2Out{n}", 1, {29, 30, 54, 55, 63, 77, 78, 79}},
+        {Wgt, "QRX4_WgtUpDownConverter{n}", "UDC{n}", 1, {36, 37}},
+        {Wgt, "QRX4_WgtMixer{n}", "Mixer{n}", 1, {38, 48, 86, 87}},
+        {Wgt, "QRX4_WgtWaterMarker{n}", "WaterMrkr{n}", 1, {41, 42}},
+        {Wgt, "QRX4_WgtIICT{n}", "IICT{n}", 1, {43, 44}},
+        {Wgt, "QRX4_Wgt425Mux{n}", "425Mux{n}", 1, Span(94, 97)},
+        {Wgt, "QRX4_Wgt12GSDIIn{n}", "12GSDIIn{n}", 1, Span(98, 101)},
+        {Wgt, "QRX4_Wgt12GSDIOut{n}", "12GSDIOut{n}", 1, Span(102, 105)},
+        {Wgt, "QRX4_WgtHDMIIn{n}v4", "HDMIv4In{n}", 1, Span(106, 109)},
+        {Wgt, "QRX4_WgtMultiLinkOut{n}", "MultiLinkOut{n}", 1, {112, 114}},
+    };
+    for (const NumberedFamily& f : families)
+        for (size_t i = 0; i < f.values.size(); ++i) {
+            const int n = f.firstN + int(i);
+            SCOPED_TRACE(testing::Message() << f.identifier << " n=" << n << " value " << f.values[i]);
+            auto fill = [n](std::string s) { return s.replace(s.find("{n}"), 3, std::to_string(n)); };
+            EXPECT_EQ(fill(f.identifier), f.fn(f.values[i], false));
+            EXPECT_EQ(fill(f.compact), f.fn(f.values[i], true));
+        }
+}
+
 TEST(RoutingTexts, RgbOutputIsYuvPlus128) {
     const int32_t yuv[] = {8, 15, 36, 37, 81, 82, 83, 84, 112, 119, 5, 16, 58, 60, 44, 89, 91, 93,
                            9, 10, 18, 32, 85, 87, 23, 120, 124, 125, 65, 66, 67, 121, 122, 123, 104, 111, 34, 64};

@@ -35,6 +35,45 @@ TEST(SmpteLineNumber, FirstAndLastLines) {
     }
 }
 
+// Every cell of the line table: first lines of both fields for each VANC
+// mode, then the last lines. The UHD, 4K and 3840i/4096i rows were unchecked.
+TEST(SmpteLineNumber, EveryCellOfTheLineTable) {
+    const struct {
+        uint32_t std;
+        uint32_t first[3][2];  // VANC off, tall, taller; field 1, field 2
+        uint32_t last[2];
+    } rows[] = {
+        {0, {{21, 584}, {5, 568}, {4, 567}}, {560, 1123}},
+        {1, {{26, 27}, {6, 7}, {6, 7}}, {745, 745}},
+        {2, {{21, 283}, {10, 272}, {7, 269}}, {263, 525}},
+        {3, {{23, 336}, {12, 325}, {5, 318}}, {310, 623}},
+        {4, {{42, 43}, {10, 11}, {8, 9}}, {1121, 1121}},
+        {5, {{211, 1201}, {211, 1201}, {211, 1201}}, {0, 0}},
+        {6, {{42, 43}, {10, 11}, {8, 9}}, {1121, 1121}},
+        {7, {{21, 584}, {5, 568}, {4, 567}}, {0, 0}},
+        {8, {{42, 43}, {10, 11}, {8, 9}}, {2201, 0}},
+        {9, {{42, 43}, {10, 11}, {8, 9}}, {2201, 0}},
+        {10, {{42, 43}, {10, 11}, {8, 9}}, {2201, 0}},
+        {11, {{42, 43}, {10, 11}, {8, 9}}, {2201, 0}},
+        {12, {{42, 43}, {10, 11}, {8, 9}}, {4361, 0}},
+        {13, {{42, 43}, {10, 11}, {8, 9}}, {4361, 0}},
+        {14, {{0, 0}, {0, 0}, {0, 0}}, {0, 0}},
+        {15, {{0, 0}, {0, 0}, {0, 0}}, {0, 0}},
+    };
+    for (const auto& r : rows) {
+        const QRX4Standard std = static_cast<QRX4Standard>(r.std);
+        for (uint32_t vanc = 0; vanc < 3; ++vanc)
+            for (uint32_t field = 0; field < 2; ++field) {
+                SCOPED_TRACE(testing::Message() << "standard " << r.std << " vanc " << vanc << " field " << field + 1);
+                EXPECT_EQ(r.first[vanc][field],
+                          QRX4SmpteLineNumber::FirstLine(std, static_cast<QRX4VANCMode>(vanc), field == 1));
+            }
+        SCOPED_TRACE(testing::Message() << "standard " << r.std);
+        EXPECT_EQ(r.last[0], QRX4SmpteLineNumber::LastLine(std, false));
+        EXPECT_EQ(r.last[1], QRX4SmpteLineNumber::LastLine(std, true));
+    }
+}
+
 TEST(SmpteLineNumber, VancColumns) {
     EXPECT_EQ(5u, QRX4SmpteLineNumber::FirstLine(QRX4_STANDARD_1080, QRX4_VANCMODE_TALL, false));
     EXPECT_EQ(567u, QRX4SmpteLineNumber::FirstLine(QRX4_STANDARD_1080, QRX4_VANCMODE_TALLER, true));

@@ -148,6 +148,8 @@ const PartsCase kCases[] = {
     // 120 and 119.88 answer true with no format except on 4096-wide quad.
     {"p120_true_with_0", 11, 0, 4, 0, 0, 0, true, 0},
     {"p120_g16_true_with_0", 11, 16, 10, 0, 0, 1, true, 0},
+    {"p120_g16_two_sample_true_with_0", 11, 16, 10, 0, 0, 0, true, 0},  // quad mode 0 was unchecked
+    {"p11988_g18_true_with_0", 12, 18, 12, 0, 0, 0, true, 0},
     {"p120_g19_true_with_0", 11, 19, 13, 0, 0, 0, true, 0},
     {"p120_g17", 11, 17, 11, 0, 0, 0, true, 266},
     {"p120_g17_quad", 11, 17, 11, 0, 0, 1, true, 109},
