@@ -58,10 +58,29 @@ QByteArray txtOf(const QStringList& records)
     return out;
 }
 
-QByteArray publishedTxt()
+// The dns_sd library talks D-Bus, and so does Qt's network bearer thread;
+// neither is instrumented, and the race detector flags their shared
+// connection state. Under it the node runs without mDNS and the published
+// records go unchecked.
+#if defined(__SANITIZE_THREAD__)
+const bool kCheckMdns = false;
+#else
+const bool kCheckMdns = true;
+#endif
+
+Mdns* testMdns()
 {
+    return kCheckMdns ? Mdns::instance() : nullptr;
+}
+
+// The TXT rdata of the node's last publication is that of `records`.
+void expectPublished(const QStringList& records)
+{
+    if (!kCheckMdns)
+        return;
     QZeroConf* zc = Mdns::instance()->zeroConf();
-    return zc ? zc->txtRecordData() : QByteArray();
+    ASSERT_TRUE(zc);
+    EXPECT_EQ(txtOf(records), zc->txtRecordData());
 }
 
 // The node with one card (a video and an audio sender) against scripted
@@ -74,7 +93,7 @@ protected:
         ensureRegistrationApp();
         ASSERT_TRUE(waitForIdleClient(6000));
         static bool mdnsReady = false;
-        if (!mdnsReady) {
+        if (kCheckMdns && !mdnsReady) {
             Mdns::instance()->setup("00001", "VYX OvraIP S2110", "host1");
             mdnsReady = true;
         }
@@ -100,7 +119,7 @@ protected:
     void start(int version = 13)
     {
         hw->setFixedRegistry(kLocal, primary, version);
-        nmos = std::make_unique<Nmos>(nullptr, hw.get(), Mdns::instance());
+        nmos = std::make_unique<Nmos>(nullptr, hw.get(), testMdns());
         nmos->setHttpEndpoint(0, kLocal);
         nmos->init(1);
         nmos->createResources(0, 1, 1, 0, 0, 0, 0);
@@ -194,7 +213,7 @@ TEST_F(RegistrationRun, NodeAnsweredOkIsDeletedThenEverythingRegistersAndBeats)
     EXPECT_TRUE(log.contains(QStringLiteral("            Got 200, deleting node")));
     EXPECT_TRUE(log.contains(QStringLiteral("Resource deleted")));
     // A v1.3 registry leaves the first advertisement as it was.
-    EXPECT_EQ(txtOf(QStringList{"api_proto=http", "api_ver=v1.2,v1.3"} + kVersionRecords), publishedTxt());
+    expectPublished(QStringList{"api_proto=http", "api_ver=v1.2,v1.3"} + kVersionRecords);
 }
 
 struct VersionCase {
@@ -221,7 +240,7 @@ TEST_P(RegistrationVersion, PathAndAdvertisementFollowTheRegistry)
     QStringList records{"api_proto=http", "api_ver=v1.2,v1.3"};
     if (GetParam().versionRecords)
         records << kVersionRecords;
-    EXPECT_EQ(txtOf(records), publishedTxt());
+    expectPublished(records);
     expectNoOverlap();
 }
 
@@ -298,12 +317,12 @@ TEST_F(RegistrationRun, StopAndStartRegistersEverythingAgain)
 
     nmos->enable(false);
     EXPECT_EQ(toStd(QStringList({"NMOS disabled", " ", " ", " ", " "})), toStd(hw->status()));
-    EXPECT_TRUE(publishedTxt().isEmpty()) << "withdrawn";
+    expectPublished({});  // withdrawn
     FakeRegistry::waitUntil([] { return false; }, 300);
     EXPECT_EQ(before.size(), registry->requestsTo(primary).size()) << "nothing sent while stopped";
 
     nmos->enable(true);
-    EXPECT_EQ(txtOf(QStringList{"api_proto=http", "api_ver=v1.2,v1.3"} + kVersionRecords), publishedTxt());
+    expectPublished(QStringList{"api_proto=http", "api_ver=v1.2,v1.3"} + kVersionRecords);
     ASSERT_TRUE(waitForRequests(primary, 2 * kAllKinds.size(), 10000));
     const QList<FakeRegistry::Request> got = registry->requestsTo(primary);
     EXPECT_EQ(toStd(kAllKinds + kAllKinds), toStd(kindsOf(got).mid(0, 2 * kAllKinds.size())));
