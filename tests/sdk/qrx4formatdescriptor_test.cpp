@@ -313,6 +313,9 @@ TEST(FormatDescriptor, Print) {
          "QRX4_FBF_10BIT_YCBCRA bitsC0"},
         {"alpha_and_2k", QRX4FormatDescriptor(Std(6), Fbf(2)), true,
          "lines=1080 px/line=2048 bytes/line=8192 bytes=0x00870000 QRX4_STANDARD_2Kx1080p 2K QRX4_FBF_ARGB bitsC8A8"},
+        {"tall_2kx1080i_with_alpha", QRX4FormatDescriptor(Std(7), Fbf(4), Vanc(1)), true,
+         "lines=1112 px/line=2048 bytes/line=8192 1stAct=32 bytes=0x008B0000 QRX4_STANDARD_2Kx1080i 2K TallVANC "
+         "QRX4_FBF_10BIT_RGB bitsC10A2"},  // the tall marker was unchecked
         {"default", QRX4FormatDescriptor(), true,
          "INVALID: lines=0 px/line=0 bytes/line=0 bytes=0x00000000 QRX4_STANDARD_INVALID bitsC0"},
     };

@@ -187,6 +187,89 @@ TEST_P(VideoFormatFromParts, CombinesFields) {
 INSTANTIATE_TEST_SUITE_P(VideoUtils, VideoFormatFromParts, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<PartsCase>& p) { return std::string(p.param.name); });
 
+// Every cell of the two rate tables, for every standard of each group; the
+// rows above pick single cells (the 29.97 4x2048 square-division cell went unseen).
+// A pair {a, b} is the format for quad mode 0 and non-zero; 0 in a cell of the
+// 120 and 119.88 rows is "true with format 0".
+struct Cell {
+    uint32_t a, b;
+};
+
+void ExpectCell(uint32_t std, uint32_t rate, uint32_t geometry, uint32_t linkB, uint8_t psf, Cell want) {
+    for (uint8_t quad = 0; quad < 2; ++quad) {
+        SCOPED_TRACE(testing::Message() << "standard " << std << " rate " << rate << " geometry " << geometry
+                                        << " linkB " << linkB << " psf " << int(psf) << " quad " << int(quad));
+        QRX4VideoFormat vf = static_cast<QRX4VideoFormat>(999);
+        EXPECT_TRUE(QRX4VideoFormatFromParts(&vf, static_cast<QRX4FrameRate>(rate),
+                                             static_cast<QRX4FrameGeometry>(geometry), static_cast<QRX4Standard>(std),
+                                             linkB, psf, quad));
+        EXPECT_EQ(quad ? want.b : want.a, uint32_t(vf));
+    }
+}
+
+TEST(VideoFormatFromPartsTables, ProgressiveGroupEveryCell) {
+    const struct {
+        uint32_t rate;
+        Cell g16, g17, g2k, g18, g19, otherwise;
+    } rows[] = {
+        {1, {212, 102}, {264, 105}, {110, 110}, {357, 357}, {409, 409}, {25, 25}},
+        {2, {211, 101}, {263, 104}, {111, 111}, {356, 356}, {408, 408}, {24, 24}},
+        {3, {207, 93}, {257, 97}, {113, 113}, {354, 354}, {404, 404}, {9, 9}},
+        {4, {206, 92}, {256, 96}, {112, 112}, {353, 353}, {403, 403}, {8, 8}},
+        {5, {205, 85}, {255, 91}, {26, 26}, {352, 352}, {402, 402}, {10, 10}},
+        {6, {204, 84}, {254, 90}, {14, 14}, {351, 351}, {401, 401}, {12, 12}},
+        {7, {203, 83}, {253, 89}, {13, 13}, {350, 350}, {400, 400}, {11, 11}},
+        {8, {210, 100}, {262, 103}, {114, 114}, {355, 355}, {407, 407}, {23, 23}},
+        {9, {116, 116}, {261, 107}, {116, 116}, {116, 116}, {406, 406}, {116, 116}},
+        {10, {115, 115}, {260, 106}, {115, 115}, {115, 115}, {405, 405}, {115, 115}},
+        {11, {0, 0}, {266, 109}, {0, 0}, {0, 0}, {0, 0}, {0, 0}},
+        {12, {0, 0}, {265, 108}, {0, 0}, {0, 0}, {0, 0}, {0, 0}},
+    };
+    for (uint32_t std : {4u, 8u, 9u, 10u, 11u, 12u, 13u})
+        for (const auto& r : rows) {
+            ExpectCell(std, r.rate, 16, 0, 0, r.g16);
+            ExpectCell(std, r.rate, 17, 0, 0, r.g17);
+            for (uint32_t g : {5u, 10u, 13u})
+                ExpectCell(std, r.rate, g, 0, 0, r.g2k);
+            ExpectCell(std, r.rate, 18, 0, 0, r.g18);
+            ExpectCell(std, r.rate, 19, 0, 0, r.g19);
+            for (uint32_t g : {0u, 1u, 4u, 8u, 11u})
+                ExpectCell(std, r.rate, g, 1, 1, r.otherwise);  // link B and psf are ignored here
+        }
+}
+
+TEST(VideoFormatFromPartsTables, InterlacedGroupEveryCell) {
+    const struct {
+        uint32_t rate;
+        uint32_t linkBOn2048x1080, linkB;
+        Cell g16, g17;
+        uint32_t g2k;  // 0: as otherwise
+        uint32_t psf, interlaced;
+    } rows[] = {
+        {3, 121, 20, {209, 95}, {259, 99}, 0, 30, 3},
+        {4, 120, 19, {208, 94}, {258, 98}, 0, 29, 2},
+        {5, 119, 18, {202, 82}, {252, 88}, 27, 28, 1},
+        {6, 118, 118, {201, 81}, {251, 87}, 16, 7, 7},
+        {7, 117, 117, {200, 80}, {250, 86}, 15, 6, 6},
+    };
+    for (uint32_t std : {0u, 14u, 15u})
+        for (const auto& r : rows) {
+            ExpectCell(std, r.rate, 10, 1, 0, {r.linkBOn2048x1080, r.linkBOn2048x1080});
+            for (uint32_t g : {0u, 5u, 13u, 16u, 17u})
+                ExpectCell(std, r.rate, g, 1, 1, {r.linkB, r.linkB});
+            ExpectCell(std, r.rate, 16, 0, 1, r.g16);
+            ExpectCell(std, r.rate, 17, 0, 0, r.g17);
+            for (uint32_t g : {5u, 10u, 13u})
+                for (uint8_t psf = 0; psf < 2; ++psf) {
+                    const uint32_t otherwise = psf ? r.psf : r.interlaced;
+                    const uint32_t want = r.g2k ? r.g2k : otherwise;
+                    ExpectCell(std, r.rate, g, 0, psf, {want, want});
+                }
+            ExpectCell(std, r.rate, 0, 0, 0, {r.interlaced, r.interlaced});
+            ExpectCell(std, r.rate, 8, 0, 1, {r.psf, r.psf});
+        }
+}
+
 TEST(VideoFormatFromPartsNull, NullPointerRefused) {
     EXPECT_FALSE(QRX4VideoFormatFromParts(nullptr, QRX4_FRAMERATE_2500, QRX4_FG_1920x1080, QRX4_STANDARD_1080, 0, 0, 0));
 }
