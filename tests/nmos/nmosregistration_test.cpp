@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTcpServer>
+#include <QTemporaryFile>
 
 #include <memory>
 
@@ -460,6 +464,87 @@ TEST(RegistryFixed, UsedWithoutDiscovery)
     EXPECT_EQ(QStringLiteral("192.0.2.10"), hw.registryAddress());
     ASSERT_GE(hw.statusLines().size(), 2);
     EXPECT_EQ(toStd(QStringList({"Registering", "MDNS", "192.0.2.10", "80", "0"})), toStd(hw.statusLines()[1]));
+    Resource::deleteAll();
+    QCoreApplication::removePostedEvents(&hw);
+}
+
+}  // namespace
+
+namespace {
+
+// Points the unicast browse at a resolver file for one test.
+class ResolverFile {
+public:
+    explicit ResolverFile(const QByteArray& contents) : saved(qgetenv("VYX_RESOLV_CONF"))
+    {
+        file.open();
+        file.write(contents);
+        file.flush();
+        qputenv("VYX_RESOLV_CONF", file.fileName().toLocal8Bit());
+    }
+    ~ResolverFile() { qputenv("VYX_RESOLV_CONF", saved); }
+
+private:
+    QByteArray saved;
+    QTemporaryFile file;
+};
+
+// Regression: the browse of the first start ending after a restart released
+// the restart's own browse and ended its cycle early.
+TEST(RegistryUnicast, BrowseOfAnEarlierStartLeavesTheNewOneAlone)
+{
+    ensureRegistrationApp();
+    // Nothing answers on 127.0.0.1:53: each browse ends after its query time-out.
+    ResolverFile resolver("nameserver 127.0.0.1\n");
+    RecordingHW hw;
+    auto done = [&hw] { return hw.messages().count(QStringLiteral("unicast browse done")); };
+    {
+        Nmos nmos(nullptr, &hw, nullptr);
+        nmos.setHttpEndpoint(0, kLocal);
+        nmos.init(1);
+        FakeRegistry::waitUntil([] { return false; }, 2000);
+        nmos.enable(false);
+        nmos.enable(true);
+        QElapsedTimer restart;
+        restart.start();
+        // The first browse ends about 1 s from now, the second about 3 s.
+        FakeRegistry::waitUntil([] { return false; }, 2000);
+        EXPECT_EQ(0, done()) << "ended by the earlier browse after " << restart.elapsed() << " ms";
+        EXPECT_TRUE(FakeRegistry::waitUntil([&] { return done() > 0; }, 4000));
+        FakeRegistry::waitUntil([] { return false; }, 200);
+        EXPECT_EQ(1, done());
+        nmos.enable(false);
+    }
+    Resource::deleteAll();
+    QCoreApplication::removePostedEvents(&hw);
+}
+
+TEST(RegistryFixed, WebServerThatCannotStartIsLoggedWithItsReason)
+{
+    ensureRegistrationApp();
+    QTcpServer taken;
+    ASSERT_TRUE(taken.listen(QHostAddress::LocalHost, 0));
+    RecordingHW hw;
+    hw.setFixedRegistry(QStringLiteral("192.0.2.10"), 80, 13);
+    {
+        Nmos nmos(nullptr, &hw, nullptr);
+        nmos.setHttpEndpoint(taken.serverPort(), kLocal);
+        nmos.init(1);
+        nmos.enable(false);
+    }
+    hw.messages();  // delivers what is queued
+    bool found = false;
+    const QString prefix = QStringLiteral("web server failed to start on port %1: ").arg(taken.serverPort());
+    for (const FakeHW::LoggedMessage& m : hw.loggedMessages()) {
+        if (m.msg.startsWith(prefix)) {
+            found = true;
+            EXPECT_EQ(HWInterface::MsgInfo, m.type);
+            EXPECT_GT(m.msg.size(), prefix.size()) << "a reason follows";
+        }
+    }
+    EXPECT_TRUE(found);
+    // The rest of the node still starts: the registry is chosen.
+    EXPECT_EQ(QStringLiteral("192.0.2.10"), hw.registryAddress());
     Resource::deleteAll();
     QCoreApplication::removePostedEvents(&hw);
 }

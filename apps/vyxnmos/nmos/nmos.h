@@ -157,6 +157,9 @@ private:
     PendingRequest pendingRequest = NoRequest;
     QObject* emberServer = nullptr;
     DnsQuery* unicastQuery = nullptr;
+    // Once moved to its thread the query is that thread's to release: it
+    // may be gone before its finished signal arrives here.
+    bool unicastQueryInThread = false;
     // Bumped whenever a query is dropped: its late signals are ignored.
     int unicastGeneration = 0;
     RegistryEntry* currentRegistry = nullptr;

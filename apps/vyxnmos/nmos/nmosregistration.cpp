@@ -346,6 +346,7 @@ void Nmos::browseForServer()
     if (registerAdded || registrationAdded) {
         QThread* worker = new QThread();
         query->moveToThread(worker);
+        unicastQueryInThread = true;
         connect(worker, &QThread::started, query, &DnsQuery::process);
         connect(query, &DnsQuery::finished, worker, &QThread::quit, Qt::DirectConnection);
         // Runs in the worker as it ends: the query goes with its thread.
@@ -363,12 +364,13 @@ void Nmos::dropUnicastQuery()
 {
     if (!unicastQuery)
         return;
-    disconnect(unicastQuery, nullptr, this, nullptr);
-    // A query that never got a thread is still ours; a started one is
-    // released by its thread when it ends.
-    if (unicastQuery->thread() == thread())
+    // A query that never got a thread is still ours. A started one is never
+    // touched again here: its thread releases it as it ends, and the bumped
+    // generation silences whatever it still has queued for us.
+    if (!unicastQueryInThread)
         delete unicastQuery;
     unicastQuery = nullptr;
+    unicastQueryInThread = false;
     ++unicastGeneration;
 }
 
