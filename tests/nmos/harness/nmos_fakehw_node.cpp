@@ -75,6 +75,10 @@ int main(int argc, char** argv)
     hw.setHttpPort(port);
     hw.setHostAddress(QStringLiteral("127.0.0.1"));
     configureFakeCard(&hw, 0, 4, true);
+    // A real raster: with the fake's unknown format the flows and SDPs would
+    // show a 0 x 0 picture that no outside test suite accepts.
+    for (int stream = 1; stream <= 4; ++stream)
+        hw.setVideoFormat(0, stream, QRX4_FORMAT_1080i59_94);
     if (!registryHost.isEmpty())
         hw.setFixedRegistry(registryHost, registryPort, 13);
     hw.setTimeNs(taiNowNs());
