@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <thread>
 
 #include "tests/driver/recordbytes.h"
@@ -292,7 +293,9 @@ TEST_F(SimDriver, RefusedRecordTypeAndCodeFaults) {
 TEST_F(SimDriver, SubscribedEventIsSignalledAtTheFrameRate) {
     std::atomic<int> signals{0};
     std::atomic<uint64_t> seen{0};
-    QRX4SimDriver::Instance().SetEventSignal([&](uint64_t h) {
+    // Put back what the system-call layer installed: dropping it once left
+    // every later waiter in this process without a signal.
+    std::function<void(uint64_t)> previous = QRX4SimDriver::Instance().SetEventSignal([&](uint64_t h) {
         seen = h;
         ++signals;
     });
@@ -312,7 +315,7 @@ TEST_F(SimDriver, SubscribedEventIsSignalledAtTheFrameRate) {
     EXPECT_EQ(0x1234u, seen.load());
     std::this_thread::sleep_for(std::chrono::milliseconds(60));
     EXPECT_EQ(n, signals.load());  // unsubscribed: no more
-    QRX4SimDriver::Instance().SetEventSignal(nullptr);
+    QRX4SimDriver::Instance().SetEventSignal(previous);
 
     // Count query: type field 12, the asked type in the value field.
     std::vector<uint8_t> count(sub);

@@ -199,9 +199,10 @@ bool QRX4SimDriver::WithCard(uint32_t index, const std::function<void(QRX4SimCar
     return true;
 }
 
-void QRX4SimDriver::SetEventSignal(std::function<void(uint64_t)> signal) {
+std::function<void(uint64_t)> QRX4SimDriver::SetEventSignal(std::function<void(uint64_t)> signal) {
     std::lock_guard<std::mutex> ev(fEventMutex);
-    fSignal = std::move(signal);
+    std::swap(fSignal, signal);
+    return signal;
 }
 
 uint32_t QRX4SimDriver::Ioctl(uint32_t card, uint32_t code, const void* in, uint32_t inLength, void* out,

@@ -50,8 +50,9 @@ public:
     uint32_t Ioctl(uint32_t card, uint32_t code, const void* in, uint32_t inLength, void* out, uint32_t outLength,
                    uint32_t& outReturned);
 
-    // How the driver signals an event handle a subscriber passed in.
-    void SetEventSignal(std::function<void(uint64_t)> signal);
+    // How the driver signals an event handle a subscriber passed in. Returns
+    // the one it replaces, so a test that listens itself can put it back.
+    std::function<void(uint64_t)> SetEventSignal(std::function<void(uint64_t)> signal);
 
     // Runs fn on card i with its lock held; false when there is no card i.
     bool WithCard(uint32_t index, const std::function<void(QRX4SimCard&)>& fn);
