@@ -65,9 +65,9 @@ INSTANTIATE_TEST_SUITE_P(QRX4MessageHeader, HeaderText, ::testing::ValuesIn(kHea
 
 TEST(QRX4MessageTrailer, TextUnpacksTheVersionWord) {
     QRX4MessageTrailer t;
-    EXPECT_EQ(0x04410129u, t.rawVersion);
+    EXPECT_EQ(0x04410129u, t.rawVers);
     EXPECT_EQ("[qrx4 rawVers=0x04410129 clientSDK=17.1.0.297]10", Text(t));
-    t.rawVersion = 0;
+    t.rawVers = 0;
     EXPECT_EQ("[qrx4 rawVers=0x00000000 clientSDK=0.0.0.0]10", Text(t));
     t.trailerTag = 0xdeadbeef;
     EXPECT_EQ("[BAD-DEADBEEF rawVers=0x00000000 clientSDK=0.0.0.0]10", Text(t));

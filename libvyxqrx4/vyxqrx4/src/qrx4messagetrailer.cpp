@@ -11,10 +11,10 @@ std::ostream& QRX4MessageTrailer::Print(std::ostream& stream) const {
     } else {
         stream << "BAD-" << std::hex << std::uppercase << std::setw(8) << std::setfill('0') << trailerTag;
     }
-    stream << " rawVers=0x" << std::hex << std::uppercase << std::setw(8) << std::setfill('0') << rawVersion;
+    stream << " rawVers=0x" << std::hex << std::uppercase << std::setw(8) << std::setfill('0') << rawVers;
     stream << std::dec << std::nouppercase << std::setfill(' ');
-    stream << " clientSDK=" << ((rawVersion >> 22) & 0x7F) << "." << ((rawVersion >> 16) & 0x3F) << "."
-           << ((rawVersion >> 10) & 0x3F) << "." << (rawVersion & 0x3FF) << "]";
+    stream << " clientSDK=" << ((rawVers >> 22) & 0x7F) << "." << ((rawVers >> 16) & 0x3F) << "."
+           << ((rawVers >> 10) & 0x3F) << "." << (rawVers & 0x3FF) << "]";
     return stream;
 }
 

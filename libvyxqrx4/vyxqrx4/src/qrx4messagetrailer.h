@@ -11,10 +11,10 @@ const uint32_t kQRX4ClientSDKVersionRaw = (17u << 22) | (1u << 16) | (0u << 10) 
 
 // The 8 bytes right after a record's last payload field.
 struct QRX4MessageTrailer {
-    uint32_t rawVersion;
+    uint32_t rawVers;
     uint32_t trailerTag;
 
-    QRX4MessageTrailer() : rawVersion(kQRX4ClientSDKVersionRaw), trailerTag(kQRX4TrailerTag) {}
+    QRX4MessageTrailer() : rawVers(kQRX4ClientSDKVersionRaw), trailerTag(kQRX4TrailerTag) {}
 
     // "[qrx4 rawVers=0x04410129 clientSDK=17.1.0.297]".
     std::ostream& Print(std::ostream& stream) const;

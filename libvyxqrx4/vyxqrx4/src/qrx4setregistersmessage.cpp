@@ -4,7 +4,7 @@
 #include <ostream>
 
 QRX4SetRegistersMessage::QRX4SetRegistersMessage(const QRX4RegisterRecords& records)
-    : header(kQRX4TypeSetRegisters, sizeof(QRX4SetRegistersMessage)), registerCount(uint32_t(records.size())),
+    : header(kQRX4TypeSetRegisters, sizeof(QRX4SetRegistersMessage)), numRegs(uint32_t(records.size())),
       inRegInfos(), numFailures(0), outBadRegIndexes(), trailer() {
     if (records.empty())
         return;
@@ -20,7 +20,7 @@ QRX4SetRegistersMessage::QRX4SetRegistersMessage(const QRX4RegisterRecords& reco
 
 std::ostream& QRX4SetRegistersMessage::Print(std::ostream& stream) const {
     header.Print(stream);
-    stream << ": numRegs=" << registerCount << " inRegInfos=" << inRegInfos
+    stream << ": numRegs=" << numRegs << " inRegInfos=" << inRegInfos
            << " numFailures=" << numFailures << " outBadRegIndexes=" << outBadRegIndexes << ": ";
     trailer.Print(stream);
     const uint32_t slots = outBadRegIndexes.GetByteCount() / 2;

@@ -12,10 +12,10 @@
 // "regW", 104 bytes: a list write; the driver lists the positions that failed.
 struct QRX4SetRegistersMessage {
     QRX4MessageHeader header;
-    uint32_t registerCount;         // numRegs
+    uint32_t numRegs;
     uint32_t reserved1;
     QRX4ByteBuffer inRegInfos;       // 16-byte records in list order (owned)
-    uint32_t numFailures;         // numFailures
+    uint32_t numFailures;
     uint32_t reserved2;
     QRX4ByteBuffer outBadRegIndexes; // u16 positions of failed records (owned)
     QRX4MessageTrailer trailer;
