@@ -9,6 +9,7 @@
 #include "tests/base/debugviewer.h"
 #include "tests/driver/simfixture.h"
 #include "vyxbase/vyxdebug.h"
+#include "vyxqrx4/src/qrx4devicenames.h"
 #include "vyxqrx4/src/win/qrx4windriverinterface.h"
 
 namespace {
@@ -90,6 +91,18 @@ TEST_F(DriverLog, OpenRefusals) {
     });
     EXPECT_FALSE(card.Open(0));
     EXPECT_TRUE(Logged(Prefix(&card, true, "CQRX4DriverInterface::Open") + "ReadRegister(kVRegDriverVersion) failed"));
+}
+
+TEST_F(DriverLog, DeviceIdThatChangedUnderTheOpenCardIsAWarning) {
+    ASSERT_TRUE(card.Open(0));
+    SimPoke(50, 0x10646707);
+    EXPECT_EQ(0x10646707, int32_t(card.GetDeviceID()));
+    const std::string text = Prefix(&card, true, "CQRX4DriverInterface::GetDeviceID") +
+                             ":  QRX4DeviceID 0x10646707 (" + QRX4DeviceIDToString(QRX4DeviceID(0x10646707), false) +
+                             ") read from register 50 doesn't match _boardID 0x10646706 (" +
+                             QRX4DeviceIDToString(QRX4DeviceID(0x10646706), false) + ")";
+    EXPECT_TRUE(Logged(text)) << text;
+    EXPECT_EQ(4, Severity(text));
 }
 
 TEST_F(DriverLog, IndexPastTheLastCardLogsNothing) {

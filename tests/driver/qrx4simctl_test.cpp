@@ -134,6 +134,20 @@ TEST_F(SimCtl, RebootRestartsTheReadinessDelay) {
     EXPECT_TRUE(card.IsDeviceReady(true));
 }
 
+// peek showed 0 and poke had no effect for the identity registers, which the
+// card answers from its identity rather than from its register table.
+TEST_F(SimCtl, IdentityRegistersPeekAndPokeAsTheCardAnswers) {
+    std::string out;
+    ASSERT_EQ(0, Ctl("peek 0 50", &out));
+    EXPECT_NE(std::string::npos, out.find("= 0x10646706")) << out;
+    ASSERT_EQ(0, Ctl("peek 0 10000", &out));
+    EXPECT_NE(std::string::npos, out.find("= 0x04410129")) << out;
+    CQRX4WinDriverInterface card;
+    ASSERT_TRUE(card.Open(0));
+    ASSERT_EQ(0, Ctl("poke 0 50 0x10646707"));
+    EXPECT_EQ(0x10646707, int32_t(card.GetDeviceID()));  // read again on every call
+}
+
 TEST_F(SimCtl, UnknownCardAndMissingStateFail) {
     EXPECT_NE(0, Ctl("peek 3 50"));
     std::string out;

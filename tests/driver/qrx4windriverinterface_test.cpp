@@ -200,6 +200,40 @@ TEST_F(WinDriver, ListReadTravelsAsOneRegRRecord) {
     EXPECT_EQ(BytesOf(wantAsked, 8), BytesOf(log[0].aux, log[0].auxCopied));
 }
 
+TEST_F(WinDriver, ListReadRecordBytesAsTheDriverReadsThem) {
+    ASSERT_TRUE(card.Open(0));
+    const uint64_t mark = SimLogCount();
+    QRX4RegisterRecords list = {{5, 0}, {3, 0}};
+    ASSERT_TRUE(card.ReadRegisters(list));
+    std::vector<QRX4SimLogEntry> log = Since(mark);
+    ASSERT_EQ(1u, log.size());
+    ASSERT_EQ(128u, log[0].copied);
+    // Every fixed byte of the 128-byte "regR" record, little-endian; the host
+    // pointers (40, 72, 96) and the unset alignment words (36, 68) are left out.
+    struct Bytes {
+        size_t offset;
+        std::vector<uint8_t> want;
+    };
+    const Bytes kWant[] = {
+        {0, {0x34, 0x58, 0x52, 0x51}},                          // tag 'QRX4'
+        {4, {0x52, 0x67, 0x65, 0x72}},                          // type 'regR'
+        {8, {0, 0, 0, 0, 0, 0, 0, 0}},                          // header version, version
+        {16, {0x80, 0, 0, 0}},                                  // size 128
+        {20, {0x08, 0, 0, 0}},                                  // pointer width
+        {24, {0, 0, 0, 0, 0, 0, 0, 0}},                         // reserved
+        {32, {0x02, 0, 0, 0}},                                  // two distinct registers
+        {48, {0x08, 0, 0, 0, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},  // asked: 8 bytes, owned
+        {64, {0, 0, 0, 0}},                                     // answered count before the answer
+        {80, {0x08, 0, 0, 0, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},  // answered registers
+        {104, {0x08, 0, 0, 0, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}}, // answered values
+        {120, {0x29, 0x01, 0x41, 0x04, 0x34, 0x78, 0x72, 0x71}},  // rawVers, 'qrx4'
+    };
+    for (const Bytes& b : kWant) {
+        SCOPED_TRACE(b.offset);
+        EXPECT_EQ(b.want, BytesOf(log[0].data + b.offset, b.want.size()));
+    }
+}
+
 TEST_F(WinDriver, EmptyListReadSendsNothing) {
     ASSERT_TRUE(card.Open(0));
     const uint64_t mark = SimLogCount();

@@ -222,13 +222,23 @@ uint32_t* QRX4SimCard::Storage(uint32_t reg, bool create) {
     return Slot(reg, create);
 }
 
+// The identity registers live in the card's identity fields, not in the
+// register table: the tool must show and change what the driver answers.
 uint32_t QRX4SimCard::Peek(uint32_t reg) const {
+    if (reg == kRegBoardId)
+        return fState->deviceId;
+    if (reg == kVRegDriverVersion)
+        return fState->driverVersion;
     uint32_t* p = const_cast<QRX4SimCard*>(this)->Storage(reg, false);
     return p ? *p : 0;
 }
 
 void QRX4SimCard::Poke(uint32_t reg, uint32_t value) {
-    if (uint32_t* p = Storage(reg, true))
+    if (reg == kRegBoardId)
+        fState->deviceId = value;
+    else if (reg == kVRegDriverVersion)
+        fState->driverVersion = value;
+    else if (uint32_t* p = Storage(reg, true))
         *p = value;
 }
 
