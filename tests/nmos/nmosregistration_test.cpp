@@ -445,6 +445,31 @@ TEST_F(RegistryChoice, FirstMdnsErrorEndsTheWindowAtOnce)
     EXPECT_TRUE(log.contains(QStringLiteral("starting mDNS browse for _nmos-registration")));
 }
 
+TEST_F(RegistryChoice, UnicastRegistryShowsAsDnsSd)
+{
+    nmos->uniRegistryFound(QStringLiteral("192.0.2.5"), 8080, 1, 12);
+    endWindows();
+    EXPECT_EQ(toStd(QStringList({"Registering", "DNS-SD", "192.0.2.5", "8080", "1"})), toStd(hw->status()));
+    const QStringList log = hw->messages();
+    EXPECT_TRUE(log.contains(QStringLiteral("unicast found registry: 192.0.2.5, port=8080, pri=1 vers=12")));
+    // A v1.2 registry gets the advertisement without the version records.
+    EXPECT_TRUE(log.contains(QStringLiteral("publishing entry - nover")));
+}
+
+TEST_F(RegistryChoice, EachFindRestartsTheBrowseWindow)
+{
+    const QString second = QStringLiteral("starting mDNS browse for _nmos-registration");
+    QElapsedTimer t;
+    t.start();
+    FakeRegistry::waitUntil([&] { return t.elapsed() >= 3000; }, 4000);
+    ASSERT_FALSE(hw->messages().contains(second));
+    found("192.0.2.1", 80, 10);  // 3 s in: the window now ends at 7 s
+    FakeRegistry::waitUntil([&] { return t.elapsed() >= 6500; }, 4000);
+    EXPECT_FALSE(hw->messages().contains(second)) << "window ended 4 s after its start";
+    EXPECT_TRUE(FakeRegistry::waitUntil([&] { return hw->messages().contains(second); }, 1500));
+    EXPECT_GE(t.elapsed(), 6900);
+}
+
 TEST(RegistryFixed, UsedWithoutDiscovery)
 {
     ensureRegistrationApp();
