@@ -228,6 +228,9 @@ TEST(QRX4ByteBuffer, SetFromHexStringAcceptsLineBreaksOnly) {
         ASSERT_EQ(3u, b.GetByteCount());
         EXPECT_EQ(0, std::memcmp(want, Bytes(b), 3));
     }
+    ASSERT_TRUE(b.SetFromHexString("\t0a\n1B\t"));  // tabs go as line breaks do
+    ASSERT_EQ(2u, b.GetByteCount());
+    EXPECT_EQ(0, std::memcmp(want, Bytes(b), 2));
     EXPECT_TRUE(b.SetFromHexString(""));
     EXPECT_FALSE(b.IsAllocated());
 }

@@ -76,6 +76,32 @@ TEST_F(DriverLog, OtherDriverMajorIsAWarningWithTheRawWord) {
     EXPECT_EQ(4, Severity(text));
 }
 
+struct VersionCase {
+    const char* name;
+    const char* raw;   // register 10000 as configured
+    const char* text;  // after the method prefix
+    int severity;
+};
+// Fields: major bits 22-28, minor 16-21, point 10-15, build 0-9; only the
+// major is compared, and bits 29-31 belong to none of them.
+const VersionCase kVersionCases[] = {
+    {"every_field_differs_but_major", "0x04420C04", "Driver v17.2.3.4 == client SDK v17.1.0.297", 7},
+    {"top_bits_ignored", "0xE4410129", "Driver v17.1.0.297 == client SDK v17.1.0.297", 7},
+    {"widest_fields", "0x1FFFFFFF",
+     "Driver v127.63.63.1023 != client SDK v17.1.0.297, driverVersionRaw=0x1FFFFFFF", 4},
+    {"major_18", "0x04810129", "Driver v18.1.0.297 != client SDK v17.1.0.297, driverVersionRaw=0x04810129", 4},
+};
+class DriverVersionText : public DriverLog, public ::testing::WithParamInterface<VersionCase> {};
+TEST_P(DriverVersionText, DecodesEachFieldAndComparesTheMajorOnly) {
+    ConfigureOneCard(std::string("\"driverVersion\": \"") + GetParam().raw + "\"");
+    ASSERT_TRUE(card.Open(0));
+    const std::string text = Prefix(&card, true, "CQRX4DriverInterface::Open") + GetParam().text;
+    EXPECT_TRUE(Logged(text)) << text;
+    EXPECT_EQ(GetParam().severity, Severity(text));
+}
+INSTANTIATE_TEST_SUITE_P(QRX4DriverInterface, DriverVersionText, ::testing::ValuesIn(kVersionCases),
+                         [](const auto& tc) { return std::string(tc.param.name); });
+
 TEST_F(DriverLog, OpenRefusals) {
     EXPECT_FALSE(card.Open(32));
     EXPECT_TRUE(Logged(Prefix(&card, true, "CQRX4DriverInterface::Open") +

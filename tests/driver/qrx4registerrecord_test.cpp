@@ -34,6 +34,9 @@ const BracketCase kBracketCases[] = {
     {"whole_register", {600, 0x1234, 0xFFFFFFFF, 0}, "[Reg 0x0258|600: val=0x00001234]"},
     {"mask_and_shift", {700, 1, 0x70, 4}, "[Reg 0x02BC|700: val=0x00000001 msk=0x00000070 shf=4]"},
     {"big_number", {0x42025, 0, 0xFFFFFFFF, 3}, "[Reg 0x00042025|270373: val=0x00000000 shf=3]"},
+    {"512_still_decimal", {512, 0, 0xFFFFFFFF, 0}, "[Reg 512|512: val=0x00000000]"},
+    {"last_four_digit", {0xFFFF, 0, 0xFFFFFFFF, 0}, "[Reg 0xFFFF|65535: val=0x00000000]"},
+    {"first_eight_digit", {0x10000, 0, 0xFFFFFFFF, 0}, "[Reg 0x00010000|65536: val=0x00000000]"},
 };
 class RegisterRecordText : public ::testing::TestWithParam<BracketCase> {};
 TEST_P(RegisterRecordText, Bracketed) { EXPECT_EQ(GetParam().want, Bracketed(GetParam().record)); }
@@ -51,6 +54,11 @@ TEST(QRX4RegisterRecord, CodeFormWritesUnnamedRegisterAsNumberInEachBase) {
     std::ostringstream os;
     r.Print(os, true);
     EXPECT_EQ(Code(r, 16), os.str());
+}
+
+TEST(QRX4RegisterRecord, CodeFormWritesNamedRegisterByNameAndNumberInTheComment) {
+    EXPECT_EQ("theDevice.WriteRegister (kRegGlobalControl, 0x00000001);\t// Reg 0", Code({0, 1}, 16));
+    EXPECT_EQ("theDevice.WriteRegister (512, 7, 255);\t// Reg 512", Code({512, 7, 0xFF, 0}, 10));
 }
 
 TEST(QRX4RegisterRecord, FindRegisterGivesFirstMatchOrEnd) {
