@@ -310,6 +310,10 @@ TEST_F(RegistrationRun, RefusedResourceReregistersEverythingOnTheSameRegistry)
     EXPECT_EQ(versionOf(got[1]), versionOf(got[3]));
     EXPECT_TRUE(registry->requestsTo(secondary).isEmpty());
     expectNoOverlap();
+    const QStringList log = hw->messages();
+    EXPECT_TRUE(log.contains(QStringLiteral("post failed for resource with ID: %1 device None 0 - 400").arg(ids[1])));
+    EXPECT_TRUE(log.contains(QStringLiteral("post succeeded for resource with ID: %1 node None 0 - 201").arg(ids[0])));
+    EXPECT_TRUE(log.contains(QStringLiteral("post succeeded for resource with ID: %1 sender Audio 1 - 201").arg(ids[7])));
 }
 
 TEST_F(RegistrationRun, StopAndStartRegistersEverythingAgain)

@@ -102,11 +102,7 @@ void HttpPost::postResource(Resource* resource, const QString& body, int version
     const QUrl url = registryUrl(basePath(version) + QStringLiteral("/resource"));
     if (resource->getType() == ResourceType::Node)
         logMsg(HWInterface::MsgDebug, QStringLiteral("posting node - %1").arg(resource->getId()), __LINE__);
-    logMsg(HWInterface::MsgDebug,
-           QStringLiteral("url: %1 %2 %3 %4")
-               .arg(url.toString(), Resource::kindWord(resource->getType()), Resource::labelWord(resource->getFormat()))
-               .arg(resource->getIndex()),
-           __LINE__);
+    logMsg(HWInterface::MsgDebug, QStringLiteral("url: %1 %2").arg(url.toString(), describe(resource)), __LINE__);
     const QByteArray bytes = body.toUtf8();
     logMsg(HWInterface::MsgDebug,
            QStringLiteral("info: %1")
@@ -163,6 +159,13 @@ void HttpPost::onFinished(QNetworkReply* reply)
         emit postSucceeded(id, status);
     }
     reply->deleteLater();
+}
+
+QString HttpPost::describe(const Resource* resource)
+{
+    const QString format = resource->getFormat() == ResourceFormat::None ? QStringLiteral("None")
+                                                                         : Resource::labelWord(resource->getFormat());
+    return QStringLiteral("%1 %2 %3").arg(Resource::kindWord(resource->getType()), format).arg(resource->getIndex());
 }
 
 ReplyTimeout::ReplyTimeout(QNetworkReply* reply, int timeoutMs) : QObject(reply)

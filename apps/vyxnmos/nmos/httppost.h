@@ -29,6 +29,9 @@ public:
     // True while a request is in flight.
     bool isBusy() const;
 
+    // "<kind> <format> <index>" of a resource, as the registration logs show it.
+    static QString describe(const Resource* resource);
+
 signals:
     void postSucceeded(QString id, int status);
     void postFailed(QString id, int status);

@@ -38,10 +38,7 @@ QString describe(const QString& id, int status)
     Resource* r = Resource::findById(id);
     if (!r)
         return QStringLiteral("%1 - %2").arg(id).arg(status);
-    return QStringLiteral("%1 %2 %3 %4 - %5")
-        .arg(id, Resource::kindWord(r->getType()), Resource::labelWord(r->getFormat()))
-        .arg(r->getIndex())
-        .arg(status);
+    return QStringLiteral("%1 %2 - %3").arg(id, HttpPost::describe(r)).arg(status);
 }
 }  // namespace
 
