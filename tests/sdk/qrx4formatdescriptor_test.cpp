@@ -134,6 +134,8 @@ TEST(FormatDescriptor, RefusedInputsGiveTheDefault) {
         {"format_without_standard_planar", QRX4FormatDescriptor(Vf(213), Fbf(10), Vanc(0))},
         {"unnamed_format", QRX4FormatDescriptor(Vf(216), Fbf(0), Vanc(0))},
         {"format_0", QRX4FormatDescriptor(Vf(0), Fbf(1), Vanc(0))},
+        {"format_pixel_format_32", QRX4FormatDescriptor(Vf(1), Fbf(32), Vanc(0))},
+        {"format_vanc_3", QRX4FormatDescriptor(Vf(1), Fbf(0), Vanc(3))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -313,6 +315,13 @@ TEST(FormatDescriptor, Print) {
          "QRX4_FBF_10BIT_YCBCRA bitsC0"},
         {"alpha_and_2k", QRX4FormatDescriptor(Std(6), Fbf(2)), true,
          "lines=1080 px/line=2048 bytes/line=8192 bytes=0x00870000 QRX4_STANDARD_2Kx1080p 2K QRX4_FBF_ARGB bitsC8A8"},
+        // Both two-plane 4:2:0 formats halve the size of their chroma plane.
+        {"two_plane_420_8bit", QRX4FormatDescriptor(Std(0), Fbf(30)), true,
+         "lines=1080 px/line=1920 PL0: bytes/line=1920 PL1: bytes/line=1920 PL0 bytes=0x001FA400 "
+         "PL1 bytes=0x000FD200 QRX4_STANDARD_1080 QRX4_FBF_8BIT_YCBCR_420PL2 bitsY8"},
+        {"two_plane_420_10bit", QRX4FormatDescriptor(Std(0), Fbf(28)), true,
+         "lines=1080 px/line=1920 PL0: bytes/line=2400 PL1: bytes/line=2400 PL0 bytes=0x00278D00 "
+         "PL1 bytes=0x0013C680 QRX4_STANDARD_1080 QRX4_FBF_10BIT_YCBCR_420PL2 bitsY10"},
         {"tall_2kx1080i_with_alpha", QRX4FormatDescriptor(Std(7), Fbf(4), Vanc(1)), true,
          "lines=1112 px/line=2048 bytes/line=8192 1stAct=32 bytes=0x008B0000 QRX4_STANDARD_2Kx1080i 2K TallVANC "
          "QRX4_FBF_10BIT_RGB bitsC10A2"},  // the tall marker was unchecked
@@ -431,6 +440,21 @@ TEST(FormatDescriptor, InvalidDescriptorMapsNoLines) {
     EXPECT_FALSE(invalid.GetSMPTELineNumber(0, line, field2));
     EXPECT_EQ(0u, line);
     EXPECT_FALSE(field2);
+
+    // Valid layouts whose standard or VANC mode has no line table; each of the
+    // two tests refuses on its own.
+    QRX4FormatDescriptor vanc3(Std(0), Fbf(0));
+    vanc3.vancMode = Vanc(3);
+    QRX4FormatDescriptor std16(Std(4), Fbf(0));
+    std16.standard = Std(16);
+    for (const QRX4FormatDescriptor* d : {&vanc3, &std16}) {
+        SCOPED_TRACE(d->standard);
+        ASSERT_TRUE(d->IsValid());
+        EXPECT_FALSE(d->GetLineOffsetFromSMPTELine(42, offset));
+        EXPECT_EQ(-1, offset);
+        EXPECT_FALSE(d->GetSMPTELineNumber(0, line, field2));
+        EXPECT_EQ(0u, line);
+    }
 }
 
 // offset -> SMPTE line -> offset for every line of every standard with line

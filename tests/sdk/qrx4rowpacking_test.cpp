@@ -116,6 +116,28 @@ TEST(RowPacking, PackOnlyWholeGroupsOfTwelve) {
     EXPECT_EQ(0xABABABABu, ReadWord(frame.bytes, 4));
 }
 
+// One sample short of a second group (23): only the first group is packed; a
+// loose bound there read the sample past the vector's end.
+TEST(RowPacking, PackStopsOneSampleShortOfAGroup) {
+    Frame frame(k1080, 1, 0xAB);
+    std::vector<uint16_t> samples(23);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = uint16_t(i + 1);
+    ASSERT_TRUE(QRX4PackLine10BitYUV(samples, frame.buffer, k1080, 0));
+    EXPECT_EQ(10u | 11u << 10 | 12u << 20, ReadWord(frame.bytes, 3));
+    EXPECT_EQ(0xABABABABu, ReadWord(frame.bytes, 4));
+}
+
+// More samples than the line holds: the rest stays out of the next line.
+TEST(RowPacking, PackLongerVectorStopsAtTheLineEnd) {
+    Frame frame(k1080, 2, 0xAB);
+    const std::vector<uint16_t> samples(3840 + 24, 5);
+    ASSERT_TRUE(QRX4PackLine10BitYUV(samples, frame.buffer, k1080, 0));
+    EXPECT_EQ(5u | 5u << 10 | 5u << 20, ReadWord(frame.bytes, 1279));
+    for (size_t w = 1280; w < 2560; ++w)
+        ASSERT_EQ(0xABABABABu, ReadWord(frame.bytes, w)) << w;
+}
+
 // Regression: an unmasked sample above 10 bits spilled into its neighbours.
 TEST(RowPacking, PackMasksSamplesToTenBits) {
     Frame frame(k1080, 1);

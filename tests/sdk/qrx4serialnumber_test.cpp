@@ -53,6 +53,8 @@ TEST(SerialNumber, FromString) {
         {"underscore", "1234_678", false, 0},
         {"nul_inside", std::string("1234\0" "678", 8), false, 0},
         {"first_of_nine_unchecked", "_12345678", true, 0x3837363534333231ull},
+        {"range_ends", "09AZaz -", true, FromBytes("09AZaz -")},  // a bound off by one refused "z"
+        {"just_past_z", "1234567{", false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -412,6 +412,10 @@ const TCCase kTCCases[] = {
     {"ovraip_2110_out", DEVICE_ID_OVRAIP_2110, false, "0-6, 13-14, 19-22"},
     // 1 SDI in, 1 LTC in, no second VITC.
     {"pelkor1_in", DEVICE_ID_PELKOR1, true, "0-1, 5, 7"},
+    // The thresholds between: 2 SDI in, 2 LTC in, no second VITC; 3 SDI out,
+    // 1 LTC out, second VITC (an off-by-one threshold went unseen).
+    {"ovra3g_in", DEVICE_ID_OVRA3G, true, "0-2, 5-8"},
+    {"ev4kufc_out", DEVICE_ID_EV4KUFC, false, "0-3, 5-7, 13, 19-21"},
     // No SDI out, no LTC out, no second VITC.
     {"ovrahdmi_out", DEVICE_ID_OVRAHDMI, false, "0"},
     // The default index holds even for IDs that are no device.

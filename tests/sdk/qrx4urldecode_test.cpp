@@ -25,6 +25,10 @@ const DecodeCase kCases[] = {
     {"reserved_dropped", "a=b&c?d#e", "abcde"},
     {"encoded_reserved", "%3D%26%2b", "=&+"},
     {"high_byte", "%C3%97", "\xC3\x97"},
+    // Ends of each character range: a bound off by one dropped "z" or "Z" or misread "f".
+    {"range_ends_kept", "09AZaz", "09AZaz"},
+    {"hex_digit_ends", "%6f%6F%3a%3A%30%39", "oo::09"},
+    {"just_past_hex_is_zero", "%6g%6G", std::string("\x60\x60", 2)},
     {"empty", "", ""},
 };
 
