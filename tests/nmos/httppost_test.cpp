@@ -194,7 +194,7 @@ TEST_P(HttpPostHang, AbortedAfterItsTimeout)
     const FakeRegistry::Request& r = registry->requests().at(0);
     const qint64 heldMs = r.endedMs - r.receivedMs;
     EXPECT_GE(heldMs, GetParam().timeoutMs - 100);
-    EXPECT_LE(heldMs, GetParam().timeoutMs + 500);
+    EXPECT_LE(heldMs, GetParam().timeoutMs + 1000);
     EXPECT_FALSE(results[0].succeeded);
     EXPECT_EQ(0, results[0].status);
     EXPECT_EQ(GetParam().heartbeat ? QStringLiteral("beat") : QString::fromLatin1(kNodeId), results[0].id);

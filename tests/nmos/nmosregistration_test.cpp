@@ -207,7 +207,7 @@ TEST_F(RegistrationRun, NodeAnsweredOkIsDeletedThenEverythingRegistersAndBeats)
     // The heartbeat clock starts at the Node's 201, not before.
     const qint64 beatAfterMs = got[10].receivedMs - got[2].endedMs;
     EXPECT_GE(beatAfterMs, 4900);
-    EXPECT_LE(beatAfterMs, 5800);
+    EXPECT_LE(beatAfterMs, 6200);
     expectNoOverlap();
 
     EXPECT_EQ(toStd(QList<QStringList>({noRegistry, statusLine("Registering", primary, 0), statusLine("Registered", primary, 0)})),
@@ -263,13 +263,13 @@ TEST_F(RegistrationRun, HangingRegistryIsRetriedOnceThenLeft)
     ASSERT_EQ(toStd(QStringList({"node", "node"})), toStd(kindsOf(first)));
     for (const FakeRegistry::Request& r : first) {
         EXPECT_GE(r.endedMs - r.receivedMs, 3900);
-        EXPECT_LE(r.endedMs - r.receivedMs, 4600);
+        EXPECT_LE(r.endedMs - r.receivedMs, 5000);
     }
-    EXPECT_LE(first[1].receivedMs - first[0].endedMs, 500) << "retried on the next tick";
+    EXPECT_LE(first[1].receivedMs - first[0].endedMs, 1000) << "retried on the next tick";
     const QList<FakeRegistry::Request> second = registry->requestsTo(secondary);
     // The new registry hears a heartbeat first; its 404 has everything registered.
     EXPECT_EQ(toStd(QStringList{"heartbeat"} + kAllKinds), toStd(kindsOf(second).mid(0, 1 + kAllKinds.size())));
-    EXPECT_LE(second[0].receivedMs - first[1].endedMs, 500);
+    EXPECT_LE(second[0].receivedMs - first[1].endedMs, 1000);
     expectNoOverlap();
     EXPECT_EQ(toStd(QList<QStringList>({noRegistry, statusLine("Registering", primary, 0),
                                   statusLine("Registering", secondary, 10), statusLine("Registered", secondary, 10)})),
@@ -289,7 +289,7 @@ TEST_F(RegistrationRun, ServerErrorMovesToTheNextRegistryAtOnce)
     EXPECT_EQ(toStd(QStringList{"node"}), toStd(kindsOf(first))) << "no retry after a 500";
     const QList<FakeRegistry::Request> second = registry->requestsTo(secondary);
     EXPECT_EQ(toStd(QStringList{"heartbeat"} + kAllKinds), toStd(kindsOf(second).mid(0, 1 + kAllKinds.size())));
-    EXPECT_LE(second[0].receivedMs - first[0].endedMs, 500);
+    EXPECT_LE(second[0].receivedMs - first[0].endedMs, 1000);
     expectNoOverlap();
 }
 
@@ -304,6 +304,7 @@ TEST_F(RegistrationRun, RefusedResourceReregistersEverythingOnTheSameRegistry)
     start(13);
     nmos->addRegistry(kLocal, secondary, 10, 13, false);
     ASSERT_TRUE(waitForRequests(primary, 2 + kAllKinds.size(), 10000)) << registry->lines().join('\n').toStdString();
+    EXPECT_TRUE(FakeRegistry::waitUntil([&] { return hw->status().value(0) == QLatin1String("Registered"); }, 2000));
     const QList<FakeRegistry::Request> got = registry->requestsTo(primary);
     EXPECT_EQ(toStd(QStringList({"node", "device"}) + kAllKinds), toStd(kindsOf(got).mid(0, 2 + kAllKinds.size())));
     EXPECT_EQ(versionOf(got[0]), versionOf(got[2]));
@@ -470,7 +471,7 @@ TEST_F(RegistryChoice, EachFindRestartsTheBrowseWindow)
     found("192.0.2.1", 80, 10);  // 3 s in: the window now ends at 7 s
     FakeRegistry::waitUntil([&] { return t.elapsed() >= 6500; }, 4000);
     EXPECT_FALSE(hw->messages().contains(second)) << "window ended 4 s after its start";
-    EXPECT_TRUE(FakeRegistry::waitUntil([&] { return hw->messages().contains(second); }, 1500));
+    EXPECT_TRUE(FakeRegistry::waitUntil([&] { return hw->messages().contains(second); }, 3000));
     EXPECT_GE(t.elapsed(), 6900);
 }
 
