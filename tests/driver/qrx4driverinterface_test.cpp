@@ -127,6 +127,47 @@ TEST_F(RP188, SdiSourceReadsTheFirstSet) {
     EXPECT_FALSE(card.ReadRP188Registers(0, &r));  // bit 16 clear
 }
 
+struct RP188Case {
+    const char* name;
+    uint32_t inputSelect;  // 10020: 1 picks the second set on a card with two or more SDI inputs
+    uint32_t dbbValue;     // the chosen set's DBB register (29 or 64)
+    uint32_t callerDbb;    // the record's DBB word on entry
+    bool wantOk;
+    uint32_t wantLow, wantHigh;
+};
+// Bit 16 present, low byte 0 for RP188 bits, bit 18 for embedded LTC. The
+// bits registers hold their own numbers so the chosen pair shows.
+const RP188Case kRP188Cases[] = {
+    {"first_set_rp188", 0, 0x00010000, 0, true, 30, 31},
+    {"low_byte_zero_needs_caller_zero", 0, 0x00010000, 1, false, 0, 0},
+    {"present_bit_clear", 0, 0x00040005, 0, false, 0, 0},
+    {"low_byte_set_caller_1_keeps_rp188", 0, 0x00010005, 1, true, 30, 31},
+    {"low_byte_set_caller_2_keeps_rp188", 0, 0x00010005, 2, true, 30, 31},
+    {"low_byte_set_embedded_ltc", 0, 0x00050005, 0, true, 110, 111},
+    {"caller_3_takes_embedded_ltc", 0, 0x00050005, 3, true, 110, 111},
+    {"embedded_ltc_bit_clear", 0, 0x00010005, 0, false, 0, 0},
+    {"second_set_rp188", 1, 0x00010000, 0, true, 65, 66},
+    {"second_set_embedded_ltc", 1, 0x00050005, 0, true, 252, 253},
+};
+class RP188Sets : public RP188, public ::testing::WithParamInterface<RP188Case> {};
+TEST_P(RP188Sets, ChoosesTheRegistersTheDbbNames) {
+    const RP188Case& c = GetParam();
+    for (uint32_t reg : {30u, 31u, 65u, 66u, 110u, 111u, 252u, 253u})
+        SimPoke(reg, reg);
+    SimPoke(10020, c.inputSelect);
+    SimPoke(c.inputSelect == 1 ? 64 : 29, c.dbbValue);
+    QRX4RP188Registers r;
+    r.dbb = c.callerDbb;
+    ASSERT_EQ(c.wantOk, card.ReadRP188Registers(0, &r));
+    if (c.wantOk) {
+        EXPECT_EQ(c.dbbValue, r.dbb);
+        EXPECT_EQ(c.wantLow, r.low);
+        EXPECT_EQ(c.wantHigh, r.high);
+    }
+}
+INSTANTIATE_TEST_SUITE_P(QRX4DriverInterface, RP188Sets, ::testing::ValuesIn(kRP188Cases),
+                         [](const auto& tc) { return std::string(tc.param.name); });
+
 // A time-code register that never reads back the same twice once hung the
 // caller in the agreement loop; it must give up and say so.
 TEST_F(RP188, ReadsThatNeverAgreeEndWithFailure) {
