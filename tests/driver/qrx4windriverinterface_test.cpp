@@ -392,6 +392,30 @@ TEST(QRX4ControlCode, RequestNumberNTravelsAs0x221800Plus4N) {
         EXPECT_EQ(want[n], QRX4ControlCode(n)) << n;
 }
 
+TEST_F(WinDriver, InterruptEnableRequestBytes) {
+    ASSERT_TRUE(card.Open(0));
+    const struct {
+        bool enable;
+        uint32_t type;
+        uint32_t flags;
+    } kCases[] = {{true, 2, 1}, {false, 40, 2}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.type);
+        const uint64_t mark = SimLogCount();
+        ASSERT_TRUE(card.ConfigureInterrupt(c.enable, c.type));
+        std::vector<QRX4SimLogEntry> log = Since(mark);
+        ASSERT_EQ(1u, log.size());
+        EXPECT_EQ(0x22180Cu, log[0].code);
+        // GUID, number 3, flags, reserved 0, type.
+        std::vector<uint8_t> want = {0xe5, 0x39, 0x4b, 0x84, 0x8e, 0xc9, 0xa1, 0x45,
+                                     0x84, 0xde, 0x3b, 0xaf, 0x3f, 0x4f, 0x9f, 0x14};
+        for (uint32_t w : {3u, c.flags, 0u, c.type})
+            for (int i = 0; i < 4; ++i)
+                want.push_back(uint8_t(w >> (8 * i)));
+        EXPECT_EQ(want, BytesOf(log[0].data, log[0].copied));
+    }
+}
+
 TEST_F(WinDriver, WaitWithoutAnEventSleepsTheTimeout) {
     ASSERT_TRUE(card.Open(0));
     const auto start = std::chrono::steady_clock::now();
