@@ -161,14 +161,15 @@ TEST_F(SimCard, PtpTimeIsLiveTaiAndLatchedByTheHighWord) {
     clock_gettime(CLOCK_REALTIME, &ts);
     const uint64_t before = (uint64_t(ts.tv_sec) + 37) * 1000000000ULL + uint64_t(ts.tv_nsec);
     const uint64_t high = Read(0x42025);
+    // Bounded by clock reads on both sides of the high-word read, not by a
+    // guess at how soon the read follows: a busy machine cannot fail it.
+    clock_gettime(CLOCK_REALTIME, &ts);
+    const uint64_t after = (uint64_t(ts.tv_sec) + 37) * 1000000000ULL + uint64_t(ts.tv_nsec);
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     const uint64_t low = Read(0x42026);  // latched with the high word: no tear
     const uint64_t tai = (high << 32) | low;
-    clock_gettime(CLOCK_REALTIME, &ts);
-    const uint64_t after = (uint64_t(ts.tv_sec) + 37) * 1000000000ULL + uint64_t(ts.tv_nsec);
     EXPECT_GE(tai, before);
-    EXPECT_LE(tai, before + 4000000ULL);  // read before the 5 ms pause
-    EXPECT_LT(tai, after);
+    EXPECT_LE(tai, after);  // a low word read at its own time would be 5 ms later
     const uint64_t again = (uint64_t(Read(0x42025)) << 32) | Read(0x42026);
     EXPECT_GT(again, tai + 4000000ULL);  // not frozen
 }

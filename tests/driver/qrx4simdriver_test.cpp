@@ -305,13 +305,17 @@ TEST_F(SimDriver, SubscribedEventIsSignalledAtTheFrameRate) {
     Put32(sub, 16, 11);
     Put64(sub, 24, 0x1234);
     Put32(sub, 32, 0);  // eOutput1
+    const auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(0u, Send(0x22182C, sub));
     std::this_thread::sleep_for(std::chrono::milliseconds(120));
     Put32(sub, 20, 2);
     ASSERT_EQ(0u, Send(0x22182C, sub));
     const int n = signals.load();
-    EXPECT_GE(n, 3);  // 50 Hz for 120 ms
-    EXPECT_LE(n, 8);
+    // 50 Hz: one signal per 20 ms frame, over however long the sleep really took.
+    const long elapsedMs = long(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                    std::chrono::steady_clock::now() - start).count());
+    EXPECT_GE(n, 3);
+    EXPECT_LE(n, elapsedMs / 20 + 2);
     EXPECT_EQ(0x1234u, seen.load());
     std::this_thread::sleep_for(std::chrono::milliseconds(60));
     EXPECT_EQ(n, signals.load());  // unsubscribed: no more
