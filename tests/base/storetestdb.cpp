@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <ctime>
+
 SqlRows sqlQuery(const std::string& path, const std::string& sql)
 {
     SqlRows rows;
@@ -41,7 +43,7 @@ bool sqlExec(const std::string& path, const std::string& sql)
 }
 
 ExclusiveHolder::ExclusiveHolder(const std::string& path, int holdUs)
-    : mPid(-1), mStartFd(-1), mLocked(false)
+    : mPid(-1), mStartFd(-1), mDoneFd(-1), mLocked(false), mReleasedNs(0)
 {
     int fds[2];
     int startFds[2];
@@ -67,6 +69,8 @@ ExclusiveHolder::ExclusiveHolder(const std::string& path, int holdUs)
             (void)!read(startFds[0], &go, 1); // start(), or the parent's end closing the pipe
             usleep(useconds_t(holdUs));
             sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+            const int64_t released = monotonicNs();
+            (void)!write(fds[1], &released, sizeof released);
         }
         sqlite3_close(db);
         _exit(0);
@@ -77,7 +81,7 @@ ExclusiveHolder::ExclusiveHolder(const std::string& path, int holdUs)
     char verdict = 0;
     if (mPid > 0 && read(fds[0], &verdict, 1) == 1)
         mLocked = verdict == 'y';
-    close(fds[0]);
+    mDoneFd = fds[0];
 }
 
 ExclusiveHolder::~ExclusiveHolder()
@@ -103,4 +107,18 @@ void ExclusiveHolder::wait()
         waitpid(mPid, &status, 0);
         mPid = -1;
     }
+    if (mDoneFd >= 0) {
+        int64_t released = 0;
+        if (read(mDoneFd, &released, sizeof released) == ssize_t(sizeof released))
+            mReleasedNs = released;
+        close(mDoneFd);
+        mDoneFd = -1;
+    }
+}
+
+int64_t monotonicNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
 }

@@ -1,6 +1,7 @@
 #ifndef TESTS_BASE_STORETESTDB_H
 #define TESTS_BASE_STORETESTDB_H
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -12,8 +13,12 @@ SqlRows sqlQuery(const std::string& path, const std::string& sql);
 // Runs statements; false on failure.
 bool sqlExec(const std::string& path, const std::string& sql);
 
+// CLOCK_MONOTONIC now, in nanoseconds.
+int64_t monotonicNs();
+
 // A second process that takes an exclusive lock on the file and, from start() on, keeps it
-// holdUs microseconds. The constructor returns once the lock is held; wait() reaps the process.
+// holdUs microseconds. The constructor returns once the lock is held; wait() reaps the process
+// and learns when the lock was really given up (a loaded machine can make that much later).
 class ExclusiveHolder {
 public:
     ExclusiveHolder(const std::string& path, int holdUs);
@@ -22,11 +27,15 @@ public:
     // Starts the hold time; call right before the access that should meet the lock.
     void start();
     void wait();
+    // CLOCK_MONOTONIC nanoseconds at which the lock was given up, after wait(); 0 unknown.
+    int64_t releasedNs() const { return mReleasedNs; }
 
 private:
     int mPid;
     int mStartFd;
+    int mDoneFd;
     bool mLocked;
+    int64_t mReleasedNs;
 };
 
 #endif

@@ -108,21 +108,29 @@ TEST_F(StatTimer, MinimumFollowsSmallerSamplesOnceAViewerResetIt)
 TEST_F(StatTimer, HistoryIsARingOfEleven)
 {
     viewer.enableStat(7);
-    // Growing sleeps make every sample larger than the one before it.
-    for (int n = 1; n <= 12; ++n) {
+    // Each sample is read back right after its stop, before the ring can
+    // overwrite it, so no check depends on how long a sleep really took (a
+    // loaded machine or a sanitizer can make any sample the largest).
+    uint32_t samples[13] = {};
+    for (uint32_t n = 1; n <= 12; ++n) {
+        SCOPED_TRACE(n);
         ASSERT_EQ(VYX_STATUS_SUCCESS, VYXDebug::StatTimerStart(7));
-        VYXTime::Sleep(3 * n);
+        VYXTime::Sleep(2);
         ASSERT_EQ(VYX_STATUS_SUCCESS, VYXDebug::StatTimerStop(7));
+        ASSERT_EQ(n, field32(7, kStatCount));
+        samples[n] = history(7, (n - 1) % 11);
+        EXPECT_GE(samples[n], 2000u);
+        if (n == 11) {
+            EXPECT_EQ(samples[1], history(7, 0)) << "entry 0 holds the first sample until the twelfth";
+        }
     }
-    EXPECT_EQ(12u, field32(7, kStatCount));
-    // Sleeps only ever run long, so these floors hold on a loaded machine; the
-    // first sample (about 3 ms) would fail the first one.
-    EXPECT_GE(history(7, 0), 36000u) << "the twelfth sample overwrites entry 0";
-    EXPECT_GE(history(7, 1), 6000u);
-    EXPECT_GE(history(7, 10), 33000u);
+    EXPECT_EQ(samples[12], history(7, 0)) << "the twelfth sample overwrites entry 0";
     uint32_t largest = 0;
-    for (uint32_t entry = 0; entry < 11; ++entry)
-        largest = std::max(largest, history(7, entry));
+    for (uint32_t n = 2; n <= 11; ++n)
+        EXPECT_EQ(samples[n], history(7, n - 1)) << "entry " << n - 1;
+    for (uint32_t n = 1; n <= 12; ++n)
+        largest = std::max(largest, samples[n]);
+    // The maximum covers every sample, the overwritten first one too.
     EXPECT_EQ(largest, field32(7, kStatMax));
 }
 

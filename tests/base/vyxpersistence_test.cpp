@@ -35,6 +35,50 @@ std::vector<std::string> folderEntries(const std::string& folder)
     return names;
 }
 
+// Runs of the lock tests before they give up on a busy machine.
+const int kLockRuns = 8;
+
+// One store of "k" = 2 while another process holds the file's lock for holdUs from just before.
+struct LockedStore {
+    bool locked = false;
+    bool stored = false;
+    int64_t startNs = 0;
+    int64_t endNs = 0;
+    int64_t releasedNs = 0;
+
+    // Five 2.5 ms sleeps come before the sixth attempt. A failed store that made them while
+    // the other process still held the lock at that point shows nothing about the retries (the
+    // holder woke too late); one that gave up sooner, or whose last attempt came after the lock
+    // had gone, is a fault.
+    bool lockOutlivedTheRetries() const
+    {
+        const int64_t retriesNs = 12500000;
+        return locked && !stored && endNs - startNs >= retriesNs && releasedNs >= startNs + retriesNs;
+    }
+    std::string timing() const
+    {
+        return "gave up after " + std::to_string((endNs - startNs) / 1000) + " us, the lock went "
+               + std::to_string((releasedNs - startNs) / 1000) + " us after the start";
+    }
+};
+
+LockedStore storeWhileLocked(VYXPersistence& store, const std::string& path, int holdUs)
+{
+    LockedStore run;
+    ExclusiveHolder holder(path, holdUs);
+    run.locked = holder.locked();
+    if (!run.locked)
+        return run;
+    const int32_t second = 2;
+    holder.start();
+    run.startNs = monotonicNs();
+    run.stored = store.SetValue("k", &second, VYX_PersistenceType_Int);
+    run.endNs = monotonicNs();
+    holder.wait();
+    run.releasedNs = holder.releasedNs();
+    return run;
+}
+
 // Store folders in a temporary folder, never the real home or /etc.
 class Persistence : public ::testing::Test {
 protected:
@@ -232,33 +276,35 @@ TEST_F(Persistence, DeleteWithBackupMovesTheFileToItsDatedName)
 
 TEST_F(Persistence, LockHeldBrieflyByAnotherProcessIsWaitedOut)
 {
-    VYXPersistence store;
-    const std::string path = storeFirstValue(store);
-    const int32_t second = 2;
-    ExclusiveHolder holder(path, 5000);
-    ASSERT_TRUE(holder.locked());
-    holder.start();
-    EXPECT_TRUE(store.SetValue("k", &second, VYX_PersistenceType_Int));
-    holder.wait();
-    int32_t got = 0;
-    ASSERT_TRUE(store.GetValue("k", &got, VYX_PersistenceType_Int));
-    EXPECT_EQ(2, got);
+    for (int run = 0; run < kLockRuns; ++run) {
+        SCOPED_TRACE(run);
+        TempFolder folder;
+        ScopedEnv shared("VYX_SYSTEM_STORE", folder.path().c_str());
+        VYXPersistence store;
+        const std::string path = storeFirstValue(store);
+        const LockedStore locked = storeWhileLocked(store, path, 5000);
+        ASSERT_TRUE(locked.locked);
+        if (locked.lockOutlivedTheRetries())
+            continue;
+        EXPECT_TRUE(locked.stored) << locked.timing();
+        int32_t got = 0;
+        ASSERT_TRUE(store.GetValue("k", &got, VYX_PersistenceType_Int));
+        EXPECT_EQ(locked.stored ? 2 : 1, got);
+        return;
+    }
+    GTEST_SKIP() << "in " << kLockRuns << " runs the holder never gave the lock up while the store "
+                 << "still tried (machine too busy)";
 }
 
 TEST_F(Persistence, LockHeldLongByAnotherProcessFailsAndKeepsTheOldValue)
 {
     VYXPersistence store;
     const std::string path = storeFirstValue(store);
-    const int32_t second = 2;
-    ExclusiveHolder holder(path, 1000000);
-    ASSERT_TRUE(holder.locked());
-    holder.start();
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(store.SetValue("k", &second, VYX_PersistenceType_Int));
-    const auto elapsed = std::chrono::steady_clock::now() - start;
+    const LockedStore locked = storeWhileLocked(store, path, 1000000);
+    ASSERT_TRUE(locked.locked);
+    EXPECT_FALSE(locked.stored);
     // Six attempts 2.5 ms apart, not a busy handler waiting out the lock.
-    EXPECT_LT(elapsed, std::chrono::milliseconds(900));
-    holder.wait();
+    EXPECT_LT(locked.endNs - locked.startNs, 900000000) << locked.timing();
     int32_t got = 0;
     ASSERT_TRUE(store.GetValue("k", &got, VYX_PersistenceType_Int));
     EXPECT_EQ(1, got);
@@ -325,11 +371,8 @@ TEST_F(Persistence, LongLockReportsSixAttemptsThenGivesUp)
 {
     const LoggedRun run = runWithPersistenceLog([&] {
         VYXPersistence store;
-        const std::string path = storeFirstValue(store);
-        ExclusiveHolder holder(path, 1000000);
-        const int32_t second = 2;
-        holder.start();
-        return holder.locked() && !store.SetValue("k", &second, VYX_PersistenceType_Int);
+        const LockedStore locked = storeWhileLocked(store, storeFirstValue(store), 1000000);
+        return locked.locked && !locked.stored;
     });
     SKIP_OR_CHECK_RUN(run);
     EXPECT_TRUE(run.result);
@@ -369,22 +412,23 @@ TEST_F(Persistence, LongLockReportsSixAttemptsThenGivesUp)
 
 TEST_F(Persistence, ShortLockReportsOnlyWarnings)
 {
-    // A loaded machine may start the first attempt after the 5 ms are over; such a run shows
-    // nothing about retries, so it is made again.
-    size_t warnings = 0;
-    for (int run = 0; run < 5 && warnings == 0; ++run) {
+    // A run shows the retries only when the first attempt met the lock and the lock went while
+    // attempts were left; a loaded machine can spoil either, and such a run is made again.
+    for (int run = 0; run < kLockRuns; ++run) {
+        SCOPED_TRACE(run);
         TempFolder folder;
         ScopedEnv shared("VYX_SYSTEM_STORE", folder.path().c_str());
+        LockedStore locked;
         const LoggedRun logged = runWithPersistenceLog([&] {
             VYXPersistence store;
-            const std::string path = storeFirstValue(store);
-            ExclusiveHolder holder(path, 5000);
-            const int32_t second = 2;
-            holder.start();
-            return holder.locked() && store.SetValue("k", &second, VYX_PersistenceType_Int);
+            locked = storeWhileLocked(store, storeFirstValue(store), 5000);
+            return locked.stored;
         });
         SKIP_OR_CHECK_RUN(logged);
-        EXPECT_TRUE(logged.result);
+        ASSERT_TRUE(locked.locked);
+        if (locked.lockOutlivedTheRetries())
+            continue;
+        size_t warnings = 0;
         for (const LoggedMessage& m : logged.messages) {
             EXPECT_NE(3, m.severity) << m.text;
             if (m.severity == 4) {
@@ -393,9 +437,13 @@ TEST_F(Persistence, ShortLockReportsOnlyWarnings)
                 ++warnings;
             }
         }
+        EXPECT_TRUE(logged.result) << locked.timing();
+        EXPECT_LE(warnings, 5u);
+        if (warnings > 0)
+            return;
     }
-    EXPECT_GE(warnings, 1u);
-    EXPECT_LE(warnings, 5u);
+    GTEST_SKIP() << "in " << kLockRuns << " runs no attempt met the lock while it was held, or the "
+                 << "lock outlived every attempt (machine too busy)";
 }
 
 TEST_F(Persistence, ReadsAndDeletesAreReported)
