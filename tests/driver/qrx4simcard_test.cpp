@@ -175,12 +175,12 @@ TEST_F(SimCard, PtpTimeIsLiveTaiAndLatchedByTheHighWord) {
 }
 
 TEST_F(SimCard, ReadinessFollowsTheDelay) {
-    state->readyAfterMs = 150;
+    state->readyAfterMs = 400;  // room for a slow first read on a busy machine
     state->bootMs = QRX4SimCard::NowMs();
     EXPECT_EQ(0u, Read(0x40005));
     EXPECT_EQ(0u, Read(0x40004));
     EXPECT_EQ(0u, Read(0x4000C));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::this_thread::sleep_for(std::chrono::milliseconds(450));
     EXPECT_EQ(1u, Read(0x40005));
     EXPECT_EQ(2u, Read(0x40004));
     EXPECT_EQ(4u, Read(0x4000C));

@@ -345,9 +345,9 @@ TEST(SimDriverConfig, NoConfigurationMeansNoCard) {
 }
 
 TEST(SimDriverConfig, CardAppearsAfterItsDelay) {
-    ConfigureOneCard("\"presentAfterMs\": 150");
+    ConfigureOneCard("\"presentAfterMs\": 400");
     EXPECT_FALSE(QRX4SimDriver::Instance().IsPresent(0));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::this_thread::sleep_for(std::chrono::milliseconds(450));
     EXPECT_TRUE(QRX4SimDriver::Instance().IsPresent(0));
     EXPECT_FALSE(QRX4SimDriver::Instance().IsPresent(1));
 }

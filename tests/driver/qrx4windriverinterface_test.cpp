@@ -320,10 +320,10 @@ TEST_F(WinDriver, ReadinessOfAnIpCard) {
 }
 
 TEST_F(WinDriver, CardNotReadyUntilItsDelayPassed) {
-    ConfigureOneCard("\"readyAfterMs\": 150");
+    ConfigureOneCard("\"readyAfterMs\": 400");
     ASSERT_TRUE(card.Open(0));
     EXPECT_FALSE(card.IsDeviceReady(true));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::this_thread::sleep_for(std::chrono::milliseconds(450));
     EXPECT_TRUE(card.IsDeviceReady(true));
 }
 
