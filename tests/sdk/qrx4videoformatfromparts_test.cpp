@@ -195,13 +195,13 @@ struct Cell {
     uint32_t a, b;
 };
 
-void ExpectCell(uint32_t std, uint32_t rate, uint32_t geometry, uint32_t linkB, uint8_t psf, Cell want) {
+void ExpectCell(uint32_t standard, uint32_t rate, uint32_t geometry, uint32_t linkB, uint8_t psf, Cell want) {
     for (uint8_t quad = 0; quad < 2; ++quad) {
-        SCOPED_TRACE(testing::Message() << "standard " << std << " rate " << rate << " geometry " << geometry
+        SCOPED_TRACE(testing::Message() << "standard " << standard << " rate " << rate << " geometry " << geometry
                                         << " linkB " << linkB << " psf " << int(psf) << " quad " << int(quad));
         QRX4VideoFormat vf = static_cast<QRX4VideoFormat>(999);
         EXPECT_TRUE(QRX4VideoFormatFromParts(&vf, static_cast<QRX4FrameRate>(rate),
-                                             static_cast<QRX4FrameGeometry>(geometry), static_cast<QRX4Standard>(std),
+                                             static_cast<QRX4FrameGeometry>(geometry), static_cast<QRX4Standard>(standard),
                                              linkB, psf, quad));
         EXPECT_EQ(quad ? want.b : want.a, uint32_t(vf));
     }
@@ -225,16 +225,16 @@ TEST(VideoFormatFromPartsTables, ProgressiveGroupEveryCell) {
         {11, {0, 0}, {266, 109}, {0, 0}, {0, 0}, {0, 0}, {0, 0}},
         {12, {0, 0}, {265, 108}, {0, 0}, {0, 0}, {0, 0}, {0, 0}},
     };
-    for (uint32_t std : {4u, 8u, 9u, 10u, 11u, 12u, 13u})
+    for (uint32_t standard : {4u, 8u, 9u, 10u, 11u, 12u, 13u})
         for (const auto& r : rows) {
-            ExpectCell(std, r.rate, 16, 0, 0, r.g16);
-            ExpectCell(std, r.rate, 17, 0, 0, r.g17);
+            ExpectCell(standard, r.rate, 16, 0, 0, r.g16);
+            ExpectCell(standard, r.rate, 17, 0, 0, r.g17);
             for (uint32_t g : {5u, 10u, 13u})
-                ExpectCell(std, r.rate, g, 0, 0, r.g2k);
-            ExpectCell(std, r.rate, 18, 0, 0, r.g18);
-            ExpectCell(std, r.rate, 19, 0, 0, r.g19);
+                ExpectCell(standard, r.rate, g, 0, 0, r.g2k);
+            ExpectCell(standard, r.rate, 18, 0, 0, r.g18);
+            ExpectCell(standard, r.rate, 19, 0, 0, r.g19);
             for (uint32_t g : {0u, 1u, 4u, 8u, 11u})
-                ExpectCell(std, r.rate, g, 1, 1, r.otherwise);  // link B and psf are ignored here
+                ExpectCell(standard, r.rate, g, 1, 1, r.otherwise);  // link B and psf are ignored here
         }
 }
 
@@ -252,21 +252,21 @@ TEST(VideoFormatFromPartsTables, InterlacedGroupEveryCell) {
         {6, 118, 118, {201, 81}, {251, 87}, 16, 7, 7},
         {7, 117, 117, {200, 80}, {250, 86}, 15, 6, 6},
     };
-    for (uint32_t std : {0u, 14u, 15u})
+    for (uint32_t standard : {0u, 14u, 15u})
         for (const auto& r : rows) {
-            ExpectCell(std, r.rate, 10, 1, 0, {r.linkBOn2048x1080, r.linkBOn2048x1080});
+            ExpectCell(standard, r.rate, 10, 1, 0, {r.linkBOn2048x1080, r.linkBOn2048x1080});
             for (uint32_t g : {0u, 5u, 13u, 16u, 17u})
-                ExpectCell(std, r.rate, g, 1, 1, {r.linkB, r.linkB});
-            ExpectCell(std, r.rate, 16, 0, 1, r.g16);
-            ExpectCell(std, r.rate, 17, 0, 0, r.g17);
+                ExpectCell(standard, r.rate, g, 1, 1, {r.linkB, r.linkB});
+            ExpectCell(standard, r.rate, 16, 0, 1, r.g16);
+            ExpectCell(standard, r.rate, 17, 0, 0, r.g17);
             for (uint32_t g : {5u, 10u, 13u})
                 for (uint8_t psf = 0; psf < 2; ++psf) {
                     const uint32_t otherwise = psf ? r.psf : r.interlaced;
                     const uint32_t want = r.g2k ? r.g2k : otherwise;
-                    ExpectCell(std, r.rate, g, 0, psf, {want, want});
+                    ExpectCell(standard, r.rate, g, 0, psf, {want, want});
                 }
-            ExpectCell(std, r.rate, 0, 0, 0, {r.interlaced, r.interlaced});
-            ExpectCell(std, r.rate, 8, 0, 1, {r.psf, r.psf});
+            ExpectCell(standard, r.rate, 0, 0, 0, {r.interlaced, r.interlaced});
+            ExpectCell(standard, r.rate, 8, 0, 1, {r.psf, r.psf});
         }
 }
 
