@@ -11,8 +11,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <thread>
 
 #include "debugviewer.h"
+#include "vyxbase/system/vyxtime.h"
 #include "vyxbase/vyxdebug.h"
 
 namespace {
@@ -256,6 +258,34 @@ TEST_F(VYXMemoryTest, ProcessExitGivesUpTheBlocksItStillHolds)
     EXPECT_TRUE(objectExists("inherited"));
     VYXMemory::FreeShared(block);
     EXPECT_FALSE(objectExists("inherited"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(VYXMemoryTest, ObjectStillBeingSizedByItsMakerIsWaitedFor)
+{
+    // Regression: an opener that came between another process's create and
+    // its sizing saw 0 bytes, failed, and unlinked the maker's new object.
+    const std::string name = debugview::objectName("being-made");
+    const int fd = shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(fd, 0);
+    std::thread maker([fd] {
+        VYXTime::Sleep(30);
+        (void)!ftruncate(fd, 8192);
+    });
+    size_t size = 8192;
+    uint8_t* block = static_cast<uint8_t*>(VYXMemory::AllocateShared(&size, "being-made", false));
+    maker.join();
+    EXPECT_NE(nullptr, block);
+    EXPECT_TRUE(objectExists("being-made")) << "the maker's object must keep its name";
+    if (block) {
+        block[8191] = 1;
+        VYXMemory::FreeShared(block);
+    }
+    close(fd);
+    shm_unlink(name.c_str());
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "vyxbase/system/vyxlock.h"
+#include "vyxbase/system/vyxtime.h"
 #include "vyxbase/vyxdebug.h"
 
 // Named blocks are POSIX shared-memory objects. Every process that maps one
@@ -105,6 +106,8 @@ void releaseObject(int fd, const std::string& objectName)
 // an existing object smaller than asked).
 int acquireObject(const std::string& objectName, size_t size, mode_t mode)
 {
+    // Waits for an object that its maker has not sized yet: about a second.
+    int unsizedWaits = 1000;
     for (int attempt = 0; attempt < 100; ++attempt) {
         bool created = true;
         int fd = ::shm_open(objectName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
@@ -144,6 +147,17 @@ int acquireObject(const std::string& objectName, size_t size, mode_t mode)
         }
         if (st.st_nlink == 0) {
             ::close(fd);  // the last holder removed it while we opened it
+            continue;
+        }
+        // Empty: its maker has made it but not sized it yet (it takes its
+        // exclusive hold only after the create). Let go without unlinking it
+        // and look again.
+        if (!created && st.st_size == 0 && unsizedWaits > 0) {
+            ::flock(fd, LOCK_UN);
+            ::close(fd);
+            --unsizedWaits;
+            --attempt;
+            VYXTime::SleepMicroseconds(1000);
             continue;
         }
         // Mapping past the end of a smaller object would fault on first touch.
