@@ -301,6 +301,21 @@ TEST_F(WinDriver, MessageSizeComesFromTheHeaderAndNoOpenStateIsChecked) {
     EXPECT_EQ(0u, SimLog().back().inLength);
 }
 
+TEST_F(WinDriver, HevcMessageSizeComesFromItsSecondWord) {
+    ASSERT_TRUE(card.Open(0));
+    const uint64_t mark = SimLogCount();
+    EXPECT_FALSE(card.HevcSendMessage(nullptr));
+    EXPECT_EQ(mark, SimLogCount());
+    uint32_t message[6] = {7, 24, 0, 0, 0, 0};  // type, total size in bytes
+    EXPECT_FALSE(card.HevcSendMessage(message));  // no codec on these cards
+    std::vector<QRX4SimLogEntry> log = Since(mark);
+    ASSERT_EQ(1u, log.size());
+    EXPECT_EQ(0x221854u, log[0].code);
+    EXPECT_EQ(24u, log[0].inLength);
+    EXPECT_EQ(24u, log[0].outLength);
+    EXPECT_EQ(50u, log[0].error);
+}
+
 TEST_F(WinDriver, ReadinessOfAnIpCard) {
     ASSERT_TRUE(card.Open(0));
     EXPECT_TRUE(card.IsIPDevice());
