@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "vyxbase/vyxdebug.h"
 #include "vyxbase/vyxmemory.h"
@@ -13,10 +14,15 @@ namespace debugview {
 
 void useProcessNamespace()
 {
-    // A block named after a reused pid may be left from a process that
-    // crashed; this process has mapped nothing of its namespace yet.
+    // The pid alone is not enough: pids wrap (32768 here), and a child that
+    // outlived an earlier test process of the same pid still works in that
+    // one's namespace. The start time makes the name this process's own. A
+    // block left behind by a crash is dropped all the same.
     static const pid_t owner = [] {
-        const std::string ns = "vyxtest" + std::to_string(::getpid());
+        timespec now{};
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        const std::string ns = "vyxtest" + std::to_string(::getpid()) + "-" +
+                               std::to_string(static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
         ::setenv("VYX_SHM_NAMESPACE", ns.c_str(), 1);
         ::shm_unlink(objectName("vyx-shm-debug").c_str());
         return ::getpid();

@@ -83,9 +83,10 @@ TEST_F(StatTimer, SampleFillsTheSlot)
     EXPECT_GE(stamp(3), before);
     VYXTime::Sleep(5);
     ASSERT_EQ(VYX_STATUS_SUCCESS, VYXDebug::StatTimerStop(3));
+    const uint64_t after = VYXTime::GetSystemMicroseconds();
     EXPECT_EQ(1u, field32(3, kStatCount));
     EXPECT_GE(history(3, 0), 5000u);
-    EXPECT_LT(history(3, 0), 2000000u);
+    EXPECT_LE(history(3, 0), after - before);
     EXPECT_EQ(history(3, 0), field32(3, kStatMax));
     // A zeroed minimum stays 0 until a viewer resets it.
     EXPECT_EQ(0u, field32(3, kStatMin));
@@ -136,15 +137,22 @@ TEST_F(StatTimer, HistoryIsARingOfEleven)
 
 TEST_F(StatTimer, SecondStopMeasuresFromThePreviousStop)
 {
+    // Bounds come from the slot's own stamps and this test's clock, not from
+    // sleep lengths, which a loaded machine stretches at will.
     viewer.enableStat(9);
     VYXDebug::StatTimerStart(9);
+    const uint64_t started = stamp(9);
     VYXTime::Sleep(40);
     VYXDebug::StatTimerStop(9);
+    const uint64_t restarted = stamp(9);
+    EXPECT_GE(restarted, started + history(9, 0)) << "the stop restarts the stamp";
     VYXTime::Sleep(5);
     VYXDebug::StatTimerStop(9);
+    const uint64_t after = VYXTime::GetSystemMicroseconds();
     EXPECT_EQ(2u, field32(9, kStatCount));
+    EXPECT_GE(history(9, 0), 40000u);
     EXPECT_GE(history(9, 1), 5000u);
-    EXPECT_LT(history(9, 1), 40000u) << "measured from the stop, not from the start";
+    EXPECT_LE(history(9, 1), after - restarted) << "measured from the stop, not from the start";
 }
 
 }  // namespace
