@@ -468,11 +468,13 @@ TEST_F(RegistryChoice, EachFindRestartsTheBrowseWindow)
     t.start();
     FakeRegistry::waitUntil([&] { return t.elapsed() >= 3000; }, 4000);
     ASSERT_FALSE(hw->messages().contains(second));
-    found("192.0.2.1", 80, 10);  // 3 s in: the window now ends at 7 s
-    FakeRegistry::waitUntil([&] { return t.elapsed() >= 6500; }, 4000);
+    const qint64 foundMs = t.elapsed();
+    found("192.0.2.1", 80, 10);  // 3 s in: the window now ends 4 s after this
+    FakeRegistry::waitUntil([&] { return t.elapsed() >= foundMs + 3500; }, 4000);
     EXPECT_FALSE(hw->messages().contains(second)) << "window ended 4 s after its start";
     EXPECT_TRUE(FakeRegistry::waitUntil([&] { return hw->messages().contains(second); }, 3000));
-    EXPECT_GE(t.elapsed(), 6900);
+    // A window timer may run up to 5 % short.
+    EXPECT_GE(t.elapsed(), foundMs + 3800);
 }
 
 TEST(RegistryFixed, UsedWithoutDiscovery)
@@ -527,22 +529,24 @@ TEST(RegistryUnicast, BrowseOfAnEarlierStartLeavesTheNewOneAlone)
     // Nothing answers on 127.0.0.1:53: each browse ends after its query time-out.
     ResolverFile resolver("nameserver 127.0.0.1\n");
     RecordingHW hw;
-    auto done = [&hw] { return hw.messages().count(QStringLiteral("unicast browse done")); };
+    const QString quit = QStringLiteral("thread quitting");
+    const QString done = QStringLiteral("unicast browse done");
     {
         Nmos nmos(nullptr, &hw, nullptr);
         nmos.setHttpEndpoint(0, kLocal);
         nmos.init(1);
-        FakeRegistry::waitUntil([] { return false; }, 2000);
+        // Each browse lasts 2 to 3 s: the first ends well before the second.
+        FakeRegistry::waitUntil([] { return false; }, 1500);
         nmos.enable(false);
         nmos.enable(true);
-        QElapsedTimer restart;
-        restart.start();
-        // The first browse ends about 1 s from now, the second about 3 s.
-        FakeRegistry::waitUntil([] { return false; }, 2000);
-        EXPECT_EQ(0, done()) << "ended by the earlier browse after " << restart.elapsed() << " ms";
-        EXPECT_TRUE(FakeRegistry::waitUntil([&] { return done() > 0; }, 4000));
+        ASSERT_TRUE(FakeRegistry::waitUntil([&] { return hw.messages().count(quit) >= 2 && hw.messages().contains(done); },
+                                            8000))
+            << hw.messages().join('\n').toStdString();
         FakeRegistry::waitUntil([] { return false; }, 200);
-        EXPECT_EQ(1, done());
+        const QStringList log = hw.messages();
+        const int secondQuit = log.indexOf(quit, log.indexOf(quit) + 1);
+        EXPECT_GT(log.indexOf(done), secondQuit) << "the cycle ended with the earlier browse";
+        EXPECT_EQ(1, log.count(done));
         nmos.enable(false);
     }
     Resource::deleteAll();
