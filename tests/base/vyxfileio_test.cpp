@@ -69,16 +69,25 @@ TEST(VYXFileIO, ReadDirectoryPatterns)
     dir.file("ab.bit");
     dir.file("b.txt");
     dir.file("x\\y");
+    dir.file("fw[1].bit");
+    dir.file("fw1.bit");
     dir.folder("sub.bit");
     struct Case {
         const char* pattern;
         std::vector<std::string> names;
     };
     const Case kCases[] = {
-        {"*.bit", {"a.bit", "ab.bit", "sub.bit"}},  // sub-folders match too
+        {"*.bit", {"a.bit", "ab.bit", "fw1.bit", "fw[1].bit", "sub.bit"}},  // sub-folders match too
         {"?.bit", {"a.bit"}},
-        {"*", {"a.bit", "ab.bit", "b.txt", "sub.bit", "x\\y"}},  // never "." or ".."
+        {"*", {"a.bit", "ab.bit", "b.txt", "fw1.bit", "fw[1].bit", "sub.bit", "x\\y"}},  // never "." or ".."
         {"x\\y", {"x\\y"}},  // a backslash is a plain character
+        // Regression: brackets were a character class, so this found fw1.bit.
+        {"fw[1].bit", {"fw[1].bit"}},
+        {"fw[?].bit", {"fw[1].bit"}},
+        {"*[*", {"fw[1].bit"}},
+        {"a*b*", {"a.bit", "ab.bit"}},
+        {"*.bit*", {"a.bit", "ab.bit", "fw1.bit", "fw[1].bit", "sub.bit"}},
+        {"*.bi", {}},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.pattern);

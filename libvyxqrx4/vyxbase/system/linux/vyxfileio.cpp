@@ -1,11 +1,40 @@
 #include "vyxbase/system/vyxfileio.h"
 
 #include <dirent.h>
-#include <fnmatch.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
+
+namespace {
+
+// The SDK's wildcard rules: "*" any run of characters, "?" one, every other
+// byte itself. fnmatch would also take "[...]" as a class and miss names
+// that hold brackets.
+bool wildcardMatch(const char* pattern, const char* name)
+{
+    const char* star = nullptr;  // last "*" seen, to back up to
+    const char* resume = nullptr;
+    while (*name) {
+        if (*pattern == '*') {
+            star = pattern++;
+            resume = name;
+        } else if (*pattern == '?' || *pattern == *name) {
+            ++pattern;
+            ++name;
+        } else if (star) {
+            pattern = star + 1;
+            name = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (*pattern == '*')
+        ++pattern;
+    return *pattern == '\0';
+}
+
+}  // namespace
 
 VYXFileIO::VYXFileIO() : mHandle(-1), mReserved(0) {}
 
@@ -39,12 +68,11 @@ VYXStatus VYXFileIO::ReadDirectory(const std::string& folder, const std::string&
     DIR* dir = ::opendir(folder.c_str());
     if (!dir)
         return VYX_STATUS_FAIL;
-    // Only "*" and "?" are wildcards; a backslash is an ordinary character.
     while (dirent* entry = ::readdir(dir)) {
         const char* name = entry->d_name;
         if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
             continue;
-        if (::fnmatch(pattern.c_str(), name, FNM_NOESCAPE) == 0)
+        if (wildcardMatch(pattern.c_str(), name))
             list.push_back(folder + "/" + name);
     }
     ::closedir(dir);
