@@ -99,11 +99,13 @@ void* workerBody(void* arg)
     p.idleStack = &self;
     ++p.idleCount;
     ++p.workerCount;
+    // The count goes up before the spawner hears of the start: a dispatch
+    // waits only 1 ms for it once spawnWorker has returned.
+    p.idle.release();
     start->ok = true;
     start->done = true;
     p.started.notify_all();
     guard.unlock();
-    p.idle.release();
 
     for (;;) {
         guard.lock();
