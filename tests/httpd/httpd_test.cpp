@@ -510,6 +510,10 @@ TEST_F(HttpdServer, ExhaustedPoolKicksTheOldestKeptAliveConnection)
     RawClient first = connected();
     ASSERT_TRUE(first.send("GET /t/body/1 HTTP/1.1\r\n\r\n"));
     ASSERT_FALSE(first.readResponse().empty());
+    // A chunked answer leaves before its connection is listed; the answer to a
+    // second request proves `first` is listed before `second` can be.
+    ASSERT_TRUE(first.send("GET /t/body/1 HTTP/1.1\r\n\r\n"));
+    ASSERT_FALSE(first.readResponse().empty());
     RawClient second = connected();
     ASSERT_TRUE(second.send("GET /t/body/1 HTTP/1.1\r\n\r\n"));
     ASSERT_FALSE(second.readResponse().empty());
