@@ -279,6 +279,27 @@ TEST_F(RegistrationRun, HangingRegistryIsRetriedOnceThenLeft)
     EXPECT_TRUE(log.contains(QStringLiteral("marking registry at 127.0.0.1:%1 as invalid").arg(primary)));
 }
 
+TEST_F(RegistrationRun, UnansweredHeartbeatIsSentOnceMoreThenTheRegistryIsLeft)
+{
+    primaryScript = [](const FakeRegistry::Request& r) {
+        return kindOf(r) == QLatin1String("heartbeat") ? FakeRegistry::hangUp() : FakeRegistry::reply(201);
+    };
+    start(13);
+    nmos->addRegistry(kLocal, secondary, 10, 13, false);
+    ASSERT_TRUE(waitForRequests(secondary, 1 + kAllKinds.size(), 15000)) << registry->lines().join('\n').toStdString();
+    const QList<FakeRegistry::Request> first = registry->requestsTo(primary);
+    EXPECT_EQ(toStd(kAllKinds + QStringList{"heartbeat", "heartbeat"}), toStd(kindsOf(first)));
+    ASSERT_EQ(kAllKinds.size() + 2, first.size());
+    const FakeRegistry::Request& beat1 = first[kAllKinds.size()];
+    const FakeRegistry::Request& beat2 = first[kAllKinds.size() + 1];
+    EXPECT_GE(beat1.endedMs - beat1.receivedMs, 1900);
+    EXPECT_GE(beat2.endedMs - beat2.receivedMs, 1900);
+    EXPECT_LE(beat2.receivedMs - beat1.endedMs, 1000) << "sent again on the next tick";
+    const QList<FakeRegistry::Request> second = registry->requestsTo(secondary);
+    EXPECT_EQ(toStd(QStringList{"heartbeat"} + kAllKinds), toStd(kindsOf(second).mid(0, 1 + kAllKinds.size())));
+    expectNoOverlap();
+}
+
 TEST_F(RegistrationRun, ServerErrorMovesToTheNextRegistryAtOnce)
 {
     primaryScript = [](const FakeRegistry::Request&) { return FakeRegistry::reply(500); };
