@@ -1,6 +1,7 @@
 #include "httpd/httpdtcpsocket.h"
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -46,6 +47,11 @@ bool wouldBlock(int error)
 }
 
 constexpr int kListenBacklog = 128;
+
+// Like the request-line budget: a peer that takes no byte of an answer for
+// this long is gone or hostile, and must not keep its worker for ever.
+constexpr uint32_t kWriteStallMs = 160000;
+std::atomic<uint32_t> gWriteStallMs{kWriteStallMs};
 
 bool readable(const pollfd& p)
 {
@@ -316,29 +322,40 @@ HttpdResult HttpdTcpSocket::readExactly(void* buffer, size_t count, int timeoutS
 HttpdResult HttpdTcpSocket::write(size_t length, const void* data)
 {
     const char* p = static_cast<const char*>(data);
+    int64_t stallDeadline = nowMs() + gWriteStallMs;
     while (length > 0) {
         // MSG_NOSIGNAL: a peer that resets mid-answer must not kill the process.
         ssize_t n = ::send(socket_, p, length, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0) {
             p += n;
             length -= static_cast<size_t>(n);
+            stallDeadline = nowMs() + gWriteStallMs;
             continue;
         }
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && wouldBlock(errno)) {
             // Blocking for the caller, but a peer that stops reading must not
-            // hold the worker (and the server's stop) for ever.
-            pollfd set[2] = {{socket_, POLLOUT, 0}, {stopEvent_, POLLIN, 0}};
-            int r = ::poll(set, stopEvent_ >= 0 ? 2 : 1, -1);
-            if (r < 0 && errno == EINTR)
-                continue;
-            if (r > 0 && !(stopEvent_ >= 0 && readable(set[1])))
-                continue;
+            // hold the worker (and the server's stop) for ever: the stop event
+            // ends the wait, and so does a stall with no byte taken at all.
+            int64_t remaining = stallDeadline - nowMs();
+            if (remaining > 0) {
+                pollfd set[2] = {{socket_, POLLOUT, 0}, {stopEvent_, POLLIN, 0}};
+                int r = ::poll(set, stopEvent_ >= 0 ? 2 : 1, static_cast<int>(remaining));
+                if (r < 0 && errno == EINTR)
+                    continue;
+                if (r > 0 && !(stopEvent_ >= 0 && readable(set[1])))
+                    continue;
+            }
         }
         return kHttpdIoError;
     }
     return kHttpdOk;
+}
+
+void HttpdTcpSocket::setWriteStallForTest(uint32_t stallMs)
+{
+    gWriteStallMs = stallMs ? stallMs : kWriteStallMs;
 }
 
 bool HttpdTcpSocket::signalAbort()

@@ -44,8 +44,11 @@ public:
     HttpdResult read(void* buffer, size_t* length, int timeoutSeconds, int extraFd = -1);
     // Repeats read until `count` bytes arrived; the first failure is returned.
     HttpdResult readExactly(void* buffer, size_t count, int timeoutSeconds);
-    // Sends everything (never raises SIGPIPE); 5 when a send fails.
+    // Sends everything (never raises SIGPIPE); 5 when a send fails, on the
+    // stop event, or when the peer takes no byte for 160 s.
     HttpdResult write(size_t length, const void* data) override;
+    // Test-only: shortens the 160 s write stall budget (0 restores it).
+    static void setWriteStallForTest(uint32_t stallMs);
     // Asks a line read on another thread to give up. True when the event was set.
     bool signalAbort();
     // Ends sending, discards what the peer already sent, closes everything.

@@ -26,7 +26,11 @@ long msSince(Clock::time_point start)
 class HttpdServer : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(server.start()); }
-    void TearDown() override { HttpdRequest::setLineTimeoutsForTest(0, 0); }
+    void TearDown() override
+    {
+        HttpdRequest::setLineTimeoutsForTest(0, 0);
+        HttpdTcpSocket::setWriteStallForTest(0);
+    }
 
     RawClient connected()
     {
@@ -399,6 +403,18 @@ TEST_F(HttpdServer, StopDoesNotWaitForAClientThatStopsReading)
     auto start = Clock::now();
     server.server->stop(1);
     EXPECT_LT(msSince(start), 1500);
+    EXPECT_EQ(0, server.server->activeCount());
+}
+
+// Regression: a peer that never read its answer kept the worker (and a stop(0)) for ever.
+TEST_F(HttpdServer, AClientThatNeverReadsLosesItsWorkerAfterTheWriteBudget)
+{
+    HttpdTcpSocket::setWriteStallForTest(300);
+    RawClient c = connected();
+    ASSERT_TRUE(c.send("GET /t/body/20000000 HTTP/1.1\r\n\r\n"));
+    ASSERT_FALSE(c.readHead().empty());
+    for (int i = 0; i < 250 && server.server->activeCount() != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(0, server.server->activeCount());
 }
 
