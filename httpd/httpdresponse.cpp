@@ -107,6 +107,8 @@ HttpdResult httpdRedirect(HttpdRequest* request, int code, const char* location)
         r = httpdPrintf(&request->writer, "Location: %s\r\n", location);
     if (r == kHttpdOk && request->bodyAllowed(code))
         r = request->server->writeErrorPage(request, entry, location);
+    else if (r == kHttpdOk && request->hasVersion())
+        r = httpdWriteCRLF(&request->writer);  // no page: end the header block, or the answer never ends
     httpdFree(absolute);
     return r;
 }

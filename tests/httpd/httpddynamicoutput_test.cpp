@@ -280,6 +280,23 @@ TEST(HttpdRedirect, AbsoluteLocationAndEscapedLink)
     EXPECT_EQ(std::string::npos, a.find("<x>", a.find("\r\n\r\n")));
 }
 
+// Regression: a redirect without a page (HEAD, 304) left its header block open.
+TEST(HttpdRedirect, WithoutAPageEndsTheHeaderBlock)
+{
+    const char* const kRequests[] = {"HEAD /old HTTP/1.1\r\n\r\n", "GET /old HTTP/1.0\r\n\r\n"};
+    const int kCodes[] = {302, 304};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(kRequests[i]);
+        Exchange x(kRequests[i]);
+        ASSERT_TRUE(x.ok);
+        EXPECT_EQ(kHttpdOk, httpdRedirect(&x.req, kCodes[i], "http://elsewhere/new"));
+        std::string a = x.answer();
+        EXPECT_EQ("http://elsewhere/new", headerOf(a, "Location"));
+        ASSERT_NE(std::string::npos, a.find("\r\n\r\n"));
+        EXPECT_EQ(a.size(), a.find("\r\n\r\n") + 4) << a;
+    }
+}
+
 TEST(HttpdRedirect, SchemeLocationKeptAndNoHostIs500)
 {
     Exchange x("GET / HTTP/1.1\r\n\r\n");
