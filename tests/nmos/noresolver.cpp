@@ -1,6 +1,7 @@
 // Node tests start registry discovery; its unicast queries must never reach
 // the machine's real DNS servers. A test that wants a resolver names its own
 // file in VYX_RESOLV_CONF.
+#include <QByteArray>
 #include <QtGlobal>
 
 namespace {
