@@ -184,6 +184,9 @@ bool HttpdRequest::parse(HttpdTcpSocket* s, uint32_t peer, Httpd* owner)
 bool HttpdRequest::parseHeaders(uint32_t timeoutMs)
 {
     char buffer[kLineBytes];
+    // Continuation lines have no count of their own: without a cap on what
+    // they add up to, a peer could grow one value without end.
+    size_t held = 0;
     for (;;) {
         if (!socket->readLine(buffer, sizeof buffer, timeoutMs))
             return false;
@@ -194,6 +197,11 @@ bool HttpdRequest::parseHeaders(uint32_t timeoutMs)
         stripLineEnd(buffer);
         if (buffer[0] == '\0')
             return true;
+        held += std::strlen(buffer);
+        if (held > kMaxHeaderBytes) {
+            lineTooLong_ = true;
+            return false;
+        }
         if (httpdIsSpace(buffer[0])) {
             if (headerCount == 0)
                 return false;

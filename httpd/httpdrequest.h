@@ -27,6 +27,8 @@ public:
     static constexpr size_t kLineBytes = 1024;
     static constexpr uint32_t kRequestLineTimeoutMs = 160000;
     static constexpr uint32_t kHeaderLineTimeoutMs = 30000;
+    // What 48 full header lines hold; continuation lines count towards it.
+    static constexpr size_t kMaxHeaderBytes = kMaxHeaders * kLineBytes;
     // Larger bodies are refused with 413 and the connection closes.
     static constexpr uint64_t kMaxBodyBytes = 4u * 1024u * 1024u;
 
@@ -62,7 +64,8 @@ public:
     bool statusSent() const { return (flags & kStatusSent) != 0; }
     // The request announced a body that has not been read (completely).
     bool bodyPending() const;
-    // The request or one of its lines filled the line buffer.
+    // The request line or a header line filled the line buffer, or the
+    // header lines together went over kMaxHeaderBytes (answered 400).
     bool lineTooLong() const { return lineTooLong_; }
 
     // Test-only: shortens the line budgets of every later parse (0 restores them).

@@ -299,6 +299,15 @@ const RefusedCase kRefusedCases[] = {
      "HTTP/1.1 400 Bad Request\r\n"},
     {"long_header_line", "GET /t/body/1 HTTP/1.1\r\nX-Long: " + std::string(1500, 'b') + "\r\n\r\n",
      "HTTP/1.1 400 Bad Request\r\n"},
+    // Regression: continuation lines grew one header value without end.
+    {"endless_continuation_lines",
+     "GET /t/body/1 HTTP/1.1\r\nX-A: 1\r\n" + [] {
+         std::string lines;
+         for (int i = 0; i < 100; ++i)
+             lines += " " + std::string(1000, 'c') + "\r\n";
+         return lines;
+     }() + "\r\n",
+     "HTTP/1.1 400 Bad Request\r\n"},
     {"declared_body_over_cap", "POST /t/echo HTTP/1.1\r\nContent-length: 4194305\r\n\r\n",
      "HTTP/1.1 413 Request Entity Too Large\r\n"},
     {"absurd_length_does_not_wrap",
