@@ -102,7 +102,10 @@ TEST_P(HttpdHttp10, FramesTheBodyAsTheConnectionAllows)
     EXPECT_EQ("", headerOf(head, "Transfer-encoding"));
     EXPECT_EQ(tc.staysOpen ? "keep-alive" : "close", headerOf(head, "Connection"));
     if (tc.staysOpen) {
-        std::string body = c.readUntilClose(300);
+        // No close ends this body: read until its length arrived (a loaded machine may be slow).
+        std::string body;
+        for (int i = 0; i < 40 && body.size() < 3000; ++i)
+            body += c.readUntilClose(100);
         EXPECT_EQ(bodyBytes(3000), body);
         ASSERT_TRUE(c.send("GET /t/body/2 HTTP/1.0\r\nConnection: keep-alive\r\n\r\n"));
         EXPECT_EQ("ab", bodyOf(c.readResponse()));
