@@ -90,6 +90,28 @@ TEST(HttpdThreadPool, ReaperRetiresIdleWorkersAboveSixteen)
     EXPECT_EQ(16, HttpdThreadPool::workerCount());
 }
 
+TEST(HttpdThreadPool, IdleWorkersBeyondSixteenAreNotCountedForDispatch)
+{
+    ASSERT_EQ(kHttpdOk, HttpdThreadPool::initialise());
+    {
+        Gate gate;
+        for (int i = 0; i < 20; ++i)
+            ASSERT_TRUE(HttpdThreadPool::dispatch(Gate::job, &gate, nullptr, nullptr, HttpdThreadPool::kNormal));
+        gate.waitRunning(20);
+    }
+    ASSERT_TRUE(waitFor([] { return HttpdThreadPool::idleCount() == 20; }, 2000));
+    // Each worker counts itself just after going idle; let the last ones do so.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const int before = HttpdThreadPool::workerCount();
+    // Twenty idle, but only sixteen counts: the seventeenth dispatch starts a worker.
+    Gate gate;
+    for (int i = 0; i < 17; ++i)
+        ASSERT_TRUE(HttpdThreadPool::dispatch(Gate::job, &gate, nullptr, nullptr, HttpdThreadPool::kNormal));
+    gate.waitRunning(17);
+    EXPECT_EQ(before + 1, HttpdThreadPool::workerCount());
+    EXPECT_EQ(4, HttpdThreadPool::idleCount());
+}
+
 TEST(HttpdThreadPool, RefusesWhenNoWorkerCanBeMadeIdle)
 {
     ASSERT_EQ(kHttpdOk, HttpdThreadPool::initialise());
