@@ -414,6 +414,7 @@ TEST_F(Persistence, ShortLockReportsOnlyWarnings)
 {
     // A run shows the retries only when the first attempt met the lock and the lock went while
     // attempts were left; a loaded machine can spoil either, and such a run is made again.
+    int outlivedRuns = 0;
     for (int run = 0; run < kLockRuns; ++run) {
         SCOPED_TRACE(run);
         TempFolder folder;
@@ -426,8 +427,10 @@ TEST_F(Persistence, ShortLockReportsOnlyWarnings)
         });
         SKIP_OR_CHECK_RUN(logged);
         ASSERT_TRUE(locked.locked);
-        if (locked.lockOutlivedTheRetries())
+        if (locked.lockOutlivedTheRetries()) {
+            ++outlivedRuns;
             continue;
+        }
         size_t warnings = 0;
         for (const LoggedMessage& m : logged.messages) {
             EXPECT_NE(3, m.severity) << m.text;
@@ -441,9 +444,11 @@ TEST_F(Persistence, ShortLockReportsOnlyWarnings)
         EXPECT_LE(warnings, 5u);
         if (warnings > 0)
             return;
+        // The store's first attempt came only after the lock had gone: nothing met, again.
     }
-    GTEST_SKIP() << "in " << kLockRuns << " runs no attempt met the lock while it was held, or the "
-                 << "lock outlived every attempt (machine too busy)";
+    if (outlivedRuns == kLockRuns)
+        GTEST_SKIP() << "in every run the lock outlived all attempts (machine too busy)";
+    ADD_FAILURE() << "no run reported a retry on the locked file";
 }
 
 TEST_F(Persistence, ReadsAndDeletesAreReported)
