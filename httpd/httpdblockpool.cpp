@@ -48,17 +48,26 @@ HttpdBlockPool::~HttpdBlockPool()
 
 HttpdResult HttpdBlockPool::fill(size_t count)
 {
+    // Allocated without the pool's lock: a failing allocation reclaims every
+    // registered pool (this one too), which takes the registry lock and then
+    // each pool's lock.
     size_t made = 0;
-    {
+    void* first = nullptr;
+    void* last = nullptr;
+    for (; made < count; ++made) {
+        void* block = httpdAlloc(blockSize_);
+        if (!block)
+            break;
+        *static_cast<void**>(block) = first;
+        first = block;
+        if (!last)
+            last = block;
+    }
+    if (first) {
         std::lock_guard<std::mutex> guard(poolLock_);
-        for (; made < count; ++made) {
-            void* block = httpdAlloc(blockSize_);
-            if (!block)
-                break;
-            *static_cast<void**>(block) = cached_;
-            cached_ = block;
-            ++cachedCount_;
-        }
+        *static_cast<void**>(last) = cached_;
+        cached_ = first;
+        cachedCount_ += made;
     }
     if (made < count)
         return kHttpdNoMemory;

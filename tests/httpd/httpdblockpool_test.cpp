@@ -1,6 +1,10 @@
 #include "httpd/httpdblockpool.h"
 
+#include <chrono>
+#include <future>
 #include <gtest/gtest.h>
+#include <memory>
+#include <thread>
 
 #include "httpd/httpdmemory.h"
 
@@ -42,6 +46,26 @@ TEST(HttpdAlloc, OutOfMemoryFreesCachedBlocksAndTriesOnceMore)
     httpdSetAllocationFailuresForTest(2);
     EXPECT_EQ(nullptr, httpdAlloc(100));
     httpdSetAllocationFailuresForTest(0);
+}
+
+// Regression: fill() allocated under its own lock, so a failed allocation's
+// reclaim of the same, already registered pool locked it a second time.
+TEST(HttpdBlockPool, RefillOfARegisteredPoolSurvivesAFailedAllocation)
+{
+    // Leaked if the fill never returns: the blocked thread still uses it.
+    HttpdBlockPool* pool = new HttpdBlockPool(64, 8);
+    ASSERT_EQ(kHttpdOk, pool->fill(2));
+    auto done = std::make_shared<std::promise<HttpdResult>>();
+    std::future<HttpdResult> result = done->get_future();
+    httpdSetAllocationFailuresForTest(1);
+    std::thread([pool, done] { done->set_value(pool->fill(2)); }).detach();
+    std::future_status status = result.wait_for(std::chrono::seconds(5));
+    httpdSetAllocationFailuresForTest(0);
+    ASSERT_EQ(std::future_status::ready, status);
+    // The failure reclaimed the two cached blocks; the retry made both new ones.
+    EXPECT_EQ(kHttpdOk, result.get());
+    EXPECT_EQ(2u, pool->cachedCount());
+    delete pool;
 }
 
 } // namespace
