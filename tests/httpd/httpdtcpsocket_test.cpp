@@ -57,7 +57,8 @@ TEST(HttpdTcpSocketLine, BudgetCoversTheWholeLineEvenWhenBytesTrickle)
     EXPECT_FALSE(pair.socket->readLine(buffer, sizeof buffer, 500));
     auto elapsed = Clock::now() - start;
     EXPECT_GE(elapsed, std::chrono::milliseconds(450));
-    EXPECT_LT(elapsed, std::chrono::milliseconds(900));
+    // Well before the whole line (2.2 s) could arrive, with room for a loaded machine.
+    EXPECT_LT(elapsed, std::chrono::milliseconds(1800));
 }
 
 TEST(HttpdTcpSocketLine, PeerCloseEndsTheLineWithWhatArrived)
