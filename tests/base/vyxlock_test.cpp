@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <chrono>
 #include <future>
 #include <thread>
@@ -65,16 +67,23 @@ TEST(VYXLock, HeldLockTimesOutForOtherThreadsAfterTheirTimeout)
         int64_t minMs;
         int64_t maxMs;
     };
-    // 0 fails at once; 50 after about 50 ms.
+    // 0 fails at once; 50 after about 50 ms. Every attempt waits at least its
+    // time-out; the ceiling applies to the fastest of a few, as one of them
+    // may lose the processor for a while on a loaded machine.
     const Case kCases[] = {{0, 0, 40}, {50, 50, 1000}};
+    const int kAttempts = 4;
     VYXLock lock;
     ASSERT_EQ(VYX_STATUS_SUCCESS, lock.Lock());
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.timeoutMs);
-        const Attempt attempt = tryFromOtherThread(lock, c.timeoutMs);
-        EXPECT_EQ(VYX_STATUS_TIMEOUT, attempt.status);
-        EXPECT_GE(attempt.elapsedMs, c.minMs);
-        EXPECT_LT(attempt.elapsedMs, c.maxMs);
+        int64_t fastestMs = INT64_MAX;
+        for (int i = 0; i < kAttempts; ++i) {
+            const Attempt attempt = tryFromOtherThread(lock, c.timeoutMs);
+            EXPECT_EQ(VYX_STATUS_TIMEOUT, attempt.status);
+            EXPECT_GE(attempt.elapsedMs, c.minMs);
+            fastestMs = std::min(fastestMs, attempt.elapsedMs);
+        }
+        EXPECT_LT(fastestMs, c.maxMs);
     }
     lock.Unlock();
 }

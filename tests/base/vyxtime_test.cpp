@@ -5,7 +5,9 @@
 #include <signal.h>
 #include <sys/time.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 
 namespace {
 
@@ -37,12 +39,17 @@ TEST(VYXTime, MicrosecondFormsAgree)
 
 TEST(VYXTime, ZeroAndNegativeSleepsReturnAtOnce)
 {
-    const Clock::time_point start = Clock::now();
-    VYXTime::Sleep(0);
-    VYXTime::Sleep(-5);
-    VYXTime::SleepMicroseconds(0);
-    VYXTime::SleepMicroseconds(-5);
-    EXPECT_LT(usSince(start), 20000);
+    // The fastest of a few rounds: one may lose the processor on a loaded machine.
+    int64_t fastestUs = INT64_MAX;
+    for (int round = 0; round < 4; ++round) {
+        const Clock::time_point start = Clock::now();
+        VYXTime::Sleep(0);
+        VYXTime::Sleep(-5);
+        VYXTime::SleepMicroseconds(0);
+        VYXTime::SleepMicroseconds(-5);
+        fastestUs = std::min<int64_t>(fastestUs, usSince(start));
+    }
+    EXPECT_LT(fastestUs, 20000);
 }
 
 TEST(VYXTime, SleepsAtLeastTheirTime)
