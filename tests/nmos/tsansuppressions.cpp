@@ -10,5 +10,8 @@ extern "C" const char* __tsan_default_suppressions()
            "called_from_lib:libQt5Network.so.5\n"
            "called_from_lib:libglib-2.0.so.0\n"
            "race:QMetaCallEvent\n"
+           // A functor slot's reference count lives in the library: a queued
+           // call and the sender's destructor on its own thread look raced.
+           "race:QtPrivate::QFunctorSlotObject\n"
            "race:QMetaType::create\n";
 }
