@@ -11,8 +11,7 @@ QByteArray gSerial;
 
 void dnsLog(const QString& text, const char* file, int line)
 {
-    QString msg = text;
-    HWInterface::log(HWInterface::MsgDnsDebug, msg, file, line);
+    HWInterface::log(HWInterface::MsgDnsDebug, text, file, line);
 }
 
 bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }

@@ -110,11 +110,6 @@ private:
     bool m_ok = true;
 };
 
-QString rest(const QString& s, int from)
-{
-    return s.mid(from);
-}
-
 }  // namespace
 
 DnsQuery::DnsQuery()
@@ -132,8 +127,7 @@ DnsQuery::~DnsQuery()
 
 void DnsQuery::log(const QString& text, int line)
 {
-    QString msg = text;
-    HWInterface::log(HWInterface::MsgDnsDebug, msg, __FILE__, line);
+    HWInterface::log(HWInterface::MsgDnsDebug, text, __FILE__, line);
 }
 
 void DnsQuery::clearQueries()
@@ -361,7 +355,7 @@ void DnsQuery::parseAnswer(const QByteArray& datagram, const QHostAddress& from,
                 log(QString("     %1").arg(s), __LINE__);
                 if (s.startsWith("pri=")) {
                     bool ok = false;
-                    const uint pri = rest(s, 4).toUInt(&ok, 10);
+                    const uint pri = s.mid(4).toUInt(&ok, 10);
                     r->priority = ok && pri <= 0xFFFF ? quint16(pri) : 0;
                     keys += 1;
                 } else if (s.startsWith("api_ver=")) {
@@ -371,7 +365,7 @@ void DnsQuery::parseAnswer(const QByteArray& datagram, const QHostAddress& from,
                         r->version = 12;
                     keys += 1;
                 } else if (s.startsWith("api_proto=")) {
-                    protocol = rest(s, 10);
+                    protocol = s.mid(10);
                     keys += 1;
                 }
             }

@@ -7,8 +7,7 @@
 namespace {
 void browseLog(HWInterface::MsgType type, const QString& text, int line)
 {
-    QString msg = text;
-    HWInterface::log(type, msg, __FILE__, line);
+    HWInterface::log(type, text, __FILE__, line);
 }
 }  // namespace
 
