@@ -1,4 +1,4 @@
-#include "vyxqrx4/src/qrx4bankselectmessage.h"
+#include "vyxqrx4/src/driver/records/qrx4bankselectmessage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "vyxqrx4/src/qrx4driverinterface.h"
+#include "vyxqrx4/src/driver/qrx4driverinterface.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "tests/base/debugviewer.h"
 #include "tests/driver/simfixture.h"
 #include "vyxbase/vyxdebug.h"
-#include "vyxqrx4/src/qrx4devicenames.h"
+#include "vyxqrx4/src/devices/qrx4devicenames.h"
 #include "vyxqrx4/src/win/qrx4windriverinterface.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "vyxqrx4/src/qrx4getregistersmessage.h"
+#include "vyxqrx4/src/driver/records/qrx4getregistersmessage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
-#include "vyxqrx4/src/qrx4messageheader.h"
+#include "vyxqrx4/src/driver/records/qrx4messageheader.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 
 #include "tests/driver/recordbytes.h"
-#include "vyxqrx4/src/qrx4bitstreammessage.h"
-#include "vyxqrx4/src/qrx4bufferlockmessage.h"
-#include "vyxqrx4/src/qrx4messagetrailer.h"
-#include "vyxqrx4/src/qrx4streamchannelmessage.h"
-#include "vyxqrx4/src/qrx4virtualdatamessage.h"
+#include "vyxqrx4/src/driver/records/qrx4bitstreammessage.h"
+#include "vyxqrx4/src/driver/records/qrx4bufferlockmessage.h"
+#include "vyxqrx4/src/driver/records/qrx4messagetrailer.h"
+#include "vyxqrx4/src/driver/records/qrx4streamchannelmessage.h"
+#include "vyxqrx4/src/driver/records/qrx4virtualdatamessage.h"
 
 namespace {
 

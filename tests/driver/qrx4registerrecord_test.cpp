@@ -1,4 +1,4 @@
-#include "vyxqrx4/src/qrx4registerrecord.h"
+#include "vyxqrx4/src/driver/qrx4registerrecord.h"
 
 #include <gtest/gtest.h>
 

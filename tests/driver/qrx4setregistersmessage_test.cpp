@@ -1,4 +1,4 @@
-#include "vyxqrx4/src/qrx4setregistersmessage.h"
+#include "vyxqrx4/src/driver/records/qrx4setregistersmessage.h"
 
 #include <gtest/gtest.h>
 

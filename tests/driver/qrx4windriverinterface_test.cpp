@@ -7,7 +7,7 @@
 
 #include "tests/driver/recordbytes.h"
 #include "tests/driver/simfixture.h"
-#include "vyxqrx4/src/qrx4virtualdatamessage.h"
+#include "vyxqrx4/src/driver/records/qrx4virtualdatamessage.h"
 #include "vyxqrx4/src/win/qrx4requestheader.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "vyxqrx4/src/qrx4channelutils.h"
+#include "vyxqrx4/src/vocab/qrx4channelutils.h"
 
 #include <gtest/gtest.h>
 

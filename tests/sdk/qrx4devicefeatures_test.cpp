@@ -1,4 +1,4 @@
-#include "vyxqrx4/src/qrx4devicefeatures.h"
+#include "vyxqrx4/src/devices/qrx4devicefeatures.h"
 
 #include "support/devicelists.h"
 

@@ -1,4 +1,4 @@
-#include "vyxqrx4/src/qrx4deviceids.h"
+#include "vyxqrx4/src/devices/qrx4deviceids.h"
 
 #include <gtest/gtest.h>
 

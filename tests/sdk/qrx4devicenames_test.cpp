@@ -1,4 +1,4 @@
-#include "vyxqrx4/src/qrx4devicenames.h"
+#include "vyxqrx4/src/devices/qrx4devicenames.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "vyxqrx4/src/qrx4formatdescriptor.h"
+#include "vyxqrx4/src/vocab/qrx4formatdescriptor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "vyxqrx4/src/qrx4hdrutils.h"
+#include "vyxqrx4/src/vocab/qrx4hdrutils.h"
 
-#include "vyxqrx4/src/qrx4hdrfloatvalues.h"
-#include "vyxqrx4/src/qrx4hdrregistervalues.h"
+#include "vyxqrx4/src/vocab/qrx4hdrfloatvalues.h"
+#include "vyxqrx4/src/vocab/qrx4hdrregistervalues.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "vyxqrx4/src/qrx4routingutils.h"
+#include "vyxqrx4/src/vocab/qrx4routingutils.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "vyxqrx4/src/qrx4rowpacking.h"
+#include "vyxqrx4/src/vocab/qrx4rowpacking.h"
 
-#include "vyxqrx4/src/qrx4bytebuffer.h"
-#include "vyxqrx4/src/qrx4formatdescriptor.h"
+#include "vyxqrx4/src/driver/qrx4bytebuffer.h"
+#include "vyxqrx4/src/vocab/qrx4formatdescriptor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "vyxqrx4/src/qrx4rp188.h"
+#include "vyxqrx4/src/vocab/qrx4rp188.h"
 
 #include <gtest/gtest.h>
 

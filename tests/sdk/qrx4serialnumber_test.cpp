@@ -1,4 +1,4 @@
-#include "vyxqrx4/src/qrx4serialnumber.h"
+#include "vyxqrx4/src/vocab/qrx4serialnumber.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "vyxqrx4/src/qrx4smptelinenumber.h"
+#include "vyxqrx4/src/vocab/qrx4smptelinenumber.h"
 
 #include <gtest/gtest.h>
 

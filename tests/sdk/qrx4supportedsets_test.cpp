@@ -1,4 +1,4 @@
-#include "vyxqrx4/src/qrx4supportedsets.h"
+#include "vyxqrx4/src/devices/qrx4supportedsets.h"
 
 #include "support/devicelists.h"
 

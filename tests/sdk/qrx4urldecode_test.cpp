@@ -1,4 +1,4 @@
-#include "vyxqrx4/src/qrx4urldecode.h"
+#include "vyxqrx4/src/vocab/qrx4urldecode.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "vyxqrx4/src/qrx4version.h"
+#include "vyxqrx4/src/devices/qrx4version.h"
 
 #include <gtest/gtest.h>
 

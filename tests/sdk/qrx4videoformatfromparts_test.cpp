@@ -1,4 +1,4 @@
-#include "vyxqrx4/src/qrx4videoformatfromparts.h"
+#include "vyxqrx4/src/vocab/qrx4videoformatfromparts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "vyxqrx4/src/qrx4videoutils.h"
+#include "vyxqrx4/src/vocab/qrx4videoutils.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include <QJsonArray>
 
 #include "nmos/hwinterface.h"
-#include "vyxqrx4/src/qrx4formatdescriptor.h"
+#include "vyxqrx4/src/vocab/qrx4formatdescriptor.h"
 
 namespace {
 // Interlaced rasters below this height are standard definition.

@@ -3,7 +3,7 @@
 #include <QString>
 
 #include "nmos/resource.h"
-#include "vyxqrx4/src/qrx4videodefines.h"
+#include "vyxqrx4/src/vocab/qrx4videodefines.h"
 
 // How one stream's essence is carried: raster, audio sampling or anc data.
 class Flow : public Resource {

@@ -11,8 +11,8 @@
 
 #include "nmos/flow.h"
 #include "nmos/resource.h"
-#include "vyxqrx4/src/qrx4formatdescriptor.h"
-#include "vyxqrx4/src/qrx4videoutils.h"
+#include "vyxqrx4/src/vocab/qrx4formatdescriptor.h"
+#include "vyxqrx4/src/vocab/qrx4videoutils.h"
 
 namespace {
 // Written by the constructor on the GUI thread, read by log() on any thread.

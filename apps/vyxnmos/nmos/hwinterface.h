@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "vyxqrx4/src/qrx4videodefines.h"
+#include "vyxqrx4/src/vocab/qrx4videodefines.h"
 
 class Mdns;
 

@@ -3,7 +3,7 @@
 #include <QJsonArray>
 
 #include "nmos/hwinterface.h"
-#include "vyxqrx4/src/qrx4videoutils.h"
+#include "vyxqrx4/src/vocab/qrx4videoutils.h"
 
 namespace {
 struct GrainRate {

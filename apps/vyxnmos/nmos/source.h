@@ -3,7 +3,7 @@
 #include <QString>
 
 #include "nmos/resource.h"
-#include "vyxqrx4/src/qrx4videodefines.h"
+#include "vyxqrx4/src/vocab/qrx4videodefines.h"
 
 // The essence of one stream that a card sends.
 class Source : public Resource {

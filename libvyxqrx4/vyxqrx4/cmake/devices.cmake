@@ -1,11 +1,10 @@
-# Device IDs and names, capability tables, supported sets, RP188 and the SDK version text.
+# Device IDs and names, groups, capability tables, supported sets and the SDK version text.
 target_sources(vyxqrx4 PRIVATE
-  ${CMAKE_CURRENT_LIST_DIR}/../src/qrx4deviceids.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../src/qrx4devicefeatures.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../src/qrx4supportedsets.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../src/qrx4devicenames.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../src/qrx4rp188.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../src/qrx4version.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/devices/qrx4deviceids.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/devices/qrx4devicefeatures.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/devices/qrx4supportedsets.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/devices/qrx4devicenames.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/devices/qrx4version.cpp
 )
 
 # Version constants. The revision is this tree's commit when git can tell,
@@ -29,5 +28,5 @@ string(LENGTH "${QRX4_SDK_REVISION}" _qrx4_revision_length)
 if(NOT _qrx4_revision_length EQUAL 40)
   string(REPEAT "0" 40 QRX4_SDK_REVISION)
 endif()
-configure_file(${CMAKE_CURRENT_LIST_DIR}/../src/qrx4versionconstants.h.in
+configure_file(${CMAKE_CURRENT_LIST_DIR}/../src/devices/qrx4versionconstants.h.in
                ${CMAKE_CURRENT_BINARY_DIR}/generated/vyxqrx4/qrx4versionconstants.h @ONLY)

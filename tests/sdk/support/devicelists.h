@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "vyxqrx4/src/qrx4deviceids.h"
+#include "vyxqrx4/src/devices/qrx4deviceids.h"
 
 // Test-side reading of the capability tables as the product documents them:
 // model names without the DEVICE_ID_ prefix, "all devices", "all devices

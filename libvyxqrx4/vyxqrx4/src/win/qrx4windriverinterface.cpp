@@ -6,8 +6,8 @@
 
 #include "vyxbase/system/vyxlock.h"
 #include "vyxbase/vyxdebug.h"
-#include "vyxqrx4/src/linux/qrx4winapi.h"
-#include "vyxqrx4/src/qrx4messageheader.h"
+#include "vyxqrx4/src/driver/records/qrx4messageheader.h"
+#include "vyxqrx4/src/qrx4systemapi.h"
 #include "vyxqrx4/src/win/qrx4requestheader.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "vyxqrx4/src/qrx4driverinterface.h"
+#include "vyxqrx4/src/driver/qrx4driverinterface.h"
 
 // The kernel-driver transport of the card object: finds the card's device
 // interface, holds the device handle and turns each driver-level operation

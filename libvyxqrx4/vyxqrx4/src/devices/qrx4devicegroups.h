@@ -1,0 +1,16 @@
+#ifndef VYXQRX4_SRC_DEVICES_QRX4DEVICEGROUPS_H
+#define VYXQRX4_SRC_DEVICES_QRX4DEVICEGROUPS_H
+
+#include "vyxqrx4/src/devices/qrx4deviceids.h"
+
+// Models that answer alike in every capability table, for the tables' lists.
+// Private to the table sources.
+#define QRX4_TZI_PAIR DEVICE_ID_OVRATZI, DEVICE_ID_OVRATZIDVI
+#define QRX4_3DLUT_GROUP DEVICE_ID_OVRA5_3DLUT, DEVICE_ID_YULK_3DLUT, DEVICE_ID_YULK_DIAGS
+#define QRX4_OE_GROUP                                                                                             \
+    DEVICE_ID_OVRA5_OE1, DEVICE_ID_OVRA5_OE2, DEVICE_ID_OVRA5_OE3, DEVICE_ID_OVRA5_OE4, DEVICE_ID_OVRA5_OE5,      \
+        DEVICE_ID_OVRA5_OE6, DEVICE_ID_OVRA5_OE7, DEVICE_ID_OVRA5_OE8, DEVICE_ID_OVRA5_OE9, DEVICE_ID_OVRA5_OE10, \
+        DEVICE_ID_OVRA5_OE11, DEVICE_ID_OVRA5_OE12, DEVICE_ID_YULK_OE1, DEVICE_ID_YULK_OE2, DEVICE_ID_YULK_OE3,   \
+        DEVICE_ID_YULK_OE4, DEVICE_ID_YULK_OE5, DEVICE_ID_YULK_OE6, DEVICE_ID_YULK_OE7
+
+#endif

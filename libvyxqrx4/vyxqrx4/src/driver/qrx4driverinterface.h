@@ -1,0 +1,140 @@
+#ifndef VYXQRX4_SRC_DRIVER_QRX4DRIVERINTERFACE_H
+#define VYXQRX4_SRC_DRIVER_QRX4DRIVERINTERFACE_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "vyxqrx4/src/devices/qrx4deviceids.h"
+#include "vyxqrx4/src/driver/qrx4registerrecord.h"
+
+class VYXLock;
+class QRX4RPCClientAPI;
+
+// RP188 time code as the card's registers hold it.
+struct QRX4RP188Registers {
+    uint32_t dbb = 0;        // status and user bits; an input on entry (the DBB word asked for)
+    uint32_t low = 0;        // time-code bits 0-31
+    uint32_t high = 0;       // time-code bits 32-63
+};
+
+// The platform-neutral base of every card object: identity and open state of
+// one card, its virtual interface, and everything that does not depend on how
+// the kernel driver is reached. The transport overrides the I/O operations;
+// the bodies here serve remote devices only (and fail without a remote client).
+// Operations return false on failure and leave out-parameters alone unless said.
+class CQRX4DriverInterface {
+public:
+    static const uint16_t kMaxDeviceIndex = 32;
+    static const uint32_t kInterruptTypeCount = 41;
+
+    CQRX4DriverInterface();
+    virtual ~CQRX4DriverInterface();
+    CQRX4DriverInterface(const CQRX4DriverInterface&) = delete;
+    CQRX4DriverInterface& operator=(const CQRX4DriverInterface&) = delete;
+
+    // -1 when closed or when register 50 cannot be read.
+    virtual QRX4DeviceID GetDeviceID();
+    virtual uint16_t GetDeviceIndex() const { return fDeviceIndex; }
+    virtual bool IsOpen() const { return fOpened; }
+    virtual bool IsDeviceReady(bool checkValid = false);
+    virtual bool IsMcuSystemValid();
+    virtual bool IsMcuSystemReady();
+    virtual bool IsIPDevice();
+
+    virtual bool Open(const std::string& deviceSpecifier);
+    virtual bool Open(uint16_t deviceIndex = 0);
+    virtual bool Close();
+
+    virtual bool WriteRegister(uint32_t reg, uint32_t value, uint32_t mask = 0xFFFFFFFF, uint32_t shift = 0);
+    virtual bool ReadRegister(uint32_t reg, uint32_t& outValue, uint32_t mask = 0xFFFFFFFF, uint32_t shift = 0);
+    // Fills the value fields; one "regR" request, register by register when the driver refuses it.
+    virtual bool ReadRegisters(QRX4RegisterRecords& inOutRecords);
+
+    virtual bool RestoreHardwareProcAmpRegisters() { return false; }
+
+    virtual bool ConfigureSubscription(bool subscribe, uint32_t interruptType, uint64_t& inOutHandle);
+    virtual bool ConfigureInterrupt(bool enable, uint32_t interruptType);
+    virtual bool QueryInterruptCount(uint32_t interruptType, uint32_t* outCount);
+    virtual bool GetInterruptCount(uint32_t interruptType, uint32_t& outCount);
+    virtual bool WaitForInterrupt(uint32_t interruptType, uint32_t timeoutMs);
+    virtual uint64_t GetInterruptEvent(uint32_t interruptType) const;
+    virtual bool GetInterruptEventCount(uint32_t interruptType, uint32_t& outCount) const;
+    virtual bool SetInterruptEventCount(uint32_t interruptType, uint32_t count);
+
+    // A tagged driver record; the driver answers into the same record.
+    virtual bool QRX4Message(void* message);
+    virtual bool HevcSendMessage(void* message);
+
+    virtual uint32_t GetNumFrameBuffers() const { return fFrameBufferCount; }
+    virtual uint32_t GetFrameBufferSize() const { return fFrameBufferSize; }
+
+    // Stops at the first two consecutive reads that agree; false when they
+    // never do within a bounded number of tries.
+    virtual bool ReadRP188Registers(uint32_t channel, QRX4RP188Registers* inOutRecord);
+
+    virtual bool IsRemote() const { return fRemoteClient != nullptr; }
+
+    virtual bool MapFrameBuffers() { return false; }
+    virtual bool UnmapFrameBuffers() { return true; }
+    virtual bool MapRegisters() { return false; }
+    virtual bool UnmapRegisters() { return true; }
+    virtual bool MapMorlo2Flash() { return false; }
+    virtual bool UnmapMorlo2Flash() { return true; }
+    virtual bool UnlockAllDMABuffers() { return false; }
+    virtual bool UnlockDMABuffer(const void*, uint32_t) { return false; }
+    virtual bool LockDMABuffer(const void*, uint32_t) { return false; }
+
+    // outFailingReg gets the register where reading stopped (0xFFFFFFFF when none).
+    virtual bool ReadRegisterList(uint32_t count, uint32_t* outFailingReg, const QRX4RegisterRecord* records);
+
+    virtual uint32_t GetReservedValue() const { return fReserved; }
+    virtual uint32_t GetLastFrameBufferIndex() const { return GetNumFrameBuffers() - 1; }
+
+    virtual bool GetRecordedRegisterWrites(QRX4RegisterRecords& outWrites) const;
+    virtual bool StartRecordRegisterWrites(bool skipActualWrites = false);
+    virtual bool IsRecordingRegisterWrites() const;
+    virtual bool StopRecordRegisterWrites();
+    virtual bool PauseRecordRegisterWrites();
+    virtual bool ResumeRecordRegisterWrites();
+    virtual uint32_t GetNumRecordedRegisterWrites() const;
+
+    virtual bool OpenRemote(const std::string& deviceSpecifier);
+    virtual bool CloseRemote();
+    virtual bool OpenLocalPhysical(uint16_t deviceIndex);
+    virtual bool CloseLocalPhysical();
+
+    virtual void BumpInterruptEventCount(uint32_t interruptType);
+    virtual bool FinishOpen();
+
+    // The process-wide shared-open switch; nothing in the system sets it.
+    static bool IsShareMode() { return sShareMode; }
+
+protected:
+    uint16_t fDeviceIndex;
+    QRX4DeviceID _boardID;
+    bool fOpened;
+    bool fRecording;
+    bool fSkipWrites;
+    QRX4RPCClientAPI* fRemoteClient;  // remote client, owned; none until remote devices exist
+    std::vector<uint64_t> fInterruptEvents;
+    std::vector<uint32_t> fInterruptCounts;
+    QRX4RegisterRecords fRecordedWrites;
+    VYXLock* fRecordLock;  // guards the recording flags and fRecordedWrites
+    uint64_t fFrameBufferAddress;
+    uint64_t fRegisterWindowAddress;
+    uint32_t fWindowLength;
+    uint64_t fFlashWindowAddress;
+    uint64_t fCh1FrameAddress;
+    uint64_t fCh2FrameAddress;
+    uint32_t fFrameBufferCount;
+    uint32_t fFrameBufferSize;
+    uint32_t fReserved;
+
+    static bool sShareMode;
+
+    // "0x<address>::<method>: <text>" under the driver-interface unit.
+    void Report(int severity, const char* method, const std::string& text, int line) const;
+};
+
+#endif
