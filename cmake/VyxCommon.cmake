@@ -45,6 +45,8 @@ endfunction()
 function(vyx_test_executable name label)
   add_executable(${name})
   target_link_libraries(${name} PRIVATE vyx_warnings GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  # Test helpers are included from the repository root: "tests/<library>/...".
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   vyx_include_parts(${CMAKE_CURRENT_SOURCE_DIR})
   get_target_property(srcs ${name} SOURCES)
   if(NOT srcs)

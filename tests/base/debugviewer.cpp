@@ -1,4 +1,4 @@
-#include "debugviewer.h"
+#include "tests/base/debugviewer.h"
 
 #include <sys/mman.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "storetestdb.h"
+#include "tests/base/storetestdb.h"
 
 #include <sqlite3.h>
 #include <sys/wait.h>

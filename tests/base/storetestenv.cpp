@@ -1,4 +1,4 @@
-#include "storetestenv.h"
+#include "tests/base/storetestenv.h"
 
 #include <ftw.h>
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
-#include "storetestlog.h"
+#include "tests/base/storetestlog.h"
 
-#include "debugviewer.h"
+#include "tests/base/debugviewer.h"
 
 #include "vyxbase/vyxdebug.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "debugviewer.h"
+#include "tests/base/debugviewer.h"
 #include "vyxbase/system/vyxthread.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "debugviewer.h"
+#include "tests/base/debugviewer.h"
 #include "vyxbase/system/vyxtime.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <functional>
 #include <thread>
 
-#include "debugviewer.h"
+#include "tests/base/debugviewer.h"
 #include "vyxbase/system/vyxtime.h"
 #include "vyxbase/vyxdebug.h"
 

@@ -1,8 +1,8 @@
 #include "vyxbase/persistence/vyxpersistence.h"
 
-#include "storetestdb.h"
-#include "storetestenv.h"
-#include "storetestlog.h"
+#include "tests/base/storetestdb.h"
+#include "tests/base/storetestenv.h"
+#include "tests/base/storetestlog.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "vyxbase/persistence/vyxpersistencedbimpl.h"
 
-#include "storetestdb.h"
-#include "storetestenv.h"
+#include "tests/base/storetestdb.h"
+#include "tests/base/storetestenv.h"
 
 #include <gtest/gtest.h>
 

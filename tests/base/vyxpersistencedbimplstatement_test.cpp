@@ -2,8 +2,8 @@
 
 #include "vyxbase/persistence/vyxpersistencedbimplobject.h"
 
-#include "storetestenv.h"
-#include "storetestlog.h"
+#include "tests/base/storetestenv.h"
+#include "tests/base/storetestlog.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "vyxbase/system/vyxsysteminfoimpl.h"
 
-#include "storetestenv.h"
+#include "tests/base/storetestenv.h"
 
 #include <gtest/gtest.h>
 

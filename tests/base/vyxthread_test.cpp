@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "debugviewer.h"
+#include "tests/base/debugviewer.h"
 #include "vyxbase/system/vyxlock.h"
 #include "vyxbase/system/vyxtime.h"
 #include "vyxbase/vyxdebug.h"

@@ -1,7 +1,7 @@
 #include "nmos/dnsquery.h"
 
-#include "fakedns.h"
-#include "qtapp.h"
+#include "tests/discovery/fakedns.h"
+#include "tests/discovery/qtapp.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "fakedns.h"
+#include "tests/discovery/fakedns.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

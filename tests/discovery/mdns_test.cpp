@@ -1,6 +1,6 @@
 #include "bonjour/mdns.h"
 
-#include "qtapp.h"
+#include "tests/discovery/qtapp.h"
 
 #include <gtest/gtest.h>
 

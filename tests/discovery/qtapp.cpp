@@ -1,4 +1,4 @@
-#include "qtapp.h"
+#include "tests/discovery/qtapp.h"
 
 #include <QCoreApplication>
 

@@ -2,7 +2,7 @@
 // lo, reached through the dns_sd compatibility library.
 #include "bonjour/mdns.h"
 
-#include "qtapp.h"
+#include "tests/discovery/qtapp.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 
 #include "httpd/httpdrequest.h"
 #include "httpd/httpdthreadpool.h"
-#include "httpdtestsupport.h"
+#include "tests/httpd/httpdtestsupport.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "httpd/httpdmemory.h"
 #include "httpd/httpdrawreceiver.h"
 #include "httpd/httpdtcpsocket.h"
-#include "httpdtestsupport.h"
+#include "tests/httpd/httpdtestsupport.h"
 
 namespace {
 

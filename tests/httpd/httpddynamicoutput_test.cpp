@@ -10,7 +10,7 @@
 #include "httpd/httpdrequest.h"
 #include "httpd/httpdresponse.h"
 #include "httpd/httpdtcpsocket.h"
-#include "httpdtestsupport.h"
+#include "tests/httpd/httpdtestsupport.h"
 
 namespace {
 

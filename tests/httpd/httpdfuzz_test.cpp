@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "httpd/httpdrequest.h"
-#include "httpdfuzzinput.h"
+#include "tests/httpd/httpdfuzzinput.h"
 
 namespace {
 

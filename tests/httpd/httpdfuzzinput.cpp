@@ -1,4 +1,4 @@
-#include "httpdfuzzinput.h"
+#include "tests/httpd/httpdfuzzinput.h"
 
 #include <cstring>
 #include <sys/socket.h>

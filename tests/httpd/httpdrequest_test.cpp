@@ -10,7 +10,7 @@
 #include "httpd/httpd.h"
 #include "httpd/httpdfifo.h"
 #include "httpd/httpdtcpsocket.h"
-#include "httpdtestsupport.h"
+#include "tests/httpd/httpdtestsupport.h"
 
 namespace {
 

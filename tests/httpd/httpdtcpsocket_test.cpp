@@ -10,7 +10,7 @@
 #include <thread>
 #include <unistd.h>
 
-#include "httpdtestsupport.h"
+#include "tests/httpd/httpdtestsupport.h"
 
 namespace {
 

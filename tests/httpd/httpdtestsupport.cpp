@@ -1,4 +1,4 @@
-#include "httpdtestsupport.h"
+#include "tests/httpd/httpdtestsupport.h"
 
 #include <arpa/inet.h>
 #include <cerrno>

@@ -5,7 +5,7 @@
 #include <QJsonArray>
 
 #include "nmos/sender.h"
-#include "support/onecard.h"
+#include "tests/nmos/support/onecard.h"
 
 namespace {
 

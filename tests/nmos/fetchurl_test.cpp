@@ -7,8 +7,8 @@
 #include <QElapsedTimer>
 #include <QTemporaryFile>
 
-#include "support/loopbackhttpserver.h"
-#include "support/resourcefixture.h"
+#include "tests/nmos/support/loopbackhttpserver.h"
+#include "tests/nmos/support/resourcefixture.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "nmos/node.h"
 #include "nmos/resource.h"
-#include "support/fakeregistry.h"
-#include "support/registrationenv.h"
+#include "tests/nmos/support/fakeregistry.h"
+#include "tests/nmos/support/registrationenv.h"
 
 namespace {
 

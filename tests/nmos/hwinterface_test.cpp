@@ -10,8 +10,8 @@
 
 #include <memory>
 
-#include "support/fakehw.h"
-#include "support/resourcefixture.h"
+#include "tests/nmos/support/fakehw.h"
+#include "tests/nmos/support/resourcefixture.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include "harness/fakecard.h"
 #include "nmos/resource.h"
 #include "nmos/resourceid.h"
 #include "nmos/transport.h"
-#include "support/fakehw.h"
-#include "webapitestenv.h"
+#include "tests/nmos/harness/fakecard.h"
+#include "tests/nmos/support/fakehw.h"
+#include "tests/nmos/webapitestenv.h"
 
 namespace {
 

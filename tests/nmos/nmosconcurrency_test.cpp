@@ -11,11 +11,11 @@
 #include <thread>
 #include <vector>
 
-#include "harness/fakecard.h"
 #include "nmos/resource.h"
-#include "support/fakehw.h"
-#include "webapitestenv.h"
-#include "webtestclient.h"
+#include "tests/nmos/harness/fakecard.h"
+#include "tests/nmos/support/fakehw.h"
+#include "tests/nmos/webapitestenv.h"
+#include "tests/nmos/webtestclient.h"
 
 namespace {
 

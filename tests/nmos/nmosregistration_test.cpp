@@ -13,10 +13,10 @@
 #include <memory>
 
 #include "bonjour/mdns.h"
-#include "harness/fakecard.h"
 #include "nmos/resource.h"
-#include "support/fakeregistry.h"
-#include "support/registrationenv.h"
+#include "tests/nmos/harness/fakecard.h"
+#include "tests/nmos/support/fakeregistry.h"
+#include "tests/nmos/support/registrationenv.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
-#include "support/onecard.h"
+#include "tests/nmos/support/onecard.h"
 
 namespace {
 

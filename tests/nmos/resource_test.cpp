@@ -8,7 +8,7 @@
 #include "nmos/receiver.h"
 #include "nmos/sender.h"
 #include "nmos/source.h"
-#include "support/onecard.h"
+#include "tests/nmos/support/onecard.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <QJsonObject>
 
 #include "nmos/resource.h"
-#include "support/onecard.h"
-#include "support/schemavalidator.h"
+#include "tests/nmos/support/onecard.h"
+#include "tests/nmos/support/schemavalidator.h"
 
 namespace {
 

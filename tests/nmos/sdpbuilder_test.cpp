@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "nmos/sender.h"
-#include "support/onecard.h"
+#include "tests/nmos/support/onecard.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "nmos/flow.h"
 #include "nmos/receiver.h"
-#include "support/onecard.h"
+#include "tests/nmos/support/onecard.h"
 
 namespace {
 

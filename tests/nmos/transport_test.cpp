@@ -9,7 +9,7 @@
 #include "nmos/receiver.h"
 #include "nmos/resource.h"
 #include "nmos/sender.h"
-#include "webapitestenv.h"
+#include "tests/nmos/webapitestenv.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "webapitestenv.h"
+#include "tests/nmos/webapitestenv.h"
 
 #include <QCoreApplication>
 
-#include "support/fakehw.h"
+#include "tests/nmos/support/fakehw.h"
 
 namespace {
 void ensureApplication()

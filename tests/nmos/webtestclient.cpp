@@ -1,4 +1,4 @@
-#include "webtestclient.h"
+#include "tests/nmos/webtestclient.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

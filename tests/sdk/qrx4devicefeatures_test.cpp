@@ -1,6 +1,6 @@
 #include "vyxqrx4/src/devices/qrx4devicefeatures.h"
 
-#include "support/devicelists.h"
+#include "tests/sdk/support/devicelists.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "support/devicelists.h"
+#include "tests/sdk/support/devicelists.h"
 
 namespace {
 

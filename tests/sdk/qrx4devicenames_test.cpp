@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "support/devicelists.h"
+#include "tests/sdk/support/devicelists.h"
 
 namespace {
 

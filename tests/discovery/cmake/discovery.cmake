@@ -5,5 +5,4 @@ target_sources(discovery_tests PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/../mdns_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../servicebrowse_test.cpp
 )
-target_include_directories(discovery_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)
 target_link_libraries(discovery_tests PRIVATE nmos Qt5::Test)

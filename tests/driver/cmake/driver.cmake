@@ -8,7 +8,6 @@ target_sources(driver_tests PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/../qrx4setregistersmessage_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../qrx4bankselectmessage_test.cpp
 )
-target_include_directories(driver_tests PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_libraries(driver_tests PRIVATE vyxqrx4 qrx4sim)
 add_dependencies(driver_tests qrx4sim-ctl)
 target_compile_definitions(driver_tests PRIVATE QRX4SIM_CTL_PATH="$<TARGET_FILE:qrx4sim-ctl>")

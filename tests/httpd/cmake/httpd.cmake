@@ -24,7 +24,7 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND VYX_SANITIZE STREQUAL "address")
   add_executable(httpd_fuzz
     ${CMAKE_CURRENT_LIST_DIR}/../fuzz/httpdrequest_fuzz.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../httpdfuzzinput.cpp)
-  target_include_directories(httpd_fuzz PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)
+  target_include_directories(httpd_fuzz PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_options(httpd_fuzz PRIVATE -fsanitize=fuzzer)
   target_link_options(httpd_fuzz PRIVATE -fsanitize=fuzzer)
   target_link_libraries(httpd_fuzz PRIVATE httpd vyx_warnings)

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "httpd/httpdrequest.h"
-#include "httpdfuzzinput.h"
+#include "tests/httpd/httpdfuzzinput.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

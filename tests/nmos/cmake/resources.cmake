@@ -3,7 +3,7 @@ add_library(nmos_fakehw STATIC
   ${CMAKE_CURRENT_LIST_DIR}/../support/fakehw.h
   ${CMAKE_CURRENT_LIST_DIR}/../support/fakehw.cpp)
 set_target_properties(nmos_fakehw PROPERTIES AUTOMOC ON)
-target_include_directories(nmos_fakehw PUBLIC ${CMAKE_CURRENT_LIST_DIR}/..)
+target_include_directories(nmos_fakehw PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(nmos_fakehw PUBLIC nmos PRIVATE vyx_warnings)
 
 # IS-04 resource model tests.

@@ -1,6 +1,6 @@
-#include "harness/fakecard.h"
+#include "tests/nmos/harness/fakecard.h"
 
-#include "support/fakehw.h"
+#include "tests/nmos/support/fakehw.h"
 
 void configureFakeCard(FakeHW* hw, int card, int streams, bool dualPath)
 {

@@ -10,9 +10,9 @@
 
 #include <cstdio>
 
-#include "harness/fakecard.h"
 #include "nmos/nmos.h"
-#include "support/fakehw.h"
+#include "tests/nmos/harness/fakecard.h"
+#include "tests/nmos/support/fakehw.h"
 
 namespace {
 

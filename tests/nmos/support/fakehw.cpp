@@ -1,4 +1,4 @@
-#include "support/fakehw.h"
+#include "tests/nmos/support/fakehw.h"
 
 #include <QMutexLocker>
 

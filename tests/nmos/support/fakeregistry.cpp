@@ -1,4 +1,4 @@
-#include "support/fakeregistry.h"
+#include "tests/nmos/support/fakeregistry.h"
 
 #include <QCoreApplication>
 #include <QHostAddress>

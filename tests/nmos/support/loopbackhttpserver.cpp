@@ -1,4 +1,4 @@
-#include "support/loopbackhttpserver.h"
+#include "tests/nmos/support/loopbackhttpserver.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

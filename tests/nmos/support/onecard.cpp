@@ -1,4 +1,4 @@
-#include "support/onecard.h"
+#include "tests/nmos/support/onecard.h"
 
 #include "nmos/device.h"
 #include "nmos/flow.h"

@@ -4,7 +4,7 @@
 
 #include <ostream>
 
-#include "support/resourcefixture.h"
+#include "tests/nmos/support/resourcefixture.h"
 
 class Node;
 class Device;

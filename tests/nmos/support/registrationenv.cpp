@@ -1,10 +1,10 @@
-#include "support/registrationenv.h"
+#include "tests/nmos/support/registrationenv.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 
 #include "nmos/httppost.h"
-#include "support/fakeregistry.h"
+#include "tests/nmos/support/fakeregistry.h"
 
 void RecordingHW::setStatus(const QString& state, const QString& source, const QString& address, const QString& port,
                             const QString& priority)

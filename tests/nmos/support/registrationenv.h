@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "support/fakehw.h"
+#include "tests/nmos/support/fakehw.h"
 
 // Lists as plain strings, so failure reports read as text.
 std::vector<std::string> toStd(const QStringList& list);

@@ -5,7 +5,7 @@
 #include <QCoreApplication>
 
 #include "nmos/resource.h"
-#include "support/fakehw.h"
+#include "tests/nmos/support/fakehw.h"
 
 // The resource list is process-wide: every test starts and ends with it empty.
 class ResourceFixture : public ::testing::Test {

@@ -1,4 +1,4 @@
-#include "support/schemavalidator.h"
+#include "tests/nmos/support/schemavalidator.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -7,5 +7,4 @@ target_sources(sdk_tests PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/../qrx4rp188_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../qrx4version_test.cpp
 )
-target_include_directories(sdk_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)
 target_link_libraries(sdk_tests PRIVATE vyxqrx4)

@@ -1,4 +1,4 @@
-#include "support/devicelists.h"
+#include "tests/sdk/support/devicelists.h"
 
 #include <gtest/gtest.h>
 
