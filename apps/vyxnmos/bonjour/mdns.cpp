@@ -1,6 +1,6 @@
 #include "bonjour/mdns.h"
 
-#include "nmos/hwinterface.h"
+#include "applog/applog.h"
 
 namespace {
 Mdns* gInstance = nullptr;
@@ -8,11 +8,6 @@ QZeroConf* gZeroConf = nullptr;  // the last one set up; earlier ones are left a
 QString gHostName;
 QByteArray gModel;
 QByteArray gSerial;
-
-void dnsLog(const QString& text, const char* file, int line)
-{
-    HWInterface::log(HWInterface::MsgDnsDebug, text, file, line);
-}
 
 bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
@@ -55,7 +50,7 @@ void Mdns::setup(const char* serial, const char* model, const char* hostName)
     if (name.isEmpty())
         name = "vyx-" + gModel + "-" + gSerial;
     gHostName = QString::fromLatin1(name);
-    dnsLog(QString("avahi host/service updating to: %1").arg(gHostName), __FILE__, __LINE__);
+    APP_LOG(AppLog::DnsDebug, QString("avahi host/service updating to: %1").arg(gHostName));
 
     gZeroConf = new QZeroConf();
     connect(gZeroConf, &QZeroConf::error, this, qOverload<QZeroConf::error_t>(&Mdns::error));
@@ -65,7 +60,7 @@ void Mdns::setup(const char* serial, const char* model, const char* hostName)
 void Mdns::browse(const char* serviceType)
 {
     const QString type = QString::fromUtf8(serviceType);
-    dnsLog(QString("mdns: looking for %1").arg(type), __FILE__, __LINE__);
+    APP_LOG(AppLog::DnsDebug, QString("mdns: looking for %1").arg(type));
     if (gZeroConf)
         gZeroConf->startBrowser(type, QAbstractSocket::IPv4Protocol);
 }
@@ -129,24 +124,20 @@ void Mdns::serviceAdded(QZeroConfService service)
             pri = 0;
     }
     const QString address = service.ip().toString();
-    dnsLog(QString("mdns: %1 %2:%3 %4 %5 %6")
-               .arg(service.name(), address)
-               .arg(service.port())
-               .arg(proto)
-               .arg(version)
-               .arg(pri),
-           __FILE__, __LINE__);
+    APP_LOG(AppLog::DnsDebug, QString("mdns: %1 %2:%3 %4 %5 %6")
+                                  .arg(service.name(), address)
+                                  .arg(service.port())
+                                  .arg(proto)
+                                  .arg(version)
+                                  .arg(pri));
     // The registration client speaks plain http only: an https registry
     // could never be reached, so it is skipped like any unusable one.
     if (proto != "http" || version == 0 || pri == 200) {
-        dnsLog("skipping", __FILE__, __LINE__);
+        APP_LOG(AppLog::DnsDebug, "skipping");
         return;
     }
-    dnsLog(QString("mdns: service added %1 %2 %3 %4")
-               .arg(service.name(), address)
-               .arg(service.port())
-               .arg(pri),
-           __FILE__, __LINE__);
+    APP_LOG(AppLog::DnsDebug,
+            QString("mdns: service added %1 %2 %3 %4").arg(service.name(), address).arg(service.port()).arg(pri));
     QByteArray addr = address.toUtf8();
     emit foundRegistry(addr.data(), service.port(), pri, version);
 }
@@ -157,10 +148,10 @@ void Mdns::ipChanged()
 
 void Mdns::nameChanged()
 {
-    dnsLog("name changed", __FILE__, __LINE__);
+    APP_LOG(AppLog::DnsDebug, "name changed");
 }
 
 void Mdns::servicePublished()
 {
-    dnsLog("service published\n", __FILE__, __LINE__);
+    APP_LOG(AppLog::DnsDebug, "service published\n");
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "applog/applog.h"
 #include "httpd/httpdrequest.h"
 #include "nmos/nmos.h"
 #include "nmos/webserver.h"
@@ -10,9 +11,8 @@ bool ConnectionRequestHandler::handle(HttpdRequest* request)
 {
     if (!prefixMatch(request->path, "/x-nmos/connection"))
         return false;
-    log(QStringLiteral("Conn Request Handler %1: %2")
-            .arg(QString::fromUtf8(request->method), QString::fromUtf8(request->path)),
-        __LINE__);
+    APP_LOG(AppLog::Debug, QStringLiteral("Conn Request Handler %1: %2")
+                               .arg(QString::fromUtf8(request->method), QString::fromUtf8(request->path)));
     if (strcmp(request->method, "GET") == 0)
         return handleGet(request);
     if (strcmp(request->method, "PATCH") == 0)
@@ -94,9 +94,9 @@ bool ConnectionRequestHandler::handleGet(HttpdRequest* request)
         body = errorBody(404, "not supported");
         status = 404;
         sdp = false;
-        log(QStringLiteral("unknown url: %1").arg(QString::fromUtf8(rest)), __LINE__);
+        APP_LOG(AppLog::Debug, QStringLiteral("unknown url: %1").arg(QString::fromUtf8(rest)));
     }
-    logResponse("response: %1", body, __LINE__);
+    APP_LOG(AppLog::Debug, responseText("response: %1", body));
     return answer(request, status, body, sdp ? Body::Sdp : Body::Json);
 }
 
@@ -118,9 +118,9 @@ bool ConnectionRequestHandler::handlePatch(HttpdRequest* request)
     const QString data = readBody(request);
     const QString shown = indented(data.toUtf8(), QString());
     if (sender)
-        log(QStringLiteral("Json: <%1> %2").arg(id, shown), __LINE__);
+        APP_LOG(AppLog::Debug, QStringLiteral("Json: <%1> %2").arg(id, shown));
     else
-        log(QStringLiteral("Json: %1").arg(shown), __LINE__);
+        APP_LOG(AppLog::Debug, QStringLiteral("Json: %1").arg(shown));
 
     QString reply;
     int status = 200;
@@ -129,9 +129,9 @@ bool ConnectionRequestHandler::handlePatch(HttpdRequest* request)
     if (body.isEmpty()) {
         body = errorBody(400, "bad parameters");
         status = 400;
-        log(QStringLiteral("unknown url: %1").arg(QString::fromUtf8(rest)), __LINE__);
+        APP_LOG(AppLog::Debug, QStringLiteral("unknown url: %1").arg(QString::fromUtf8(rest)));
     }
-    logResponse("Response: %1", body, __LINE__);
+    APP_LOG(AppLog::Debug, responseText("Response: %1", body));
     // Senders write the status line before the output is opened, so an HTTP/1.0
     // closing request gets a buffered body with a Content-length.
     return answer(request, status, body, Body::Json, sender);
@@ -144,7 +144,7 @@ bool ConnectionRequestHandler::handlePost(HttpdRequest* request)
         (seg[1] != QLatin1String("senders") && seg[1] != QLatin1String("receivers")))
         return false;
     const QString data = readBody(request);
-    log(QStringLiteral("Json: %1").arg(indented(data.toUtf8(), QString())), __LINE__);
+    APP_LOG(AppLog::Debug, QStringLiteral("Json: %1").arg(indented(data.toUtf8(), QString())));
     QString reply;
     webServer->emitBulkTransport(seg[1] == QLatin1String("senders"), data, &reply);
     QByteArray body = reply.toUtf8();
@@ -154,6 +154,6 @@ bool ConnectionRequestHandler::handlePost(HttpdRequest* request)
         body = errorBody(400, "bad parameters");
         status = 400;
     }
-    logResponse("Response: %1", body, __LINE__);
+    APP_LOG(AppLog::Debug, responseText("Response: %1", body));
     return answer(request, status, body, Body::Json);
 }

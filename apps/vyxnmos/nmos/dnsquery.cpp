@@ -1,6 +1,6 @@
 #include "nmos/dnsquery.h"
 
-#include "nmos/hwinterface.h"
+#include "applog/applog.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -119,15 +119,10 @@ DnsQuery::DnsQuery()
 
 DnsQuery::~DnsQuery()
 {
-    log("DnsQuery going away!", __LINE__);
+    APP_LOG(AppLog::DnsDebug, "DnsQuery going away!");
     clearQueries();
     qDeleteAll(servers);
     servers.clear();
-}
-
-void DnsQuery::log(const QString& text, int line)
-{
-    HWInterface::log(HWInterface::MsgDnsDebug, text, __FILE__, line);
 }
 
 void DnsQuery::clearQueries()
@@ -170,16 +165,16 @@ void DnsQuery::loadConfiguration()
     searchDomains.removeDuplicates();
 
     if (!servers.isEmpty()) {
-        log("DNS Servers:", __LINE__);
+        APP_LOG(AppLog::DnsDebug, "DNS Servers:");
         for (const DnsServer* s : servers)
-            log(QString("    %1").arg(s->address), __LINE__);
-        log("DNS search path:", __LINE__);
+            APP_LOG(AppLog::DnsDebug, QString("    %1").arg(s->address));
+        APP_LOG(AppLog::DnsDebug, "DNS search path:");
         for (const QString& d : searchDomains)
-            log(QString("     %1").arg(d), __LINE__);
+            APP_LOG(AppLog::DnsDebug, QString("     %1").arg(d));
         clearQueries();
         configured = true;
     } else {
-        log("found no DNS servers", __LINE__);
+        APP_LOG(AppLog::DnsDebug, "found no DNS servers");
     }
 }
 
@@ -248,10 +243,11 @@ void DnsQuery::sendQuery(DnsQueryRecord* r)
     if (!datagram.isEmpty() && !to.isNull() && r->server->socket)
         sent = r->server->socket->writeDatagram(datagram, to, kDnsPort);
     if (sent == datagram.size() && sent > 0) {
-        log(QString("sent dns query %1 - %2 %3").arg(r->id).arg(r->server->address, r->service), __LINE__);
+        APP_LOG(AppLog::DnsDebug, QString("sent dns query %1 - %2 %3").arg(r->id).arg(r->server->address, r->service));
         r->state = StateSent;
     } else {
-        log(QString("failed to send dns query %1 %2 %3").arg(r->id).arg(r->server->address, r->service), __LINE__);
+        APP_LOG(AppLog::DnsDebug,
+                QString("failed to send dns query %1 %2 %3").arg(r->id).arg(r->server->address, r->service));
         emit browseFailed("DNS query send failed!");
         r->state = StateFailed;
     }
@@ -268,7 +264,7 @@ void DnsQuery::parseAnswer(const QByteArray& datagram, const QHostAddress& from,
     rd.u16();
     if (!rd.ok())
         return;
-    log(QString("id=%1 queries=%2 answers=%3").arg(msgId).arg(qdCount).arg(anCount), __LINE__);
+    APP_LOG(AppLog::DnsDebug, QString("id=%1 queries=%2 answers=%3").arg(msgId).arg(qdCount).arg(anCount));
     if (qdCount != 1 || !(flags & 0x8000))
         return;
 
@@ -318,7 +314,7 @@ void DnsQuery::parseAnswer(const QByteArray& datagram, const QHostAddress& from,
             n->type = 33;
             n->server = r->server;
             added.append(n);
-            log(QString("got srv target: %1").arg(target), __LINE__);
+            APP_LOG(AppLog::DnsDebug, QString("got srv target: %1").arg(target));
             r->state = StateDone;
             break;
         }
@@ -332,7 +328,7 @@ void DnsQuery::parseAnswer(const QByteArray& datagram, const QHostAddress& from,
                 break;
             r->port = port;
             r->hostName = target;
-            log(QString("got srv name: %1").arg(r->hostName), __LINE__);
+            APP_LOG(AppLog::DnsDebug, QString("got srv name: %1").arg(r->hostName));
             r->type = 16;
             r->sent = 0;
             break;
@@ -346,13 +342,13 @@ void DnsQuery::parseAnswer(const QByteArray& datagram, const QHostAddress& from,
                 strings << QString::fromLatin1(datagram.constData() + p + 1, n);
                 p += 1 + n;
             }
-            log("got srv text:", __LINE__);
+            APP_LOG(AppLog::DnsDebug, "got srv text:");
             r->priority = 200;
             r->version = 0;
             QString protocol;
             int keys = 0;
             for (const QString& s : strings) {
-                log(QString("     %1").arg(s), __LINE__);
+                APP_LOG(AppLog::DnsDebug, QString("     %1").arg(s));
                 if (s.startsWith("pri=")) {
                     bool ok = false;
                     const uint pri = s.mid(4).toUInt(&ok, 10);
@@ -369,7 +365,8 @@ void DnsQuery::parseAnswer(const QByteArray& datagram, const QHostAddress& from,
                     keys += 1;
                 }
             }
-            log(QString("dnd-sd: %1 %2 %3 %4").arg(r->service, protocol).arg(r->version).arg(r->priority), __LINE__);
+            APP_LOG(AppLog::DnsDebug,
+                    QString("dnd-sd: %1 %2 %3 %4").arg(r->service, protocol).arg(r->version).arg(r->priority));
             // The registration client speaks plain http only.
             if (keys != 3 || protocol != "http" || r->version == 0 || r->priority == 200) {
                 emit browseFailed("Bad text record!");
@@ -396,7 +393,7 @@ void DnsQuery::parseAnswer(const QByteArray& datagram, const QHostAddress& from,
                 emit browseSucceeded(r->address, r->port, r->priority, r->version);
                 r->state = StateDone;
             } else {
-                log("Bad IP address in A record", __LINE__);
+                APP_LOG(AppLog::DnsDebug, "Bad IP address in A record");
                 r->state = StateFailed;
                 emit browseFailed("Bad IP address in A record");
             }
@@ -411,7 +408,7 @@ void DnsQuery::parseAnswer(const QByteArray& datagram, const QHostAddress& from,
 
 void DnsQuery::process()
 {
-    log("dnsquery thread started", __LINE__);
+    APP_LOG(AppLog::DnsDebug, "dnsquery thread started");
     for (DnsServer* s : servers) {
         if (!s->socket)
             s->socket = new QUdpSocket(this);
@@ -442,7 +439,7 @@ void DnsQuery::process()
             const bool timedOut = r->sent != 0 && r->deadline != 0 && now > r->deadline;
             if (r->state == StateFailed || r->state == StateDone || timedOut) {
                 const bool finished = r->state == StateFailed || r->state == StateDone;
-                log(QString(finished ? "id %1 done" : "id %1 timed out").arg(r->id), __LINE__);
+                APP_LOG(AppLog::DnsDebug, QString(finished ? "id %1 done" : "id %1 timed out").arg(r->id));
                 delete r;
             } else {
                 keep.append(r);
@@ -462,6 +459,6 @@ void DnsQuery::process()
     qDeleteAll(servers);
     servers.clear();
     searchDomains.clear();
-    log("thread quitting", __LINE__);
+    APP_LOG(AppLog::DnsDebug, "thread quitting");
     emit finished();
 }

@@ -76,7 +76,6 @@ public slots:
 private:
     void sendQuery(DnsQueryRecord* record);
     void clearQueries();
-    void log(const QString& text, int line);
 
     QList<DnsServer*> servers;
     QStringList searchDomains;

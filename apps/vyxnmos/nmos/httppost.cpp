@@ -7,7 +7,7 @@
 #include <QTimerEvent>
 #include <QUrl>
 
-#include "nmos/hwinterface.h"
+#include "applog/applog.h"
 #include "nmos/resource.h"
 
 namespace {
@@ -22,11 +22,6 @@ QString gRegistryHost;
 int gRegistryPort = 0;
 QString gLastRequestId;
 bool gRequestBusy = false;
-
-void logMsg(HWInterface::MsgType type, const QString& msg, int line)
-{
-    HWInterface::log(type, msg, __FILE__, line);
-}
 
 QString basePath(int version)
 {
@@ -87,7 +82,7 @@ QNetworkAccessManager* HttpPost::manager()
     if (!accessible) {
         // A manager that once saw no network keeps refusing; start afresh.
         // Nothing is in flight here: the client is idle before every send.
-        logMsg(HWInterface::MsgDebug, QStringLiteral("network not accessible"), __LINE__);
+        APP_LOG(AppLog::Debug, QStringLiteral("network not accessible"));
         disconnect(gManager, nullptr, this, nullptr);
         delete gManager;
         create();
@@ -101,18 +96,16 @@ void HttpPost::postResource(Resource* resource, const QString& body, int version
         return;
     const QUrl url = registryUrl(basePath(version) + QStringLiteral("/resource"));
     if (resource->getType() == ResourceType::Node)
-        logMsg(HWInterface::MsgDebug, QStringLiteral("posting node - %1").arg(resource->getId()), __LINE__);
-    logMsg(HWInterface::MsgDebug, QStringLiteral("url: %1 %2").arg(url.toString(), describe(resource)), __LINE__);
+        APP_LOG(AppLog::Debug, QStringLiteral("posting node - %1").arg(resource->getId()));
+    APP_LOG(AppLog::Debug, QStringLiteral("url: %1 %2").arg(url.toString(), describe(resource)));
     const QByteArray bytes = body.toUtf8();
-    logMsg(HWInterface::MsgDebug,
-           QStringLiteral("info: %1")
-               .arg(QString::fromUtf8(QJsonDocument::fromJson(bytes).toJson(QJsonDocument::Indented))),
-           __LINE__);
+    APP_LOG(AppLog::Debug, QStringLiteral("info: %1")
+                               .arg(QString::fromUtf8(QJsonDocument::fromJson(bytes).toJson(QJsonDocument::Indented))));
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     QNetworkReply* reply = manager()->post(request, bytes);
     new ReplyTimeout(reply, kRegistrationTimeoutMs);
-    logMsg(HWInterface::MsgDebug, QStringLiteral("did post"), __LINE__);
+    APP_LOG(AppLog::Debug, QStringLiteral("did post"));
 }
 
 void HttpPost::postHeartbeat(Resource* node, int version)
@@ -120,10 +113,10 @@ void HttpPost::postHeartbeat(Resource* node, int version)
     if (!begin(QString::fromLatin1(kBeatId)))
         return;
     const QUrl url = registryUrl(basePath(version) + QStringLiteral("/health/nodes/") + node->getId());
-    logMsg(HWInterface::MsgVerbose, QStringLiteral("url: %1").arg(url.toString()), __LINE__);
+    APP_LOG(AppLog::Verbose, QStringLiteral("url: %1").arg(url.toString()));
     QNetworkReply* reply = manager()->post(QNetworkRequest(url), QByteArray());
     new ReplyTimeout(reply, kShortTimeoutMs);
-    logMsg(HWInterface::MsgVerbose, QStringLiteral("did post heartbeat"), __LINE__);
+    APP_LOG(AppLog::Verbose, QStringLiteral("did post heartbeat"));
 }
 
 void HttpPost::deleteResource(const QString& pluralType, const QString& id, int version)
@@ -131,12 +124,12 @@ void HttpPost::deleteResource(const QString& pluralType, const QString& id, int 
     if (!begin(id))
         return;
     const QUrl url = registryUrl(basePath(version) + QStringLiteral("/resource/") + pluralType + QLatin1Char('/') + id);
-    logMsg(HWInterface::MsgDebug, QStringLiteral("url: %1").arg(url.toString()), __LINE__);
+    APP_LOG(AppLog::Debug, QStringLiteral("url: %1").arg(url.toString()));
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     QNetworkReply* reply = manager()->deleteResource(request);
     new ReplyTimeout(reply, kShortTimeoutMs);
-    logMsg(HWInterface::MsgDebug, QStringLiteral("did delete"), __LINE__);
+    APP_LOG(AppLog::Debug, QStringLiteral("did delete"));
 }
 
 void HttpPost::onFinished(QNetworkReply* reply)
@@ -147,15 +140,14 @@ void HttpPost::onFinished(QNetworkReply* reply)
     const bool beat = id == QLatin1String(kBeatId);
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (!beat)
-        logMsg(HWInterface::MsgDebug, QStringLiteral("post finished"), __LINE__);
+        APP_LOG(AppLog::Debug, QStringLiteral("post finished"));
     if (reply->error() != QNetworkReply::NoError) {
-        logMsg(HWInterface::MsgDebug, QStringLiteral("there was an error"), __LINE__);
-        logMsg(HWInterface::MsgDebug, QStringLiteral("error: %1").arg(int(reply->error())), __LINE__);
+        APP_LOG(AppLog::Debug, QStringLiteral("there was an error"));
+        APP_LOG(AppLog::Debug, QStringLiteral("error: %1").arg(int(reply->error())));
         emit postFailed(id, status);
     } else {
         if (!beat)
-            logMsg(HWInterface::MsgDebug, QStringLiteral("post result: %1").arg(QString::fromUtf8(reply->readAll())),
-                   __LINE__);
+            APP_LOG(AppLog::Debug, QStringLiteral("post result: %1").arg(QString::fromUtf8(reply->readAll())));
         emit postSucceeded(id, status);
     }
     reply->deleteLater();
@@ -183,7 +175,7 @@ void ReplyTimeout::timerEvent(QTimerEvent* e)
         return;
     auto* reply = static_cast<QNetworkReply*>(parent());
     if (reply->isRunning()) {
-        logMsg(HWInterface::MsgDebug, QStringLiteral("reply aborting, timed out"), __LINE__);
+        APP_LOG(AppLog::Debug, QStringLiteral("reply aborting, timed out"));
         reply->abort();
     }
     timer.stop();

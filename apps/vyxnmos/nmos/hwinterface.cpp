@@ -84,9 +84,9 @@ QString channelGroups(int channels)
     return groups.join(QLatin1Char(',')) + QLatin1Char(')');
 }
 
-void logDebug(const QString& msg, int line)
+void logToInstance(AppLog::Kind kind, const QString& text, const char* file, int line)
 {
-    HWInterface::log(HWInterface::MsgDebug, msg, __FILE__, line);
+    HWInterface::log(HWInterface::MsgType(kind), text, file, line);
 }
 }  // namespace
 
@@ -110,6 +110,7 @@ HWInterface::HWInterface(QObject* parent, Mdns* mdnsObject) : QObject(parent), m
     qRegisterMetaType<HWInterface::MsgType>("HWInterface::MsgType");
     qRegisterMetaType<const char*>("const char*");
     connect(this, &HWInterface::newMsg, this, &HWInterface::logMessage, Qt::QueuedConnection);
+    AppLog::setSink(&logToInstance);
 }
 
 HWInterface::~HWInterface()
@@ -211,13 +212,13 @@ QString HWInterface::buildSdp(const SdpStreamInfo& info)
 
 bool HWInterface::fetchUrl(const QString& url, QString& text)
 {
-    logDebug(QStringLiteral("Fetching Url=%1").arg(url), __LINE__);
+    APP_LOG(AppLog::Debug, QStringLiteral("Fetching Url=%1").arg(url));
     // The URL comes from a controller: never let it name a local file or
     // resource.
     const QUrl u(url, QUrl::TolerantMode);
     const QString scheme = u.scheme().toLower();
     if (!u.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
-        logDebug(QStringLiteral("Download %1 refused: not an http or https URL").arg(url), __LINE__);
+        APP_LOG(AppLog::Debug, QStringLiteral("Download %1 refused: not an http or https URL").arg(url));
         return false;
     }
 
@@ -245,7 +246,7 @@ bool HWInterface::fetchUrl(const QString& url, QString& text)
         loop.exec();
 
     if (!reply->isFinished()) {
-        logDebug(QStringLiteral("Download %1 did not finish").arg(url), __LINE__);
+        APP_LOG(AppLog::Debug, QStringLiteral("Download %1 did not finish").arg(url));
         reply->abort();
         return false;
     }
@@ -254,8 +255,8 @@ bool HWInterface::fetchUrl(const QString& url, QString& text)
     // An error page must never become a receiver's SDP.
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() != QNetworkReply::NoError || status < 200 || status > 299) {
-        logDebug(QStringLiteral("Download %1 failed: status %2, %3").arg(url).arg(status).arg(reply->errorString()),
-                 __LINE__);
+        APP_LOG(AppLog::Debug,
+                QStringLiteral("Download %1 failed: status %2, %3").arg(url).arg(status).arg(reply->errorString()));
         return false;
     }
     text = QString::fromLatin1(body);

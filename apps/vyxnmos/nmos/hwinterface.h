@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "applog/applog.h"
 #include "vyxqrx4/src/vocab/qrx4videodefines.h"
 
 class Mdns;
@@ -41,10 +42,16 @@ QString QRX4FrameRateToSdpRate(QRX4FrameRate rate);
 class HWInterface : public QObject {
     Q_OBJECT
 public:
-    enum MsgType : int32_t { MsgInfo = 0, MsgDebug = 1, MsgDnsDebug = 2, MsgVerbose = 3 };
+    enum MsgType : int32_t {
+        MsgInfo = AppLog::Info,
+        MsgDebug = AppLog::Debug,
+        MsgDnsDebug = AppLog::DnsDebug,
+        MsgVerbose = AppLog::Verbose
+    };
     Q_ENUM(MsgType)
 
-    // `mdns` is kept for the implementation, not owned.
+    // `mdns` is kept for the implementation, not owned. Installs log() as the
+    // sink of APP_LOG.
     HWInterface(QObject* parent, Mdns* mdns);
     ~HWInterface() override;
 

@@ -8,6 +8,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include "applog/applog.h"
 #include "nmos/device.h"
 #include "nmos/flow.h"
 #include "nmos/hwinterface.h"
@@ -21,11 +22,6 @@
 #include "nmos/webserver.h"
 
 namespace {
-
-void logMsg(HWInterface::MsgType type, const QString& msg, int line)
-{
-    HWInterface::log(type, msg, __FILE__, line);
-}
 
 }  // namespace
 
@@ -129,11 +125,9 @@ int Nmos::httpPort() const
 void Nmos::startStopNmos()
 {
     if (nmosEnabled) {
-        logMsg(HWInterface::MsgInfo, QStringLiteral("starting NMOS on %1, port %2")
-                                         .arg(QHostInfo::localHostName()).arg(httpPortWanted),
-               __LINE__);
-        logMsg(HWInterface::MsgInfo, QStringLiteral("local domain name=%1").arg(QHostInfo::localDomainName()),
-               __LINE__);
+        APP_LOG(AppLog::Info,
+                QStringLiteral("starting NMOS on %1, port %2").arg(QHostInfo::localHostName()).arg(httpPortWanted));
+        APP_LOG(AppLog::Info, QStringLiteral("local domain name=%1").arg(QHostInfo::localDomainName()));
         webServer = new WebServer(this);
         // A failed start is only logged: without the port the node still runs.
         if (!webServer->start(QHostInfo::localHostName().toUtf8().constData(), httpPortWanted,
@@ -152,7 +146,7 @@ void Nmos::startStopNmos()
     if (workTimer)
         workTimer->stop();
     if (webServer) {
-        logMsg(HWInterface::MsgInfo, QStringLiteral("stopping NMOS"), __LINE__);
+        APP_LOG(AppLog::Info, QStringLiteral("stopping NMOS"));
         stopRegistration();
         // Serves the GUI thread's queue while it waits, so a PATCH blocked in
         // one of the slots below still completes.
@@ -338,7 +332,7 @@ void Nmos::setBulkTransport(bool senders, QString data, QString* resp)
     *resp = QString();
     const QJsonDocument doc = QJsonDocument::fromJson(data.toUtf8());
     if (!doc.isArray()) {
-        logMsg(HWInterface::MsgDebug, QStringLiteral("error parsing json data"), __LINE__);
+        APP_LOG(AppLog::Debug, QStringLiteral("error parsing json data"));
         return;
     }
     QJsonArray answers;
@@ -376,7 +370,7 @@ void Nmos::setBulkTransport(bool senders, QString data, QString* resp)
 
 void Nmos::activate(const QString& id, QString* reply)
 {
-    logMsg(HWInterface::MsgDebug, QStringLiteral("****************Activating!!*************"), __LINE__);
+    APP_LOG(AppLog::Debug, QStringLiteral("****************Activating!!*************"));
     QString activeJson;
     {
         std::unique_lock<std::shared_mutex> lock(stateLock_);

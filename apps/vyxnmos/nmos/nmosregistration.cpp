@@ -7,6 +7,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include "applog/applog.h"
 #include "bonjour/mdns.h"
 #include "nmos/dnsquery.h"
 #include "nmos/httppost.h"
@@ -27,11 +28,6 @@ const char kRegistrationType[] = "_nmos-registration._tcp";
 
 // Heartbeats sent by the process; only paces the "beat" log line.
 int beatCount = 0;
-
-void logMsg(HWInterface::MsgType type, const QString& msg, int line)
-{
-    HWInterface::log(type, msg, __FILE__, line);
-}
 
 QString describe(const QString& id, int status)
 {
@@ -125,9 +121,9 @@ void Nmos::startStopEmber()
 {
     if (emberEnabled) {
         // The switch is never set; there is no provider to start in this build.
-        logMsg(HWInterface::MsgInfo, QStringLiteral("starting Ember"), __LINE__);
+        APP_LOG(AppLog::Info, QStringLiteral("starting Ember"));
     } else if (emberServer) {
-        logMsg(HWInterface::MsgInfo, QStringLiteral("stopping Ember"), __LINE__);
+        APP_LOG(AppLog::Info, QStringLiteral("stopping Ember"));
         delete emberServer;
         emberServer = nullptr;
     }
@@ -141,8 +137,7 @@ void Nmos::logWebServerFailure(quint16 port)
                                                            : QHostAddress(httpBindAddress);
     const QString reason = probe.listen(address, port) ? QStringLiteral("server could not start")
                                                        : probe.errorString();
-    logMsg(HWInterface::MsgInfo, QStringLiteral("web server failed to start on port %1: %2").arg(port).arg(reason),
-           __LINE__);
+    APP_LOG(AppLog::Info, QStringLiteral("web server failed to start on port %1: %2").arg(port).arg(reason));
 }
 
 // ---------------------------------------------------------------------------
@@ -176,7 +171,7 @@ void Nmos::registrationWork()
     if (heartbeatDue) {
         ++beatCount;
         if (beatCount % 50 == 0)
-            logMsg(HWInterface::MsgDebug, QStringLiteral("beat %1").arg(beatCount), __LINE__);
+            APP_LOG(AppLog::Debug, QStringLiteral("beat %1").arg(beatCount));
         HttpPost::instance()->postHeartbeat(nodeResource, currentRegistry->version);
         pendingRequest = HeartbeatRequest;  // heartbeatDue stays until the answer
         return;
@@ -202,11 +197,11 @@ void Nmos::postSucceeded(QString id, int status)
     noAnswerCount = 0;
     switch (pendingRequest) {
     case HeartbeatRequest:
-        logMsg(HWInterface::MsgVerbose, QStringLiteral("heartbeat succeeded"), __LINE__);
+        APP_LOG(AppLog::Verbose, QStringLiteral("heartbeat succeeded"));
         heartbeatDue = false;
         break;
     case NodeDeleteRequest:
-        logMsg(HWInterface::MsgDebug, QStringLiteral("Resource deleted"), __LINE__);
+        APP_LOG(AppLog::Debug, QStringLiteral("Resource deleted"));
         break;
     default: {
         Resource* r = Resource::findById(id);
@@ -216,7 +211,7 @@ void Nmos::postSucceeded(QString id, int status)
             if (status == 200) {
                 // The registry still held a node of ours: remove it, then
                 // register everything from scratch.
-                logMsg(HWInterface::MsgDebug, QStringLiteral("            Got 200, deleting node"), __LINE__);
+                APP_LOG(AppLog::Debug, QStringLiteral("            Got 200, deleting node"));
                 if (currentRegistry)
                     HttpPost::instance()->deleteResource(QStringLiteral("nodes"), r->getId(),
                                                          currentRegistry->version);
@@ -232,8 +227,7 @@ void Nmos::postSucceeded(QString id, int status)
             std::unique_lock<std::shared_mutex> lock(stateLock_);
             r->setPosted(true);
         }
-        logMsg(HWInterface::MsgDebug, QStringLiteral("post succeeded for resource with ID: %1").arg(describe(id, status)),
-               __LINE__);
+        APP_LOG(AppLog::Debug, QStringLiteral("post succeeded for resource with ID: %1").arg(describe(id, status)));
         break;
     }
     }
@@ -252,16 +246,14 @@ void Nmos::postFailed(QString id, int status)
     noAnswerCount = 0;
     switch (pendingRequest) {
     case ResourceRequest:
-        logMsg(HWInterface::MsgDebug, QStringLiteral("post failed for resource with ID: %1").arg(describe(id, status)),
-               __LINE__);
+        APP_LOG(AppLog::Debug, QStringLiteral("post failed for resource with ID: %1").arg(describe(id, status)));
         break;
     case HeartbeatRequest:
-        logMsg(HWInterface::MsgDebug, QStringLiteral("post failed for heartbeat - %1").arg(status), __LINE__);
+        APP_LOG(AppLog::Debug, QStringLiteral("post failed for heartbeat - %1").arg(status));
         heartbeatDue = false;
         break;
     case NodeDeleteRequest:
-        logMsg(HWInterface::MsgDebug, QStringLiteral("delete failed for resource with ID: %1").arg(describe(id, status)),
-               __LINE__);
+        APP_LOG(AppLog::Debug, QStringLiteral("delete failed for resource with ID: %1").arg(describe(id, status)));
         pendingRequest = NoRequest;
         markAllUnpostedLocked();
         heartbeatTimer->stop();
@@ -272,12 +264,12 @@ void Nmos::postFailed(QString id, int status)
     pendingRequest = NoRequest;
     if (status < 400 || status >= 500) {
         if (currentRegistry) {
-            logMsg(HWInterface::MsgDebug,
-                   QStringLiteral("marking registry at %1:%2 as invalid").arg(currentRegistry->address).arg(currentRegistry->port),
-                   __LINE__);
+            APP_LOG(AppLog::Debug, QStringLiteral("marking registry at %1:%2 as invalid")
+                                       .arg(currentRegistry->address)
+                                       .arg(currentRegistry->port));
             currentRegistry->valid = false;
         }
-        logMsg(HWInterface::MsgDebug, QStringLiteral("next registry"), __LINE__);
+        APP_LOG(AppLog::Debug, QStringLiteral("next registry"));
         selectRegistry();
         return;
     }
@@ -299,12 +291,10 @@ void Nmos::browseForServer()
     int fixedPort = 0;
     int fixedVersion = 0;
     if (hw->getFixedRegistry(fixedAddress, fixedPort, fixedVersion)) {
-        logMsg(HWInterface::MsgInfo,
-               QStringLiteral("using fixed registry at %1:%2 v%3")
-                   .arg(fixedAddress)
-                   .arg(fixedPort)
-                   .arg(fixedVersion == 12 ? QStringLiteral("1.2") : QStringLiteral("1.3")),
-               __LINE__);
+        APP_LOG(AppLog::Info, QStringLiteral("using fixed registry at %1:%2 v%3")
+                                  .arg(fixedAddress)
+                                  .arg(fixedPort)
+                                  .arg(fixedVersion == 12 ? QStringLiteral("1.2") : QStringLiteral("1.3")));
         // No discovery: a late mDNS error must not open a browse window.
         multicastBrowseState = 2;
         unicastBrowseState = 2;
@@ -314,12 +304,12 @@ void Nmos::browseForServer()
     }
     multicastBrowseState = 0;
     unicastBrowseState = 0;
-    logMsg(HWInterface::MsgDnsDebug, QStringLiteral("starting mDNS browse for _nmos-register"), __LINE__);
+    APP_LOG(AppLog::DnsDebug, QStringLiteral("starting mDNS browse for _nmos-register"));
     if (mdns)
         mdns->browse(kRegisterType);
     browseWindowTimer->start();
 
-    logMsg(HWInterface::MsgDnsDebug, QStringLiteral("starting unicast browse"), __LINE__);
+    APP_LOG(AppLog::DnsDebug, QStringLiteral("starting unicast browse"));
     // A browse of an earlier cycle may still run: its thread releases it, and
     // its late signals must not end this cycle.
     dropUnicastQuery();
@@ -352,7 +342,7 @@ void Nmos::browseForServer()
         worker->start();
         return;
     }
-    logMsg(HWInterface::MsgDnsDebug, QStringLiteral("unicast browser: unable to add queries"), __LINE__);
+    APP_LOG(AppLog::DnsDebug, QStringLiteral("unicast browser: unable to add queries"));
     if (unicastBrowseState != 2)
         uniBrowseDone();
 }
@@ -375,16 +365,15 @@ void Nmos::foundRegistry(char* addr, int port, int pri, int version)
 {
     browseWindowTimer->start();  // the window ends 4 s after the last find
     const QString address = QString::fromUtf8(addr);
-    logMsg(HWInterface::MsgDnsDebug,
-           QStringLiteral("mdns found registry: %1, port=%2 pri=%3 ver=%4").arg(address).arg(port).arg(pri).arg(version),
-           __LINE__);
+    APP_LOG(
+        AppLog::DnsDebug,
+        QStringLiteral("mdns found registry: %1, port=%2 pri=%3 ver=%4").arg(address).arg(port).arg(pri).arg(version));
     addRegistry(address, port, pri, version, false);
 }
 
 void Nmos::registryError(const char* err)
 {
-    logMsg(HWInterface::MsgDnsDebug, QStringLiteral("error finding registry: %1").arg(QString::fromUtf8(err)),
-           __LINE__);
+    APP_LOG(AppLog::DnsDebug, QStringLiteral("error finding registry: %1").arg(QString::fromUtf8(err)));
     multicastBrowseDone();
 }
 
@@ -392,14 +381,14 @@ void Nmos::multicastBrowseDone()
 {
     if (multicastBrowseState == 2)
         return;
-    logMsg(HWInterface::MsgDnsDebug, QStringLiteral("multicast browse done"), __LINE__);
+    APP_LOG(AppLog::DnsDebug, QStringLiteral("multicast browse done"));
     if (mdns)
         mdns->stopBrowse();
     browseWindowTimer->stop();
     if (multicastBrowseState == 1) {
         multicastBrowseState = 2;
     } else {
-        logMsg(HWInterface::MsgDnsDebug, QStringLiteral("starting mDNS browse for _nmos-registration"), __LINE__);
+        APP_LOG(AppLog::DnsDebug, QStringLiteral("starting mDNS browse for _nmos-registration"));
         multicastBrowseState = 1;
         browseWindowTimer->start();
         if (mdns)
@@ -411,15 +400,17 @@ void Nmos::multicastBrowseDone()
 
 void Nmos::uniRegistryFound(QString addr, int port, int pri, int version)
 {
-    logMsg(HWInterface::MsgInfo,
-           QStringLiteral("unicast found registry: %1, port=%2, pri=%3 vers=%4").arg(addr).arg(port).arg(pri).arg(version),
-           __LINE__);
+    APP_LOG(AppLog::Info, QStringLiteral("unicast found registry: %1, port=%2, pri=%3 vers=%4")
+                              .arg(addr)
+                              .arg(port)
+                              .arg(pri)
+                              .arg(version));
     addRegistry(addr, port, pri, version, true);
 }
 
 void Nmos::uniBrowseError(QString errMsg)
 {
-    logMsg(HWInterface::MsgDnsDebug, QStringLiteral("unicast browse error: %1").arg(errMsg), __LINE__);
+    APP_LOG(AppLog::DnsDebug, QStringLiteral("unicast browse error: %1").arg(errMsg));
 }
 
 void Nmos::uniBrowseDone()
@@ -427,7 +418,7 @@ void Nmos::uniBrowseDone()
     if (unicastBrowseState == 2)
         return;
     dropUnicastQuery();
-    logMsg(HWInterface::MsgDnsDebug, QStringLiteral("unicast browse done"), __LINE__);
+    APP_LOG(AppLog::DnsDebug, QStringLiteral("unicast browse done"));
     unicastBrowseState = 2;
     if (multicastBrowseState == 2)
         selectRegistry();
@@ -459,14 +450,14 @@ void Nmos::addRegistry(const QString& address, int port, int priority, int versi
 
 void Nmos::selectRegistry()
 {
-    logMsg(HWInterface::MsgDnsDebug, QStringLiteral("checking registry"), __LINE__);
+    APP_LOG(AppLog::DnsDebug, QStringLiteral("checking registry"));
     RegistryEntry* best = nullptr;
     for (RegistryEntry* e : registries) {
         if (e->valid && e->priority < kUnusablePriority && (!best || e->priority < best->priority))
             best = e;
     }
     if (!best) {
-        logMsg(HWInterface::MsgDnsDebug, QStringLiteral("No registry, restarting browse"), __LINE__);
+        APP_LOG(AppLog::DnsDebug, QStringLiteral("No registry, restarting browse"));
         clearRegistries();
         browseRetryTimer->start();
         return;
@@ -479,8 +470,7 @@ void Nmos::selectRegistry()
         republishPending = true;
     }
     currentRegistry = best;
-    logMsg(HWInterface::MsgDnsDebug, QStringLiteral("Registry changed: %1, port=%2").arg(best->address).arg(best->port),
-           __LINE__);
+    APP_LOG(AppLog::DnsDebug, QStringLiteral("Registry changed: %1, port=%2").arg(best->address).arg(best->port));
     hw->setRegistryAddress(best->address);
     HttpPost::instance()->setRegistry(best->address, best->port);
     hw->setStatus(QStringLiteral("Registering"), best->unicast ? QStringLiteral("DNS-SD") : QStringLiteral("MDNS"),
@@ -504,9 +494,9 @@ void Nmos::publishNode()
 {
     if (currentRegistry && currentRegistry->version == 13)
         return;
-    logMsg(HWInterface::MsgDebug,
-           QStringLiteral("publishing entry - %1").arg(currentRegistry ? QStringLiteral("nover") : QStringLiteral("ver")),
-           __LINE__);
+    APP_LOG(
+        AppLog::Debug,
+        QStringLiteral("publishing entry - %1").arg(currentRegistry ? QStringLiteral("nover") : QStringLiteral("ver")));
     QStringList records{QStringLiteral("api_proto=http"), QStringLiteral("api_ver=v1.2,v1.3")};
     if (!currentRegistry) {
         records << QStringLiteral("ver_slf=0") << QStringLiteral("ver_src=0") << QStringLiteral("ver_flw=0")

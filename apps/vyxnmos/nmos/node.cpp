@@ -2,6 +2,8 @@
 
 #include <QJsonArray>
 
+#include "applog/applog.h"
+
 namespace {
 // A full grandmaster id: eight two-digit bytes joined by "-".
 const int kGrandmasterChars = 23;
@@ -10,11 +12,6 @@ QString interfaceText(const QList<NetworkInterfaceInfo>& list, int i)
 {
     const NetworkInterfaceInfo e = i < list.size() ? list.at(i) : NetworkInterfaceInfo();
     return QStringLiteral("%1: %2 %3 %4 %5").arg(i).arg(e.name, e.macAddress, e.switchChassisId, e.switchPortId);
-}
-
-void logChange(const QString& msg, int line)
-{
-    HWInterface::log(HWInterface::MsgDebug, msg, __FILE__, line);
 }
 }  // namespace
 
@@ -95,15 +92,15 @@ bool Node::update()
     bool changed = false;
     if (storeIfChanged(hostName, hw->getHostName())) {
         changed = true;
-        logChange(QStringLiteral("node changed: host name"), __LINE__);
+        APP_LOG(AppLog::Debug, QStringLiteral("node changed: host name"));
     }
     if (storeIfChanged(label, hw->getHostName() + QStringLiteral("-Node"))) {
         changed = true;
-        logChange(QStringLiteral("node changed: label"), __LINE__);
+        APP_LOG(AppLog::Debug, QStringLiteral("node changed: label"));
     }
     if (storeIfChanged(hostAddress, hw->getHostAddress())) {
         changed = true;
-        logChange(QStringLiteral("node changed: ip address"), __LINE__);
+        APP_LOG(AppLog::Debug, QStringLiteral("node changed: ip address"));
     }
 
     QList<NetworkInterfaceInfo> now;
@@ -111,12 +108,12 @@ bool Node::update()
     for (int card = 0; card < cards; ++card)
         now += hw->getInterfaces(card, 0);
     if (now != interfaces) {
-        logChange(QStringLiteral("node changed: interfaces"), __LINE__);
+        APP_LOG(AppLog::Debug, QStringLiteral("node changed: interfaces"));
         int first = 0;
         while (first < now.size() && first < interfaces.size() && now.at(first) == interfaces.at(first))
             ++first;
-        logChange(interfaceText(interfaces, first), __LINE__);
-        logChange(interfaceText(now, first), __LINE__);
+        APP_LOG(AppLog::Debug, interfaceText(interfaces, first));
+        APP_LOG(AppLog::Debug, interfaceText(now, first));
         interfaces = now;
         changed = true;
     }

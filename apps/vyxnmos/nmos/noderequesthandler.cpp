@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "applog/applog.h"
 #include "httpd/httpdrequest.h"
 #include "nmos/nmos.h"
 #include "nmos/webserver.h"
@@ -10,9 +11,8 @@ bool NodeRequestHandler::handle(HttpdRequest* request)
 {
     if (!prefixMatch(request->path, "/x-nmos/node"))
         return false;
-    log(QStringLiteral("Node Request Handler %1: %2")
-            .arg(QString::fromUtf8(request->method), QString::fromUtf8(request->path)),
-        __LINE__);
+    APP_LOG(AppLog::Debug, QStringLiteral("Node Request Handler %1: %2")
+                               .arg(QString::fromUtf8(request->method), QString::fromUtf8(request->path)));
     if (strcmp(request->method, "GET") == 0)
         return handleGet(request);
     if (strcmp(request->method, "PUT") == 0)
@@ -70,9 +70,9 @@ bool NodeRequestHandler::handleGet(HttpdRequest* request)
     if (body.isEmpty()) {
         body = errorBody(404, "not supported");
         status = 404;
-        log(QStringLiteral("unknown url: %1").arg(QString::fromUtf8(rest)), __LINE__);
+        APP_LOG(AppLog::Debug, QStringLiteral("unknown url: %1").arg(QString::fromUtf8(rest)));
     }
-    logResponse("response: %1", body, __LINE__);
+    APP_LOG(AppLog::Debug, responseText("response: %1", body));
     return answer(request, status, body, Body::Json);
 }
 
@@ -88,9 +88,9 @@ bool NodeRequestHandler::handlePut(HttpdRequest* request)
     // invalid byte.
     const QByteArray bytes = readBodyBytes(request);
     const QString data = QString::fromUtf8(bytes);
-    log(QStringLiteral("Json: %1").arg(indented(bytes, QString())), __LINE__);
+    APP_LOG(AppLog::Debug, QStringLiteral("Json: %1").arg(indented(bytes, QString())));
     webServer->emitTarget(seg[1], data);
-    log(QStringLiteral("response: %1").arg(indented(bytes, QString())), __LINE__);
+    APP_LOG(AppLog::Debug, QStringLiteral("response: %1").arg(indented(bytes, QString())));
     // The body is not examined: whatever arrived is echoed.
     return answer(request, 202, bytes, Body::Json);
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "applog/applog.h"
 #include "httpd/httpdrequest.h"
 #include "nmos/nmos.h"
 
@@ -9,9 +10,8 @@ bool SdpRequestHandler::handle(HttpdRequest* request)
 {
     if (!prefixMatch(request->path, "/sdp"))
         return false;
-    log(QStringLiteral("Sdp Request Handler %1: %2")
-            .arg(QString::fromUtf8(request->method), QString::fromUtf8(request->path)),
-        __LINE__);
+    APP_LOG(AppLog::Debug, QStringLiteral("Sdp Request Handler %1: %2")
+                               .arg(QString::fromUtf8(request->method), QString::fromUtf8(request->path)));
     if (strcmp(request->method, "GET") != 0)
         return false;
     const QByteArray rest = restOfPath(request->path, 5);
@@ -19,10 +19,10 @@ bool SdpRequestHandler::handle(HttpdRequest* request)
     if (parts.size() != 1)
         return false;
     if (!nmos->getSenderIds().contains(parts[0])) {
-        log(QStringLiteral("unknown url: %1").arg(QString::fromUtf8(rest)), __LINE__);
+        APP_LOG(AppLog::Debug, QStringLiteral("unknown url: %1").arg(QString::fromUtf8(rest)));
         return false;
     }
     const QString sdp = nmos->getTransportFile(parts[0]);
-    log(QStringLiteral("sending SDP:%1").arg(sdp), __LINE__);
+    APP_LOG(AppLog::Debug, QStringLiteral("sending SDP:%1").arg(sdp));
     return answer(request, 200, sdp.toUtf8(), Body::Sdp);
 }

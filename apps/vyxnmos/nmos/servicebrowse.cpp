@@ -1,15 +1,8 @@
 #include "nmos/servicebrowse.h"
 
-#include "nmos/hwinterface.h"
+#include "applog/applog.h"
 
 #include <QDnsLookup>
-
-namespace {
-void browseLog(HWInterface::MsgType type, const QString& text, int line)
-{
-    HWInterface::log(type, text, __FILE__, line);
-}
-}  // namespace
 
 ServiceBrowse::ServiceBrowse(const QString& name, const QStringList& searchDomains,
                              const QHostAddress& server, QObject* parent)
@@ -47,14 +40,14 @@ bool ServiceBrowse::next()
         const QString instance = instances.takeFirst();
         startLookup(QDnsLookup::SRV, instance);
         browseState = 1;
-        browseLog(HWInterface::MsgInfo, "SRV_LOOKUP", __LINE__);
+        APP_LOG(AppLog::Info, "SRV_LOOKUP");
         return true;
     }
     if (!domains.isEmpty()) {
         const QString name = serviceName + domains.takeFirst();
         startLookup(QDnsLookup::PTR, name);
-        browseLog(HWInterface::MsgInfo, QString("dns-sd: checking <%1>").arg(name), __LINE__);
-        browseLog(HWInterface::MsgInfo, "PTR_LOOKUP", __LINE__);
+        APP_LOG(AppLog::Info, QString("dns-sd: checking <%1>").arg(name));
+        APP_LOG(AppLog::Info, "PTR_LOOKUP");
         browseState = 0;
         return true;
     }
@@ -63,15 +56,14 @@ bool ServiceBrowse::next()
 
 void ServiceBrowse::handleLookup()
 {
-    browseLog(HWInterface::MsgInfo, "handle lookup", __LINE__);
+    APP_LOG(AppLog::Info, "handle lookup");
     QDnsLookup* l = qobject_cast<QDnsLookup*>(sender());
     if (!l || l != lookup)
         return;
 
     if (l->error() != QDnsLookup::NoError) {
         const QString text = l->errorString();
-        browseLog(HWInterface::MsgDebug,
-                  QString("DNS lookup failed - state=%1 error=%2").arg(browseState).arg(text), __LINE__);
+        APP_LOG(AppLog::Debug, QString("DNS lookup failed - state=%1 error=%2").arg(browseState).arg(text));
         if (domains.isEmpty()) {
             releaseLookup();
             emit error(text);
@@ -83,12 +75,12 @@ void ServiceBrowse::handleLookup()
         return;
     }
 
-    browseLog(HWInterface::MsgDebug, QString("dns-sd: lookup succeeded - state=%1").arg(browseState), __LINE__);
+    APP_LOG(AppLog::Debug, QString("dns-sd: lookup succeeded - state=%1").arg(browseState));
     switch (browseState) {
     case 0:
         instances.clear();
         for (const QDnsDomainNameRecord& r : l->pointerRecords()) {
-            browseLog(HWInterface::MsgDebug, QString("dns-sd: found %1, points to %2").arg(r.name(), r.value()), __LINE__);
+            APP_LOG(AppLog::Debug, QString("dns-sd: found %1, points to %2").arg(r.name(), r.value()));
             instances << r.value();
         }
         break;
@@ -96,15 +88,14 @@ void ServiceBrowse::handleLookup()
         const QList<QDnsServiceRecord> srv = l->serviceRecords();
         if (!srv.isEmpty()) {
             const QDnsServiceRecord& r = srv.first();
-            browseLog(HWInterface::MsgDebug,
-                      QString("dns-sd: found, name=%1, target=%2, port=%3").arg(r.name(), r.target()).arg(r.port()),
-                      __LINE__);
+            APP_LOG(AppLog::Debug,
+                    QString("dns-sd: found, name=%1, target=%2, port=%3").arg(r.name(), r.target()).arg(r.port()));
             port = r.port();
             target = r.target();
             const QString name = l->name();
             startLookup(QDnsLookup::TXT, name);
             browseState = 2;
-            browseLog(HWInterface::MsgInfo, "TXT_LOOKUP", __LINE__);
+            APP_LOG(AppLog::Info, "TXT_LOOKUP");
             return;
         }
         break;
@@ -128,13 +119,12 @@ void ServiceBrowse::handleLookup()
                     keys += 1;
                 }
             }
-            browseLog(HWInterface::MsgDebug,
-                      QString("dnd-sd: %1 %2 %3 %4").arg(target, protocol).arg(version).arg(priority), __LINE__);
+            APP_LOG(AppLog::Debug, QString("dnd-sd: %1 %2 %3 %4").arg(target, protocol).arg(version).arg(priority));
             // The registration client speaks plain http only.
             if (keys == 3 && protocol == "http" && version != 0 && priority != 200) {
                 startLookup(QDnsLookup::A, target);
                 browseState = 3;
-                browseLog(HWInterface::MsgInfo, "HOST_LOOKUP", __LINE__);
+                APP_LOG(AppLog::Info, "HOST_LOOKUP");
                 return;
             }
         }
@@ -143,9 +133,9 @@ void ServiceBrowse::handleLookup()
         const QList<QDnsHostAddressRecord> hosts = l->hostAddressRecords();
         if (!hosts.isEmpty()) {
             const QString addr = hosts.first().value().toString();
-            browseLog(HWInterface::MsgInfo,
-                      QString("dns-sd: found, name=%1, ip=%2 pri=%3 vers=%4").arg(target, addr).arg(priority).arg(version),
-                      __LINE__);
+            APP_LOG(
+                AppLog::Info,
+                QString("dns-sd: found, name=%1, ip=%2 pri=%3 vers=%4").arg(target, addr).arg(priority).arg(version));
             emit found(addr, port, priority, version);
         }
         break;
@@ -156,8 +146,8 @@ void ServiceBrowse::handleLookup()
 
     if (next())
         return;
-    browseLog(HWInterface::MsgInfo, "DONE", __LINE__);
-    browseLog(HWInterface::MsgDebug, "DNS-SD lookup done", __LINE__);
+    APP_LOG(AppLog::Info, "DONE");
+    APP_LOG(AppLog::Debug, "DNS-SD lookup done");
     emit done();
     releaseLookup();
 }

@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "applog/applog.h"
 #include "nmos/hwinterface.h"
 #include "nmos/resource.h"
 
@@ -19,11 +20,6 @@ const char kAbsolute[] = "activate_scheduled_absolute";
 constexpr uint64_t kNsPerSecond = 1000000000ull;
 // Far past any 32-bit value; digits beyond it stop counting, so no overflow.
 constexpr qint64 kDecimalCap = qint64(1) << 40;
-
-void logDebug(const QString& msg, int line)
-{
-    HWInterface::log(HWInterface::MsgDebug, msg, __FILE__, line);
-}
 
 // Strict signed decimal: optional '-', at least one digit, nothing else. A
 // value too long to hold saturates past any 32-bit value: it is still a
@@ -323,7 +319,7 @@ bool Transport::parsePatch(const QString& body, bool* activationRequested)
     *activationRequested = false;
     const QJsonDocument doc = QJsonDocument::fromJson(body.toUtf8());
     if (!doc.isObject()) {
-        logDebug(QStringLiteral("error parsing json data"), __LINE__);
+        APP_LOG(AppLog::Debug, QStringLiteral("error parsing json data"));
         return false;
     }
     return parsePatchJson(doc.object(), activationRequested);

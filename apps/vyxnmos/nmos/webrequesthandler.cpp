@@ -8,7 +8,6 @@
 #include "httpd/httpddynamicoutput.h"
 #include "httpd/httpdfifo.h"
 #include "httpd/httpdrequest.h"
-#include "nmos/hwinterface.h"
 #include "nmos/webserver.h"
 
 namespace {
@@ -70,11 +69,6 @@ QByteArray WebRequestHandler::errorBody(int code, const char* error)
     return QByteArray("{\"code\":") + QByteArray::number(code) + ",\"debug\":null,\"error\":\"" + error + "\"}";
 }
 
-void WebRequestHandler::log(const QString& msg, int line)
-{
-    HWInterface::log(HWInterface::MsgDebug, msg, __FILE__, line);
-}
-
 QString WebRequestHandler::indented(const QByteArray& body, const QString& otherwise)
 {
     const QJsonDocument doc = QJsonDocument::fromJson(body);
@@ -83,9 +77,9 @@ QString WebRequestHandler::indented(const QByteArray& body, const QString& other
     return otherwise;
 }
 
-void WebRequestHandler::logResponse(const char* label, const QByteArray& body, int line)
+QString WebRequestHandler::responseText(const char* label, const QByteArray& body)
 {
-    log(QString::fromLatin1(label).arg(indented(body, QString::fromUtf8(body))), line);
+    return QString::fromLatin1(label).arg(indented(body, QString::fromUtf8(body)));
 }
 
 bool WebRequestHandler::answer(HttpdRequest* request, int code, const QByteArray& body, Body kind,

@@ -26,9 +26,8 @@ public:
     // {"code":N,"debug":null,"error":"..."}
     static QByteArray errorBody(int code, const char* error);
 
-    static void log(const QString& msg, int line);
     // "response: %1" with the body indented when it is JSON.
-    static void logResponse(const char* label, const QByteArray& body, int line);
+    static QString responseText(const char* label, const QByteArray& body);
     // The body in indented form when it parses as JSON, else `otherwise`.
     static QString indented(const QByteArray& body, const QString& otherwise);
     // Status line, headers, body and (for JSON) a line feed. The output is

@@ -12,6 +12,7 @@ target_sources(nmos_tests PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/../support/loopbackhttpserver.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../support/onecard.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../hwinterface_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../applog_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../resourceid_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../resourcejson_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../resource_test.cpp

@@ -3,4 +3,7 @@ target_sources(bonjour PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/../qzeroconf.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../qzeroconfservice.h
   ${CMAKE_CURRENT_LIST_DIR}/../qzeroconfservice.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../mdns.h
+  ${CMAKE_CURRENT_LIST_DIR}/../mdns.cpp
 )
+target_link_libraries(bonjour PRIVATE applog)

@@ -1,8 +1,6 @@
-# mdns lives in bonjour/ but logs through the node's hardware interface, so
-# it is built into the node library over the bonjour layer.
+# Registry discovery: unicast DNS-SD and the DNS service browse; mDNS comes
+# from the bonjour library.
 target_sources(nmos PRIVATE
-  ${CMAKE_CURRENT_LIST_DIR}/../../bonjour/mdns.h
-  ${CMAKE_CURRENT_LIST_DIR}/../../bonjour/mdns.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../dnsquery.h
   ${CMAKE_CURRENT_LIST_DIR}/../dnsquery.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../servicebrowse.h
