@@ -56,6 +56,8 @@ function(vyx_test_executable name label)
     endif()
     target_sources(${name} PRIVATE ${stub})
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+  # Cases are named by their generators; the value dumps gtest adds to the
+  # listing stay out of the test names.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
     PROPERTIES LABELS ${label})
 endfunction()
