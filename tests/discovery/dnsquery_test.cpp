@@ -249,7 +249,7 @@ INSTANTIATE_TEST_SUITE_P(
         TxtCase{"version_2", {"api_proto=http", "api_ver=v2.0", "pri=10"}, "reghost.lab", false, 0, 0},
         TxtCase{"key_twice", {"api_proto=http", "pri=10", "pri=11"}, "reghost.lab", false, 0, 0},
         TxtCase{"upper_case_key", {"API_PROTO=http", "api_ver=v1.3", "pri=10"}, "reghost.lab", false, 0, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST_F(DnsQueryParse, ARecordOfFourBytesIsTheAddress)
 {
@@ -316,7 +316,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ForgedCase{"other_address", "127.0.0.154", 53, 0x8180, 7},
                       ForgedCase{"not_a_reply", "127.0.0.153", 53, 0x0100, 7},
                       ForgedCase{"other_id", "127.0.0.153", 53, 0x8180, 8}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST_F(DnsQueryParse, TwoQuestionsAreIgnored)
 {

@@ -38,7 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
         HostCase{"long_serial_and_model_cut_to_31", "-", std::string(40, 's'), std::string(40, 'm'),
                  "vyx-" + std::string(31, 'm') + "-" + std::string(31, 's')},
         HostCase{"long_name_cut_to_255", std::string(300, 'a'), "S", "M", std::string(255, 'a')}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tc) { return std::string(tc.param.name); });
 
 struct TxtCase
 {
@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
         TxtCase{"pri_200", Txt{{"api_ver", "v1.3"}, {"api_proto", "http"}, {"pri", "200"}}, false, 0, 0},
         TxtCase{"no_version", Txt{{"api_proto", "http"}, {"pri", "10"}}, false, 0, 0},
         TxtCase{"no_records", Txt{}, false, 0, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST(MdnsErrors, ZeroConfCodesBecomeTheirTexts)
 {
