@@ -110,7 +110,8 @@ TEST_F(FakeCard, SenderSdpAndTransportParamsAgreeForEveryLeg)
             const QString source = p.value("source_ip").toString();
             EXPECT_EQ(sfpAddress(id, leg), source);
             EXPECT_EQ(source, sdp[leg].filterSource);
-            EXPECT_EQ(QJsonArray{source}, constraints[leg].toObject().value("source_ip").toObject().value("enum").toArray());
+            EXPECT_EQ(QJsonArray{source},
+                      constraints[leg].toObject().value("source_ip").toObject().value("enum").toArray());
             EXPECT_EQ(p.value("destination_ip").toString(), sdp[leg].connection);
             EXPECT_EQ(p.value("destination_ip").toString(), sdp[leg].filterDestination);
             EXPECT_EQ(QString::number(p.value("destination_port").toInt()), sdp[leg].port);

@@ -155,6 +155,9 @@ TEST_F(NmosStaging, ActiveShowsTheRequestedTimeOnceAScheduledActivationRan)
         {"activate_scheduled_relative", "2:5", 1002000000005ull, "1002:5"},
         {"activate_scheduled_absolute", "1003:0", 1003000000000ull, "1003:0"},
     };
+    auto activeActivation = [this](const QString& id) {
+        return object(nmos->getActiveTransport(id)).value("activation").toObject();
+    };
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
         const auto& c = cases[i];
         SCOPED_TRACE(c.mode);
@@ -167,17 +170,17 @@ TEST_F(NmosStaging, ActiveShowsTheRequestedTimeOnceAScheduledActivationRan)
         // Pending: the active side shows nothing of the staged request yet.
         env.setTimeNs(c.dueNs - 1);
         nmos->doAnyWork();
-        EXPECT_TRUE(object(nmos->getActiveTransport(id)).value("activation").toObject().value("requested_time").isNull());
+        EXPECT_TRUE(activeActivation(id).value("requested_time").isNull());
 
         env.setTimeNs(c.dueNs);
         nmos->doAnyWork();
-        const QJsonObject activation = object(nmos->getActiveTransport(id)).value("activation").toObject();
+        const QJsonObject activation = activeActivation(id);
         EXPECT_EQ(QString::fromLatin1(c.mode), activation.value("mode").toString());
         EXPECT_EQ(QString::fromLatin1(c.requested), activation.value("requested_time").toString());
         EXPECT_EQ(QString::fromLatin1(c.activationTime), activation.value("activation_time").toString());
 
         ASSERT_EQ(200, patch(id, R"({"activation":{"mode":"activate_immediate"}})", &reply));
-        EXPECT_TRUE(object(nmos->getActiveTransport(id)).value("activation").toObject().value("requested_time").isNull());
+        EXPECT_TRUE(activeActivation(id).value("requested_time").isNull());
     }
 }
 

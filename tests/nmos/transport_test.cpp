@@ -214,9 +214,10 @@ TEST_F(TransportTest, SenderRefusesWrongTypesButTakesNullAndAuto)
         EXPECT_FALSE(t->parsePatch(QString::fromUtf8(body), &activation));
         EXPECT_EQ(before, t->toJson());
     }
-    EXPECT_TRUE(t->parsePatch(R"({"receiver_id":null,"transport_params":[{"destination_ip":"auto","source_ip":null}]})",
-                              &activation));
-    EXPECT_TRUE(t->toJson().contains(R"({"destination_ip":"auto","destination_port":"auto","rtp_enabled":true,"source_ip":"")"));
+    EXPECT_TRUE(t->parsePatch(
+        R"({"receiver_id":null,"transport_params":[{"destination_ip":"auto","source_ip":null}]})", &activation));
+    EXPECT_TRUE(t->toJson().contains(
+        R"({"destination_ip":"auto","destination_port":"auto","rtp_enabled":true,"source_ip":"")"));
 }
 
 TEST_F(TransportTest, SenderRejectsTransportFileAndUnknownMembersWhole)

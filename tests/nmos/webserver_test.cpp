@@ -385,12 +385,12 @@ TEST_F(WebApi, WrongJsonTypesAreRefusedAndChangeNothing)
         EXPECT_EQ(before.body, exchange(webRequest("GET", path)).body);
     }
     // Null and "auto" stay values a controller may send.
-    EXPECT_EQ(200, exchange(webRequest("PATCH", tx + "/staged",
-                                       R"({"receiver_id":null,"transport_params":[{"destination_ip":"auto","source_ip":null}]})"))
-                       .status);
-    EXPECT_EQ(200, exchange(webRequest("PATCH", rx + "/staged",
-                                       R"({"sender_id":null,"transport_params":[{"interface_ip":"auto","multicast_ip":null,"source_ip":null}]})"))
-                       .status);
+    const QByteArray txNulls =
+        R"({"receiver_id":null,"transport_params":[{"destination_ip":"auto","source_ip":null}]})";
+    const QByteArray rxNulls =
+        R"({"sender_id":null,"transport_params":[{"interface_ip":"auto","multicast_ip":null,"source_ip":null}]})";
+    EXPECT_EQ(200, exchange(webRequest("PATCH", tx + "/staged", txNulls)).status);
+    EXPECT_EQ(200, exchange(webRequest("PATCH", rx + "/staged", rxNulls)).status);
 }
 
 TEST_F(WebApi, HttpOneZeroSenderPatchGetsALengthOrAClose)
