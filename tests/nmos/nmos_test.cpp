@@ -142,6 +142,48 @@ TEST_F(NmosStaging, ScheduledPatchWaitsForTheCardClock)
     EXPECT_EQ(1, env.fake()->hardwareParams().size());
 }
 
+// Regression: /active showed requested_time null after a scheduled
+// activation, so a controller could not see its own request had run.
+TEST_F(NmosStaging, ActiveShowsTheRequestedTimeOnceAScheduledActivationRan)
+{
+    const struct {
+        const char* mode;
+        const char* requested;
+        uint64_t dueNs;
+        const char* activationTime;
+    } cases[] = {
+        {"activate_scheduled_relative", "2:5", 1002000000005ull, "1002:5"},
+        {"activate_scheduled_absolute", "1003:0", 1003000000000ull, "1003:0"},
+    };
+    auto activeActivation = [this](const QString& id) {
+        return object(nmos->getActiveTransport(id)).value("activation").toObject();
+    };
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.mode);
+        const QString id = i == 0 ? senders[0] : receivers[0];
+        env.setTimeNs(1000000000000ull);
+        QString reply;
+        ASSERT_EQ(202, patch(id, QStringLiteral(R"({"activation":{"mode":"%1","requested_time":"%2"}})")
+                                     .arg(c.mode, c.requested),
+                             &reply));
+        // Pending: the active side shows nothing of the staged request yet.
+        env.setTimeNs(c.dueNs - 1);
+        nmos->doAnyWork();
+        EXPECT_TRUE(activeActivation(id).value("requested_time").isNull());
+
+        env.setTimeNs(c.dueNs);
+        nmos->doAnyWork();
+        const QJsonObject activation = activeActivation(id);
+        EXPECT_EQ(QString::fromLatin1(c.mode), activation.value("mode").toString());
+        EXPECT_EQ(QString::fromLatin1(c.requested), activation.value("requested_time").toString());
+        EXPECT_EQ(QString::fromLatin1(c.activationTime), activation.value("activation_time").toString());
+
+        ASSERT_EQ(200, patch(id, R"({"activation":{"mode":"activate_immediate"}})", &reply));
+        EXPECT_TRUE(activeActivation(id).value("requested_time").isNull());
+    }
+}
+
 TEST_F(NmosStaging, CancelledActivationNeverRuns)
 {
     env.setTimeNs(1000000000000ull);
@@ -181,6 +223,7 @@ TEST_F(NmosStaging, PlainAndRejectedPatches)
         const char* body;
     } rejected[] = {
         {"not_json", "{master_enable"},
+        {"master_enable_text", R"({"master_enable":"yes"})"},
         {"unknown_member", R"({"master_enable":true,"bogus":1})"},
         {"bad_tai", R"({"master_enable":true,"activation":{"mode":"activate_scheduled_absolute","requested_time":"-5:0"}})"},
         {"port_over_16_bits", R"({"master_enable":true,"transport_params":[{"destination_port":65536}]})"},

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QThread>
 
 #include <atomic>
@@ -114,6 +116,61 @@ TEST_F(NmosConcurrency, ParallelGetsDuringPatchLoops)
     EXPECT_EQ(0, failures.load()) << firstFailure.toStdString();
     EXPECT_EQ(100, answered.load());
 }
+
+// Regression: the resource refresh and creation held the state lock while
+// the card answered, so every HTTP reader waited for a slow card.
+struct SlowCardCase {
+    const char* name;
+    FakeHW::Hook hook;
+    void (*work)(Nmos* nmos);
+    int sendersWhileSlow;
+    int sendersAfter;
+    const char* labelAfter;  // in the Node API's senders list
+};
+const SlowCardCase kSlowCard[] = {
+    {"update_resources", FakeHW::Hook::DeviceLabel, [](Nmos* n) { n->updateResources(0); }, 12, 12,
+     R"("label":"Slow-TxVideo1")"},
+    {"create_resources", FakeHW::Hook::DualPath, [](Nmos* n) { n->createResources(1, 1, 0, 0, 1, 0, 0); }, 12, 13,
+     R"("label":"Card0-TxVideo1")"},
+};
+
+class NmosSlowCard : public NmosConcurrency, public ::testing::WithParamInterface<SlowCardCase> {};
+
+TEST_P(NmosSlowCard, ReadersAreServedWhileTheCardIsSlow)
+{
+    const SlowCardCase& c = GetParam();
+    const QByteArray staged =
+        "/x-nmos/connection/v1.1/single/senders/" + nmos->getSenderIds().value(0).toUtf8() + "/staged";
+    env.fake()->setDeviceLabel(0, QStringLiteral("Slow"));
+    env.fake()->holdHook(c.hook);
+    bool held = false;
+    WebResponse senders;
+    WebResponse transport;
+    // Served on the HTTP workers while this (GUI) thread waits in the card's
+    // hook; the hook is released once they are answered or have timed out.
+    std::thread client([&] {
+        held = env.fake()->waitForHeldCall(10000);
+        if (held) {
+            senders = webExchange(port, webRequest("GET", "/x-nmos/node/v1.3/senders/"));
+            transport = webExchange(port, webRequest("GET", staged));
+        }
+        env.fake()->releaseHook();
+    });
+    c.work(nmos.get());
+    client.join();
+    ASSERT_TRUE(held);
+    EXPECT_EQ(200, senders.status) << senders.raw.toStdString();
+    EXPECT_EQ(200, transport.status) << transport.raw.toStdString();
+    // While the card was slow the readers saw the state before the change.
+    EXPECT_EQ(c.sendersWhileSlow, QJsonDocument::fromJson(senders.body).array().size());
+    EXPECT_FALSE(senders.body.contains("Slow-"));
+    EXPECT_EQ(c.sendersAfter, nmos->getSenderIds().size());
+    const QString list = nmos->getResourceListJson(nmos->getSenderIds(), 13);
+    EXPECT_TRUE(list.contains(QLatin1String(c.labelAfter))) << list.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Nmos, NmosSlowCard, ::testing::ValuesIn(kSlowCard),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // The GUI thread stops the node while a worker waits for it in a PATCH: the
 // stop must serve that call instead of waiting for the worker forever.

@@ -10,7 +10,9 @@ namespace {
 
 using namespace onecard;
 
-const char kPtp[] = "a=ts-refclk:ptp=IEEE1588-2008:00-11-22-ff-fe-33-44-55\n";
+// Upper-case hex although the card answers in lower case: SDP checkers take
+// no other form.
+const char kPtp[] = "a=ts-refclk:ptp=IEEE1588-2008:00-11-22-FF-FE-33-44-55\n";
 
 class SdpBuilder : public OneCardFixture {
 protected:

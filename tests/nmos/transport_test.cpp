@@ -135,15 +135,17 @@ const PatchCase kReceiverPatches[] = {
     {"empty_object", "{}", true, false, nullptr},
     {"sender_id", R"({"sender_id":"abc"})", true, false, R"("sender_id":"abc")"},
     {"sender_id_null", R"({"sender_id":null})", true, false, R"("sender_id":null)"},
-    {"master_enable_not_bool", R"({"master_enable":"yes"})", true, false, R"("master_enable":false,)"},
     {"port_number", R"({"transport_params":[{"destination_port":5004}]})", true, false, R"({"destination_port":5004,)"},
     {"port_empty_text_ignored", R"({"transport_params":[{"destination_port":""}]})", true, false, nullptr},
     {"port_null_is_zero", R"({"transport_params":[{"destination_port":null}]})", true, false, R"({"destination_port":0,)"},
     {"port_max", R"({"transport_params":[{"destination_port":65535}]})", true, false, R"({"destination_port":65535,)"},
-    {"rtp_enabled_not_bool", R"({"transport_params":[{"rtp_enabled":1}]})", true, false, R"("rtp_enabled":false)"},
     {"source_ip_empty_ignored", R"({"transport_params":[{"source_ip":""}]})", true, false, nullptr},
     {"multicast_ip", R"({"transport_params":[{"multicast_ip":"239.1.2.3"}]})", true, false, R"("multicast_ip":"239.1.2.3")"},
     {"third_leg_ignored", R"({"transport_params":[{},{},{"destination_port":7}]})", true, false, nullptr},
+    // Null is a value IS-05 allows for addresses and ids: never refused.
+    {"multicast_ip_null_kept", R"({"transport_params":[{"multicast_ip":null,"source_ip":null}]})", true, false, nullptr},
+    {"interface_ip_null", R"({"transport_params":[{"interface_ip":null}]})", true, false, R"("interface_ip":"")"},
+    {"interface_ip_auto", R"({"transport_params":[{"interface_ip":"auto"}]})", true, false, nullptr},
     {"activation_flag", R"({"activation":{"mode":null}})", true, true, nullptr},
     // Rejected bodies change nothing, not even their recognised members.
     {"unknown_member", R"({"master_enable":false,"foo":1})", false, false, nullptr},
@@ -156,6 +158,20 @@ const PatchCase kReceiverPatches[] = {
     {"port_text_past_64_bits", R"({"transport_params":[{"destination_port":"99999999999999999999"}]})", false, false, nullptr},
     {"port_text_long_negative", R"({"transport_params":[{"destination_port":"-99999999999999999999"}]})", false, false, nullptr},
     {"port_text_leading_zeros", R"({"transport_params":[{"destination_port":"0000000000000000005004"}]})", true, false, R"({"destination_port":5004,)"},
+    // Regression: a wrong JSON type was converted (a text master_enable
+    // disabled the stream, a number activation read as empty) and answered 200.
+    {"master_enable_text", R"({"master_enable":"yes"})", false, false, nullptr},
+    {"master_enable_null", R"({"master_enable":null})", false, false, nullptr},
+    {"rtp_enabled_number", R"({"transport_params":[{"rtp_enabled":1}]})", false, false, nullptr},
+    {"activation_number", R"({"master_enable":false,"activation":5})", false, true, nullptr},
+    {"activation_null", R"({"activation":null})", false, true, nullptr},
+    {"transport_params_object", R"({"transport_params":{}})", false, false, nullptr},
+    {"leg_not_object", R"({"transport_params":[5]})", false, false, nullptr},
+    {"second_leg_wrong", R"({"transport_params":[{"multicast_ip":"239.1.2.3"},{"rtp_enabled":"no"}]})", false, false, nullptr},
+    {"sender_id_number", R"({"sender_id":5})", false, false, nullptr},
+    {"source_ip_number", R"({"transport_params":[{"source_ip":10}]})", false, false, nullptr},
+    {"multicast_ip_array", R"({"transport_params":[{"multicast_ip":["239.1.2.3"]}]})", false, false, nullptr},
+    {"interface_ip_bool", R"({"transport_params":[{"interface_ip":true}]})", false, false, nullptr},
     {"bad_requested_time", R"({"master_enable":false,"activation":{"mode":"activate_scheduled_absolute","requested_time":"12"}})", false, true, nullptr},
 };
 
@@ -180,6 +196,29 @@ TEST_P(ReceiverPatch, AppliesOrRejectsWhole)
 
 INSTANTIATE_TEST_SUITE_P(Transport, ReceiverPatch, ::testing::ValuesIn(kReceiverPatches),
                          [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(TransportTest, SenderRefusesWrongTypesButTakesNullAndAuto)
+{
+    setCardLegs(env, 1, true, false);
+    Transport* t = make("tx-1");
+    const QString before = t->toJson();
+    const char* const refused[] = {
+        R"({"receiver_id":{}})",
+        R"({"transport_params":[{"destination_ip":239}]})",
+        R"({"transport_params":[{"source_ip":false}]})",
+        R"({"receiver_id":"r1","transport_params":[{"rtp_enabled":"true"}]})",
+    };
+    bool activation = false;
+    for (const char* body : refused) {
+        SCOPED_TRACE(body);
+        EXPECT_FALSE(t->parsePatch(QString::fromUtf8(body), &activation));
+        EXPECT_EQ(before, t->toJson());
+    }
+    EXPECT_TRUE(t->parsePatch(
+        R"({"receiver_id":null,"transport_params":[{"destination_ip":"auto","source_ip":null}]})", &activation));
+    EXPECT_TRUE(t->toJson().contains(
+        R"({"destination_ip":"auto","destination_port":"auto","rtp_enabled":true,"source_ip":"")"));
+}
 
 TEST_F(TransportTest, SenderRejectsTransportFileAndUnknownMembersWhole)
 {
@@ -303,6 +342,42 @@ TEST_F(TransportTest, ImmediateActivationStampsBothAndNeverCopiesRequestedTime)
     EXPECT_EQ(OptText(QStringLiteral("42:7")), staged->activationTime());
     EXPECT_TRUE(active->toJson().startsWith(
         R"({"activation":{"activation_time":"42:7","mode":"activate_immediate","requested_time":null})"));
+}
+
+// Regression: the active transport showed requested_time null after a
+// scheduled activation, so a controller could not tell its request had run.
+TEST_F(TransportTest, ScheduledActivationKeepsTheRequestedTimeOnTheActiveSide)
+{
+    setCardLegs(env, 1, true, false);
+    env.setTimeNs(1000000000000ull);
+    const struct {
+        const char* mode;
+        const char* requested;
+        const char* activationTime;
+    } cases[] = {
+        {"activate_scheduled_relative", "2:500", "1002:500"},
+        {"activate_scheduled_absolute", "1003:0", "1003:0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        Transport* staged = make("tx-1");
+        Transport* active = make("tx-1");
+        bool activation = false;
+        ASSERT_TRUE(staged->parsePatch(
+            QStringLiteral(R"({"activation":{"mode":"%1","requested_time":"%2"}})").arg(c.mode, c.requested),
+            &activation));
+        // Staged only: the active side shows nothing of it before it runs.
+        EXPECT_EQ(OptText(), active->requestedTime());
+        active->activateFrom(staged);
+        EXPECT_TRUE(active->toJson().startsWith(QStringLiteral(
+            R"({"activation":{"activation_time":"%1","mode":"%2","requested_time":"%3"})")
+                                                    .arg(c.activationTime, c.mode, c.requested)))
+            << active->toJson().toStdString();
+        // A later immediate activation has no requested time.
+        ASSERT_TRUE(staged->parsePatch(R"({"activation":{"mode":"activate_immediate"}})", &activation));
+        active->activateFrom(staged);
+        EXPECT_EQ(OptText(), active->requestedTime());
+    }
 }
 
 TEST_F(TransportTest, ReceiverActivationResolvesAutoAgainstTheCardPort)

@@ -345,6 +345,54 @@ TEST_F(WebApi, ScheduledPatchOverHttpActivatesWithinOneTick)
     EXPECT_TRUE(nmos->getActiveTransport(tx).contains(R"("master_enable":false)"));
 }
 
+// Regression: members of the wrong JSON type were converted and answered
+// 200 ("master_enable":"yes" disabled the sender). Each must be refused whole.
+TEST_F(WebApi, WrongJsonTypesAreRefusedAndChangeNothing)
+{
+    const struct {
+        const char* name;
+        bool sender;
+        const char* body;
+    } cases[] = {
+        {"sender_master_enable_text", true, R"({"master_enable":"yes"})"},
+        {"receiver_master_enable_number", false, R"({"master_enable":0})"},
+        {"sender_activation_number", true, R"({"master_enable":false,"activation":5})"},
+        {"receiver_activation_text", false, R"({"activation":"activate_immediate"})"},
+        {"sender_transport_params_object", true, R"({"transport_params":{}})"},
+        {"receiver_transport_params_null", false, R"({"transport_params":null})"},
+        {"sender_leg_number", true, R"({"transport_params":[5]})"},
+        {"sender_second_leg_rtp_enabled_text", true,
+         R"({"transport_params":[{"destination_ip":"239.9.9.9"},{"rtp_enabled":"true"}]})"},
+        {"receiver_rtp_enabled_null", false, R"({"transport_params":[{"rtp_enabled":null}]})"},
+        {"sender_destination_ip_number", true, R"({"transport_params":[{"destination_ip":239}]})"},
+        {"sender_source_ip_array", true, R"({"transport_params":[{"source_ip":["10.0.0.1"]}]})"},
+        {"receiver_interface_ip_object", false, R"({"transport_params":[{"interface_ip":{}}]})"},
+        {"receiver_multicast_ip_number", false, R"({"transport_params":[{"multicast_ip":1}]})"},
+        {"receiver_source_ip_bool", false, R"({"transport_params":[{"source_ip":true}]})"},
+        {"receiver_sender_id_number", false, R"({"sender_id":1})"},
+        {"sender_receiver_id_object", true, R"({"receiver_id":{}})"},
+    };
+    const QByteArray tx = "/x-nmos/connection/v1.1/single/senders/" + nmos->getSenderIds().value(5).toUtf8();
+    const QByteArray rx = "/x-nmos/connection/v1.1/single/receivers/" + nmos->getReceiverIds().value(5).toUtf8();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray path = (c.sender ? tx : rx) + "/staged";
+        const WebResponse before = exchange(webRequest("GET", path));
+        ASSERT_EQ(200, before.status);
+        const WebResponse r = exchange(webRequest("PATCH", path, c.body));
+        EXPECT_EQ(400, r.status) << r.raw.toStdString();
+        EXPECT_EQ(QByteArray(R"({"code":400,"debug":null,"error":"bad parameters"})" "\n"), r.body);
+        EXPECT_EQ(before.body, exchange(webRequest("GET", path)).body);
+    }
+    // Null and "auto" stay values a controller may send.
+    const QByteArray txNulls =
+        R"({"receiver_id":null,"transport_params":[{"destination_ip":"auto","source_ip":null}]})";
+    const QByteArray rxNulls =
+        R"({"sender_id":null,"transport_params":[{"interface_ip":"auto","multicast_ip":null,"source_ip":null}]})";
+    EXPECT_EQ(200, exchange(webRequest("PATCH", tx + "/staged", txNulls)).status);
+    EXPECT_EQ(200, exchange(webRequest("PATCH", rx + "/staged", rxNulls)).status);
+}
+
 TEST_F(WebApi, HttpOneZeroSenderPatchGetsALengthOrAClose)
 {
     const QString tx = nmos->getSenderIds().value(2);

@@ -59,13 +59,18 @@ QJsonObject Device::toJson(int apiVersion)
     return o;
 }
 
-bool Device::update()
+void Device::readAnswers()
 {
     // The label counts from 1 although the index is the 0-based card number.
-    bool changed = storeIfChanged(label, hw->getDeviceLabel(channel) + QStringLiteral("-Device") +
-                                             QString::number(index + 1));
-    changed = storeIfChanged(hostAddress, hw->getHostAddress()) || changed;
+    read.label = hw->getDeviceLabel(channel) + QStringLiteral("-Device") + QString::number(index + 1);
+    read.hostAddress = hw->getHostAddress();
+}
+
+bool Device::applyAnswers()
+{
+    bool changed = storeIfChanged(label, read.label);
+    changed = storeIfChanged(hostAddress, read.hostAddress) || changed;
     if (changed)
-        setPosted(false);
+        renewVersionAtReadTime();
     return changed;
 }

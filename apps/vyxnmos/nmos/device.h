@@ -12,11 +12,18 @@ public:
            HWInterface* hw);
 
     QString registrationBody(int version) override;
-    bool update() override;
     QJsonObject toJson(int version) override;
+
+protected:
+    void readAnswers() override;
+    bool applyAnswers() override;
 
 private:
     QString nodeId;
     QString hostAddress;
     int httpPort;
+    struct {
+        QString label;
+        QString hostAddress;
+    } read;
 };

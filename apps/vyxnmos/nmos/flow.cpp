@@ -84,17 +84,21 @@ QJsonObject Flow::toJson(int)
     return o;
 }
 
-bool Flow::update()
+void Flow::readAnswers()
 {
-    bool now = storeIfChanged(label, hw->getDeviceLabel(channel) + QStringLiteral("-Flow-") + labelWord(format) +
-                                         QString::number(index));
-    const QRX4VideoFormat vf = hw->getVideoFormat(channel, index);
-    if (vf != videoFormat) {
-        videoFormat = vf;
+    read.label = hw->getDeviceLabel(channel) + QStringLiteral("-Flow-") + labelWord(format) + QString::number(index);
+    read.videoFormat = hw->getVideoFormat(channel, index);
+}
+
+bool Flow::applyAnswers()
+{
+    bool now = storeIfChanged(label, read.label);
+    if (read.videoFormat != videoFormat) {
+        videoFormat = read.videoFormat;
         now = true;
     }
     changed = now;
     if (changed)
-        setPosted(false);
+        renewVersionAtReadTime();
     return changed;
 }

@@ -13,7 +13,6 @@ public:
          const QString& sourceId, int index, int channel, HWInterface* hw);
 
     QString registrationBody(int version) override;
-    bool update() override;
     QJsonObject toJson(int version) override;
 
     // The result of the last update: the stream's Sender is renewed with it.
@@ -23,9 +22,17 @@ public:
     // Segmented-frame formats are not among them.
     static bool isInterlaced(QRX4VideoFormat vf);
 
+protected:
+    void readAnswers() override;
+    bool applyAnswers() override;
+
 private:
     QString deviceId;
     QString sourceId;
     QRX4VideoFormat videoFormat = QRX4_FORMAT_UNKNOWN;
     bool changed = false;
+    struct {
+        QString label;
+        QRX4VideoFormat videoFormat = QRX4_FORMAT_UNKNOWN;
+    } read;
 };

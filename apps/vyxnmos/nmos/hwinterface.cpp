@@ -144,7 +144,9 @@ QString HWInterface::buildSdp(const SdpStreamInfo& info)
     const QString word = kind == 1 ? QStringLiteral("VID") : kind == 2 ? QStringLiteral("AUD") : QStringLiteral("ANC");
     const QString pt = QString::number(getPayloadType(info.card, info.stream, kind));
 
-    const QString gm = getPtpGrandmaster();
+    // Upper-case hex in SDP, as the card's own SDP writer has it and SDP
+    // checkers demand; the Node's IS-04 gmid keeps the lower case.
+    const QString gm = getPtpGrandmaster().toUpper();
     const QString clock = gm.size() >= kGrandmasterChars ? QStringLiteral("a=ts-refclk:ptp=IEEE1588-2008:") + gm
                                                          : QStringLiteral("a=ts-refclk:internal:");
 

@@ -39,6 +39,20 @@ QString QRX4FrameRateToSdpRate(QRX4FrameRate rate);
 
 // The node's only view of the hardware. Exactly one instance lives in the
 // process; it is also the log channel of the whole application layer.
+//
+// Threads. Every hook is called on the GUI thread. These are also called
+// from the HTTP server's worker threads, while the node's state lock is held
+// shared, by reads of the Node's JSON, the IS-05 constraints and the sender
+// SDP, and must be safe to call concurrently with the GUI thread's own work:
+// getPtpGrandmaster, getTimeNs (and so getTimeStamp), getDeviceDescription,
+// getPayloadType, getVideoFormat, getAudioFormat, getSfpAddress. Answer them
+// from state the implementation keeps, not by waiting for the card: a worker
+// waiting there keeps the GUI thread from changing the node.
+// The node builds and refreshes resources (init, createResources,
+// updateResources) with its state lock released while it asks the hooks;
+// IS-05 staging and activation read getTimeNs and getSfpAddress with the
+// lock held.
+// log() may be called from any thread.
 class HWInterface : public QObject {
     Q_OBJECT
 public:

@@ -67,6 +67,11 @@ Nmos::~Nmos()
 void Nmos::clearTransports()
 {
     std::unique_lock<std::shared_mutex> lock(stateLock_);
+    deleteTransports();
+}
+
+void Nmos::deleteTransports()
+{
     qDeleteAll(stagedTransports);
     qDeleteAll(activeTransports);
     stagedTransports.clear();
@@ -79,16 +84,20 @@ void Nmos::clearTransports()
 
 void Nmos::init(int deviceCount)
 {
-    clearTransports();
+    // The card's answers first: the lock is never held while the card answers.
     QList<NetworkInterfaceInfo> interfaces;
     for (int card = 0; card < deviceCount; ++card)
         interfaces += hw->getInterfaces(card, 0);
+    const QString host = hw->getHostName();
+    Resource::Batch batch;
+    Node* node = new Node(QStringLiteral("VYX NMOS Node"), makeResourceUuid(host, QStringLiteral("node"), 0, QString()),
+                          host, interfaces, hw);
     {
         std::unique_lock<std::shared_mutex> lock(stateLock_);
+        deleteTransports();
         Resource::deleteAll();
-        const QString host = hw->getHostName();
-        nodeResource = new Node(QStringLiteral("VYX NMOS Node"), makeResourceUuid(host, QStringLiteral("node"), 0, QString()),
-                                host, interfaces, hw);
+        batch.commit();
+        nodeResource = node;
     }
     connect(this, &Nmos::setVideoSDP, hw, &HWInterface::setVideoSDP);
     connect(this, &Nmos::setAudioSDP, hw, &HWInterface::setAudioSDP);
@@ -194,18 +203,20 @@ void Nmos::createResources(int card, int videoSenders, int audioSenders, int anc
     const int senders[] = {videoSenders, audioSenders, ancSenders};
     const int receivers[] = {videoReceivers, audioReceivers, ancReceivers};
     {
-        std::unique_lock<std::shared_mutex> lock(stateLock_);
+        // Built without the lock, for every constructor asks the card; no
+        // reader sees them before the commit below.
+        Resource::Batch batch;
+        QList<QPair<Transport*, Transport*>> transports;
         const QString nodeId = nodeResource->getId();
         Device* device = new Device(hw->getDeviceDescription(card),
                                     makeResourceUuid(nodeId, QStringLiteral("device"), card, QString()), nodeId,
                                     card, card, hw);
         const QString deviceId = device->getId();
-        auto addTransports = [this](const QString& id) {
+        auto addTransports = [this, &transports](const QString& id) {
             Transport* staged = new Transport(hw, id, nullptr);
             Transport* active = new Transport(hw, id, nullptr);
-            stagedTransports.insert(id, staged);
-            activeTransports.insert(id, active);
             active->activateFrom(staged);
+            transports.append(qMakePair(staged, active));
         };
         for (int k = 0; k < 3; ++k) {
             const StreamKind& kind = kKinds[k];
@@ -232,20 +243,37 @@ void Nmos::createResources(int card, int videoSenders, int audioSenders, int anc
                 addTransports(receiver->getId());
             }
         }
+        std::unique_lock<std::shared_mutex> lock(stateLock_);
+        batch.commit();
+        for (const auto& pair : transports) {
+            stagedTransports.insert(pair.first->getResourceId(), pair.first);
+            activeTransports.insert(pair.second->getResourceId(), pair.second);
+        }
     }
     updateResources(card);
 }
 
 void Nmos::updateResources(int card)
 {
+    // The card's answers first, without the lock, so HTTP readers are served
+    // while the card is slow; then the changes in one locked step. The list
+    // and the tables change only on this thread, so reading them here needs
+    // no lock.
+    const QList<Resource*> resources = Resource::listByChannel(card);
+    QList<Transport*> senderTransports;
+    for (Resource* r : resources) {
+        r->readHardware();
+        Transport* active = r->getType() == ResourceType::Sender ? activeTransports.value(r->getId()) : nullptr;
+        if (active)
+            active->readCard();
+        senderTransports.append(active);
+    }
     std::unique_lock<std::shared_mutex> lock(stateLock_);
-    for (Resource* r : Resource::listByChannel(card)) {
-        r->update();
-        if (r->getType() != ResourceType::Sender)
-            continue;
-        Transport* active = activeTransports.value(r->getId());
-        if (active && active->refreshFromCard())
-            r->setPosted(false);
+    for (int i = 0; i < resources.size(); ++i) {
+        Resource* r = resources[i];
+        r->applyHardware();
+        if (senderTransports[i] && senderTransports[i]->applyCard())
+            r->renewVersionAtReadTime();
     }
 }
 

@@ -135,6 +135,7 @@ private:
     class ReadGuard;
     void activateDueTransports();
     void clearTransports();
+    void deleteTransports();  // the caller holds the state lock
 
     // ---- registration and discovery (nmosregistration.cpp) ----
     enum PendingRequest : int32_t { NoRequest = 0, ResourceRequest = 1, HeartbeatRequest = 2, NodeDeleteRequest = 3 };

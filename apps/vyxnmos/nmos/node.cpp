@@ -87,26 +87,34 @@ QJsonObject Node::toJson(int apiVersion)
     return o;
 }
 
-bool Node::update()
+void Node::readAnswers()
+{
+    read.hostName = hw->getHostName();
+    read.label = hw->getHostName() + QStringLiteral("-Node");
+    read.hostAddress = hw->getHostAddress();
+    read.interfaces.clear();
+    const int cards = hw->getDeviceCount();
+    for (int card = 0; card < cards; ++card)
+        read.interfaces += hw->getInterfaces(card, 0);
+}
+
+bool Node::applyAnswers()
 {
     bool changed = false;
-    if (storeIfChanged(hostName, hw->getHostName())) {
+    if (storeIfChanged(hostName, read.hostName)) {
         changed = true;
         APP_LOG(AppLog::Debug, QStringLiteral("node changed: host name"));
     }
-    if (storeIfChanged(label, hw->getHostName() + QStringLiteral("-Node"))) {
+    if (storeIfChanged(label, read.label)) {
         changed = true;
         APP_LOG(AppLog::Debug, QStringLiteral("node changed: label"));
     }
-    if (storeIfChanged(hostAddress, hw->getHostAddress())) {
+    if (storeIfChanged(hostAddress, read.hostAddress)) {
         changed = true;
         APP_LOG(AppLog::Debug, QStringLiteral("node changed: ip address"));
     }
 
-    QList<NetworkInterfaceInfo> now;
-    const int cards = hw->getDeviceCount();
-    for (int card = 0; card < cards; ++card)
-        now += hw->getInterfaces(card, 0);
+    const QList<NetworkInterfaceInfo>& now = read.interfaces;
     if (now != interfaces) {
         APP_LOG(AppLog::Debug, QStringLiteral("node changed: interfaces"));
         int first = 0;
@@ -119,6 +127,6 @@ bool Node::update()
     }
 
     if (changed)
-        setPosted(false);
+        renewVersionAtReadTime();
     return changed;
 }

@@ -14,8 +14,11 @@ public:
          const QList<NetworkInterfaceInfo>& interfaces, HWInterface* hw);
 
     QString registrationBody(int version) override;
-    bool update() override;
     QJsonObject toJson(int version) override;
+
+protected:
+    void readAnswers() override;
+    bool applyAnswers() override;
 
 private:
     QJsonObject clockJson() const;
@@ -24,4 +27,10 @@ private:
     int httpPort;
     QString hostName;
     QList<NetworkInterfaceInfo> interfaces;
+    struct {
+        QString hostName;
+        QString label;
+        QString hostAddress;
+        QList<NetworkInterfaceInfo> interfaces;
+    } read;
 };

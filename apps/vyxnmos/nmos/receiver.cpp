@@ -69,16 +69,20 @@ void Receiver::setSubscription(const QString& senderId, bool active)
     setPosted(false);
 }
 
-bool Receiver::update()
+void Receiver::readAnswers()
 {
-    bool changed = storeIfChanged(label, hw->getDeviceLabel(channel) + QStringLiteral("-Rx") + labelWord(format) +
-                                             QString::number(index));
-    const bool dual = hw->isDualPath(channel, index, false);
-    if (dual != dualPath) {
-        dualPath = dual;
+    read.label = hw->getDeviceLabel(channel) + QStringLiteral("-Rx") + labelWord(format) + QString::number(index);
+    read.dualPath = hw->isDualPath(channel, index, false);
+}
+
+bool Receiver::applyAnswers()
+{
+    bool changed = storeIfChanged(label, read.label);
+    if (read.dualPath != dualPath) {
+        dualPath = read.dualPath;
         changed = true;
     }
     if (changed)
-        setPosted(false);
+        renewVersionAtReadTime();
     return changed;
 }

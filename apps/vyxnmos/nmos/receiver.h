@@ -18,12 +18,15 @@ public:
     QString registrationBody(int version) override;
     // One leg object per leg in use; "interface_ip" lists that leg's address.
     QString constraintsJson() override;
-    bool update() override;
     QJsonObject toJson(int version) override;
 
     // The sender id is kept only while active; renews the version.
     void setSubscription(const QString& senderId, bool active);
     bool isDualPath() const { return dualPath; }
+
+protected:
+    void readAnswers() override;
+    bool applyAnswers() override;
 
 private:
     QJsonArray bindings() const;
@@ -33,4 +36,8 @@ private:
     QString subscriptionSenderId;
     bool subscriptionActive = false;
     bool dualPath;
+    struct {
+        QString label;
+        bool dualPath = false;
+    } read;
 };

@@ -13,6 +13,9 @@ QList<Resource*>& resourceList()
     static QList<Resource*> list;
     return list;
 }
+
+// This thread's open Batch, if any: only its own thread ever sees it.
+thread_local QList<Resource*>* tlsPending = nullptr;
 }  // namespace
 
 QString compactJson(const QJsonObject& obj)
@@ -36,10 +39,53 @@ Resource::Resource(ResourceType resourceType, ResourceFormat resourceFormat, con
       channel(resourceChannel),
       hw(hwInterface)
 {
-    resourceList().append(this);
+    if (tlsPending)
+        tlsPending->append(this);
+    else
+        resourceList().append(this);
 }
 
 Resource::~Resource() = default;
+
+Resource::Batch::Batch() : outer(tlsPending)
+{
+    tlsPending = &pending;
+}
+
+Resource::Batch::~Batch()
+{
+    tlsPending = outer;
+    qDeleteAll(pending);
+}
+
+void Resource::Batch::commit()
+{
+    resourceList().append(pending);
+    pending.clear();
+}
+
+bool Resource::update()
+{
+    readHardware();
+    return applyHardware();
+}
+
+void Resource::readHardware()
+{
+    readTime = hw->getTimeStamp();
+    readAnswers();
+}
+
+bool Resource::applyHardware()
+{
+    return applyAnswers();
+}
+
+void Resource::renewVersionAtReadTime()
+{
+    posted = false;
+    version = readTime.isEmpty() ? hw->getTimeStamp() : readTime;
+}
 
 QString Resource::constraintsJson()
 {
@@ -134,6 +180,12 @@ Resource* Resource::findById(const QString& resourceId)
     for (Resource* r : resourceList()) {
         if (r->id == resourceId)
             return r;
+    }
+    if (tlsPending) {
+        for (Resource* r : *tlsPending) {
+            if (r->id == resourceId)
+                return r;
+        }
     }
     return nullptr;
 }

@@ -33,9 +33,37 @@ public:
     // IS-05 constraints; empty for kinds without any.
     virtual QString constraintsJson();
     // Refresh from the hardware; true when the JSON changed (the version then
-    // has been renewed exactly once).
-    virtual bool update() = 0;
+    // has been renewed exactly once). readHardware, then applyHardware.
+    bool update();
+    // The two halves of update, so that the node's state lock is not held
+    // while the card answers. readHardware asks the hardware (the card's
+    // clock included) and keeps the answers where no reader looks: GUI
+    // thread, without the lock. applyHardware stores them without calling
+    // the hardware, under the lock; true when the JSON changed.
+    void readHardware();
+    bool applyHardware();
+    // setPosted(false) with the time that the last readHardware read (the
+    // hardware's time now when there was none): for the locked half.
+    void renewVersionAtReadTime();
     virtual QJsonObject toJson(int version) = 0;
+
+    // Resources built on a thread while a Batch lives there wait outside the
+    // list until commit puts them at its end, in order; findById on that
+    // thread finds them meanwhile. The node builds a card's resources, which
+    // ask the card, without its state lock and commits them under it.
+    // Resources never committed are destroyed with the batch.
+    class Batch {
+    public:
+        Batch();
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+        void commit();
+
+    private:
+        QList<Resource*> pending;
+        QList<Resource*>* outer;
+    };
 
     QString getId() const { return id; }
     ResourceType getType() const { return type; }
@@ -75,6 +103,11 @@ public:
     static QString formatUrn(ResourceFormat format);
 
 protected:
+    // The kinds' halves of update: readAnswers only asks `hw` and keeps the
+    // answers in members that no JSON shows; applyAnswers compares and stores
+    // them, renewing the version with renewVersionAtReadTime.
+    virtual void readAnswers() = 0;
+    virtual bool applyAnswers() = 0;
     QString registrationBodyFor(ResourceType kind, int version);
     // Names of the ports a stream uses: streams 1 and 2 start with the
     // list's first entry, 3 and 4 with its second; the other one follows for a
@@ -99,6 +132,9 @@ protected:
     bool posted = false;
     int channel;
     HWInterface* hw;
+
+private:
+    QString readTime;  // the hardware's time at the last readHardware
 };
 
 // Compact JSON text of an object or array, members sorted by key.

@@ -64,24 +64,28 @@ void Sender::setSubscription(const QString& receiverId, bool active)
     setPosted(false);
 }
 
-bool Sender::update()
+void Sender::readAnswers()
+{
+    read.label = hw->getDeviceLabel(channel) + QStringLiteral("-Tx") + labelWord(format) + QString::number(index);
+    read.hostAddress = hw->getHostAddress();
+    read.dualPath = hw->isDualPath(channel, index, true);
+}
+
+bool Sender::applyAnswers()
 {
     // The Flow is updated first (list order), so its result is this round's.
     const Flow* flow = dynamic_cast<const Flow*>(Resource::findById(flowId));
     bool changed = flow && flow->isChanged();
-    changed = storeIfChanged(label, hw->getDeviceLabel(channel) + QStringLiteral("-Tx") + labelWord(format) +
-                                        QString::number(index)) ||
-              changed;
-    if (storeIfChanged(hostAddress, hw->getHostAddress())) {
+    changed = storeIfChanged(label, read.label) || changed;
+    if (storeIfChanged(hostAddress, read.hostAddress)) {
         buildManifestHref();
         changed = true;
     }
-    const bool dual = hw->isDualPath(channel, index, true);
-    if (dual != dualPath) {
-        dualPath = dual;
+    if (read.dualPath != dualPath) {
+        dualPath = read.dualPath;
         changed = true;
     }
     if (changed)
-        setPosted(false);
+        renewVersionAtReadTime();
     return changed;
 }

@@ -18,13 +18,16 @@ public:
     QString registrationBody(int version) override;
     // One leg object per leg in use; "source_ip" lists that leg's address.
     QString constraintsJson() override;
-    bool update() override;
     QJsonObject toJson(int version) override;
 
     // The receiver id is kept only while active; renews the version.
     void setSubscription(const QString& receiverId, bool active);
     QString getManifestHref() const { return manifestHref; }
     bool isDualPath() const { return dualPath; }
+
+protected:
+    void readAnswers() override;
+    bool applyAnswers() override;
 
 private:
     QJsonArray bindings() const;
@@ -39,4 +42,9 @@ private:
     bool dualPath;
     bool subscriptionActive = false;
     QString subscriptionReceiverId;
+    struct {
+        QString label;
+        QString hostAddress;
+        bool dualPath = false;
+    } read;
 };

@@ -76,25 +76,30 @@ QJsonObject Source::toJson(int)
     return o;
 }
 
-bool Source::update()
+void Source::readAnswers()
 {
-    bool changed = storeIfChanged(label, hw->getDeviceLabel(channel) + QStringLiteral("-Src-") +
-                                             labelWord(format) + QString::number(index));
+    read.label = hw->getDeviceLabel(channel) + QStringLiteral("-Src-") + labelWord(format) + QString::number(index);
+    read.channelCount = channelCount;
     if (format == ResourceFormat::Audio) {
-        int count = 0, packetTime = 0;
-        hw->getAudioFormat(channel, index, count, packetTime);
-        if (count != channelCount) {
-            channelCount = count;
-            changed = true;
-        }
+        int packetTime = 0;
+        hw->getAudioFormat(channel, index, read.channelCount, packetTime);
     }
     // Audio and anc sources compare the video format of their stream number too.
-    const QRX4VideoFormat vf = hw->getVideoFormat(channel, index);
-    if (vf != videoFormat) {
-        videoFormat = vf;
+    read.videoFormat = hw->getVideoFormat(channel, index);
+}
+
+bool Source::applyAnswers()
+{
+    bool changed = storeIfChanged(label, read.label);
+    if (read.channelCount != channelCount) {
+        channelCount = read.channelCount;
+        changed = true;
+    }
+    if (read.videoFormat != videoFormat) {
+        videoFormat = read.videoFormat;
         changed = true;
     }
     if (changed)
-        setPosted(false);
+        renewVersionAtReadTime();
     return changed;
 }

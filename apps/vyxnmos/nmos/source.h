@@ -13,11 +13,19 @@ public:
            int channel, HWInterface* hw);
 
     QString registrationBody(int version) override;
-    bool update() override;
     QJsonObject toJson(int version) override;
+
+protected:
+    void readAnswers() override;
+    bool applyAnswers() override;
 
 private:
     QString deviceId;
     QRX4VideoFormat videoFormat = QRX4_FORMAT_UNKNOWN;
     int channelCount = 0;
+    struct {
+        QString label;
+        int channelCount = 0;
+        QRX4VideoFormat videoFormat = QRX4_FORMAT_UNKNOWN;
+    } read;
 };

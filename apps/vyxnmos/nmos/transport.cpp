@@ -75,6 +75,42 @@ OptText memberText(const QJsonValue& v)
     return std::nullopt;
 }
 
+// Addresses and ids are texts ("auto" among them) or null; any other JSON
+// type is a malformed request, not a value to convert.
+bool isTextOrNull(const QJsonValue& v)
+{
+    return v.isString() || v.isNull();
+}
+
+// Reads an address or id member into `field` when present; false when it has
+// the wrong JSON type. `keepEmpty` false leaves the field alone for "" and null.
+bool takeText(const QJsonObject& obj, const char* name, bool keepEmpty, OptText* field)
+{
+    const QLatin1String key(name);
+    if (!obj.contains(key))
+        return true;
+    const QJsonValue v = obj.value(key);
+    if (!isTextOrNull(v))
+        return false;
+    const OptText t = memberText(v);
+    if (keepEmpty || (t && !t->isEmpty()))
+        *field = t;
+    return true;
+}
+
+// rtp_enabled and master_enable: a boolean or nothing.
+bool takeBool(const QJsonObject& obj, const char* name, bool* field)
+{
+    const QLatin1String key(name);
+    if (!obj.contains(key))
+        return true;
+    const QJsonValue v = obj.value(key);
+    if (!v.isBool())
+        return false;
+    *field = v.toBool();
+    return true;
+}
+
 // A port member of a PATCH. Whole numbers and decimal texts must be real
 // port numbers: a card port is 16 bits and a larger value must not be cut.
 // Other values convert as the API always did (non-whole numbers, null -> "0").
@@ -275,21 +311,40 @@ void Transport::clearActivation()
 
 bool Transport::refreshFromCard()
 {
+    readCard();
+    return applyCard();
+}
+
+void Transport::readCard()
+{
+    read = CardAnswers();
     int card = 0, stream = 0, format = 0;
     if (!streamOf(&card, &stream, &format))
+        return;
+    for (int i = 0; i < 2; ++i) {
+        hw->getStreamParams(card, stream, format, i, read.sourceIp[i], read.sourcePort[i], read.destinationIp[i],
+                            read.destinationPort[i], read.legEnabled[i]);
+    }
+    int packetTime = 0;
+    hw->getAudioFormat(card, stream, read.audioChannels, packetTime);
+    read.videoFormat = int(hw->getVideoFormat(card, stream));
+    read.valid = true;
+}
+
+bool Transport::applyCard()
+{
+    if (!read.valid)
         return false;
     bool changed = false;
     for (int i = 0; i < 2; ++i) {
-        QString srcIp, srcPort, dstIp, dstPort;
-        bool enabled = false;
-        hw->getStreamParams(card, stream, format, i, srcIp, srcPort, dstIp, dstPort, enabled);
-        if (srcIp != d.cardSourceIp[i] || srcPort != d.cardSourcePort[i] || dstIp != d.cardDestinationIp[i] ||
-            dstPort != d.cardDestinationPort[i] || enabled != d.cardLegEnabled[i]) {
-            d.cardSourceIp[i] = srcIp;
-            d.cardSourcePort[i] = srcPort;
-            d.cardDestinationIp[i] = dstIp;
-            d.cardDestinationPort[i] = dstPort;
-            d.cardLegEnabled[i] = enabled;
+        if (read.sourceIp[i] != d.cardSourceIp[i] || read.sourcePort[i] != d.cardSourcePort[i] ||
+            read.destinationIp[i] != d.cardDestinationIp[i] || read.destinationPort[i] != d.cardDestinationPort[i] ||
+            read.legEnabled[i] != d.cardLegEnabled[i]) {
+            d.cardSourceIp[i] = read.sourceIp[i];
+            d.cardSourcePort[i] = read.sourcePort[i];
+            d.cardDestinationIp[i] = read.destinationIp[i];
+            d.cardDestinationPort[i] = read.destinationPort[i];
+            d.cardLegEnabled[i] = read.legEnabled[i];
             changed = true;
         }
     }
@@ -298,17 +353,15 @@ bool Transport::refreshFromCard()
         d.dualPath = dual;
         changed = true;
     }
-    int channels = 0, packetTime = 0;
-    hw->getAudioFormat(card, stream, channels, packetTime);
-    if (channels != d.audioChannels) {
-        d.audioChannels = channels;
+    if (read.audioChannels != d.audioChannels) {
+        d.audioChannels = read.audioChannels;
         changed = true;
     }
-    const int video = int(hw->getVideoFormat(card, stream));
-    if (video != d.videoFormat) {
-        d.videoFormat = video;
+    if (read.videoFormat != d.videoFormat) {
+        d.videoFormat = read.videoFormat;
         changed = true;
     }
+    read.valid = false;
     if (changed)
         d.senderSdp.reset();
     return changed;
@@ -376,20 +429,18 @@ bool Transport::parseReceiverPatch(const QJsonObject& obj, bool* activationReque
         }
         rest.remove(QLatin1String("transport_file"));
     }
-    if (rest.contains(QLatin1String("sender_id"))) {
-        d.senderId = memberText(rest.value(QLatin1String("sender_id")));
-        rest.remove(QLatin1String("sender_id"));
-    }
+    if (!takeText(rest, "sender_id", true, &d.senderId))
+        return false;
+    rest.remove(QLatin1String("sender_id"));
     return parseCommonMembers(rest, activationRequested);
 }
 
 bool Transport::parseSenderPatch(const QJsonObject& obj, bool* activationRequested)
 {
     QJsonObject rest = obj;
-    if (rest.contains(QLatin1String("receiver_id"))) {
-        d.receiverId = memberText(rest.value(QLatin1String("receiver_id")));
-        rest.remove(QLatin1String("receiver_id"));
-    }
+    if (!takeText(rest, "receiver_id", true, &d.receiverId))
+        return false;
+    rest.remove(QLatin1String("receiver_id"));
     return parseCommonMembers(rest, activationRequested);
 }
 
@@ -397,63 +448,58 @@ bool Transport::parseSenderPatch(const QJsonObject& obj, bool* activationRequest
 // they were taken and nothing else is left in `rest`.
 bool Transport::parseCommonMembers(QJsonObject& rest, bool* activationRequested)
 {
-    bool ok = true;
-    if (rest.contains(QLatin1String("master_enable"))) {
-        d.masterEnable = rest.value(QLatin1String("master_enable")).toBool(false);
-        rest.remove(QLatin1String("master_enable"));
-    }
+    // A member of the wrong JSON type refuses the body; the caller rolls back.
+    if (!takeBool(rest, "master_enable", &d.masterEnable))
+        return false;
+    rest.remove(QLatin1String("master_enable"));
     if (rest.contains(QLatin1String("activation"))) {
         *activationRequested = true;
-        ok = parseActivation(rest.value(QLatin1String("activation")).toObject()) && ok;
+        const QJsonValue activation = rest.value(QLatin1String("activation"));
+        if (!activation.isObject() || !parseActivation(activation.toObject()))
+            return false;
         rest.remove(QLatin1String("activation"));
     }
     if (rest.contains(QLatin1String("transport_params"))) {
-        const QJsonArray legs = rest.value(QLatin1String("transport_params")).toArray();
+        const QJsonValue params = rest.value(QLatin1String("transport_params"));
+        if (!params.isArray())
+            return false;
+        const QJsonArray legs = params.toArray();
         for (int i = 0; i < 2 && i < legs.size(); ++i) {
+            if (!legs.at(i).isObject())
+                return false;
             const QJsonObject leg = legs.at(i).toObject();
-            ok = (isSender ? parseSenderLeg(d.legs[i], leg) : parseReceiverLeg(d.legs[i], leg)) && ok;
+            if (!(isSender ? parseSenderLeg(d.legs[i], leg) : parseReceiverLeg(d.legs[i], leg)))
+                return false;
         }
         rest.remove(QLatin1String("transport_params"));
     }
-    return ok && rest.isEmpty();
+    return rest.isEmpty();
 }
 
 bool Transport::parseReceiverLeg(TransportLeg& leg, const QJsonObject& obj)
 {
-    bool ok = true;
-    if (obj.contains(QLatin1String("source_ip"))) {
-        const OptText t = memberText(obj.value(QLatin1String("source_ip")));
-        if (t && !t->isEmpty())
-            leg.source_ip = t;
-    }
-    if (obj.contains(QLatin1String("multicast_ip"))) {
-        const OptText t = memberText(obj.value(QLatin1String("multicast_ip")));
-        if (t && !t->isEmpty())
-            leg.multicast_ip = t;
-    }
-    if (obj.contains(QLatin1String("interface_ip")))
-        leg.interface_ip = memberText(obj.value(QLatin1String("interface_ip")));
-    if (obj.contains(QLatin1String("destination_port")))
-        ok = memberPort(obj.value(QLatin1String("destination_port")), false, &leg.destination_port) && ok;
-    if (obj.contains(QLatin1String("rtp_enabled")))
-        leg.rtp_enabled = obj.value(QLatin1String("rtp_enabled")).toBool(false);
-    return ok;
+    if (!takeText(obj, "source_ip", false, &leg.source_ip) ||
+        !takeText(obj, "multicast_ip", false, &leg.multicast_ip) ||
+        !takeText(obj, "interface_ip", true, &leg.interface_ip))
+        return false;
+    if (obj.contains(QLatin1String("destination_port")) &&
+        !memberPort(obj.value(QLatin1String("destination_port")), false, &leg.destination_port))
+        return false;
+    return takeBool(obj, "rtp_enabled", &leg.rtp_enabled);
 }
 
 bool Transport::parseSenderLeg(TransportLeg& leg, const QJsonObject& obj)
 {
-    bool ok = true;
-    if (obj.contains(QLatin1String("source_ip")))
-        leg.source_ip = memberText(obj.value(QLatin1String("source_ip")));
-    if (obj.contains(QLatin1String("destination_ip")))
-        leg.destination_ip = memberText(obj.value(QLatin1String("destination_ip")));
-    if (obj.contains(QLatin1String("source_port")))
-        ok = memberPort(obj.value(QLatin1String("source_port")), true, &leg.source_port) && ok;
-    if (obj.contains(QLatin1String("destination_port")))
-        ok = memberPort(obj.value(QLatin1String("destination_port")), true, &leg.destination_port) && ok;
-    if (obj.contains(QLatin1String("rtp_enabled")))
-        leg.rtp_enabled = obj.value(QLatin1String("rtp_enabled")).toBool(false);
-    return ok;
+    if (!takeText(obj, "source_ip", true, &leg.source_ip) ||
+        !takeText(obj, "destination_ip", true, &leg.destination_ip))
+        return false;
+    if (obj.contains(QLatin1String("source_port")) &&
+        !memberPort(obj.value(QLatin1String("source_port")), true, &leg.source_port))
+        return false;
+    if (obj.contains(QLatin1String("destination_port")) &&
+        !memberPort(obj.value(QLatin1String("destination_port")), true, &leg.destination_port))
+        return false;
+    return takeBool(obj, "rtp_enabled", &leg.rtp_enabled);
 }
 
 bool Transport::parseActivation(const QJsonObject& obj)
@@ -509,6 +555,10 @@ void Transport::activateFrom(Transport* staged)
     d.masterEnable = staged->d.masterEnable;
     d.mode = staged->d.mode;
     d.activationTime = staged->d.activationTime;
+    // A scheduled activation shows the time it was asked for, so a controller
+    // can tell its request is the one carried out; an immediate one has none.
+    const bool scheduled = d.mode && (*d.mode == QLatin1String(kRelative) || *d.mode == QLatin1String(kAbsolute));
+    d.requestedTime = scheduled ? staged->d.requestedTime : std::nullopt;
     if (isSender) {
         d.receiverId = staged->d.receiverId;
         if (d.dualPath) {

@@ -51,11 +51,21 @@ public:
     QString getResourceId() const { return resourceId; }
     void clearActivation();
     // Re-reads the card stream cache; true when anything changed.
+    // readCard, then applyCard.
     bool refreshFromCard();
+    // The halves of refreshFromCard, so the node's state lock is not held
+    // while the card answers: readCard asks the card and keeps the answers
+    // where no rendering looks (GUI thread, no lock); applyCard stores them
+    // without a card call (under the lock). applyCard without a readCard
+    // before it changes nothing and returns false.
+    void readCard();
+    bool applyCard();
 
     // Parses a PATCH body. False (and nothing changed) when the body is no
-    // JSON object, has a member the transport does not know, or carries a
-    // value that cannot be taken (bad TAI time, port out of range).
+    // JSON object, has a member the transport does not know, carries a
+    // member of the wrong JSON type (a non-boolean master_enable, an address
+    // that is neither text nor null, ...) or a value that cannot be taken
+    // (bad TAI time, port out of range).
     // `activationRequested` is true when the body has an "activation" member.
     bool parsePatch(const QString& body, bool* activationRequested);
     bool parsePatchJson(const QJsonObject& obj, bool* activationRequested);
@@ -126,10 +136,23 @@ private:
     bool streamOf(int* card, int* stream, int* format) const;
     QString buildSenderSdp();
 
+    // What readCard got from the card, for applyCard.
+    struct CardAnswers {
+        QString sourceIp[2];
+        QString sourcePort[2];
+        QString destinationIp[2];
+        QString destinationPort[2];
+        bool legEnabled[2] = {false, false};
+        int audioChannels = 0;
+        int videoFormat = 0;
+        bool valid = false;
+    };
+
     bool isSender = false;
     HWInterface* hw;
     QString resourceId;
     State d;
+    CardAnswers read;
 };
 
 // "s:ns" TAI text to nanoseconds. Only unsigned decimal seconds, a colon and

@@ -8,6 +8,7 @@ target_sources(nmos_tests PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/../nmos_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../webserver_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../nmosconcurrency_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../fakecard_test.cpp
 )
 target_link_libraries(nmos_tests PRIVATE nmos_fakehw)
 

@@ -10,7 +10,7 @@ void configureFakeCard(FakeHW* hw, int card, int streams, bool dualPath)
         port.name = QStringLiteral("eth%1").arg(leg);
         port.macAddress = QStringLiteral("00-11-22-33-4%1-0%2").arg(card).arg(leg);
         ports.append(port);
-        hw->setSfpAddress(card, leg, QStringLiteral("192.168.10%1.10").arg(leg));
+        hw->setSfpAddress(card, leg, QStringLiteral("192.168.10%1.%2").arg(leg).arg(10 + card));
     }
     hw->setInterfaces(card, ports);
     hw->setDeviceLabel(card, QStringLiteral("Card%1").arg(card));
@@ -20,7 +20,8 @@ void configureFakeCard(FakeHW* hw, int card, int streams, bool dualPath)
             for (int leg = 0; leg < 2; ++leg) {
                 FakeHW::StreamParams p;
                 const QString port = QString::number(5000 + format * 10 + stream);
-                p.sourceIp = QStringLiteral("192.168.1%1.5").arg(leg);
+                // No source address of its own: the fake answers the leg's
+                // SFP address, the only one a card sends from.
                 p.sourcePort = port;
                 p.destinationIp = QStringLiteral("239.%1.%2.%3").arg(format).arg(leg).arg(stream);
                 p.destinationPort = port;

@@ -3,10 +3,8 @@
 // 127.0.0.1 (--port, default 4003) and registers with --registry host:port
 // when given; --verbose prints the log. For tests, benchmarks and outside test suites; not installed.
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QStringList>
 #include <QTextStream>
-#include <QTimer>
 
 #include <cstdio>
 
@@ -15,12 +13,6 @@
 #include "tests/nmos/support/fakehw.h"
 
 namespace {
-
-// TAI runs 37 s ahead of UTC.
-uint64_t taiNowNs()
-{
-    return uint64_t(QDateTime::currentMSecsSinceEpoch() + 37000) * 1000000ull;
-}
 
 int usage()
 {
@@ -81,10 +73,7 @@ int main(int argc, char** argv)
         hw.setVideoFormat(0, stream, QRX4_FORMAT_1080i59_94);
     if (!registryHost.isEmpty())
         hw.setFixedRegistry(registryHost, registryPort, 13);
-    hw.setTimeNs(taiNowNs());
-    QTimer clock;
-    QObject::connect(&clock, &QTimer::timeout, [&hw] { hw.setTimeNs(taiNowNs()); });
-    clock.start(1);
+    hw.runTaiClock();
 
     Nmos nmos(nullptr, &hw, nullptr);
     nmos.setHttpEndpoint(quint16(port), QStringLiteral("127.0.0.1"));

@@ -2,7 +2,20 @@
 
 #include <QMutexLocker>
 
+#include <chrono>
+
+namespace {
+// TAI runs this far ahead of UTC.
+constexpr uint64_t kTaiMinusUtcNs = 37000000000ull;
+constexpr std::chrono::seconds kLongestHold{30};
+}  // namespace
+
 FakeHW::FakeHW(QObject* parent) : HWInterface(parent, nullptr) {}
+
+FakeHW::~FakeHW()
+{
+    releaseHook();
+}
 
 // ---- answers ----
 
@@ -76,6 +89,46 @@ void FakeHW::setTimeNs(uint64_t v)
 {
     QMutexLocker l(&lock);
     timeNs = v;
+    taiClock = false;
+}
+
+void FakeHW::runTaiClock()
+{
+    QMutexLocker l(&lock);
+    taiClock = true;
+}
+
+// ---- a slow card ----
+
+void FakeHW::holdHook(Hook hook)
+{
+    std::lock_guard<std::mutex> g(gateLock);
+    holding = true;
+    heldHook = hook;
+}
+
+bool FakeHW::waitForHeldCall(int timeoutMs)
+{
+    std::unique_lock<std::mutex> g(gateLock);
+    return gateChanged.wait_for(g, std::chrono::milliseconds(timeoutMs), [this] { return waitingCalls > 0; });
+}
+
+void FakeHW::releaseHook()
+{
+    std::lock_guard<std::mutex> g(gateLock);
+    holding = false;
+    gateChanged.notify_all();
+}
+
+void FakeHW::parkIfHeld(Hook hook)
+{
+    std::unique_lock<std::mutex> g(gateLock);
+    if (!holding || heldHook != hook)
+        return;
+    ++waitingCalls;
+    gateChanged.notify_all();
+    gateChanged.wait_for(g, kLongestHold, [this, hook] { return !holding || heldHook != hook; });
+    --waitingCalls;
 }
 
 void FakeHW::setVideoFormat(int card, int stream, QRX4VideoFormat v)
@@ -196,6 +249,7 @@ QString FakeHW::getSfpAddress(int card, int, int, int leg)
 
 QString FakeHW::getDeviceLabel(int card)
 {
+    parkIfHeld(Hook::DeviceLabel);
     QMutexLocker l(&lock);
     return deviceLabel.value(card, QStringLiteral("OvraIP-S%1").arg(card));
 }
@@ -272,7 +326,10 @@ void FakeHW::setRegistryAddress(const QString& address)
 uint64_t FakeHW::getTimeNs()
 {
     QMutexLocker l(&lock);
-    return timeNs;
+    if (!taiClock)
+        return timeNs;
+    const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
+    return uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(sinceEpoch).count()) + kTaiMinusUtcNs;
 }
 
 QRX4VideoFormat FakeHW::getVideoFormat(int card, int stream)
@@ -312,6 +369,7 @@ void FakeHW::getStreamParams(int card, int stream, int format, int leg, QString&
 
 bool FakeHW::isDualPath(int card, int stream, bool transmit)
 {
+    parkIfHeld(Hook::DualPath);
     QMutexLocker l(&lock);
     return dualPath.value(key(card, stream, transmit ? 1 : 0), false);
 }

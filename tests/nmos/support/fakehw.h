@@ -6,6 +6,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <condition_variable>
+#include <mutex>
+
 #include "nmos/hwinterface.h"
 
 // A hardware interface with settable answers, for node tests and harnesses.
@@ -34,7 +37,11 @@ public:
         QString sdp;
     };
 
+    // Hooks a test can make slow.
+    enum class Hook { DeviceLabel, DualPath };
+
     explicit FakeHW(QObject* parent = nullptr);
+    ~FakeHW() override;
 
     // --- answers ---
     void setHostName(const QString& v);
@@ -49,7 +56,11 @@ public:
     void setModelName(int card, const QString& v);
     void setSerialNumber(int card, const QString& v);
     void setPtpGrandmaster(const QString& v);
+    // A fixed card time; stops the running clock.
     void setTimeNs(uint64_t v);
+    // From now on the card's time is the host's clock as TAI (37 s ahead of
+    // UTC), read at every call.
+    void runTaiClock();
     void setVideoFormat(int card, int stream, QRX4VideoFormat v);
     void setAudioFormat(int card, int stream, int channels, int packetTimeCode);
     void setPayloadType(int card, int stream, int format, uint16_t v);
@@ -58,6 +69,14 @@ public:
     // Unset (getFixedRegistry false) while `address` is empty.
     void setFixedRegistry(const QString& address, int port, int version);
     void setSearchDomains(const QStringList& v);
+
+    // --- a slow card ---
+    // Calls of `hook` wait until releaseHook (at most 30 s), as on a card
+    // that is slow to answer. Other hooks answer as usual.
+    void holdHook(Hook hook);
+    // True once a caller waits in the held hook; false after `timeoutMs`.
+    bool waitForHeldCall(int timeoutMs);
+    void releaseHook();
 
     // --- what the node told it ---
     QList<LoggedMessage> loggedMessages() const;
@@ -102,6 +121,14 @@ public slots:
 
 private:
     static int key(int a, int b = 0, int c = 0, int d = 0) { return ((a * 64 + b) * 8 + c) * 4 + d; }
+    void parkIfHeld(Hook hook);
+
+    // Guards holding, heldHook and waitingCalls: the gate of holdHook.
+    std::mutex gateLock;
+    std::condition_variable gateChanged;
+    bool holding = false;
+    Hook heldHook = Hook::DeviceLabel;
+    int waitingCalls = 0;
 
     // Guards every field below: hooks run on HTTP workers too.
     mutable QMutex lock;
@@ -117,6 +144,7 @@ private:
     QMap<int, QString> serialNumber;
     QString grandmaster = QStringLiteral("00-11-22-ff-fe-33-44-55");
     uint64_t timeNs = 1000000000ull;
+    bool taiClock = false;
     QMap<int, QRX4VideoFormat> videoFormat;
     QMap<int, QPair<int, int>> audioFormat;
     QMap<int, uint16_t> payloadType;
