@@ -6,3 +6,8 @@ target_sources(card_tests PRIVATE
 )
 target_include_directories(card_tests PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_libraries(card_tests PRIVATE vyxqrx4 qrx4sim)
+target_sources(card_tests PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/../qrx4card_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../qrx4featurequeries_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../qrx4devicescanner_test.cpp
+)
