@@ -173,6 +173,7 @@ TEST_F(CardInterrupts, WriteModeGoesToChannelOneWithoutIndependentChannels) {
     EXPECT_EQ(0x200000u, SimPeek(0));
     EXPECT_EQ(0u, SimPeek(382));
     EXPECT_FALSE(card->SetRegisterWriteMode(2, 8));
+    EXPECT_FALSE(card->SetRegisterWriteModeByPointer(nullptr, 0));
     uint32_t mode = 9;
     ASSERT_TRUE(card->GetRegisterWriteMode(mode, 5));
     EXPECT_EQ(2u, mode);

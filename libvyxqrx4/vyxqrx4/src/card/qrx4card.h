@@ -211,6 +211,13 @@ public:
     virtual bool WaitForInputFieldID(uint32_t fieldID, uint32_t channel = 0);
     virtual bool SetRegisterWriteMode(uint32_t mode, uint32_t channel = 0);
     virtual bool GetRegisterWriteMode(uint32_t& outMode, uint32_t channel = 0);
+    virtual bool SetRegisterWriteModeAlias(uint32_t mode, uint32_t channel = 0) {
+        return SetRegisterWriteMode(mode, channel);
+    }
+    // False for a null pointer.
+    virtual bool SetRegisterWriteModeByPointer(const uint32_t* mode, uint32_t channel = 0) {
+        return mode && SetRegisterWriteMode(*mode, channel);
+    }
     virtual bool SetDMAControlBit4(uint32_t value);
     virtual bool GetDMAControlBit4(uint32_t* outValue);
     virtual bool GetDMAControlBit5(uint32_t* outValue);
