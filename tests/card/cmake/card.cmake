@@ -11,3 +11,8 @@ target_sources(card_tests PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/../qrx4featurequeries_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../qrx4devicescanner_test.cpp
 )
+# The viewer stand-in of the base tests reads the shared debug log.
+target_sources(card_tests PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/../qrx4cardlog_test.cpp
+  ${PROJECT_SOURCE_DIR}/tests/base/debugviewer.cpp
+)
