@@ -7,6 +7,7 @@
 #include "vyxqrx4/src/card/qrx4card.h"
 #include "vyxqrx4/src/devices/qrx4devicenames.h"
 #include "vyxqrx4/src/driver/qrx4bitfileinfo.h"
+#include "vyxqrx4/src/driver/qrx4bytebuffer.h"
 
 namespace {
 
@@ -222,6 +223,24 @@ TEST_F(CardIdentity, AudioPlaybackModeOnlyOnASuccessfulRead) {
     EXPECT_FALSE(card->GetAudioPlaybackMode(&mode));
     EXPECT_EQ(7u, mode);
     EXPECT_FALSE(card->GetAudioPlaybackMode(nullptr));
+}
+
+TEST(CQRX4CardClosed, WritingTheBitfileRecordFails) {
+    CQRX4Card closed;
+    QRX4BitFileInfo info;
+    std::memset(&info, 0, sizeof info);
+    EXPECT_FALSE(closed.DriverSetBitFileInformation(info));
+}
+
+TEST_F(CardIdentity, RefusedBitstreamWriteCountsTheAttemptOnly) {
+    // The simulated driver has no bitstream loader: it refuses the record.
+    SimPoke(10643, 0x00020001);
+    uint8_t data[16] = {};
+    EXPECT_FALSE(card->BitstreamWrite(QRX4ByteBuffer(data, sizeof data), false, false));
+    EXPECT_EQ(0x00030001u, SimPeek(10643));
+    std::vector<uint32_t> words = {1, 2};
+    EXPECT_FALSE(card->BitstreamStatus(words));
+    EXPECT_TRUE(words.empty());
 }
 
 }  // namespace
