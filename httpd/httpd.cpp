@@ -313,6 +313,8 @@ void Httpd::serveConnection(HttpdTcpSocket* socket, uint32_t peerAddress)
     HttpdRequest request;
     for (uint32_t n = 0;; ++n) {
         bool parsed = request.parse(socket, peerAddress, this);
+        // The whole answer leaves in one send at its end, not piece by piece.
+        socket->cork();
         if (n >= 2147483647u)
             request.setClose();
         if (!parsed) {
@@ -352,6 +354,8 @@ void Httpd::serveConnection(HttpdTcpSocket* socket, uint32_t peerAddress)
         if (!request.close())
             link(&record);
         if (request.writer.flush() != kHttpdOk)
+            request.setClose();
+        if (socket->uncork() != kHttpdOk)
             request.setClose();
         if (request.close()) {
             request.release();
