@@ -17,6 +17,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// How long the head of a 20 MB answer may take: the test handler builds the body first.
+constexpr int kBigAnswerHeadMs = 30000;
+
 long msSince(Clock::time_point start)
 {
     return static_cast<long>(
@@ -409,7 +412,8 @@ TEST_F(HttpdServer, StopDoesNotWaitForAClientThatStopsReading)
 {
     RawClient c = connected();
     ASSERT_TRUE(c.send("GET /t/body/20000000 HTTP/1.1\r\n\r\n"));
-    ASSERT_FALSE(c.readHead().empty());
+    // Building 20 MB takes seconds under ThreadSanitizer on a busy machine.
+    ASSERT_FALSE(c.readHead(kBigAnswerHeadMs).empty());
     std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the socket buffers fill up
     EXPECT_EQ(1, server.server->activeCount());
     auto start = Clock::now();
@@ -424,7 +428,8 @@ TEST_F(HttpdServer, AClientThatNeverReadsLosesItsWorkerAfterTheWriteBudget)
     HttpdTcpSocket::setWriteStallForTest(300);
     RawClient c = connected();
     ASSERT_TRUE(c.send("GET /t/body/20000000 HTTP/1.1\r\n\r\n"));
-    ASSERT_FALSE(c.readHead().empty());
+    // Building 20 MB takes seconds under ThreadSanitizer on a busy machine.
+    ASSERT_FALSE(c.readHead(kBigAnswerHeadMs).empty());
     for (int i = 0; i < 250 && server.server->activeCount() != 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(0, server.server->activeCount());
