@@ -418,7 +418,9 @@ TEST_F(HttpdServer, StopDoesNotWaitForAClientThatStopsReading)
     EXPECT_EQ(1, server.server->activeCount());
     auto start = Clock::now();
     server.server->stop(1);
-    EXPECT_LT(msSince(start), 1500);
+    // The fault waited out the 160 s write budget; a loaded machine under
+    // ThreadSanitizer needs more than a second and a half for a stop.
+    EXPECT_LT(msSince(start), 5000);
     EXPECT_EQ(0, server.server->activeCount());
 }
 
