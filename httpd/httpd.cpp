@@ -25,6 +25,20 @@ const char kHttp09Error[] =
     "<html><head><title>Error</title></head>\n<body>Your client sent an invalid %s request without a\n"
     "protocol version (assuming HTTP v0.9).\n<p>The request can not be processed.</body></html>";
 
+// The Date text changes once a second, and breaking the time down cost more
+// than the rest of an answer: each worker keeps the text of its last second.
+const char* currentDate()
+{
+    thread_local time_t second = -1;
+    thread_local char text[64];
+    time_t now = std::time(nullptr);
+    if (now != second) {
+        httpdFormatTime(text, sizeof text, "%a, %d %b %Y %H:%M:%S GMT", now);
+        second = now;
+    }
+    return text;
+}
+
 } // namespace
 
 HttpdResult httpdInitialise()
@@ -313,6 +327,8 @@ void Httpd::serveConnection(HttpdTcpSocket* socket, uint32_t peerAddress)
     HttpdRequest request;
     for (uint32_t n = 0;; ++n) {
         bool parsed = request.parse(socket, peerAddress, this);
+        // The whole answer leaves in one send at its end, not piece by piece.
+        socket->cork();
         if (n >= 2147483647u)
             request.setClose();
         if (!parsed) {
@@ -353,6 +369,8 @@ void Httpd::serveConnection(HttpdTcpSocket* socket, uint32_t peerAddress)
             link(&record);
         if (request.writer.flush() != kHttpdOk)
             request.setClose();
+        if (socket->uncork() != kHttpdOk)
+            request.setClose();
         if (request.close()) {
             request.release();
             unlink(&record);  // before the close: the kick must never see a closed socket
@@ -369,12 +387,10 @@ HttpdResult Httpd::writeStatusLine(HttpdRequest* request, const HttpdStatusEntry
 {
     if (!request->hasVersion())
         return kHttpdOk;
-    char date[64];
-    httpdFormatTime(date, sizeof date, "%a, %d %b %Y %H:%M:%S GMT", std::time(nullptr));
     HttpdResult r = httpdPrintf(&request->writer,
                                 "HTTP/1.1 %d %s\r\nServer: %s\r\nDate: %s\r\nConnection: %s\r\n",
-                                static_cast<int>(entry->code), entry->reason, httpdServerName(), date,
-                                request->close() ? "close" : "keep-alive");
+                                static_cast<int>(entry->code), entry->reason, httpdServerName(),
+                                currentDate(), request->close() ? "close" : "keep-alive");
     request->flags |= HttpdRequest::kStatusSent;
     if (r == kHttpdOk && request->extraHeaders)
         r = httpdWriteText(&request->writer, request->extraHeaders);

@@ -1,6 +1,5 @@
 #include "httpd/httpdchunkedsink.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "httpd/httpdmemory.h"
@@ -33,10 +32,15 @@ void HttpdChunkedSink::release()
 
 HttpdResult HttpdChunkedSink::sendChunk()
 {
-    char sizeLine[kFront + 1];
-    int n = std::snprintf(sizeLine, sizeof sizeLine, "%lx\r\n", static_cast<unsigned long>(fill_));
-    char* start = chunk_ + kFront - n;
-    std::memcpy(start, sizeLine, static_cast<size_t>(n));
+    // The size line in lower-case hexadecimal, written backwards right before the data.
+    char* start = chunk_ + kFront;
+    *--start = '\n';
+    *--start = '\r';
+    uint64_t size = fill_;
+    do {
+        *--start = "0123456789abcdef"[size & 0xf];
+        size >>= 4;
+    } while (size != 0);
     char* end = chunk_ + kFront + fill_;
     end[0] = '\r';
     end[1] = '\n';

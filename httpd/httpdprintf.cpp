@@ -1,7 +1,6 @@
 #include "httpd/httpdprintf.h"
 
 #include <cstdarg>
-#include <cstdio>
 #include <cstring>
 
 #include "httpd/httpdwritable.h"
@@ -28,6 +27,28 @@ HttpdResult writeQuoted(HttpdWritable* sink, const char* text)
     return r == kHttpdOk ? sink->write(1, "\"") : r;
 }
 
+// Digits of `value` in `base` (10 or 16, lower case) at the end of `end`;
+// returns where they begin. snprintf cost more than the rest of a status line.
+char* formatUnsigned(char* end, unsigned value, unsigned base)
+{
+    static const char kDigits[] = "0123456789abcdef";
+    do {
+        *--end = kDigits[value % base];
+        value /= base;
+    } while (value != 0);
+    return end;
+}
+
+HttpdResult writeNumber(HttpdWritable* sink, unsigned magnitude, bool negative, unsigned base)
+{
+    char number[16];
+    char* end = number + sizeof number;
+    char* start = formatUnsigned(end, magnitude, base);
+    if (negative)
+        *--start = '-';
+    return sink->write(static_cast<size_t>(end - start), start);
+}
+
 } // namespace
 
 HttpdResult httpdPrintf(HttpdWritable* sink, const char* format, ...)
@@ -46,26 +67,23 @@ HttpdResult httpdPrintf(HttpdWritable* sink, const char* format, ...)
         p = percent + 1;
         if (*p == '\0')
             break;
-        char number[16];
         switch (*p++) {
         case '%':
             r = sink->write(1, "%");
             break;
         case 'd': {
-            int n = std::snprintf(number, sizeof number, "%d", va_arg(args, int));
-            r = sink->write(static_cast<size_t>(n), number);
+            int value = va_arg(args, int);
+            // In unsigned arithmetic so that INT_MIN has a magnitude too.
+            unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+            r = writeNumber(sink, magnitude, value < 0, 10);
             break;
         }
-        case 't': {
-            int n = std::snprintf(number, sizeof number, "%u", va_arg(args, unsigned));
-            r = sink->write(static_cast<size_t>(n), number);
+        case 't':
+            r = writeNumber(sink, va_arg(args, unsigned), false, 10);
             break;
-        }
-        case 'x': {
-            int n = std::snprintf(number, sizeof number, "%x", va_arg(args, unsigned));
-            r = sink->write(static_cast<size_t>(n), number);
+        case 'x':
+            r = writeNumber(sink, va_arg(args, unsigned), false, 16);
             break;
-        }
         case 's': {
             const char* text = va_arg(args, const char*);
             if (text && *text)

@@ -11,6 +11,7 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include "httpd/httpdtext.h"
@@ -30,15 +31,6 @@ void closeFd(int* fd)
         ::close(*fd);
         *fd = -1;
     }
-}
-
-bool setNonBlocking(int fd, bool on)
-{
-    int flags = fcntl(fd, F_GETFL, 0);
-    if (flags < 0)
-        return false;
-    int wanted = on ? (flags | O_NONBLOCK) : (flags & ~O_NONBLOCK);
-    return wanted == flags || fcntl(fd, F_SETFL, wanted) == 0;
 }
 
 bool wouldBlock(int error)
@@ -135,7 +127,6 @@ bool HttpdTcpSocket::attach(const HttpdTcpSocket* listener, int socket)
     socket_ = socket;
     abort_ = false;
     localKnown_ = false;
-    nonBlocking_ = false;
     if (listener && listener->stopEvent_ >= 0) {
         stopEvent_ = fcntl(listener->stopEvent_, F_DUPFD_CLOEXEC, 0);
         if (stopEvent_ < 0) {
@@ -195,21 +186,49 @@ HttpdResult HttpdTcpSocket::localAddress(uint32_t* networkOrderAddress, uint16_t
 
 HttpdResult HttpdTcpSocket::enableEvents()
 {
-    if (socket_ < 0 || !setNonBlocking(socket_, true)) {
-        if (socket_ >= 0)
-            setNonBlocking(socket_, false);
-        return kHttpdIoError;
-    }
-    nonBlocking_ = true;
-    return kHttpdOk;
+    // Every receive passes MSG_DONTWAIT and every send waits by itself, so
+    // the descriptor's own mode never changes: no system call per request.
+    return socket_ >= 0 ? kHttpdOk : kHttpdIoError;
 }
 
 HttpdResult HttpdTcpSocket::disableEvents()
 {
-    if (socket_ < 0 || !setNonBlocking(socket_, false))
-        return kHttpdIoError;
-    nonBlocking_ = false;
-    return kHttpdOk;
+    return socket_ >= 0 ? kHttpdOk : kHttpdIoError;
+}
+
+HttpdResult HttpdTcpSocket::refillForLine(int64_t deadlineMs)
+{
+    for (;;) {
+        ssize_t n = ::recv(socket_, input_, sizeof input_, MSG_DONTWAIT);
+        if (n > 0) {
+            inputStart_ = 0;
+            inputEnd_ = static_cast<size_t>(n);
+            return kHttpdOk;
+        }
+        if (n == 0)
+            return kHttpdIoError;
+        if (errno == EINTR)
+            continue;
+        if (!wouldBlock(errno))
+            return kHttpdIoError;
+        // The peer may wait for what we hold (an interim answer) before it sends.
+        if (flushHeld() != kHttpdOk)
+            return kHttpdIoError;
+        for (;;) {
+            int64_t remaining = deadlineMs - nowMs();
+            if (remaining <= 0)
+                return kHttpdTimeout;
+            pollfd set[3] = {{socket_, POLLIN, 0}, {kickEvent_, POLLIN, 0}, {stopEvent_, POLLIN, 0}};
+            int r = ::poll(set, stopEvent_ >= 0 ? 3 : 2, static_cast<int>(remaining));
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r <= 0)
+                return kHttpdTimeout;
+            if (readable(set[1]) || (stopEvent_ >= 0 && readable(set[2])))
+                return kHttpdTimeout;
+            break;
+        }
+    }
 }
 
 bool HttpdTcpSocket::readLine(char* buffer, size_t size, uint32_t timeoutMs)
@@ -225,36 +244,26 @@ bool HttpdTcpSocket::readLine(char* buffer, size_t size, uint32_t timeoutMs)
     while (stored + 2 <= size) {
         if (abort_)
             return false;
-        char c;
-        ssize_t n = ::recv(socket_, &c, 1, 0);
-        if (n == 1) {
-            buffer[stored++] = c;
-            if (c == '\n') {
-                complete = true;
-                break;
-            }
-            continue;
+        if (inputStart_ == inputEnd_) {
+            HttpdResult r = refillForLine(deadline);
+            if (r == kHttpdIoError)
+                break;  // peer closed or failed: the line ends with what arrived
+            if (r != kHttpdOk)
+                return false;
         }
-        if (n == 0)
-            break;
-        if (errno == EINTR)
-            continue;
-        if (!wouldBlock(errno))
-            break;
-        for (;;) {
-            int64_t remaining = deadline - nowMs();
-            if (remaining <= 0)
-                return false;
-            pollfd set[3] = {{socket_, POLLIN, 0}, {kickEvent_, POLLIN, 0}, {stopEvent_, POLLIN, 0}};
-            int r = ::poll(set, stopEvent_ >= 0 ? 3 : 2, static_cast<int>(remaining));
-            if (r < 0 && errno == EINTR)
-                continue;
-            if (r < 0)
-                return false;
-            if (r == 0)
-                return false;
-            if (readable(set[1]) || (stopEvent_ >= 0 && readable(set[2])))
-                return false;
+        // Whole runs up to the LF: the bytes after it stay for the next reader.
+        size_t room = size - 1 - stored;
+        size_t available = inputEnd_ - inputStart_;
+        size_t n = available < room ? available : room;
+        const char* from = input_ + inputStart_;
+        const void* lf = std::memchr(from, '\n', n);
+        if (lf)
+            n = static_cast<size_t>(static_cast<const char*>(lf) - from) + 1;
+        std::memcpy(buffer + stored, from, n);
+        stored += n;
+        inputStart_ += n;
+        if (lf) {
+            complete = true;
             break;
         }
     }
@@ -265,8 +274,16 @@ bool HttpdTcpSocket::readLine(char* buffer, size_t size, uint32_t timeoutMs)
 
 HttpdResult HttpdTcpSocket::read(void* buffer, size_t* length, int timeoutSeconds, int extraFd)
 {
+    if (inputStart_ < inputEnd_) {
+        size_t available = inputEnd_ - inputStart_;
+        if (*length > available)
+            *length = available;
+        std::memcpy(buffer, input_ + inputStart_, *length);
+        inputStart_ += *length;
+        return kHttpdOk;
+    }
     for (;;) {
-        ssize_t n = ::recv(socket_, buffer, *length, 0);
+        ssize_t n = ::recv(socket_, buffer, *length, MSG_DONTWAIT);
         if (n > 0) {
             *length = static_cast<size_t>(n);
             return kHttpdOk;
@@ -276,6 +293,8 @@ HttpdResult HttpdTcpSocket::read(void* buffer, size_t* length, int timeoutSecond
         if (errno == EINTR)
             continue;
         if (!wouldBlock(errno))
+            return kHttpdIoError;
+        if (flushHeld() != kHttpdOk)
             return kHttpdIoError;
         // The time-out restarts with every wait; the kick is not part of it.
         pollfd set[3];
@@ -319,16 +338,31 @@ HttpdResult HttpdTcpSocket::readExactly(void* buffer, size_t count, int timeoutS
     return kHttpdOk;
 }
 
-HttpdResult HttpdTcpSocket::write(size_t length, const void* data)
+HttpdResult HttpdTcpSocket::sendAll(iovec* parts, int count)
 {
-    const char* p = static_cast<const char*>(data);
     int64_t stallDeadline = nowMs() + gWriteStallMs;
-    while (length > 0) {
+    while (count > 0 && parts[0].iov_len == 0) {
+        ++parts;
+        --count;
+    }
+    while (count > 0) {
+        msghdr message;
+        std::memset(&message, 0, sizeof message);
+        message.msg_iov = parts;
+        message.msg_iovlen = static_cast<size_t>(count);
         // MSG_NOSIGNAL: a peer that resets mid-answer must not kill the process.
-        ssize_t n = ::send(socket_, p, length, MSG_NOSIGNAL | MSG_DONTWAIT);
+        ssize_t n = ::sendmsg(socket_, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0) {
-            p += n;
-            length -= static_cast<size_t>(n);
+            size_t sent = static_cast<size_t>(n);
+            while (count > 0 && sent >= parts[0].iov_len) {
+                sent -= parts[0].iov_len;
+                ++parts;
+                --count;
+            }
+            if (count > 0) {
+                parts[0].iov_base = static_cast<char*>(parts[0].iov_base) + sent;
+                parts[0].iov_len -= sent;
+            }
             stallDeadline = nowMs() + gWriteStallMs;
             continue;
         }
@@ -353,6 +387,39 @@ HttpdResult HttpdTcpSocket::write(size_t length, const void* data)
     return kHttpdOk;
 }
 
+HttpdResult HttpdTcpSocket::flushHeld()
+{
+    if (held_ == 0)
+        return kHttpdOk;
+    iovec part = {output_, held_};
+    held_ = 0;
+    return sendAll(&part, 1);
+}
+
+HttpdResult HttpdTcpSocket::write(size_t length, const void* data)
+{
+    if (corked_ && held_ + length <= sizeof output_) {
+        std::memcpy(output_ + held_, data, length);
+        held_ += length;
+        return kHttpdOk;
+    }
+    // What is held goes first, in the same send as the data that did not fit.
+    iovec parts[2] = {{output_, held_}, {const_cast<void*>(data), length}};
+    held_ = 0;
+    return sendAll(parts, 2);
+}
+
+void HttpdTcpSocket::cork()
+{
+    corked_ = true;
+}
+
+HttpdResult HttpdTcpSocket::uncork()
+{
+    corked_ = false;
+    return flushHeld();
+}
+
 void HttpdTcpSocket::setWriteStallForTest(uint32_t stallMs)
 {
     gWriteStallMs = stallMs ? stallMs : kWriteStallMs;
@@ -373,14 +440,18 @@ bool HttpdTcpSocket::signalStop()
 
 void HttpdTcpSocket::shutdownOutput()
 {
-    if (socket_ >= 0)
-        ::shutdown(socket_, SHUT_WR);
+    if (socket_ < 0)
+        return;
+    corked_ = false;
+    flushHeld();  // a failure shows in the peer's read; the side ends either way
+    ::shutdown(socket_, SHUT_WR);
 }
 
 void HttpdTcpSocket::discardInput(uint32_t budgetMs)
 {
     if (socket_ < 0)
         return;
+    inputStart_ = inputEnd_ = 0;
     const int64_t deadline = nowMs() + budgetMs;
     char discard[4096];
     for (;;) {
@@ -402,14 +473,13 @@ void HttpdTcpSocket::discardInput(uint32_t budgetMs)
 void HttpdTcpSocket::gracefulClose()
 {
     if (socket_ >= 0) {
-        setNonBlocking(socket_, true);
-        ::shutdown(socket_, SHUT_WR);
+        shutdownOutput();
         // Drain what the peer already sent so the close does not reset the
         // answer still in flight; never wait for more.
         const int64_t deadline = nowMs() + 3600 * 1000;
         char discard[512];
         while (nowMs() < deadline) {
-            ssize_t n = ::recv(socket_, discard, sizeof discard, 0);
+            ssize_t n = ::recv(socket_, discard, sizeof discard, MSG_DONTWAIT);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)
@@ -424,5 +494,7 @@ void HttpdTcpSocket::close()
     closeFd(&socket_);
     closeFd(&kickEvent_);
     closeFd(&stopEvent_);
-    nonBlocking_ = false;
+    inputStart_ = inputEnd_ = 0;
+    held_ = 0;
+    corked_ = false;
 }

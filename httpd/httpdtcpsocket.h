@@ -6,6 +6,8 @@
 
 #include "httpd/httpdwritable.h"
 
+struct iovec;
+
 // One TCP socket of the server: the listener, a connection, or the client that
 // wakes the accept loop. Line and body reads wait for readiness together with
 // the server's stop event (shared by every connection of a server; each
@@ -32,28 +34,38 @@ public:
     bool connect(uint32_t networkOrderAddress, uint16_t port);
     // Local network-order address (0.0.0.0 reported as 127.0.0.1) and host-order port; 5 on failure.
     HttpdResult localAddress(uint32_t* networkOrderAddress, uint16_t* port);
-    // Non-blocking reads with readiness waits; 5 on failure (socket left blocking).
+    // Reads never block the thread: every receive is non-blocking and waits
+    // for readiness with its time-out. Kept for the parser's bracket; 5 without a socket.
     HttpdResult enableEvents();
     HttpdResult disableEvents();
-    // Reads one line byte by byte (never past its LF) into `buffer`, NUL-terminated.
+    // Reads one line (never past its LF) into `buffer`, NUL-terminated. What
+    // arrived after the LF stays in this socket for the next read.
     // `timeoutMs` is the budget of the whole line. False on time-out, kick, stop
     // or when nothing was read; a line longer than size - 1 comes back over several reads.
     bool readLine(char* buffer, size_t size, uint32_t timeoutMs);
-    // Reads at least one byte and at most *length: 0 with *length set, 2 stop,
-    // 3 time-out or `extraFd` readable, 5 error or peer closed.
+    // Reads at least one byte and at most *length (bytes left by readLine
+    // first): 0 with *length set, 2 stop, 3 time-out or `extraFd` readable,
+    // 5 error or peer closed.
     HttpdResult read(void* buffer, size_t* length, int timeoutSeconds, int extraFd = -1);
     // Repeats read until `count` bytes arrived; the first failure is returned.
     HttpdResult readExactly(void* buffer, size_t count, int timeoutSeconds);
     // Sends everything (never raises SIGPIPE); 5 when a send fails, on the
     // stop event, or when the peer takes no byte for 160 s.
     HttpdResult write(size_t length, const void* data) override;
+    // From cork() on, writes gather here and leave together at uncork() (or
+    // when they no longer fit), so an answer goes out in one send. Held bytes
+    // are also sent before any read waits for the peer.
+    void cork();
+    // Sends what is held and stops gathering; the result of that send.
+    HttpdResult uncork();
     // Test-only: shortens the 160 s write stall budget (0 restores it).
     static void setWriteStallForTest(uint32_t stallMs);
     // Asks a line read on another thread to give up. True when the event was set.
     bool signalAbort();
-    // Ends sending, discards what the peer already sent, closes everything.
+    // Sends what is held, ends sending, discards what the peer already sent,
+    // closes everything.
     void gracefulClose();
-    // Ends sending only: every later write fails.
+    // Sends what is held, then ends sending: every later write fails.
     void shutdownOutput();
     // Reads and discards input until the peer closes, an error, or `budgetMs`
     // ends, so that a close with unread input does not reset a final answer.
@@ -68,14 +80,30 @@ public:
     // Last line read filled its buffer without reaching LF.
     bool lineOverflowed() const { return lineOverflow_; }
 
+    static constexpr size_t kInputBytes = 4096;
+    static constexpr size_t kOutputBytes = 16384;
+
 private:
+    HttpdResult sendAll(iovec* parts, int count);
+    HttpdResult flushHeld();
+    // Refills the input from the peer, waiting until `deadlineMs` with the
+    // kick event in the set: 0 data, 5 peer closed or error, 3 time-out,
+    // kick, stop or failed wait.
+    HttpdResult refillForLine(int64_t deadlineMs);
+
     int socket_ = -1;
     int stopEvent_ = -1;
     int kickEvent_ = -1;
     std::atomic<bool> abort_{false};  // set from the server's thread with kickEvent_
-    bool nonBlocking_ = false;
     bool localKnown_ = false;
     bool lineOverflow_ = false;
     uint32_t localAddress_ = 0;
     uint16_t localPort_ = 0;
+    // Received and not yet read: input_[inputStart_, inputEnd_).
+    size_t inputStart_ = 0;
+    size_t inputEnd_ = 0;
+    bool corked_ = false;
+    size_t held_ = 0;  // bytes of output_ not yet sent
+    char input_[kInputBytes];
+    char output_[kOutputBytes];
 };

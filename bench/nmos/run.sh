@@ -1,36 +1,97 @@
 #!/usr/bin/env bash
-# Load figures of the node's HTTP APIs against the fake-card node:
-#   wrk GET of the Node API sender list and of one sender's staged IS-05
-#   parameters (8 connections), then 200 IS-05 PATCHes with activate_immediate
-#   reporting median and p99 latency. Everything runs on 127.0.0.1.
-# Usage: bench/nmos/run.sh [build-dir] (default: build). Needs wrk, curl, python3.
+# The node's HTTP APIs beside nginx serving the same bytes, on 127.0.0.1:
+#  - the node (nmos_fakehw_node) registers with a stand-in registry; its RSS
+#    when idle after registration;
+#  - GET of the Node API sender list, wrk at 1, 8 and 64 connections (5 s,
+#    threads = min(c, 4)) against the node and against nginx serving a file of
+#    the node's own sender list bytes, interleaved, BENCH_ROUNDS rounds
+#    (default 3) and the median ratio of each;
+#  - GET of one sender's staged IS-05 parameters the same way at 8 connections;
+#  - 200 sequential IS-05 PATCHes with activate_immediate, median and p99,
+#    on the idle node and while wrk -t4 -c32 polls the sender list.
+# Usage: bench/nmos/run.sh [build-dir] (default: build). Needs wrk, nginx,
+# curl and python3; says which is missing.
 set -euo pipefail
-cd "$(dirname "$0")/../.."
-build=${1:-build}
-port=${VYX_BENCH_PORT:-4613}
-duration=${VYX_BENCH_SECONDS:-10}
+top=$(cd "$(dirname "$0")/../.." && pwd)
+build=${1:-$top/build}
 node="$build/bin/nmos_fakehw_node"
+# shellcheck source=../nginxref.sh
+. "$top/bench/nginxref.sh"
+need_tools || exit 1
 [ -x "$node" ] || { echo "missing $node: build the target nmos_fakehw_node first" >&2; exit 1; }
 
-"$node" --port "$port" >/dev/null 2>&1 &
-pid=$!
-trap 'kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true' EXIT
-base="http://127.0.0.1:$port"
-for _ in $(seq 50); do
-  curl -sf "$base/x-nmos/" >/dev/null && break
-  sleep 0.1
-done
+work=$(mktemp -d /tmp/vyx-bench-nmos.XXXXXX)
+node_pid= registry_pid= poll_pid=
+cleanup()
+{
+    local p
+    for p in $poll_pid $node_pid $registry_pid; do
+        kill "$p" 2>/dev/null || true
+        wait "$p" 2>/dev/null || true
+    done
+    nginx_stop
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
 
+# Every process started here also ends by itself after the limit (timeout),
+# should this script be killed outright.
+mkfifo "$work/registry-port"
+timeout "$bench_limit" python3 "$top/bench/nmos/registry.py" "$work/registered" >"$work/registry-port" &
+registry_pid=$!
+read -r _ registry_port <"$work/registry-port"
+
+port=$(free_port)
+timeout "$bench_limit" "$node" --port "$port" --registry "127.0.0.1:$registry_port" >/dev/null 2>&1 &
+node_pid=$!
+base="http://127.0.0.1:$port"
+for _ in $(seq 100); do
+    curl -sf -o /dev/null "$base/x-nmos/" && break
+    sleep 0.1
+done
+curl -sf -o /dev/null "$base/x-nmos/" || { echo "the node did not start" >&2; exit 1; }
+
+# Registered: the count of resources stays the same for 3 s.
+last=-1 same=0
+for _ in $(seq 300); do
+    now=$(cat "$work/registered" 2>/dev/null || echo 0)
+    if [ "$now" = "$last" ] && [ "$now" != 0 ]; then
+        same=$((same + 1))
+        [ "$same" -ge 30 ] && break
+    else
+        same=0
+    fi
+    last=$now
+    sleep 0.1
+done
+[ "$same" -ge 30 ] || { echo "the node did not register" >&2; exit 1; }
+rss()
+{
+    local p
+    p=$(pgrep -P "$node_pid" -x nmos_fakehw_nod || pgrep -P "$node_pid" | head -1)
+    awk '/^VmRSS:/ {printf "%.1f MB", $2 / 1024}' "/proc/$p/status"
+}
+echo "$(nproc) cores; ${BENCH_SECONDS:-5} s per wrk run; $(cat "$work/registered") resources registered"
+echo "node RSS, idle after registration: $(rss)"
+
+senders=/x-nmos/node/v1.3/senders/
 sender=$(curl -sf "$base/x-nmos/connection/v1.1/single/senders/" | python3 -c 'import json,sys; print(json.load(sys.stdin)[0].rstrip("/"))')
 receiver=$(curl -sf "$base/x-nmos/connection/v1.1/single/receivers/" | python3 -c 'import json,sys; print(json.load(sys.stdin)[0].rstrip("/"))')
+staged=/x-nmos/connection/v1.1/single/senders/$sender/staged
+curl -sf "$base$senders" -o "$work/senders"
+curl -sf "$base$staged" -o "$work/staged"
+nginx_start "$work/senders" "$work/staged"
+echo "sender list: $(wc -c <"$work/senders") bytes; staged: $(wc -c <"$work/staged") bytes"
 
-echo "== GET /x-nmos/node/v1.3/senders/ (8 connections, ${duration}s)"
-wrk -t4 -c8 -d"${duration}s" "$base/x-nmos/node/v1.3/senders/"
-echo "== GET /x-nmos/connection/v1.1/single/senders/$sender/staged (8 connections, ${duration}s)"
-wrk -t4 -c8 -d"${duration}s" "$base/x-nmos/connection/v1.1/single/senders/$sender/staged"
+echo "== GET $senders"
+compare_rounds node "http://127.0.0.1:$nginx_port/senders" "$base$senders" 1 8 64
+echo "== GET $staged"
+compare_rounds node "http://127.0.0.1:$nginx_port/staged" "$base$staged" 8
 
-echo "== 200 x PATCH .../single/receivers/$receiver/staged with activate_immediate"
-python3 - "$port" "$receiver" <<'PY'
+patches()
+{
+    python3 - "$port" "$receiver" <<'PY'
 import http.client, json, statistics, sys, time
 port, rx = int(sys.argv[1]), sys.argv[2]
 body = json.dumps({"master_enable": True, "activation": {"mode": "activate_immediate"},
@@ -50,6 +111,17 @@ for i in range(200):
         conn.close()
         conn = http.client.HTTPConnection("127.0.0.1", port, timeout=10)
 times.sort()
-print("PATCH latency ms: median %.3f  p99 %.3f  max %.3f" %
+print("median %.3f ms  p99 %.3f ms  max %.3f ms" %
       (statistics.median(times), times[int(len(times) * 0.99) - 1], times[-1]))
 PY
+}
+echo "== 200 x PATCH .../single/receivers/$receiver/staged with activate_immediate"
+echo "idle node:                    $(patches)"
+wrk -t4 -c32 -d"$bench_limit"s "$base$senders" >/dev/null 2>&1 &
+poll_pid=$!
+sleep 1
+echo "wrk -t4 -c32 polls senders/:  $(patches)"
+kill "$poll_pid" 2>/dev/null || true
+wait "$poll_pid" 2>/dev/null || true
+poll_pid=
+echo "node RSS after the runs: $(rss)"

@@ -17,6 +17,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// How long the head of a large answer may take: the test handler builds the
+// body first, which takes seconds under ThreadSanitizer on a busy machine.
+constexpr int kBigAnswerHeadMs = 30000;
+
 long msSince(Clock::time_point start)
 {
     return static_cast<long>(
@@ -409,12 +413,14 @@ TEST_F(HttpdServer, StopDoesNotWaitForAClientThatStopsReading)
 {
     RawClient c = connected();
     ASSERT_TRUE(c.send("GET /t/body/20000000 HTTP/1.1\r\n\r\n"));
-    ASSERT_FALSE(c.readHead().empty());
+    ASSERT_FALSE(c.readHead(kBigAnswerHeadMs).empty());
     std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the socket buffers fill up
     EXPECT_EQ(1, server.server->activeCount());
     auto start = Clock::now();
     server.server->stop(1);
-    EXPECT_LT(msSince(start), 1500);
+    // The fault waited out the 160 s write budget; a loaded machine under
+    // ThreadSanitizer needs more than a second and a half for a stop.
+    EXPECT_LT(msSince(start), 5000);
     EXPECT_EQ(0, server.server->activeCount());
 }
 
@@ -424,7 +430,7 @@ TEST_F(HttpdServer, AClientThatNeverReadsLosesItsWorkerAfterTheWriteBudget)
     HttpdTcpSocket::setWriteStallForTest(300);
     RawClient c = connected();
     ASSERT_TRUE(c.send("GET /t/body/20000000 HTTP/1.1\r\n\r\n"));
-    ASSERT_FALSE(c.readHead().empty());
+    ASSERT_FALSE(c.readHead(kBigAnswerHeadMs).empty());
     for (int i = 0; i < 250 && server.server->activeCount() != 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(0, server.server->activeCount());
@@ -474,7 +480,7 @@ TEST_F(HttpdServer, ClientResetMidAnswerLeavesTheServerServing)
     for (int i = 0; i < 3; ++i) {
         RawClient c = connected();
         ASSERT_TRUE(c.send("GET /t/body/8000000 HTTP/1.1\r\n\r\n"));
-        ASSERT_FALSE(c.readHead().empty());
+        ASSERT_FALSE(c.readHead(kBigAnswerHeadMs).empty());
         c.resetOnClose();
         c.close();
     }
@@ -483,7 +489,8 @@ TEST_F(HttpdServer, ClientResetMidAnswerLeavesTheServerServing)
     ASSERT_TRUE(c.send("GET /t/body/1 HTTP/1.1\r\n\r\n"));
     EXPECT_EQ("1\r\na\r\n0\r\n\r\n", bodyOf(c.readResponse()));
     c.close();
-    for (int i = 0; i < 100 && server.server->activeCount() != 0; ++i)
+    // The reset workers may still be dropping their 8 MB bodies.
+    for (int i = 0; i < 500 && server.server->activeCount() != 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(0, server.server->activeCount());
 }

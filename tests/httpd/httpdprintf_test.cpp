@@ -37,7 +37,10 @@ TEST(HttpdPrintf, Conversions)
     const Case cases[] = {
         {"decimal", fmt("%d|%d", -12, 2147483647), "-12|2147483647"},
         {"unsigned", fmt("%t", 4294967295u), "4294967295"},
+        {"decimal_edges", fmt("%d|%d|%d", 0, -2147483647 - 1, 7), "0|-2147483648|7"},
+        {"unsigned_zero", fmt("%t", 0u), "0"},
         {"hex_lowercase", fmt("%x", 0x3b8u), "3b8"},
+        {"hex_edges", fmt("%x|%x", 0u, 0xffffffffu), "0|ffffffff"},
         {"text_and_empty", fmt("[%s][%s]", "ab", ""), "[ab][]"},
         {"percent", fmt("100%%"), "100%"},
         {"quote_plain", fmt("%q", "ab"), "ab"},

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <string>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -176,6 +177,45 @@ TEST(HttpdTcpSocketWrite, PeerGoneGivesIoErrorNotSignal)
     pair.closePeer();
     std::string big(1 << 20, 'x');
     EXPECT_EQ(kHttpdIoError, pair.socket->write(big.size(), big.data()));
+}
+
+// Nothing of a corked answer may reach the peer early, and nothing may be
+// reordered when a large write passes the held bytes.
+TEST(HttpdTcpSocketCork, HoldsWritesUntilUncorkInOrder)
+{
+    SocketPair pair;
+    pair.socket->cork();
+    ASSERT_EQ(kHttpdOk, pair.socket->write(4, "head"));
+    ASSERT_EQ(kHttpdOk, pair.socket->write(2, "\r\n"));
+    char probe[8];
+    EXPECT_EQ(-1, ::recv(pair.peer, probe, sizeof probe, MSG_DONTWAIT));
+    std::string big = std::string(HttpdTcpSocket::kOutputBytes + 100, 'b');
+    ASSERT_EQ(kHttpdOk, pair.socket->write(big.size(), big.data()));
+    ASSERT_EQ(kHttpdOk, pair.socket->write(4, "tail"));
+    ASSERT_EQ(kHttpdOk, pair.socket->uncork());
+    ASSERT_EQ(kHttpdOk, pair.socket->write(4, "open"));  // uncorked: straight out
+    pair.socket->shutdownOutput();
+    EXPECT_EQ("head\r\n" + big + "tailopen", pair.received());
+}
+
+// A peer that waits for an interim answer before it sends the body must get
+// it although the answer is corked.
+TEST(HttpdTcpSocketCork, AReadThatWaitsSendsWhatIsHeldFirst)
+{
+    SocketPair pair;
+    std::thread peer([&] {
+        pollfd p = {pair.peer, POLLIN, 0};
+        char got[32];
+        if (::poll(&p, 1, 3000) == 1 && ::recv(pair.peer, got, sizeof got, 0) == 7)
+            ::send(pair.peer, "body", 4, 0);
+    });
+    ASSERT_EQ(kHttpdOk, pair.socket->enableEvents());
+    pair.socket->cork();
+    ASSERT_EQ(kHttpdOk, pair.socket->write(7, "interim"));
+    char buffer[16];
+    EXPECT_EQ(kHttpdOk, pair.socket->readExactly(buffer, 4, 5));
+    EXPECT_EQ("body", std::string(buffer, 4));
+    peer.join();
 }
 
 TEST(HttpdTcpSocketClose, GracefulCloseDrainsAndEnds)
