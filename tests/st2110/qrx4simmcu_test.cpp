@@ -89,6 +89,39 @@ TEST_F(SimMcuFrames, AnswersNeverSayFailWithState1) {
     EXPECT_EQ("status=FAIL,cmd=12,error=too long", mcu.Answer("cmd=12,sysName=" + std::string(256, 'n')));
 }
 
+// The node's senders and the SDP text make sense from the first start.
+TEST(SimSt2110Config, ShippedCardStartsWithItsTransmitStreams) {
+    QRX4SimConfig config;
+    std::string error;
+    ASSERT_TRUE(QRX4SimConfig::Load(QRX4SIM_SHIPPED_CONFIG, config, error)) << error;
+    ASSERT_EQ(1u, config.cards.size());
+    std::unique_ptr<QRX4SimCardState, FreeDeleter> state(
+        static_cast<QRX4SimCardState*>(std::calloc(1, sizeof(QRX4SimCardState))));
+    QRX4SimCard card(state.get());
+    card.Reset(config.cards[0], 0);
+    // Video stream 2 on link 2: banked by its channel index in the link's video block.
+    EXPECT_EQ(0xEF140102u, card.PeekBanked(0x84C00 + 0x2A, 1));  // 239.20.1.2, host order
+    EXPECT_EQ(0xC0A81415u, card.PeekBanked(0x84C00 + 0x26, 1));  // the link's own address
+    EXPECT_EQ((100u << 8) | 64u, card.PeekBanked(0x84C00 + 0x24, 1));
+    EXPECT_EQ(1u, card.PeekBanked(0x84C00 + 0x20, 1));
+    // Ancillary stream 9 shares the audio block at channel index 5.
+    EXPECT_EQ(5004u + 18, card.PeekBanked(0x84800 + 0x2F, 5));
+    // Link enables: bit (channel index + 16 x link); audio 0-3 and anc 4-7 share 0x85401.
+    EXPECT_EQ(0x000F000Fu, card.Peek(0x85400));
+    EXPECT_EQ(0x00FF00FFu, card.Peek(0x85401));
+    EXPECT_EQ(1920u, card.Peek(0x80000 + 0x400 * 1 + 4));
+    EXPECT_EQ(1080u, card.Peek(0x80000 + 0x400 * 1 + 6));
+    EXPECT_EQ(0x00020001u, card.Peek(0x8C000 + 4 * 1));  // audio stream 5: first channel 2, 2 channels
+    EXPECT_EQ(1009u, card.Peek(0x85408 + 9));
+    EXPECT_EQ(100u, card.Peek(0x8540C + 9));
+    EXPECT_EQ(0x0A0A0A0Au, card.Peek(0x4001D));
+    // The gateways resolve; the receivers answer "pending" first.
+    QRX4SimMcu mcu(state.get());
+    EXPECT_EQ("status=OK,cmd=4", mcu.Answer("cmd=4,ipaddr=192.168.20.30,port=1"));
+    EXPECT_EQ("status=FAIL,cmd=3,error=pending,state=2", mcu.Answer("cmd=3,ipaddr=192.168.20.30,port=1,stream=0"));
+    EXPECT_EQ("status=OK,cmd=3,MAC=02:00:5e:20:00:1e", mcu.Answer("cmd=3,ipaddr=192.168.20.30,port=1,stream=0"));
+}
+
 // The tool and the SDK on one card through the state file.
 class SimMcuCtl : public SimStateFileTest {
 protected:
