@@ -10,6 +10,7 @@
 #include <string>
 
 #include "tests/driver/simfixture.h"
+#include "tests/driver/simstatefile.h"
 #include "vyxqrx4/src/win/qrx4windriverinterface.h"
 
 namespace {

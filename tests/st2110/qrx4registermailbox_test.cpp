@@ -174,3 +174,25 @@ TEST_F(Mailbox, RequestThatDoesNotFitIsNotStored) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Mailbox, BankedAccessUsesTheStoredSelection) {
+    box->SelectBank(0x84C02, 3);
+    ASSERT_TRUE(box->WriteBankedRegister(0x84C2A, 0xEF010203));
+    box->SelectBank(0x84C02, 1);
+    ASSERT_TRUE(box->WriteBankedRegister(0x84C2A, 0xEF010201));
+    uint32_t v = 0;
+    box->SelectBank(0x84C02, 3);
+    ASSERT_TRUE(box->ReadBankedRegister(0x84C2A, v));
+    EXPECT_EQ(0xEF010203u, v);
+    uint32_t b1 = 0, b3 = 0;
+    QRX4SimDriver::Instance().WithCard(0, [&](QRX4SimCard& c) {
+        b1 = c.PeekBanked(0x84C2A, 1);
+        b3 = c.PeekBanked(0x84C2A, 3);
+    });
+    EXPECT_EQ(0xEF010201u, b1);
+    EXPECT_EQ(0xEF010203u, b3);
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "tests/driver/simstatefile.h"
 #include "tests/st2110/st2110fixture.h"
 #include "vyxqrx4/src/linux/sim/qrx4simconfig.h"
 #include "vyxqrx4/src/st2110/qrx4mcuchannel.h"
