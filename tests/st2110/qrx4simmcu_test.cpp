@@ -123,6 +123,24 @@ TEST(SimSt2110Config, ShippedCardStartsWithItsTransmitStreams) {
     EXPECT_EQ("status=OK,cmd=3,MAC=02:00:5e:20:00:1e", mcu.Answer("cmd=3,ipaddr=192.168.20.30,port=1,stream=0"));
 }
 
+TEST(SimSt2110Config, RgbStreamsOfRgb12ModelsUseTheirOwnEncoderAndEnableBits) {
+    QRX4SimConfig config;
+    std::string error;
+    // Video stream 1 is RGB on link 1 only.
+    ASSERT_TRUE(QRX4SimConfig::LoadText(
+        "{\"cards\": [{\"deviceId\": \"0x10646707\", \"streams\": {\"videoSamples\": \"0x20\"},"
+        " \"transmit\": [{\"stream\": 1, \"width\": 1920, \"links\": [{\"enable\": true}, {\"enable\": true}]}]}]}",
+        config, error))
+        << error;
+    std::unique_ptr<QRX4SimCardState, FreeDeleter> state(
+        static_cast<QRX4SimCardState*>(std::calloc(1, sizeof(QRX4SimCardState))));
+    QRX4SimCard card(state.get());
+    card.Reset(config.cards[0], 0);
+    EXPECT_EQ((1u << 5) | (1u << 17), card.Peek(0x85400));
+    EXPECT_EQ(1920u, card.Peek(0x81000 + 0x400 + 4));
+    EXPECT_EQ(0u, card.Peek(0x80000 + 0x400 + 4));
+}
+
 // The tool and the SDK on one card through the state file.
 class SimMcuCtl : public SimStateFileTest {
 protected:

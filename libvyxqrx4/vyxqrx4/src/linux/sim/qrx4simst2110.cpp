@@ -16,6 +16,9 @@ const uint32_t kRegTxLinkEnableOther = 0x85401;
 const uint32_t kRegAncSsrc = 0x85408;
 const uint32_t kRegAncPayloadType = 0x8540C;
 const uint32_t kVideoEncoders = 0x80000;
+const uint32_t kRgbVideoEncoders = 0x81000;  // 12-bit RGB on the RGB12 models
+const uint32_t kRegVideoSamples = 0x4000F;
+const uint32_t kSamplesRgb = 2;
 const uint32_t kAudioEncoders = 0x88000;
 const uint32_t kAudioChannelWords = 0x8C000;
 
@@ -123,9 +126,16 @@ void QRX4SimSt2110Reset(QRX4SimCard& card, const QRX4SimSt2110Config& config, co
         a.link = config.addresses[i].link;
         a.pendingFirst = config.addresses[i].pendingFirst ? 1 : 0;
     }
+    const uint32_t id = card.State()->deviceId;
+    const bool rgb12 = id == 0x10646707 || id == 0x10710852;
+    const uint32_t samples = card.Peek(kRegVideoSamples);
     for (const QRX4SimSt2110Config::Transmit& t : config.transmit) {
         const bool video = t.stream < 4;
         const uint32_t channel = video ? t.stream : t.stream - 4;
+        // RGB streams of the RGB12 models sit four bits higher and on encoders of their own.
+        auto rgb = [&](uint32_t link) {
+            return video && rgb12 && ((samples >> (16 * link + 4 * t.stream)) & 0xF) == kSamplesRgb;
+        };
         for (uint32_t l = 0; l < 2; ++l) {
             const QRX4SimSt2110Config::TransmitLink& link = t.links[l];
             const uint32_t block = kTxBlocks[l][video ? 0 : 1];
@@ -140,10 +150,10 @@ void QRX4SimSt2110Reset(QRX4SimCard& card, const QRX4SimSt2110Config& config, co
             card.PokeBanked(block + 0x00, channel, link.enable ? 2 : 0);
             const uint32_t enables = video ? kRegTxLinkEnableVideo : kRegTxLinkEnableOther;
             if (link.enable)
-                card.Poke(enables, card.Peek(enables) | (1u << (channel + 16 * l)));
+                card.Poke(enables, card.Peek(enables) | (1u << (channel + 16 * l + (rgb(l) ? 4 : 0))));
         }
         if (video) {
-            const uint32_t enc = kVideoEncoders + 0x400 * t.stream;
+            const uint32_t enc = (rgb(0) ? kRgbVideoEncoders : kVideoEncoders) + 0x400 * t.stream;
             card.Poke(enc + 0x4, t.width);
             card.Poke(enc + 0x6, t.linesPerField);
             card.Poke(enc + 0x10, t.ssrc);
