@@ -10,46 +10,14 @@
 #include <string>
 
 #include "tests/driver/simfixture.h"
+#include "tests/driver/simstatefile.h"
 #include "vyxqrx4/src/win/qrx4windriverinterface.h"
 
 namespace {
 
-class SimCtl : public ::testing::Test {
+class SimCtl : public SimStateFileTest {
 protected:
-    void SetUp() override {
-        char dir[] = "/tmp/qrx4simctl-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(dir));
-        folder = dir;
-        state = folder + "/cards.state";
-        config = folder + "/cards.json";
-        std::ofstream(config) << "{\"stateFile\": \"" << state
-                              << "\", \"cards\": [{\"deviceId\": \"0x10646706\", \"serial\": \"1A234567\"}]}";
-        std::string error;
-        ASSERT_TRUE(QRX4SimDriver::Instance().Configure(config, error)) << error;
-    }
-    void TearDown() override {
-        QRX4SimDriver::Instance().Unconfigure();
-        std::remove(state.c_str());
-        std::remove(config.c_str());
-        rmdir(folder.c_str());
-    }
-    // Runs the tool on this test's state file; returns its exit code.
-    int Ctl(const std::string& args, std::string* output = nullptr) {
-        const std::string cmd = std::string(QRX4SIM_CTL_PATH) + " --state " + state + " " + args + " 2>&1";
-        FILE* p = popen(cmd.c_str(), "r");
-        if (!p)
-            return -1;
-        std::string out;
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-            out.append(buf, n);
-        const int rc = pclose(p);
-        if (output)
-            *output = out;
-        return WEXITSTATUS(rc);
-    }
-    std::string folder, state, config;
+    void SetUp() override { ConfigureWithStateFile("{\"deviceId\": \"0x10646706\", \"serial\": \"1A234567\"}"); }
 };
 
 TEST_F(SimCtl, ToolSeesTheRequestsThatOpenedTheCard) {

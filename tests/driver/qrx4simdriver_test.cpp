@@ -4,8 +4,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 #include "tests/driver/recordbytes.h"
@@ -293,11 +295,17 @@ TEST_F(SimDriver, RefusedRecordTypeAndCodeFaults) {
 TEST_F(SimDriver, SubscribedEventIsSignalledAtTheFrameRate) {
     std::atomic<int> signals{0};
     std::atomic<uint64_t> seen{0};
+    std::mutex signalMutex;  // guards nothing but the wake-up below
+    std::condition_variable signalled;
     // Put back what the system-call layer installed: dropping it once left
     // every later waiter in this process without a signal.
     std::function<void(uint64_t)> previous = QRX4SimDriver::Instance().SetEventSignal([&](uint64_t h) {
         seen = h;
-        ++signals;
+        {
+            std::lock_guard<std::mutex> lock(signalMutex);
+            ++signals;
+        }
+        signalled.notify_all();
     });
     std::vector<uint8_t> sub(40, 0);
     std::vector<uint8_t> head = RegisterRequestBytes(1, 0, 0, 0, 0);
@@ -307,7 +315,11 @@ TEST_F(SimDriver, SubscribedEventIsSignalledAtTheFrameRate) {
     Put32(sub, 32, 0);  // eOutput1
     const auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(0u, Send(0x22182C, sub));
-    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    {
+        // Three frames at least; a starved ticker on a loaded host takes longer.
+        std::unique_lock<std::mutex> lock(signalMutex);
+        signalled.wait_for(lock, std::chrono::seconds(5), [&] { return signals.load() >= 3; });
+    }
     Put32(sub, 20, 2);
     ASSERT_EQ(0u, Send(0x22182C, sub));
     const int n = signals.load();

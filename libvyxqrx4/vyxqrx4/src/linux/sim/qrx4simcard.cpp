@@ -10,6 +10,8 @@
 #include <ctime>
 
 #include "vyxqrx4/src/linux/sim/qrx4simconfig.h"
+#include "vyxqrx4/src/linux/sim/qrx4simmcu.h"
+#include "vyxqrx4/src/linux/sim/qrx4simst2110.h"
 #include "vyxqrx4/src/linux/sim/qrx4simstate.h"
 
 namespace {
@@ -155,6 +157,8 @@ void QRX4SimCard::Reset(const QRX4SimCardConfig& config, uint32_t index) {
         for (uint32_t i = 0; i < 4; ++i)
             Poke(kRegPtpClockId + i, BigEndianWord(clock, i * 4));
     Poke(kRegPtpStatus, config.ptpStatus);
+    const uint32_t linkIps[2] = {__builtin_bswap32(Peek(kRegLinkIp)), __builtin_bswap32(Peek(kRegLinkIp + 1))};
+    QRX4SimSt2110Reset(*this, config.st2110, linkIps);
     for (const auto& r : config.registers)
         Poke(r.first, r.second);
 }
@@ -242,6 +246,11 @@ void QRX4SimCard::Poke(uint32_t reg, uint32_t value) {
         *p = value;
 }
 
+void QRX4SimCard::PokeBanked(uint32_t reg, uint32_t bank, uint32_t value) {
+    if (uint32_t* p = BankedSlot(reg, bank, true))
+        *p = value;
+}
+
 uint32_t QRX4SimCard::PeekBanked(uint32_t reg, uint32_t bank) const {
     uint32_t* p = const_cast<QRX4SimCard*>(this)->BankedSlot(reg, bank, false);
     return p ? *p : 0;
@@ -281,6 +290,11 @@ uint32_t QRX4SimCard::Read(uint32_t reg, uint32_t mask, uint32_t shift, uint32_t
     if (IsFailing(s.faults.failReadRegs, s.faults.failReadCount, reg))
         return kErrorGenFailure;
     uint32_t v = 0;
+    QRX4SimMcu mcu(fState);
+    if (mcu.Read(reg, v)) {
+        outValue = (v & mask) >> shift;
+        return 0;
+    }
     switch (reg) {
     case kRegBoardId:
         v = s.deviceId;
@@ -337,7 +351,7 @@ uint32_t QRX4SimCard::Read(uint32_t reg, uint32_t mask, uint32_t shift, uint32_t
         break;
     case kRegFifoStatus:
         v = (s.rxFifo.count == 0 ? 1u : 0u) |
-            ((s.faults.fifoStall || s.txFifo.count == kQRX4SimFifoWords) ? 2u : 0u);
+            ((s.faults.fifoStall || s.txFifo.count == kQRX4SimFifoWords || mcu.TransmitFull()) ? 2u : 0u);
         break;
     default: {
         v = Peek(reg);
@@ -367,9 +381,11 @@ uint32_t QRX4SimCard::Write(uint32_t reg, uint32_t value, uint32_t mask, uint32_
         return 0;  // read-only on the card; the write is taken and changes nothing
     case kRegFifoTx: {
         uint32_t word = (Peek(reg) & ~mask) | bits;
-        if (!s.faults.fifoStall && s.txFifo.count < kQRX4SimFifoWords) {
+        QRX4SimMcu mcu(fState);
+        if (!s.faults.fifoStall && s.txFifo.count < kQRX4SimFifoWords && !mcu.TransmitFull()) {
             s.txFifo.words[(s.txFifo.head + s.txFifo.count) % kQRX4SimFifoWords] = word;
             ++s.txFifo.count;
+            mcu.TransmitWordTaken();
         }
         return 0;
     }

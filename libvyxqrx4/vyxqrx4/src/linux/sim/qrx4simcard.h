@@ -29,6 +29,7 @@ public:
     uint32_t Peek(uint32_t reg) const;
     void Poke(uint32_t reg, uint32_t value);
     uint32_t PeekBanked(uint32_t reg, uint32_t bank) const;
+    void PokeBanked(uint32_t reg, uint32_t bank, uint32_t value);
 
     bool GetVirtualData(uint32_t tag, std::vector<uint8_t>& out) const;
     // False when every slot is taken or the block is too big.

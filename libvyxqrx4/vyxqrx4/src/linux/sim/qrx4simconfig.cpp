@@ -84,6 +84,8 @@ bool QRX4SimConfig::LoadText(const std::string& text, QRX4SimConfig& out, std::s
         const QRX4SimJson& streams = c["streams"];
         card.txVideoFormats = uint32_t(streams["txVideoFormats"].asU64(0));
         card.videoSamples = uint32_t(streams["videoSamples"].asU64(0));
+        if (!QRX4SimSt2110Config::Parse(c, card.st2110, error))
+            return false;
         for (const auto& m : c["registers"].members()) {
             char* end = nullptr;
             unsigned long long reg = std::strtoull(m.first.c_str(), &end, 0);

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "vyxqrx4/src/linux/sim/qrx4simst2110.h"
+
 // One simulated card as the configuration file describes it.
 struct QRX4SimCardConfig {
     uint32_t deviceId = 0x10646706;
@@ -28,6 +30,7 @@ struct QRX4SimCardConfig {
     uint32_t ptpStatus = 0;
     uint32_t txVideoFormats = 0;  // 0x4001D, one byte per video stream
     uint32_t videoSamples = 0;    // 0x4000F
+    QRX4SimSt2110Config st2110;  // microcontroller and initial transmit streams
     // Any further register: number, value (applied last, so it wins).
     std::vector<std::pair<uint32_t, uint32_t>> registers;
 };

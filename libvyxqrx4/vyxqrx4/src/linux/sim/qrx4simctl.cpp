@@ -12,6 +12,7 @@
 
 #include "vyxqrx4/src/linux/sim/qrx4simcard.h"
 #include "vyxqrx4/src/linux/sim/qrx4simconfig.h"
+#include "vyxqrx4/src/linux/sim/qrx4simmcu.h"
 #include "vyxqrx4/src/linux/sim/qrx4simstate.h"
 #include "vyxqrx4/src/linux/sim/qrx4simstore.h"
 
@@ -45,7 +46,16 @@ const char kUsage[] =
     "  fault CARD agent on|off            agent heartbeat advancing\n"
     "  fault CARD ready-after MS          readiness delay from power-up\n"
     "  fault CARD present-after MS        card appears this long after the program started\n"
-    "  fault CARD clear                   remove every fault\n";
+    "  fault CARD clear                   remove every fault\n"
+    "  mcu CARD log [COUNT]               microcontroller commands handled (default 20)\n"
+    "  mcu CARD lldp-name                 the LLDP system name it was given\n"
+    "  mcu CARD reply KIND [TIMES]        next replies go wrong: normal, no-reply, stale-first,\n"
+    "                                     count-zero, count-1025, marker-only, no-count, short-text\n"
+    "                                     (TIMES 0 or absent: until changed)\n"
+    "  mcu CARD override CMD|any TEXT [TIMES]  answer with TEXT; \"override none\" ends it\n"
+    "  mcu CARD delay MS                  replies come this long after the request\n"
+    "  mcu CARD fifo-accept N|off         transmit FIFO takes N more words, then is full\n"
+    "  mcu CARD ptp-frozen NS STEP|off    PTP time frozen at NS, moving STEP per read\n";
 
 bool Number(const std::string& text, uint32_t& out) {
     if (text.empty())
@@ -117,6 +127,7 @@ int Fault(QRX4SimCardState* s, const std::vector<std::string>& a) {
         std::memset(&f, 0, sizeof(f));
         f.agentRunning = agent;
         f.refusedCodeError = 50;
+        QRX4SimMcu(s).ClearFaults();
         ok = true;
     } else if (what == "refuse-code") {
         uint32_t n;
@@ -291,6 +302,14 @@ int Run(QRX4SimStore& store, const std::string& cmd, const std::vector<std::stri
     }
     if (cmd == "fault")
         return Fault(s, std::vector<std::string>(a.begin() + 1, a.end()));
+    if (cmd == "mcu") {
+        std::string output;
+        const int rc = QRX4SimMcu::Control(s, std::vector<std::string>(a.begin() + 1, a.end()), output);
+        std::fputs(output.c_str(), stdout);
+        if (rc)
+            std::cerr << kUsage;
+        return rc;
+    }
     std::cerr << kUsage;
     return 2;
 }

@@ -148,6 +148,9 @@ bool QRX4SimDriver::Apply(const QRX4SimConfig& config, std::string& error) {
         fStore.Detach();
         return false;
     }
+    // Presence delays run from when the cards exist: mapping and clearing
+    // the state can take a good part of a second on a loaded host.
+    fStartMs = QRX4SimCard::NowMs();
     fConfig = config;
     return true;
 }

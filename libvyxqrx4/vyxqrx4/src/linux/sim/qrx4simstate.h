@@ -5,20 +5,22 @@
 
 #include <cstdint>
 
+#include "vyxqrx4/src/linux/sim/qrx4simmcustate.h"
+
 // Layout of the simulated cards' state in the shared mapping. Every process
 // that maps the same file (the program, tests, qrx4sim-ctl) sees these records,
 // so they hold plain values only: no pointers, no C++ objects. Bump
 // kQRX4SimLayoutVersion whenever a field moves.
 
 static const uint32_t kQRX4SimMagic = 0x4D495351;  // "QSIM" in memory order
-static const uint32_t kQRX4SimLayoutVersion = 3;
+static const uint32_t kQRX4SimLayoutVersion = 4;
 static const uint32_t kQRX4SimMaxCards = 4;
 static const uint32_t kQRX4SimRegSlots = 8192;     // power of two: open addressing
 static const uint32_t kQRX4SimBankedSlots = 2048;  // power of two
 static const uint32_t kQRX4SimMaxBankBlocks = 8;
 static const uint32_t kQRX4SimVDataSlots = 16;
 static const uint32_t kQRX4SimVDataBytes = 1024;
-static const uint32_t kQRX4SimFifoWords = 1024;
+static const uint32_t kQRX4SimFifoWords = 2048;    // a 1024-word reply frame and more
 static const uint32_t kQRX4SimLogEntries = 256;
 static const uint32_t kQRX4SimLogBytes = 1136;     // the largest fixed request
 static const uint32_t kQRX4SimLogAuxBytes = 256;
@@ -126,9 +128,10 @@ struct QRX4SimCardState {
     QRX4SimFifo txFifo;     // host to microcontroller
     QRX4SimFifo rxFifo;     // microcontroller to host
     QRX4SimSdpSlot sdp[kQRX4SimSdpSlots];
-    char lldpSystemName[128];
+    char lldpSystemName[256];
     uint64_t logSeq;        // requests logged so far
     QRX4SimLogEntry log[kQRX4SimLogEntries];
+    QRX4SimMcuState mcu;
 };
 
 struct QRX4SimShared {

@@ -84,7 +84,9 @@ bool QRX4SimStore::Attach(const QRX4SimConfig& config, std::string& error) {
                   fShared->cardCount == config.cards.size());
     }
     if (fresh) {
-        std::memset(base, 0, size);
+        // Fresh anonymous memory is zero already; clearing it would touch every page.
+        if (fd >= 0)
+            std::memset(base, 0, size);
         fShared->layoutVersion = kQRX4SimLayoutVersion;
         fShared->size = size;
         fShared->configHash = config.hash;

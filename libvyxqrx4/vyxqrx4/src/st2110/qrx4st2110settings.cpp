@@ -1,0 +1,313 @@
+#include "vyxqrx4/src/st2110/qrx4st2110settings.h"
+
+#include "vyxbase/system/vyxtime.h"
+#include "vyxqrx4/src/card/qrx4card.h"
+#include "vyxqrx4/src/st2110/qrx4ipv4text.h"
+#include "vyxqrx4/src/st2110/qrx4st2110errors.h"
+#include "vyxqrx4/src/vocab/qrx4formatdescriptor.h"
+#include "vyxqrx4/src/vocab/qrx4videoutils.h"
+
+namespace {
+
+const uint32_t kDeviceRgb12OvraIp = 0x10646707;
+const uint32_t kDeviceRgb12EvIp = 0x10710852;
+
+const uint32_t kRegResetPulses = 0x40003;
+const uint32_t kRegLinkIp = 0x40014;  // link 2 at +1
+const uint32_t kRegLinkMask = 0x40016;
+const uint32_t kRegLinkGateway = 0x40018;
+const uint32_t kRegKeepMulticast = 0x4001E;  // link 2 at +1
+const uint32_t kRegPtpDomain = 0x42004;
+const uint32_t kRegPtpClockId = 0x42007;
+const uint32_t kRegPtpStatus = 0x4200B;
+const uint32_t kRegRxVideoFormat = 0x4392C;
+const uint32_t kRegTxVideoFormat = 0x43930;
+const uint32_t kRegRxFormatWord = 0x85408;
+const uint32_t kRegTxFormatWord = 0x8540C;
+
+const uint32_t kRxFilterLink1 = 0x84400;
+const uint32_t kRxFilterLink2 = 0x85800;
+const uint32_t kRxDecoderVideo = 0x82000;
+const uint32_t kRxDecoderAudio = 0x83000;
+const uint32_t kDecoderStride = 0x400;
+
+// Offsets in a receive filter block.
+const uint32_t kFilterControl = 0;
+const uint32_t kFilterSourceIp = 2;
+const uint32_t kFilterDestIp = 3;
+const uint32_t kFilterSourcePort = 4;
+const uint32_t kFilterDestPort = 5;
+const uint32_t kFilterPayloadType = 6;
+const uint32_t kFilterSsrc = 7;
+const uint32_t kFilterMatch = 8;
+
+const uint32_t kAudioSamples1ms = 48;
+const uint32_t kAudioSamples125us = 6;
+
+const uint32_t kSegmentedFrameFormats[] = {6,  7,  15, 16, 27,  28,  29,  30,  36,  37,  80,  81,  82,  86,  87,
+                                           88, 94, 95, 98, 99, 200, 201, 202, 208, 209, 250, 251, 252, 258, 259};
+const uint32_t kInterlacedFormats[] = {1, 2, 3, 32, 33};
+
+}  // namespace
+
+CQRX4St2110Settings::CQRX4St2110Settings(CQRX4Card* card) : CQRX4McuChannel(card) {}
+
+CQRX4St2110Settings::~CQRX4St2110Settings() {}
+
+uint32_t CQRX4St2110Settings::ReadCardRegister(uint32_t reg) {
+    uint32_t value = 0;
+    if (!Card()->ReadRegister(reg, value))
+        return 0;
+    return value;
+}
+
+void CQRX4St2110Settings::WriteCardRegister(uint32_t reg, uint32_t value) { Card()->WriteRegister(reg, value); }
+
+bool CQRX4St2110Settings::IsRgb12Model() {
+    const uint32_t id = uint32_t(Card()->GetDeviceID());
+    return id == kDeviceRgb12OvraIp || id == kDeviceRgb12EvIp;
+}
+
+CQRX4St2110Settings::StreamKindValue CQRX4St2110Settings::StreamKind(uint32_t stream) {
+    if (stream < 4)
+        return kKindVideo;
+    if (stream < 8)
+        return kKindAudio;
+    if (stream < 12)
+        return kKindAnc;
+    if (stream == 12)
+        return kKind4K;
+    return kKindInvalid;
+}
+
+// The ancillary streams follow the audio streams in the banks they share: stream - 4.
+uint32_t CQRX4St2110Settings::StreamChannel(uint32_t stream) {
+    switch (StreamKind(stream)) {
+    case kKindVideo:
+        return stream;
+    case kKindAudio:
+    case kKindAnc:
+        return stream - 4;
+    default:
+        return 0;
+    }
+}
+
+uint32_t CQRX4St2110Settings::ReceiveRegisterBase(uint32_t link, uint32_t stream) {
+    const uint32_t base = link == 0 ? kRxFilterLink1 : kRxFilterLink2;
+    switch (StreamKind(stream)) {
+    case kKindVideo:
+        return base + 32 * stream;
+    case kKindAudio:
+        return base + 32 * (stream - 4) + 16;
+    case kKindAnc:
+        return base + 128 + 16 * (stream - 8);
+    default:
+        return base;
+    }
+}
+
+uint32_t CQRX4St2110Settings::ReceiveDecoderBase(uint32_t stream) {
+    switch (StreamKind(stream)) {
+    case kKindVideo:
+        return kRxDecoderVideo + kDecoderStride * stream;
+    case kKindAudio:
+        return kRxDecoderAudio + kDecoderStride * (stream - 4);
+    default:
+        return 0;
+    }
+}
+
+bool CQRX4St2110Settings::IsSegmentedFrameFormat(uint32_t videoFormat) {
+    for (uint32_t f : kSegmentedFrameFormats)
+        if (f == videoFormat)
+            return true;
+    return false;
+}
+
+bool CQRX4St2110Settings::IsInterlacedFormat(uint32_t videoFormat) {
+    for (uint32_t f : kInterlacedFormats)
+        if (f == videoFormat)
+            return true;
+    return false;
+}
+
+uint32_t CQRX4St2110Settings::VideoFormatWord(uint32_t videoFormat) {
+    const QRX4VideoFormat format = QRX4VideoFormat(videoFormat);
+    uint32_t word = (uint32_t(QRX4VideoFormatToFrameRate(format)) << 8) |
+                    (uint32_t(QRX4VideoFormatToFrameGeometry(format)) << 4) |
+                    uint32_t(QRX4VideoFormatToStandard(format));
+    if (QRX4FormatDescriptor(format, QRX4_FBF_10BIT_YCBCR, QRX4_VANCMODE_OFF).Is2Kx1080())
+        word += 0x2000;
+    if (IsSegmentedFrameFormat(videoFormat))
+        word += 0x8000;
+    return word;
+}
+
+bool CQRX4St2110Settings::ReadNetworkSettings(uint32_t link, QRX4NetworkSettings& outSettings) {
+    const uint32_t at = link == 0 ? 0 : 1;
+    outSettings.ipAddress = QRX4SwapIPv4Order(ReadCardRegister(kRegLinkIp + at));
+    outSettings.subnetMask = QRX4SwapIPv4Order(ReadCardRegister(kRegLinkMask + at));
+    outSettings.gateway = QRX4SwapIPv4Order(ReadCardRegister(kRegLinkGateway + at));
+    return true;
+}
+
+bool CQRX4St2110Settings::ReadLinkAddressTexts(uint32_t link, std::string& outAddress, std::string& outMask,
+                                               std::string& outGateway) {
+    const uint32_t at = link == 0 ? 0 : 1;
+    outAddress = QRX4NetworkOrderToIPv4Text(ReadCardRegister(kRegLinkIp + at));
+    outMask = QRX4NetworkOrderToIPv4Text(ReadCardRegister(kRegLinkMask + at));
+    outGateway = QRX4NetworkOrderToIPv4Text(ReadCardRegister(kRegLinkGateway + at));
+    return true;
+}
+
+bool CQRX4St2110Settings::ReadPTPInfo(QRX4PTPInfo& outInfo) {
+    for (uint32_t i = 0; i < 4; ++i) {
+        const uint32_t word = ReadCardRegister(kRegPtpClockId + i);
+        for (uint32_t b = 0; b < 4; ++b)
+            outInfo.clockIdentity[4 * i + b] = uint8_t(word >> (24 - 8 * b));
+    }
+    outInfo.domain = uint8_t(ReadCardRegister(kRegPtpDomain) & 0xFF);
+    outInfo.status = ReadCardRegister(kRegPtpStatus);
+    return true;
+}
+
+bool CQRX4St2110Settings::GetLLDPNeighbors(std::string& outChassisId0, std::string& outPortId0,
+                                           std::string& outChassisId1, std::string& outPortId1) {
+    return CQRX4McuChannel::GetLLDPNeighbors(outChassisId0, outPortId0, outChassisId1, outPortId1);
+}
+
+bool CQRX4St2110Settings::WriteLLDPSystemName(const std::string& name) { return SendLLDPSystemName(name); }
+
+bool CQRX4St2110Settings::CheckReceiver(uint32_t stream) {
+    if (IsRgb12Model()) {
+        SetLastError(kQRX4ErrRgb12NoReceivers);
+        return false;
+    }
+    if (StreamKind(stream) > kKindAnc) {
+        SetLastError(kQRX4ErrBadStream);
+        return false;
+    }
+    return true;
+}
+
+bool CQRX4St2110Settings::ReadReceiveStream(uint32_t link, uint32_t stream, QRX4ReceiveStreamSettings& outSettings) {
+    if (!CheckReceiver(stream))
+        return false;
+    const uint32_t base = ReceiveRegisterBase(link, stream);
+    outSettings.sourceIP = QRX4HostOrderToIPv4Text(ReadCardRegister(base + kFilterSourceIp));
+    outSettings.destIP = QRX4HostOrderToIPv4Text(ReadCardRegister(base + kFilterDestIp));
+    outSettings.sourcePort = ReadCardRegister(base + kFilterSourcePort);
+    outSettings.destPort = ReadCardRegister(base + kFilterDestPort);
+    outSettings.ssrc = ReadCardRegister(base + kFilterSsrc);
+    outSettings.payloadType = uint16_t(ReadCardRegister(base + kFilterPayloadType) & 0x7F);
+    outSettings.matchFlags = ReadCardRegister(base + kFilterMatch);
+    switch (StreamKind(stream)) {
+    case kKindVideo:
+        outSettings.videoFormat = ReadCardRegister(kRegRxVideoFormat + stream);
+        break;
+    case kKindAudio: {
+        const uint32_t word = ReadCardRegister(ReceiveDecoderBase(stream) + 1);
+        outSettings.numAudioChannels = word & 0xFF;
+        outSettings.audioPktInterval = ((word >> 8) & 0xFF) == kAudioSamples125us ? 0 : 1;
+        break;
+    }
+    default:
+        break;
+    }
+    return true;
+}
+
+bool CQRX4St2110Settings::ReadReceiveEnable(uint32_t link, uint32_t stream, bool& outEnabled) {
+    if (IsRgb12Model()) {
+        SetLastError(kQRX4ErrRgb12NoReceivers);
+        return false;
+    }
+    outEnabled = false;
+    if (StreamKind(stream) > kKindAnc) {
+        SetLastError(kQRX4ErrBadStream);
+        return false;
+    }
+    outEnabled = (ReadCardRegister(ReceiveRegisterBase(link, stream) + kFilterControl) & 1) != 0;
+    return true;
+}
+
+bool CQRX4St2110Settings::WriteReceiveStream(uint32_t link, uint32_t stream,
+                                             const QRX4ReceiveStreamSettings& settings) {
+    if (!CheckReceiver(stream))
+        return false;
+    if (!IsSfpActive(link)) {
+        SetLastError(kQRX4ErrLinkInactive);
+        return false;
+    }
+    WriteReceiveEnable(link, stream, false);
+    const uint32_t decoder = ReceiveDecoderBase(stream);
+    switch (StreamKind(stream)) {
+    case kKindVideo: {
+        uint32_t pulses = ReadCardRegister(kRegResetPulses);
+        pulses |= 1u << stream;
+        WriteCardRegister(kRegResetPulses, pulses);
+        pulses &= ~(1u << stream);
+        WriteCardRegister(kRegResetPulses, pulses);
+        // The decoder needs a moment after its reset before it takes a format.
+        VYXTime::Sleep(5);
+        WriteVideoFormatRegisters(stream, settings.videoFormat, true);
+        break;
+    }
+    case kKindAudio:
+        WriteCardRegister(decoder, 0);
+        WriteCardRegister(decoder + 1, settings.numAudioChannels +
+                                           ((settings.audioPktInterval != 0 ? kAudioSamples1ms : kAudioSamples125us)
+                                            << 8));
+        WriteCardRegister(decoder, 1);
+        break;
+    default:
+        break;
+    }
+    const uint32_t base = ReceiveRegisterBase(link, stream);
+    WriteCardRegister(base + kFilterSourceIp, QRX4IPv4TextToHostOrder(settings.sourceIP));
+    WriteCardRegister(base + kFilterDestIp, QRX4IPv4TextToHostOrder(settings.destIP));
+    WriteCardRegister(base + kFilterSourcePort, settings.sourcePort);
+    WriteCardRegister(base + kFilterDestPort, settings.destPort);
+    WriteCardRegister(base + kFilterSsrc, settings.ssrc);
+    WriteCardRegister(base + kFilterPayloadType, settings.payloadType);
+    WriteCardRegister(base + kFilterMatch, settings.matchFlags);
+    return true;
+}
+
+bool CQRX4St2110Settings::WriteReceiveEnable(uint32_t link, uint32_t stream, bool enable) {
+    if (!CheckReceiver(stream))
+        return false;
+    if (!IsSfpActive(link)) {
+        SetLastError(kQRX4ErrLinkInactive);
+        return false;
+    }
+    const uint32_t base = ReceiveRegisterBase(link, stream);
+    const uint32_t decoder = ReceiveDecoderBase(stream);
+    if (enable) {
+        const uint32_t source = ReadCardRegister(base + kFilterSourceIp);
+        const uint32_t destination = ReadCardRegister(base + kFilterDestIp);
+        const uint32_t first = destination >> 24;
+        if (first >= 224 && first <= 239)
+            SetMulticastEntry(link, stream, destination, source, true);
+        else
+            ClearMulticastEntry(link, stream);
+        if (decoder)
+            WriteCardRegister(decoder, 1);
+        WriteCardRegister(base + kFilterControl, 1);
+    } else {
+        if (ReadCardRegister(kRegKeepMulticast + (link == 0 ? 0 : 1)) != 1)
+            SetMulticastEntryActive(link, stream, false);
+        WriteCardRegister(base + kFilterControl, 0);
+        if (decoder)
+            WriteCardRegister(decoder, 0);
+    }
+    return true;
+}
+
+void CQRX4St2110Settings::WriteVideoFormatRegisters(uint32_t stream, uint32_t videoFormat, bool receive) {
+    if (StreamKind(stream) != kKindVideo)
+        return;
+    WriteCardRegister((receive ? kRegRxFormatWord : kRegTxFormatWord) + stream, VideoFormatWord(videoFormat));
+    WriteCardRegister((receive ? kRegRxVideoFormat : kRegTxVideoFormat) + stream, videoFormat);
+}
