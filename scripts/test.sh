@@ -8,9 +8,10 @@ top=$PWD
 jobs=${VYX_JOBS:-$(nproc)}
 
 bash scripts/install-deps.sh
+. scripts/configure.sh
 
 # Main build and every test.
-cmake -S . -B build -G Ninja >/dev/null
+vyx_configure build
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600
 
@@ -19,7 +20,7 @@ if [ "${VYX_SKIP_SANITIZERS:-0}" != 1 ]; then
   while read -r san labels; do
     [ -n "$san" ] || continue
     dir=build-$san
-    cmake -S . -B "$dir" -G Ninja -DVYX_SANITIZE="$san" -DVYX_BUILD_BENCH=OFF >/dev/null
+    vyx_configure "$dir" -DVYX_SANITIZE="$san" -DVYX_BUILD_BENCH=OFF
     targets=()
     for l in ${labels//|/ }; do targets+=("${l}_tests"); done
     cmake --build "$dir" -j "$jobs" --target "${targets[@]}"
