@@ -84,6 +84,7 @@ for _ in $(seq 1 100); do
 done
 
 export AVAHI_COMPAT_NOWARN=1
+export VYX_E2E_NETNS=1
 "$@"
 rc=$?
 if [ $rc -ne 0 ]; then
