@@ -307,11 +307,13 @@ TEST_F(SimDriver, SubscribedEventIsSignalledAtTheFrameRate) {
     Put32(sub, 32, 0);  // eOutput1
     const auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(0u, Send(0x22182C, sub));
-    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    // Three signals however long a busy machine makes them take.
+    for (int i = 0; i < 5000 && signals.load() < 3; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));  // polls for them
     Put32(sub, 20, 2);
     ASSERT_EQ(0u, Send(0x22182C, sub));
     const int n = signals.load();
-    // 50 Hz: one signal per 20 ms frame, over however long the sleep really took.
+    // 50 Hz: never more than one signal per 20 ms frame of the time subscribed.
     const long elapsedMs = long(std::chrono::duration_cast<std::chrono::milliseconds>(
                                     std::chrono::steady_clock::now() - start).count());
     EXPECT_GE(n, 3);

@@ -15,6 +15,10 @@
 
 namespace {
 
+// The head of a many-megabyte answer leaves only once the whole body is made: how long to wait
+// for it on a busy machine (a wait, not a bound on the server).
+const int kBigAnswerMs = 60000;
+
 using Clock = std::chrono::steady_clock;
 
 long msSince(Clock::time_point start)
@@ -133,7 +137,8 @@ TEST_F(HttpdServer, Http09OtherMethodGetsTheErrorTextAndNoStatusLine)
     RawClient c = connected();
     ASSERT_TRUE(c.send("POST /x\r\n"));
     bool closed = false;
-    std::string all = c.readUntilClose(3000, &closed);
+    // A wait for the close, not a bound: the race detector on a busy machine parses slowly.
+    std::string all = c.readUntilClose(30000, &closed);
     EXPECT_TRUE(closed);
     EXPECT_EQ("<html><head><title>Error</title></head>\n<body>Your client sent an invalid POST request "
               "without a\nprotocol version (assuming HTTP v0.9).\n<p>The request can not be "
@@ -147,7 +152,8 @@ TEST_F(HttpdServer, UnhandledRequestGets404PageAndClose)
     RawClient c = connected();
     ASSERT_TRUE(c.send("DELETE /x HTTP/1.1\r\nHost: a\r\n\r\n"));
     bool closed = false;
-    std::string all = c.readUntilClose(3000, &closed);
+    // A wait for the close, not a bound: the race detector on a busy machine parses slowly.
+    std::string all = c.readUntilClose(30000, &closed);
     EXPECT_TRUE(closed);
     ASSERT_EQ(0u, all.rfind("HTTP/1.1 404 Not Found\r\n", 0)) << all;
     EXPECT_EQ("close", headerOf(all, "Connection"));
@@ -177,7 +183,8 @@ TEST_F(HttpdServer, HeadOf404EndsTheHeaderBlockAndCloses)
     RawClient c = connected();
     ASSERT_TRUE(c.send("HEAD /nothing HTTP/1.1\r\n\r\n"));
     bool closed = false;
-    std::string all = c.readUntilClose(3000, &closed);
+    // A wait for the close, not a bound: the race detector on a busy machine parses slowly.
+    std::string all = c.readUntilClose(30000, &closed);
     EXPECT_TRUE(closed);
     ASSERT_EQ(0u, all.rfind("HTTP/1.1 404 Not Found\r\n", 0)) << all;
     ASSERT_GE(all.size(), 4u);
@@ -205,7 +212,8 @@ TEST_F(HttpdServer, StarWithAnotherMethodGets400)
     RawClient c = connected();
     ASSERT_TRUE(c.send("GET * HTTP/1.1\r\n\r\n"));
     bool closed = false;
-    std::string all = c.readUntilClose(3000, &closed);
+    // A wait for the close, not a bound: the race detector on a busy machine parses slowly.
+    std::string all = c.readUntilClose(30000, &closed);
     EXPECT_TRUE(closed);
     EXPECT_EQ(0u, all.rfind("HTTP/1.1 400 Bad Request\r\n", 0)) << all;
 }
@@ -325,7 +333,8 @@ TEST_P(HttpdRefused, AnswersOnceAndCloses)
     RawClient c = connected();
     ASSERT_TRUE(c.send(GetParam().request));
     bool closed = false;
-    std::string all = c.readUntilClose(3000, &closed);
+    // A wait for the close, not a bound: the race detector on a busy machine parses slowly.
+    std::string all = c.readUntilClose(30000, &closed);
     EXPECT_TRUE(closed);
     EXPECT_EQ(0u, all.rfind(GetParam().statusLine, 0)) << all.substr(0, 200);
     EXPECT_EQ("close", headerOf(all, "Connection"));
@@ -409,7 +418,7 @@ TEST_F(HttpdServer, StopDoesNotWaitForAClientThatStopsReading)
 {
     RawClient c = connected();
     ASSERT_TRUE(c.send("GET /t/body/20000000 HTTP/1.1\r\n\r\n"));
-    ASSERT_FALSE(c.readHead().empty());
+    ASSERT_FALSE(c.readHead(kBigAnswerMs).empty());
     std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the socket buffers fill up
     EXPECT_EQ(1, server.server->activeCount());
     auto start = Clock::now();
@@ -424,7 +433,7 @@ TEST_F(HttpdServer, AClientThatNeverReadsLosesItsWorkerAfterTheWriteBudget)
     HttpdTcpSocket::setWriteStallForTest(300);
     RawClient c = connected();
     ASSERT_TRUE(c.send("GET /t/body/20000000 HTTP/1.1\r\n\r\n"));
-    ASSERT_FALSE(c.readHead().empty());
+    ASSERT_FALSE(c.readHead(kBigAnswerMs).empty());
     for (int i = 0; i < 250 && server.server->activeCount() != 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(0, server.server->activeCount());
@@ -474,7 +483,7 @@ TEST_F(HttpdServer, ClientResetMidAnswerLeavesTheServerServing)
     for (int i = 0; i < 3; ++i) {
         RawClient c = connected();
         ASSERT_TRUE(c.send("GET /t/body/8000000 HTTP/1.1\r\n\r\n"));
-        ASSERT_FALSE(c.readHead().empty());
+        ASSERT_FALSE(c.readHead(kBigAnswerMs).empty());
         c.resetOnClose();
         c.close();
     }
@@ -511,8 +520,11 @@ struct Occupier {
     ~Occupier()
     {
         releaseAll();
-        for (int i = 0; i < 500 && HttpdThreadPool::idleCount() < idleBefore; ++i)
+        // Every job must be out before the lock and condition go: on a busy machine (or under
+        // the race detector) that can take seconds, and a job left behind locks freed memory.
+        for (int i = 0; i < 30000 && HttpdThreadPool::idleCount() < idleBefore; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        EXPECT_GE(HttpdThreadPool::idleCount(), idleBefore) << "jobs still running";
         std::lock_guard<std::mutex> guard(lock);
     }
     int idleBefore;
