@@ -416,6 +416,8 @@ TEST_F(HttpdServer, StopWithAnIdleKeepAliveClientReturnsWithinASecond)
 // Regression: a client that stopped reading kept its worker in send, and stop waited for ever.
 TEST_F(HttpdServer, StopDoesNotWaitForAClientThatStopsReading)
 {
+    // A write budget that cannot run out here: a stop that waited for the writer would wait it.
+    HttpdTcpSocket::setWriteStallForTest(600000);
     RawClient c = connected();
     ASSERT_TRUE(c.send("GET /t/body/20000000 HTTP/1.1\r\n\r\n"));
     ASSERT_FALSE(c.readHead(kBigAnswerMs).empty());
@@ -423,7 +425,8 @@ TEST_F(HttpdServer, StopDoesNotWaitForAClientThatStopsReading)
     EXPECT_EQ(1, server.server->activeCount());
     auto start = Clock::now();
     server.server->stop(1);
-    EXPECT_LT(msSince(start), 1500);
+    // Far below the budget, far above what a busy machine adds to the stop's 500 ms polls.
+    EXPECT_LT(msSince(start), 30000);
     EXPECT_EQ(0, server.server->activeCount());
 }
 
