@@ -12,8 +12,23 @@ if(VYX_SANITIZE)
   else()
     message(FATAL_ERROR "VYX_SANITIZE must be address, thread or undefined")
   endif()
-  add_compile_options(${_vyx_san})
+  # -O1 and line tables only: the sanitizer still sees every access and names
+  # every frame, and the build takes a good deal less time than at -O2 -g.
+  add_compile_options(${_vyx_san} -O1 -g1)
   add_link_options(${_vyx_san})
+endif()
+
+# ccache, when installed and no launcher is given. Paths below the source tree
+# are hashed relative to it, so another clone on this machine reuses the cache
+# (kept in ccache's own folder, ~/.cache/ccache unless CCACHE_DIR says else).
+find_program(VYX_CCACHE ccache)
+if(VYX_CCACHE)
+  foreach(_vyx_lang C CXX)
+    if(NOT CMAKE_${_vyx_lang}_COMPILER_LAUNCHER)
+      set(CMAKE_${_vyx_lang}_COMPILER_LAUNCHER
+          env CCACHE_BASEDIR=${PROJECT_SOURCE_DIR} CCACHE_NOHASHDIR=true ${VYX_CCACHE})
+    endif()
+  endforeach()
 endif()
 
 list(APPEND CMAKE_MODULE_PATH ${CMAKE_CURRENT_LIST_DIR})

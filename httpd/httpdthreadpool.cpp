@@ -121,8 +121,10 @@ void* workerBody(void* arg)
         self.nextIdle = p.idleStack;
         p.idleStack = &self;
         ++p.idleCount;
-        guard.unlock();
+        // Counted for dispatch in the same step (as at the start): whoever sees the worker idle
+        // can also have it.
         p.idle.release();
+        guard.unlock();
     }
     guard.lock();
     --p.workerCount;

@@ -3,44 +3,53 @@
 # Idempotent: packages already present are not fetched again.
 set -euo pipefail
 
+# Each package with what uses it.
 PKGS=(
-  build-essential
+  build-essential              # compilers
   cmake
   ninja-build
-  pkg-config
-  git
-  python3
-  qtbase5-dev
-  qtbase5-dev-tools
-  libsqlite3-dev
-  sqlite3
-  libmbedtls-dev
-  libavahi-compat-libdnssd-dev
-  avahi-daemon
-  avahi-utils
-  dbus
+  ccache                       # compiler cache: scripts/test.sh and run.sh use it when present
+  pkg-config                   # finds the dns_sd compatibility library
+  git                          # the revision in the SDK version constants
+  qtbase5-dev                  # Qt Core, Network, Test (the node, its tests)
+  qtbase5-dev-tools            # moc
+  libsqlite3-dev               # persistence store
+  libmbedtls-dev               # signature checks of plug-ins
+  libavahi-compat-libdnssd-dev # mDNS discovery (dns_sd over Avahi)
+  avahi-daemon                 # the e2e tests' own daemon in a private namespace
+  avahi-utils                  # avahi-browse: the e2e set-up waits for that daemon with it
+  dbus                         # the system bus configuration the e2e daemon talks on
   dbus-daemon
-  libgtest-dev
+  iproute2                     # ip: the e2e namespace's loopback link
+  util-linux                   # unshare: the e2e namespace
+  libgtest-dev                 # GoogleTest (brings googletest)
   libgmock-dev
-  googletest
-  clang
+  clang                        # the libFuzzer build of httpd_fuzz
   libclang-rt-14-dev
-  iproute2
-  util-linux
-  procps
-  wrk
-  xvfb
-  xauth
+  wrk                          # bench/ scripts
+  curl
+  python3
 )
-
+# One query for all of them: the package database is read once.
+# (dpkg-query fails when it knows a package not at all: that one is missing too.)
+installed=" $({ dpkg-query -W -f='${Package} ${Status}\n' "${PKGS[@]}" 2>/dev/null || true; } |
+  awk '$NF == "installed" && $(NF-1) == "ok" { printf "%s ", $1 }')"
 missing=()
 for p in "${PKGS[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  [[ "$installed" == *" $p "* ]] || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 SUDO=""
-[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null 2>&1; then
+    echo "install-deps.sh: these packages are missing: ${missing[*]}" >&2
+    echo "install-deps.sh: installing them needs root, and sudo is not installed." >&2
+    echo "install-deps.sh: run this script as root (e.g. su -c scripts/install-deps.sh), or install sudo." >&2
+    exit 1
+  fi
+  SUDO="sudo"
+fi
 
 # avahi-daemon and dbus must never start on the host's interfaces: the tests
 # start their own copies inside a private network namespace.

@@ -6,7 +6,8 @@ cd "$(dirname "$0")/.."
 top=$PWD
 
 bash scripts/install-deps.sh
-cmake -S . -B build -G Ninja >/dev/null
+. scripts/configure.sh
+vyx_configure build
 cmake --build build -j "${VYX_JOBS:-$(nproc)}"
 
 # Keep the program's stores inside the build tree: never a real home or /etc.

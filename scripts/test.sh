@@ -6,24 +6,28 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$PWD
 jobs=${VYX_JOBS:-$(nproc)}
+# Most tests wait on timers and sockets rather than compute: twice as many as
+# there are cores run side by side.
+test_jobs=${VYX_TEST_JOBS:-$((2 * jobs))}
 
 bash scripts/install-deps.sh
+. scripts/configure.sh
 
 # Main build and every test.
-cmake -S . -B build -G Ninja >/dev/null
+vyx_configure build
 cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600
+ctest --test-dir build --output-on-failure -j "$test_jobs" --timeout 600
 
 # Sanitizer builds: a label set per sanitizer (see README). Set VYX_SKIP_SANITIZERS=1 to skip.
 if [ "${VYX_SKIP_SANITIZERS:-0}" != 1 ]; then
   while read -r san labels; do
     [ -n "$san" ] || continue
     dir=build-$san
-    cmake -S . -B "$dir" -G Ninja -DVYX_SANITIZE="$san" -DVYX_BUILD_BENCH=OFF >/dev/null
+    vyx_configure "$dir" -DVYX_SANITIZE="$san" -DVYX_BUILD_BENCH=OFF
     targets=()
     for l in ${labels//|/ }; do targets+=("${l}_tests"); done
     cmake --build "$dir" -j "$jobs" --target "${targets[@]}"
     ASAN_OPTIONS=detect_leaks=1 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-      ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 900 -L "^($labels)\$"
+      ctest --test-dir "$dir" --output-on-failure -j "$test_jobs" --timeout 900 -L "^($labels)\$"
   done < "$top/scripts/sanitize.list"
 fi

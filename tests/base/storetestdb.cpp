@@ -1,6 +1,7 @@
 #include "tests/base/storetestdb.h"
 
 #include <sqlite3.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,14 +43,14 @@ bool sqlExec(const std::string& path, const std::string& sql)
     return ok;
 }
 
-ExclusiveHolder::ExclusiveHolder(const std::string& path, int holdUs)
-    : mPid(-1), mStartFd(-1), mDoneFd(-1), mLocked(false), mReleasedNs(0)
+ExclusiveHolder::ExclusiveHolder(const std::string& path, int maxHoldMs)
+    : mPid(-1), mReleaseFd(-1), mDoneFd(-1), mLocked(false), mReleasedNs(0)
 {
     int fds[2];
-    int startFds[2];
+    int releaseFds[2];
     if (pipe(fds) != 0)
         return;
-    if (pipe(startFds) != 0) {
+    if (pipe(releaseFds) != 0) {
         close(fds[0]);
         close(fds[1]);
         return;
@@ -57,7 +58,7 @@ ExclusiveHolder::ExclusiveHolder(const std::string& path, int holdUs)
     mPid = fork();
     if (mPid == 0) {
         close(fds[0]);
-        close(startFds[1]);
+        close(releaseFds[1]);
         sqlite3* db = nullptr;
         char verdict = 'n';
         if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK
@@ -65,9 +66,9 @@ ExclusiveHolder::ExclusiveHolder(const std::string& path, int holdUs)
             verdict = 'y';
         (void)!write(fds[1], &verdict, 1);
         if (verdict == 'y') {
-            char go = 0;
-            (void)!read(startFds[0], &go, 1); // start(), or the parent's end closing the pipe
-            usleep(useconds_t(holdUs));
+            // release(), the parent's end closing, or the longest hold.
+            pollfd wake{releaseFds[0], POLLIN, 0};
+            (void)poll(&wake, 1, maxHoldMs);
             sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
             const int64_t released = monotonicNs();
             (void)!write(fds[1], &released, sizeof released);
@@ -76,8 +77,8 @@ ExclusiveHolder::ExclusiveHolder(const std::string& path, int holdUs)
         _exit(0);
     }
     close(fds[1]);
-    close(startFds[0]);
-    mStartFd = startFds[1];
+    close(releaseFds[0]);
+    mReleaseFd = releaseFds[1];
     char verdict = 0;
     if (mPid > 0 && read(fds[0], &verdict, 1) == 1)
         mLocked = verdict == 'y';
@@ -89,19 +90,19 @@ ExclusiveHolder::~ExclusiveHolder()
     wait();
 }
 
-void ExclusiveHolder::start()
+void ExclusiveHolder::release()
 {
-    if (mStartFd >= 0) {
+    if (mReleaseFd >= 0) {
         const char go = 'g';
-        (void)!write(mStartFd, &go, 1);
-        close(mStartFd);
-        mStartFd = -1;
+        (void)!write(mReleaseFd, &go, 1);
+        close(mReleaseFd);
+        mReleaseFd = -1;
     }
 }
 
 void ExclusiveHolder::wait()
 {
-    start();
+    release();
     if (mPid > 0) {
         int status = 0;
         waitpid(mPid, &status, 0);

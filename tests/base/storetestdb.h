@@ -16,23 +16,22 @@ bool sqlExec(const std::string& path, const std::string& sql);
 // CLOCK_MONOTONIC now, in nanoseconds.
 int64_t monotonicNs();
 
-// A second process that takes an exclusive lock on the file and, from start() on, keeps it
-// holdUs microseconds. The constructor returns once the lock is held; wait() reaps the process
-// and learns when the lock was really given up (a loaded machine can make that much later).
+// A second process that takes an exclusive lock on the file. The constructor returns once the
+// lock is held; the lock goes on release(), or by itself after maxHoldMs. wait() reaps the
+// process and learns when the lock was really given up (a loaded machine can make that later).
 class ExclusiveHolder {
 public:
-    ExclusiveHolder(const std::string& path, int holdUs);
+    ExclusiveHolder(const std::string& path, int maxHoldMs);
     ~ExclusiveHolder();
     bool locked() const { return mLocked; }
-    // Starts the hold time; call right before the access that should meet the lock.
-    void start();
+    void release();
     void wait();
     // CLOCK_MONOTONIC nanoseconds at which the lock was given up, after wait(); 0 unknown.
     int64_t releasedNs() const { return mReleasedNs; }
 
 private:
     int mPid;
-    int mStartFd;
+    int mReleaseFd;
     int mDoneFd;
     bool mLocked;
     int64_t mReleasedNs;

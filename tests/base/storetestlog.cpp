@@ -4,6 +4,45 @@
 
 #include "vyxbase/vyxdebug.h"
 
+#include <chrono>
+#include <thread>
+
+namespace {
+
+// The viewer of the body that runs now; other threads of the body read the log through it.
+std::atomic<debugview::Viewer*> gActiveViewer{nullptr};
+
+} // namespace
+
+uint64_t persistenceLogMark()
+{
+    const debugview::Viewer* viewer = gActiveViewer.load();
+    return viewer ? viewer->u64(debugview::kMessageCounter) : 0;
+}
+
+bool awaitPersistenceMessage(uint64_t mark, int32_t severity, const std::atomic<bool>& stop)
+{
+    const debugview::Viewer* viewer = gActiveViewer.load();
+    if (!viewer)
+        return false;
+    uint64_t seen = mark;
+    while (!stop.load()) {
+        const uint64_t last = viewer->u64(debugview::kMessageCounter);
+        for (; seen < last; ++seen) {
+            const uint64_t seq = seen + 1;
+            const uint32_t index = uint32_t(seq & 0xFFF);
+            // Numbered but not yet written: look again on the next round.
+            if (viewer->slotU64(index, debugview::kMsgSequence) != seq)
+                break;
+            if (viewer->slotU32(index, debugview::kMsgUnit) == VYX_DebugUnit_Persistence
+                && int32_t(viewer->slotU32(index, debugview::kMsgSeverity)) == severity)
+                return true;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(100)); // polls the log
+    }
+    return false;
+}
+
 LoggedRun runWithPersistenceLog(const std::function<bool()>& body)
 {
     LoggedRun run;
@@ -22,7 +61,9 @@ LoggedRun runWithPersistenceLog(const std::function<bool()>& body)
     viewer.setUnit(VYX_DebugUnit_Persistence, 1);
     const uint64_t first = viewer.u64(debugview::kMessageCounter) + 1;
 
+    gActiveViewer.store(&viewer);
     run.result = body();
+    gActiveViewer.store(nullptr);
 
     const uint64_t last = viewer.u64(debugview::kMessageCounter);
     for (uint64_t seq = first; seq <= last; ++seq) {

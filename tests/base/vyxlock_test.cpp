@@ -93,25 +93,27 @@ TEST(VYXLock, WaiterTakesTheLockWhenTheHolderReleases)
     VYXLock lock;
     ASSERT_EQ(VYX_STATUS_SUCCESS, lock.Lock());
     std::atomic<bool> started{false};
+    std::atomic<bool> released{false};
     for (uint32_t timeout : {VYX_LOCK_WAIT_FOREVER, 5000u}) {
         SCOPED_TRACE(timeout);
         started = false;
-        std::future<Attempt> waiter = std::async(std::launch::async, [&] {
+        released = false;
+        std::future<bool> waiter = std::async(std::launch::async, [&] {
             started = true;
-            const Clock::time_point start = Clock::now();
             const VYXStatus status = lock.Lock(timeout);
-            const Attempt attempt{status, msSince(start)};
+            // Taken only once the holder had let go.
+            const bool afterTheRelease = released;
             if (status == VYX_STATUS_SUCCESS)
                 lock.Unlock();
-            return attempt;
+            return status == VYX_STATUS_SUCCESS && afterTheRelease;
         });
         while (!started)
             std::this_thread::yield();
+        // Most often the waiter is inside Lock by now; if not, it meets the lock held all the same.
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        released = true;
         lock.Unlock();
-        const Attempt attempt = waiter.get();
-        EXPECT_EQ(VYX_STATUS_SUCCESS, attempt.status);
-        EXPECT_GE(attempt.elapsedMs, 20);
+        EXPECT_TRUE(waiter.get());
         ASSERT_EQ(VYX_STATUS_SUCCESS, lock.Lock());
     }
     lock.Unlock();

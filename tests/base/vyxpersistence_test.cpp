@@ -38,7 +38,21 @@ std::vector<std::string> folderEntries(const std::string& folder)
 // Runs of the lock tests before they give up on a busy machine.
 const int kLockRuns = 8;
 
-// One store of "k" = 2 while another process holds the file's lock for holdUs from just before.
+#define SKIP_OR_CHECK_RUN(run)                                                                   \
+    do {                                                                                         \
+        if (!(run).skipReason.empty())                                                           \
+            GTEST_SKIP() << (run).skipReason;                                                    \
+    } while (0)
+
+// How long the other process keeps the lock in storeWhileLocked.
+enum class Hold {
+    // Until the store has reported its first failed attempt (the log must be on).
+    UntilTheFirstWarning,
+    // Until the store has given up or stored, past any busy handler's wait.
+    UntilTheStoreReturns,
+};
+
+// One store of "k" = 2 while another process holds the file's lock.
 struct LockedStore {
     bool locked = false;
     bool stored = false;
@@ -62,18 +76,30 @@ struct LockedStore {
     }
 };
 
-LockedStore storeWhileLocked(VYXPersistence& store, const std::string& path, int holdUs)
+// The longest the holder keeps the lock if nothing lets it go sooner.
+const int kLongestHoldMs = 10000;
+
+LockedStore storeWhileLocked(VYXPersistence& store, const std::string& path, Hold hold)
 {
     LockedStore run;
-    ExclusiveHolder holder(path, holdUs);
+    ExclusiveHolder holder(path, kLongestHoldMs);
     run.locked = holder.locked();
     if (!run.locked)
         return run;
     const int32_t second = 2;
-    holder.start();
+    std::atomic<bool> returned{false};
+    std::thread releaser;
+    if (hold == Hold::UntilTheFirstWarning)
+        releaser = std::thread([&, mark = persistenceLogMark()] {
+            if (awaitPersistenceMessage(mark, 4, returned))
+                holder.release();
+        });
     run.startNs = monotonicNs();
     run.stored = store.SetValue("k", &second, VYX_PersistenceType_Int);
     run.endNs = monotonicNs();
+    returned = true;
+    if (releaser.joinable())
+        releaser.join();
     holder.wait();
     run.releasedNs = holder.releasedNs();
     return run;
@@ -280,15 +306,19 @@ TEST_F(Persistence, LockHeldBrieflyByAnotherProcessIsWaitedOut)
         SCOPED_TRACE(run);
         TempFolder folder;
         ScopedEnv shared("VYX_SYSTEM_STORE", folder.path().c_str());
-        VYXPersistence store;
-        const std::string path = storeFirstValue(store);
-        const LockedStore locked = storeWhileLocked(store, path, 5000);
+        LockedStore locked;
+        int32_t got = 0;
+        const LoggedRun logged = runWithPersistenceLog([&] {
+            VYXPersistence store;
+            locked = storeWhileLocked(store, storeFirstValue(store), Hold::UntilTheFirstWarning);
+            return store.GetValue("k", &got, VYX_PersistenceType_Int);
+        });
+        SKIP_OR_CHECK_RUN(logged);
         ASSERT_TRUE(locked.locked);
         if (locked.lockOutlivedTheRetries())
             continue;
         EXPECT_TRUE(locked.stored) << locked.timing();
-        int32_t got = 0;
-        ASSERT_TRUE(store.GetValue("k", &got, VYX_PersistenceType_Int));
+        ASSERT_TRUE(logged.result);
         EXPECT_EQ(locked.stored ? 2 : 1, got);
         return;
     }
@@ -300,11 +330,12 @@ TEST_F(Persistence, LockHeldLongByAnotherProcessFailsAndKeepsTheOldValue)
 {
     VYXPersistence store;
     const std::string path = storeFirstValue(store);
-    const LockedStore locked = storeWhileLocked(store, path, 1000000);
+    const LockedStore locked = storeWhileLocked(store, path, Hold::UntilTheStoreReturns);
     ASSERT_TRUE(locked.locked);
     EXPECT_FALSE(locked.stored);
-    // Six attempts 2.5 ms apart, not a busy handler waiting out the lock.
-    EXPECT_LT(locked.endNs - locked.startNs, 900000000) << locked.timing();
+    // Six attempts 2.5 ms apart, not a busy handler waiting out the lock: it gave up while the
+    // lock was still held.
+    EXPECT_LT(locked.endNs, locked.releasedNs) << locked.timing();
     int32_t got = 0;
     ASSERT_TRUE(store.GetValue("k", &got, VYX_PersistenceType_Int));
     EXPECT_EQ(1, got);
@@ -361,17 +392,13 @@ std::vector<LoggedMessage> startingWith(const LoggedRun& run, const std::string&
     return found;
 }
 
-#define SKIP_OR_CHECK_RUN(run)                                                                   \
-    do {                                                                                         \
-        if (!(run).skipReason.empty())                                                           \
-            GTEST_SKIP() << (run).skipReason;                                                    \
-    } while (0)
 
 TEST_F(Persistence, LongLockReportsSixAttemptsThenGivesUp)
 {
     const LoggedRun run = runWithPersistenceLog([&] {
         VYXPersistence store;
-        const LockedStore locked = storeWhileLocked(store, storeFirstValue(store), 1000000);
+        const LockedStore locked =
+            storeWhileLocked(store, storeFirstValue(store), Hold::UntilTheStoreReturns);
         return locked.locked && !locked.stored;
     });
     SKIP_OR_CHECK_RUN(run);
@@ -422,7 +449,7 @@ TEST_F(Persistence, ShortLockReportsOnlyWarnings)
         LockedStore locked;
         const LoggedRun logged = runWithPersistenceLog([&] {
             VYXPersistence store;
-            locked = storeWhileLocked(store, storeFirstValue(store), 5000);
+            locked = storeWhileLocked(store, storeFirstValue(store), Hold::UntilTheFirstWarning);
             return locked.stored;
         });
         SKIP_OR_CHECK_RUN(logged);

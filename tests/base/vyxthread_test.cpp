@@ -81,6 +81,31 @@ public:
     std::atomic<bool> running{false};
 };
 
+// Stays in its first loop until let go (or ten seconds pass), then stops on Terminate.
+class HeldThread : public VYXThread {
+public:
+    ~HeldThread() override
+    {
+        free = true;
+        Stop();
+    }
+    bool ThreadLoop() override
+    {
+        inLoop = true;
+        waitFor([&] { return free.load(); }, 10000);
+        leftLoop = true;
+        return !Terminate();
+    }
+    VYXStatus ThreadFlush() override
+    {
+        ++flushes;
+        return VYX_STATUS_SUCCESS;
+    }
+
+    std::atomic<bool> inLoop{false}, free{false}, leftLoop{false};
+    std::atomic<int> flushes{0};
+};
+
 class VYXThreadTest : public ReportingTest {
 protected:
     int count(const std::string& text) const { return viewer.count(text); }
@@ -143,14 +168,16 @@ TEST_F(VYXThreadTest, FailingInitEndsAtOnce)
 
 TEST_F(VYXThreadTest, StopZeroForgetsWithoutWaiting)
 {
-    CountingThread thread;
+    HeldThread thread;
     ASSERT_EQ(VYX_STATUS_SUCCESS, thread.Start());
-    const Clock::time_point start = Clock::now();
+    ASSERT_TRUE(waitFor([&] { return thread.inLoop.load(); }));
     EXPECT_EQ(VYX_STATUS_SUCCESS, thread.Stop(0));
-    EXPECT_LT(msSince(start), 50);
+    // Back while the native thread is still held inside its loop.
+    EXPECT_FALSE(thread.leftLoop);
     EXPECT_FALSE(thread.Active());
     EXPECT_FALSE(thread.IsCurrentThread());
     // The native thread notices the request by itself.
+    thread.free = true;
     ASSERT_TRUE(waitFor([&] { return thread.flushes == 1; }));
 }
 

@@ -397,12 +397,19 @@ protected:
         q->moveToThread(&thread);
         QObject::connect(&thread, &QThread::started, q, &DnsQuery::process);
         QObject::connect(q, &DnsQuery::finished, &thread, &QThread::quit);
-        QSignalSpy done(q, &DnsQuery::finished);
+        // Counted on the query's thread: a QSignalSpy waited on here and filled there races
+        // on its own waiting flag.
+        QAtomicInt finished;
+        QObject::connect(q, &DnsQuery::finished, q, [&finished] { finished.ref(); }, Qt::DirectConnection);
         thread.start();
-        done.wait(timeoutMs);
+        // The finished query ends its thread; this thread's events go on meanwhile.
+        QElapsedTimer waited;
+        waited.start();
+        while (!thread.wait(10) && waited.elapsed() < timeoutMs)
+            QCoreApplication::processEvents();
         thread.quit();
         thread.wait();
-        EXPECT_EQ(1, done.size());
+        EXPECT_EQ(1, finished.loadAcquire());
     }
 };
 

@@ -175,12 +175,14 @@ TEST_F(SimCard, PtpTimeIsLiveTaiAndLatchedByTheHighWord) {
 }
 
 TEST_F(SimCard, ReadinessFollowsTheDelay) {
-    state->readyAfterMs = 400;  // room for a slow first read on a busy machine
+    // The boot moves instead of the clock: just powered, then powered the delay ago (and a
+    // millisecond before that) - nothing races the reads.
+    state->readyAfterMs = 400;
     state->bootMs = QRX4SimCard::NowMs();
     EXPECT_EQ(0u, Read(0x40005));
     EXPECT_EQ(0u, Read(0x40004));
     EXPECT_EQ(0u, Read(0x4000C));
-    std::this_thread::sleep_for(std::chrono::milliseconds(450));
+    state->bootMs = QRX4SimCard::NowMs() - 400;
     EXPECT_EQ(1u, Read(0x40005));
     EXPECT_EQ(2u, Read(0x40004));
     EXPECT_EQ(4u, Read(0x4000C));

@@ -323,7 +323,7 @@ TEST_F(SimDriver, SubscribedEventIsSignalledAtTheFrameRate) {
     Put32(sub, 20, 2);
     ASSERT_EQ(0u, Send(0x22182C, sub));
     const int n = signals.load();
-    // 50 Hz: one signal per 20 ms frame, over however long the sleep really took.
+    // 50 Hz: never more than one signal per 20 ms frame of the time subscribed.
     const long elapsedMs = long(std::chrono::duration_cast<std::chrono::milliseconds>(
                                     std::chrono::steady_clock::now() - start).count());
     EXPECT_GE(n, 3);
@@ -357,10 +357,21 @@ TEST(SimDriverConfig, NoConfigurationMeansNoCard) {
 }
 
 TEST(SimDriverConfig, CardAppearsAfterItsDelay) {
-    ConfigureOneCard("\"presentAfterMs\": 400");
+    // An hour's delay cannot pass during the test.
+    ConfigureOneCard("\"presentAfterMs\": 3600000");
     EXPECT_FALSE(QRX4SimDriver::Instance().IsPresent(0));
-    std::this_thread::sleep_for(std::chrono::milliseconds(450));
-    EXPECT_TRUE(QRX4SimDriver::Instance().IsPresent(0));
+    // A short one: the card shows up by itself, and never before its delay has passed.
+    const uint64_t configuredMs = QRX4SimCard::NowMs();
+    ConfigureOneCard("\"presentAfterMs\": 50");
+    uint64_t seenMs = 0;
+    for (int i = 0; i < 5000 && !seenMs; ++i) {
+        if (QRX4SimDriver::Instance().IsPresent(0))
+            seenMs = QRX4SimCard::NowMs();
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));  // polls for it
+    }
+    ASSERT_NE(0u, seenMs) << "never appeared";
+    EXPECT_GE(seenMs, configuredMs + 50);
     EXPECT_FALSE(QRX4SimDriver::Instance().IsPresent(1));
 }
 

@@ -335,10 +335,11 @@ TEST_F(WinDriver, ReadinessOfAnIpCard) {
 }
 
 TEST_F(WinDriver, CardNotReadyUntilItsDelayPassed) {
-    ConfigureOneCard("\"readyAfterMs\": 400");
+    // An hour's delay cannot pass during the test; then the boot is moved that hour back.
+    ConfigureOneCard("\"readyAfterMs\": 3600000");
     ASSERT_TRUE(card.Open(0));
     EXPECT_FALSE(card.IsDeviceReady(true));
-    std::this_thread::sleep_for(std::chrono::milliseconds(450));
+    QRX4SimDriver::Instance().WithCard(0, [](QRX4SimCard& c) { c.State()->bootMs -= 3600000; });
     EXPECT_TRUE(card.IsDeviceReady(true));
 }
 

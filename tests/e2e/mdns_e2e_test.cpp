@@ -81,12 +81,20 @@ class MdnsE2E : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // Only the wrapper's namespace has an avahi-daemon of the tests' own; the host's (if
+        // any) is never used.
+        const char* inside = std::getenv("VYX_E2E_NETNS");
+        if (!inside || std::string(inside) != "1")
+            GTEST_SKIP() << "runs only through tests/e2e/netns-avahi.sh (ctest -L e2e), which "
+                            "gives it a private network namespace with its own avahi-daemon";
         testApp();
         mdns = Mdns::instance();
         mdns->setup("S1", "Ovra IP", "node1");
     }
     void TearDown() override
     {
+        if (!mdns)
+            return;
         mdns->stopBrowse();
         mdns->unpublish();
     }

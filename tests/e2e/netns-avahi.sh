@@ -2,7 +2,8 @@
 # Runs a command inside a private network and mount namespace that has only
 # the loopback link (multicast on), its own D-Bus system bus and its own
 # avahi-daemon bound to lo. Nothing reaches the host's interfaces or daemons.
-# Exit code 77 means the set-up is not possible here (not root, tools missing).
+# Exit code 77 means the set-up is not possible here (not root, tools missing, or
+# namespaces refused, as in an unprivileged container even for root).
 set -u
 
 if [ "${1:-}" != "--inside" ]; then
@@ -16,6 +17,10 @@ if [ "${1:-}" != "--inside" ]; then
       exit 77
     fi
   done
+  if ! why=$(unshare --net --mount --propagation private true 2>&1); then
+    echo "SKIP: cannot make a private network namespace here: ${why:-unshare failed}"
+    exit 77
+  fi
   exec unshare --net --mount --propagation private "$0" --inside "$@"
 fi
 shift
@@ -33,13 +38,15 @@ cleanup() {
 }
 trap cleanup EXIT
 
-ip link set lo up
-ip link set lo multicast on
+# A namespace made but without the rights to set it up (no CAP_NET_ADMIN or
+# CAP_SYS_ADMIN inside) is not a failure of the tests either.
+skip_setup() { echo "SKIP: cannot set up the private namespace: $1"; exit 77; }
+why=$(ip link set lo up 2>&1 && ip link set lo multicast on 2>&1) || skip_setup "$why"
 
 # Private run folders: the host's bus and daemon sockets are never seen.
 mkdir -p /run/dbus /run/avahi-daemon
-mount -t tmpfs tmpfs /run/dbus
-mount -t tmpfs tmpfs /run/avahi-daemon
+why=$(mount -t tmpfs tmpfs /run/dbus 2>&1 && mount -t tmpfs tmpfs /run/avahi-daemon 2>&1) \
+  || skip_setup "$why"
 
 dbus-daemon --system --fork --print-pid=3 3>"$work/dbus.pid" || { echo "FAIL: dbus-daemon"; exit 1; }
 dbus_pid=$(cat "$work/dbus.pid")
@@ -77,6 +84,7 @@ for _ in $(seq 1 100); do
 done
 
 export AVAHI_COMPAT_NOWARN=1
+export VYX_E2E_NETNS=1
 "$@"
 rc=$?
 if [ $rc -ne 0 ]; then

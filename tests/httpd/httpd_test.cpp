@@ -15,11 +15,11 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// The head of a many-megabyte answer leaves only once the whole body is made: how long to wait
+// for it on a busy machine (a wait, not a bound on the server).
+const int kBigAnswerMs = 60000;
 
-// How long the head of a large answer may take: the test handler builds the
-// body first, which takes seconds under ThreadSanitizer on a busy machine.
-constexpr int kBigAnswerHeadMs = 30000;
+using Clock = std::chrono::steady_clock;
 
 long msSince(Clock::time_point start)
 {
@@ -137,7 +137,8 @@ TEST_F(HttpdServer, Http09OtherMethodGetsTheErrorTextAndNoStatusLine)
     RawClient c = connected();
     ASSERT_TRUE(c.send("POST /x\r\n"));
     bool closed = false;
-    std::string all = c.readUntilClose(3000, &closed);
+    // A wait for the close, not a bound: the race detector on a busy machine parses slowly.
+    std::string all = c.readUntilClose(30000, &closed);
     EXPECT_TRUE(closed);
     EXPECT_EQ("<html><head><title>Error</title></head>\n<body>Your client sent an invalid POST request "
               "without a\nprotocol version (assuming HTTP v0.9).\n<p>The request can not be "
@@ -151,7 +152,8 @@ TEST_F(HttpdServer, UnhandledRequestGets404PageAndClose)
     RawClient c = connected();
     ASSERT_TRUE(c.send("DELETE /x HTTP/1.1\r\nHost: a\r\n\r\n"));
     bool closed = false;
-    std::string all = c.readUntilClose(3000, &closed);
+    // A wait for the close, not a bound: the race detector on a busy machine parses slowly.
+    std::string all = c.readUntilClose(30000, &closed);
     EXPECT_TRUE(closed);
     ASSERT_EQ(0u, all.rfind("HTTP/1.1 404 Not Found\r\n", 0)) << all;
     EXPECT_EQ("close", headerOf(all, "Connection"));
@@ -181,7 +183,8 @@ TEST_F(HttpdServer, HeadOf404EndsTheHeaderBlockAndCloses)
     RawClient c = connected();
     ASSERT_TRUE(c.send("HEAD /nothing HTTP/1.1\r\n\r\n"));
     bool closed = false;
-    std::string all = c.readUntilClose(3000, &closed);
+    // A wait for the close, not a bound: the race detector on a busy machine parses slowly.
+    std::string all = c.readUntilClose(30000, &closed);
     EXPECT_TRUE(closed);
     ASSERT_EQ(0u, all.rfind("HTTP/1.1 404 Not Found\r\n", 0)) << all;
     ASSERT_GE(all.size(), 4u);
@@ -209,7 +212,8 @@ TEST_F(HttpdServer, StarWithAnotherMethodGets400)
     RawClient c = connected();
     ASSERT_TRUE(c.send("GET * HTTP/1.1\r\n\r\n"));
     bool closed = false;
-    std::string all = c.readUntilClose(3000, &closed);
+    // A wait for the close, not a bound: the race detector on a busy machine parses slowly.
+    std::string all = c.readUntilClose(30000, &closed);
     EXPECT_TRUE(closed);
     EXPECT_EQ(0u, all.rfind("HTTP/1.1 400 Bad Request\r\n", 0)) << all;
 }
@@ -329,7 +333,8 @@ TEST_P(HttpdRefused, AnswersOnceAndCloses)
     RawClient c = connected();
     ASSERT_TRUE(c.send(GetParam().request));
     bool closed = false;
-    std::string all = c.readUntilClose(3000, &closed);
+    // A wait for the close, not a bound: the race detector on a busy machine parses slowly.
+    std::string all = c.readUntilClose(30000, &closed);
     EXPECT_TRUE(closed);
     EXPECT_EQ(0u, all.rfind(GetParam().statusLine, 0)) << all.substr(0, 200);
     EXPECT_EQ("close", headerOf(all, "Connection"));
@@ -411,16 +416,17 @@ TEST_F(HttpdServer, StopWithAnIdleKeepAliveClientReturnsWithinASecond)
 // Regression: a client that stopped reading kept its worker in send, and stop waited for ever.
 TEST_F(HttpdServer, StopDoesNotWaitForAClientThatStopsReading)
 {
+    // A write budget that cannot run out here: a stop that waited for the writer would wait it.
+    HttpdTcpSocket::setWriteStallForTest(600000);
     RawClient c = connected();
     ASSERT_TRUE(c.send("GET /t/body/20000000 HTTP/1.1\r\n\r\n"));
-    ASSERT_FALSE(c.readHead(kBigAnswerHeadMs).empty());
+    ASSERT_FALSE(c.readHead(kBigAnswerMs).empty());
     std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the socket buffers fill up
     EXPECT_EQ(1, server.server->activeCount());
     auto start = Clock::now();
     server.server->stop(1);
-    // The fault waited out the 160 s write budget; a loaded machine under
-    // ThreadSanitizer needs more than a second and a half for a stop.
-    EXPECT_LT(msSince(start), 5000);
+    // Far below the budget, far above what a busy machine adds to the stop's 500 ms polls.
+    EXPECT_LT(msSince(start), 30000);
     EXPECT_EQ(0, server.server->activeCount());
 }
 
@@ -430,7 +436,7 @@ TEST_F(HttpdServer, AClientThatNeverReadsLosesItsWorkerAfterTheWriteBudget)
     HttpdTcpSocket::setWriteStallForTest(300);
     RawClient c = connected();
     ASSERT_TRUE(c.send("GET /t/body/20000000 HTTP/1.1\r\n\r\n"));
-    ASSERT_FALSE(c.readHead(kBigAnswerHeadMs).empty());
+    ASSERT_FALSE(c.readHead(kBigAnswerMs).empty());
     for (int i = 0; i < 250 && server.server->activeCount() != 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(0, server.server->activeCount());
@@ -480,7 +486,7 @@ TEST_F(HttpdServer, ClientResetMidAnswerLeavesTheServerServing)
     for (int i = 0; i < 3; ++i) {
         RawClient c = connected();
         ASSERT_TRUE(c.send("GET /t/body/8000000 HTTP/1.1\r\n\r\n"));
-        ASSERT_FALSE(c.readHead(kBigAnswerHeadMs).empty());
+        ASSERT_FALSE(c.readHead(kBigAnswerMs).empty());
         c.resetOnClose();
         c.close();
     }
@@ -518,8 +524,11 @@ struct Occupier {
     ~Occupier()
     {
         releaseAll();
-        for (int i = 0; i < 500 && HttpdThreadPool::idleCount() < idleBefore; ++i)
+        // Every job must be out before the lock and condition go: on a busy machine (or under
+        // the race detector) that can take seconds, and a job left behind locks freed memory.
+        for (int i = 0; i < 30000 && HttpdThreadPool::idleCount() < idleBefore; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        EXPECT_GE(HttpdThreadPool::idleCount(), idleBefore) << "jobs still running";
         std::lock_guard<std::mutex> guard(lock);
     }
     int idleBefore;

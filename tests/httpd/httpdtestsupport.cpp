@@ -295,9 +295,11 @@ std::string headerOf(const std::string& response, const std::string& name)
 
 std::string bodyBytes(size_t n)
 {
-    std::string s(n, ' ');
-    for (size_t i = 0; i < n; ++i)
-        s[i] = static_cast<char>('a' + i % 26);
+    // Doubling whole alphabets: a byte loop over many megabytes is slow under the race detector.
+    std::string s = "abcdefghijklmnopqrstuvwxyz";
+    while (s.size() < n)
+        s.append(s, 0, n - s.size() < s.size() ? n - s.size() : s.size());
+    s.resize(n);
     return s;
 }
 

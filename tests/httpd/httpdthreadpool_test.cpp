@@ -12,8 +12,8 @@
 
 namespace {
 
-// Each test runs in its own process under ctest, but the pool is
-// process-wide, so the figures are compared with what the test found.
+// The pool is process-wide and never shut down: a test meets whatever workers earlier tests of
+// the same process left, so the figures are taken relative to what the test found.
 struct Gate {
     std::mutex lock;  // guards open and running
     std::condition_variable cv;
@@ -53,31 +53,61 @@ bool waitFor(const std::function<bool()>& condition, int ms)
     return condition();
 }
 
+// Of so many idle workers, those the pool hands jobs to before it starts another.
+int countedIdle(int idle)
+{
+    return idle < 16 ? idle : 16;
+}
+
+// Waits until every worker is idle (earlier jobs of this process done); the number of workers.
+int quietWorkers()
+{
+    EXPECT_TRUE(waitFor([] { return HttpdThreadPool::idleCount() == HttpdThreadPool::workerCount(); }, 5000))
+        << HttpdThreadPool::idleCount() << " of " << HttpdThreadPool::workerCount() << " idle";
+    return HttpdThreadPool::workerCount();
+}
+
+// Keeps the reaper from retiring workers while a test counts them (a long run of one process
+// can reach its period).
+struct ReaperHeld {
+    ReaperHeld() { HttpdThreadPool::setReaperPeriodForTest(3600000); }
+    ~ReaperHeld() { HttpdThreadPool::setReaperPeriodForTest(0); }
+};
+
 TEST(HttpdThreadPool, StartsEightIdleWorkersAndGrowsOnDemand)
 {
+    const bool fresh = HttpdThreadPool::workerCount() == 0;
     ASSERT_EQ(kHttpdOk, HttpdThreadPool::initialise());
+    ReaperHeld reaper;
+    const int started = HttpdThreadPool::workerCount();
+    if (fresh) {
+        EXPECT_EQ(8, started);
+        EXPECT_EQ(8, HttpdThreadPool::idleCount());
+    }
     ASSERT_EQ(kHttpdOk, HttpdThreadPool::initialise());  // once only
-    EXPECT_EQ(8, HttpdThreadPool::workerCount());
-    EXPECT_EQ(8, HttpdThreadPool::idleCount());
+    EXPECT_EQ(started, HttpdThreadPool::workerCount());
+    const int before = quietWorkers();
+    const int counted = countedIdle(before);
     Gate gate;
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < counted + 2; ++i)
         ASSERT_TRUE(HttpdThreadPool::dispatch(Gate::job, &gate, nullptr, nullptr, HttpdThreadPool::kNormal));
-    gate.waitRunning(10);
-    EXPECT_EQ(10, HttpdThreadPool::workerCount());
-    EXPECT_EQ(0, HttpdThreadPool::idleCount());
+    gate.waitRunning(counted + 2);
+    EXPECT_EQ(before + 2, HttpdThreadPool::workerCount());
+    EXPECT_EQ(before - counted, HttpdThreadPool::idleCount());
 }
 
 TEST(HttpdThreadPool, ReaperRetiresIdleWorkersAboveSixteen)
 {
     ASSERT_EQ(kHttpdOk, HttpdThreadPool::initialise());
+    quietWorkers();
     {
+        ReaperHeld reaper;
         Gate gate;
         for (int i = 0; i < 20; ++i)
             ASSERT_TRUE(HttpdThreadPool::dispatch(Gate::job, &gate, nullptr, nullptr, HttpdThreadPool::kNormal));
         gate.waitRunning(20);
     }
-    ASSERT_TRUE(waitFor([] { return HttpdThreadPool::idleCount() == 20; }, 2000));
-    EXPECT_EQ(20, HttpdThreadPool::workerCount());
+    EXPECT_GE(quietWorkers(), 20);
     HttpdThreadPool::setReaperPeriodForTest(100);
     EXPECT_TRUE(waitFor([] { return HttpdThreadPool::workerCount() == 16; }, 3000));
     EXPECT_EQ(16, HttpdThreadPool::idleCount());
@@ -93,37 +123,40 @@ TEST(HttpdThreadPool, ReaperRetiresIdleWorkersAboveSixteen)
 TEST(HttpdThreadPool, IdleWorkersBeyondSixteenAreNotCountedForDispatch)
 {
     ASSERT_EQ(kHttpdOk, HttpdThreadPool::initialise());
+    ReaperHeld reaper;
+    quietWorkers();
     {
         Gate gate;
         for (int i = 0; i < 20; ++i)
             ASSERT_TRUE(HttpdThreadPool::dispatch(Gate::job, &gate, nullptr, nullptr, HttpdThreadPool::kNormal));
         gate.waitRunning(20);
     }
-    ASSERT_TRUE(waitFor([] { return HttpdThreadPool::idleCount() == 20; }, 2000));
-    // Each worker counts itself just after going idle; let the last ones do so.
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const int before = HttpdThreadPool::workerCount();
-    // Twenty idle, but only sixteen counts: the seventeenth dispatch starts a worker.
+    // A worker is counted for dispatch in the step that lists it idle: all idle, sixteen counted.
+    const int before = quietWorkers();
+    ASSERT_GE(before, 20);
+    // Only sixteen of them count: the seventeenth dispatch starts a worker.
     Gate gate;
     for (int i = 0; i < 17; ++i)
         ASSERT_TRUE(HttpdThreadPool::dispatch(Gate::job, &gate, nullptr, nullptr, HttpdThreadPool::kNormal));
     gate.waitRunning(17);
     EXPECT_EQ(before + 1, HttpdThreadPool::workerCount());
-    EXPECT_EQ(4, HttpdThreadPool::idleCount());
+    EXPECT_EQ(before - 16, HttpdThreadPool::idleCount());
 }
 
 TEST(HttpdThreadPool, RefusesWhenNoWorkerCanBeMadeIdle)
 {
     ASSERT_EQ(kHttpdOk, HttpdThreadPool::initialise());
-    HttpdThreadPool::setWorkerLimitForTest(HttpdThreadPool::workerCount());
+    ReaperHeld reaper;
+    const int before = quietWorkers();
+    HttpdThreadPool::setWorkerLimitForTest(before);
     Gate gate;
     int taken = 0;
     while (HttpdThreadPool::dispatch(Gate::job, &gate, nullptr, nullptr, HttpdThreadPool::kNormal))
         ++taken;
-    EXPECT_EQ(8, taken);
+    EXPECT_EQ(countedIdle(before), taken);
     HttpdThreadPool::setWorkerLimitForTest(0);
     EXPECT_TRUE(HttpdThreadPool::dispatch(Gate::job, &gate, nullptr, nullptr, HttpdThreadPool::kNormal));
-    gate.waitRunning(9);
+    gate.waitRunning(taken + 1);
 }
 
 std::atomic<int> gNice{100};

@@ -191,10 +191,12 @@ TEST_P(HttpPostHang, AbortedAfterItsTimeout)
         client->postResource(node, node->registrationBody(13), 13);
     ASSERT_TRUE(waitForResults(1, GetParam().timeoutMs + 2000));
     ASSERT_TRUE(FakeRegistry::waitUntil([&] { return registry->requests().value(0).endedMs >= 0; }, 1000));
-    const FakeRegistry::Request& r = registry->requests().at(0);
-    const qint64 heldMs = r.endedMs - r.receivedMs;
-    EXPECT_GE(heldMs, GetParam().timeoutMs - 100);
-    EXPECT_LE(heldMs, GetParam().timeoutMs + 1000);
+    // Timed on the client, which owns the timer: the registry reads the request later than
+    // the client starts it by however long a busy machine takes.
+    const QList<GiveUp> giveUps = giveUpsOf(hw->stampedMessages());
+    ASSERT_EQ(1, giveUps.size());
+    EXPECT_GE(giveUps[0].afterMs, GetParam().timeoutMs - 100);
+    EXPECT_LE(giveUps[0].afterMs, GetParam().timeoutMs + 1000);
     EXPECT_FALSE(results[0].succeeded);
     EXPECT_EQ(0, results[0].status);
     EXPECT_EQ(GetParam().heartbeat ? QStringLiteral("beat") : QString::fromLatin1(kNodeId), results[0].id);

@@ -19,7 +19,26 @@
 #include "tests/nmos/webapitestenv.h"
 #include "tests/nmos/webtestclient.h"
 
+// Qt's own hook for watching signals as they are emitted (what its test library's signal dump
+// uses): the callbacks run on the emitting thread, before any slot.
+struct QSignalSpyCallbackSet {
+    void (*signalBegin)(QObject* caller, int signalIndex, void** argv);
+    void (*slotBegin)(QObject* caller, int methodIndex, void** argv);
+    void (*signalEnd)(QObject* caller, int signalIndex);
+    void (*slotEnd)(QObject* caller, int methodIndex);
+};
+void qt_register_signal_spy_callbacks(QSignalSpyCallbackSet* callbacks);
+
 namespace {
+
+// Turns true when the node's web server emits a signal, on the emitting thread.
+std::atomic<bool> gWebServerEmitted{false};
+
+void noteEmission(QObject* caller, int, void**)
+{
+    if (qstrcmp(caller->metaObject()->className(), "WebServer") == 0)
+        gWebServerEmitted = true;
+}
 
 // A burst of connections may be shed by the server when its pool cannot grow
 // fast enough (closed without a byte): only that is tried again.
@@ -177,6 +196,10 @@ INSTANTIATE_TEST_SUITE_P(Nmos, NmosSlowCard, ::testing::ValuesIn(kSlowCard),
 TEST_F(NmosConcurrency, StopWhileAPatchWaitsForTheGuiThread)
 {
     const QByteArray rx = nmos->getReceiverIds()[0].toUtf8();
+    // The web server's only signal during a PATCH is the blocking call to this thread.
+    gWebServerEmitted = false;
+    QSignalSpyCallbackSet spy{noteEmission, nullptr, nullptr, nullptr};
+    qt_register_signal_spy_callbacks(&spy);
     std::atomic<int> status{-1};
     std::thread client([&] {
         const WebResponse r = webExchange(
@@ -185,8 +208,13 @@ TEST_F(NmosConcurrency, StopWhileAPatchWaitsForTheGuiThread)
             20000);
         status = r.status;
     });
-    // No events are served here, so the worker is parked in the queued call.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // No events are served here, so once the worker emits it stays parked in the queued call
+    // (and a call queued after the stop began is served by the stop all the same).
+    bool emitted = false;
+    for (int i = 0; i < 10000 && !(emitted = gWebServerEmitted.load()); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));  // polls for the emission
+    qt_register_signal_spy_callbacks(nullptr);
+    EXPECT_TRUE(emitted) << "the PATCH never reached the node";
     std::atomic<bool> stopped{false};
     std::thread watchdog([&] {
         for (int i = 0; i < 300 && !stopped; ++i)

@@ -261,15 +261,20 @@ TEST_F(RegistrationRun, HangingRegistryIsRetriedOnceThenLeft)
 
     const QList<FakeRegistry::Request> first = registry->requestsTo(primary);
     ASSERT_EQ(toStd(QStringList({"node", "node"})), toStd(kindsOf(first)));
-    for (const FakeRegistry::Request& r : first) {
-        EXPECT_GE(r.endedMs - r.receivedMs, 3900);
-        EXPECT_LE(r.endedMs - r.receivedMs, 5000);
+    // Timed on the node, which owns the 4 s timer: the registry's own stamps come later than
+    // the node's start by however long a busy machine delays reading the request.
+    const QList<GiveUp> giveUps = giveUpsOf(hw->stampedMessages());
+    ASSERT_EQ(2, giveUps.size());
+    for (const GiveUp& g : giveUps) {
+        EXPECT_GE(g.afterMs, 3900);
+        EXPECT_LE(g.afterMs, 5000);
     }
-    EXPECT_LE(first[1].receivedMs - first[0].endedMs, 1000) << "retried on the next tick";
+    EXPECT_LE(giveUps[0].nextMs, 1000) << "retried on the next tick";
     const QList<FakeRegistry::Request> second = registry->requestsTo(secondary);
     // The new registry hears a heartbeat first; its 404 has everything registered.
     EXPECT_EQ(toStd(QStringList{"heartbeat"} + kAllKinds), toStd(kindsOf(second).mid(0, 1 + kAllKinds.size())));
-    EXPECT_LE(second[0].receivedMs - first[1].endedMs, 1000);
+    EXPECT_GE(giveUps[1].nextMs, 0);
+    EXPECT_LE(giveUps[1].nextMs, 1000);
     expectNoOverlap();
     EXPECT_EQ(toStd(QList<QStringList>({noRegistry, statusLine("Registering", primary, 0),
                                   statusLine("Registering", secondary, 10), statusLine("Registered", secondary, 10)})),
@@ -290,11 +295,12 @@ TEST_F(RegistrationRun, UnansweredHeartbeatIsSentOnceMoreThenTheRegistryIsLeft)
     const QList<FakeRegistry::Request> first = registry->requestsTo(primary);
     EXPECT_EQ(toStd(kAllKinds + QStringList{"heartbeat", "heartbeat"}), toStd(kindsOf(first)));
     ASSERT_EQ(kAllKinds.size() + 2, first.size());
-    const FakeRegistry::Request& beat1 = first[kAllKinds.size()];
-    const FakeRegistry::Request& beat2 = first[kAllKinds.size() + 1];
-    EXPECT_GE(beat1.endedMs - beat1.receivedMs, 1900);
-    EXPECT_GE(beat2.endedMs - beat2.receivedMs, 1900);
-    EXPECT_LE(beat2.receivedMs - beat1.endedMs, 1000) << "sent again on the next tick";
+    // Timed on the node, which owns the 2 s timer.
+    const QList<GiveUp> giveUps = giveUpsOf(hw->stampedMessages());
+    ASSERT_EQ(2, giveUps.size());
+    EXPECT_GE(giveUps[0].afterMs, 1900);
+    EXPECT_GE(giveUps[1].afterMs, 1900);
+    EXPECT_LE(giveUps[0].nextMs, 1000) << "sent again on the next tick";
     const QList<FakeRegistry::Request> second = registry->requestsTo(secondary);
     EXPECT_EQ(toStd(QStringList{"heartbeat"} + kAllKinds), toStd(kindsOf(second).mid(0, 1 + kAllKinds.size())));
     expectNoOverlap();

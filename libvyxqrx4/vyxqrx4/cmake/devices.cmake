@@ -9,11 +9,12 @@ target_sources(vyxqrx4 PRIVATE
 
 # Version constants. The revision is this tree's commit when git can tell,
 # else 40 zeros; it is read at configure time, so re-run CMake to refresh it.
+# The build time is taken once per revision: configuring again without a new
+# commit leaves the header, and so every object, as it was.
 set(QRX4_SDK_VERSION_MAJOR 17)
 set(QRX4_SDK_VERSION_MINOR 1)
 set(QRX4_SDK_VERSION_POINT 0)
 set(QRX4_SDK_VERSION_BUILD 297)
-string(TIMESTAMP QRX4_SDK_BUILD_TIME "%Y-%m-%dT%H:%M:%SZ" UTC)
 execute_process(
   COMMAND git rev-parse HEAD
   WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
@@ -27,6 +28,11 @@ endif()
 string(LENGTH "${QRX4_SDK_REVISION}" _qrx4_revision_length)
 if(NOT _qrx4_revision_length EQUAL 40)
   string(REPEAT "0" 40 QRX4_SDK_REVISION)
+endif()
+if(NOT QRX4_SDK_BUILD_TIME OR NOT QRX4_SDK_BUILD_TIME_REVISION STREQUAL QRX4_SDK_REVISION)
+  string(TIMESTAMP _qrx4_now "%Y-%m-%dT%H:%M:%SZ" UTC)
+  set(QRX4_SDK_BUILD_TIME "${_qrx4_now}" CACHE INTERNAL "when the SDK version constants were stamped")
+  set(QRX4_SDK_BUILD_TIME_REVISION "${QRX4_SDK_REVISION}" CACHE INTERNAL "the revision they were stamped for")
 endif()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/../src/devices/qrx4versionconstants.h.in
                ${CMAKE_CURRENT_BINARY_DIR}/generated/vyxqrx4/qrx4versionconstants.h @ONLY)

@@ -6,6 +6,24 @@
 #include "nmos/httppost.h"
 #include "tests/nmos/support/fakeregistry.h"
 
+RecordingHW::RecordingHW(QObject* parent) : FakeHW(parent)
+{
+    clock.start();
+    connect(
+        this, &HWInterface::newMsg, this,
+        [this](HWInterface::MsgType, QString msg, const char*, int) {
+            QMutexLocker l(&stampLock);
+            stamps.append({msg, clock.elapsed()});
+        },
+        Qt::DirectConnection);
+}
+
+QList<RecordingHW::Stamped> RecordingHW::stampedMessages() const
+{
+    QMutexLocker l(&stampLock);
+    return stamps;
+}
+
 void RecordingHW::setStatus(const QString& state, const QString& source, const QString& address, const QString& port,
                             const QString& priority)
 {
@@ -21,6 +39,22 @@ QStringList RecordingHW::messages()
     QStringList out;
     for (const LoggedMessage& m : loggedMessages())
         out << m.msg;
+    return out;
+}
+
+QList<GiveUp> giveUpsOf(const QList<RecordingHW::Stamped>& log)
+{
+    QList<GiveUp> out;
+    qint64 begunMs = -1;
+    for (const RecordingHW::Stamped& m : log) {
+        if (m.msg.startsWith(QLatin1String("did "))) {
+            if (!out.isEmpty() && out.last().nextMs < 0)
+                out.last().nextMs = m.ms - (begunMs + out.last().afterMs);
+            begunMs = m.ms;
+        } else if (m.msg == QLatin1String("reply aborting, timed out") && begunMs >= 0) {
+            out.append({m.ms - begunMs, -1});
+        }
+    }
     return out;
 }
 
