@@ -144,6 +144,7 @@ bool QRX4SimDriver::Apply(const QRX4SimConfig& config, std::string& error) {
     }
     fConfig = QRX4SimConfig();
     fStartMs = QRX4SimCard::NowMs();
+    fTransfers.Reset();
     if (!fStore.Attach(config, error)) {
         fStore.Detach();
         return false;
@@ -234,10 +235,13 @@ uint32_t QRX4SimDriver::Ioctl(uint32_t card, uint32_t code, const void* in, uint
             error = Dispatch(card, n, buf.data(), inLength, outLength, aux);
         }
         simCard.LogRequest(code, in, inLength, outLength, error, aux);
-    }
-    if (error == 0 && outLength) {
-        std::memcpy(out, buf.data(), outLength);
-        outReturned = outLength;
+        if (error == 0 && outLength) {
+            std::memcpy(out, buf.data(), outLength);
+            outReturned = outLength;
+            const uint32_t n = (code - kCodeBase) / 4;
+            if (n < 32 && (state->faults.shortAnswerCodes & (1u << n)))
+                outReturned = std::min(outLength, state->faults.shortAnswerBytes);
+        }
     }
     return error;
 }
@@ -270,7 +274,10 @@ uint32_t QRX4SimDriver::Dispatch(uint32_t card, uint32_t n, uint8_t* buf, uint32
         return simCard.Write(reg, U32(buf, 28), mask, shift);
     }
     case 2:
-        return kErrorNotSupported;  // no mapping windows: everything goes through requests
+    case 5:
+    case 13:
+    case 19:
+        return fTransfers.Request(card, n, buf);
     case 7:
         std::memset(buf + 24, 0, outLength - 24);
         return 0;
