@@ -27,3 +27,10 @@ target_sources(driver_tests PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/../qrx4driverlog_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/base/debugviewer.cpp
 )
+# Streaming records, the AutoCirculate, DMA and mapping requests, stream
+# ownership, device specifiers and remote devices.
+target_sources(driver_tests PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/../qrx4autocirculaterequests_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../qrx4dmarequests_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../qrx4streamownership_test.cpp
+)

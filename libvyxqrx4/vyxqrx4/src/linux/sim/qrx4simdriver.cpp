@@ -238,7 +238,6 @@ uint32_t QRX4SimDriver::Ioctl(uint32_t card, uint32_t code, const void* in, uint
         if (error == 0 && outLength) {
             std::memcpy(out, buf.data(), outLength);
             outReturned = outLength;
-            const uint32_t n = (code - kCodeBase) / 4;
             if (n < 32 && (state->faults.shortAnswerCodes & (1u << n)))
                 outReturned = std::min(outLength, state->faults.shortAnswerBytes);
         }
