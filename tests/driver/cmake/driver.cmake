@@ -33,4 +33,6 @@ target_sources(driver_tests PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/../qrx4autocirculaterequests_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../qrx4dmarequests_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../qrx4streamownership_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../qrx4devicelocatorparser_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../qrx4remotedevice_test.cpp
 )

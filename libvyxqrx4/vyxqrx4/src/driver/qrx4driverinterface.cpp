@@ -128,8 +128,13 @@ bool CQRX4DriverInterface::Open(const std::string& deviceSpecifier) {
 }
 
 bool CQRX4DriverInterface::Close() {
-    if (!IsOpen())
+    if (!IsOpen()) {
+        // A remote open that failed keeps its client; without this the next
+        // open would lose it, or send a local open's requests to it.
+        delete fRemoteClient;
+        fRemoteClient = nullptr;
         return true;
+    }
     for (uint32_t type = 0; type < kInterruptTypeCount; ++type)
         ConfigureSubscription(false, type, fInterruptEvents[type]);
     const bool result = IsRemote() ? CloseRemote() : CloseLocalPhysical();
