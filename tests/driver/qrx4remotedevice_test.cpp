@@ -276,6 +276,18 @@ TEST_F(RemoteDevice, LocalSpecifierOpensTheSameIndexAsAnotherObject) {
     EXPECT_TRUE(first.IsOpen());
 }
 
+TEST_F(RemoteDevice, LocalSpecifierBySerialOrDeviceIdFindsTheCard) {
+    for (const char* spec : {"1A234567", "qrx4local://0x10646706"}) {
+        SCOPED_TRACE(spec);
+        EXPECT_TRUE(card.Open(std::string(spec)));
+        EXPECT_TRUE(card.IsOpen());
+        EXPECT_EQ(0u, card.GetDeviceIndex());
+        EXPECT_TRUE(card.Close());
+    }
+    EXPECT_FALSE(card.Open(std::string("9Z999999")));  // no card has that serial
+    EXPECT_FALSE(card.IsOpen());
+}
+
 TEST_F(RemoteDevice, BadSpecifiersFailBeforeAnythingIsAsked) {
     for (const char* spec : {"ftp://box", "qrx4nub://b", "qrx4local://", "nosuchcard"}) {
         SCOPED_TRACE(spec);

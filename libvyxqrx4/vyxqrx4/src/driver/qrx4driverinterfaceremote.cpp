@@ -8,6 +8,8 @@
 #include <sstream>
 
 #include "vyxbase/system/vyxtime.h"
+#include "vyxqrx4/src/card/qrx4card.h"
+#include "vyxqrx4/src/card/qrx4devicescanner.h"
 #include "vyxqrx4/src/driver/qrx4bytebuffer.h"
 #include "vyxqrx4/src/driver/records/qrx4autocirculatecommand.h"
 #include "vyxqrx4/src/plugins/devicelocatorparser.h"
@@ -87,7 +89,7 @@ ParamMap CQRX4DriverInterface::GetConnectParams() const {
     return fRemoteClient ? fRemoteClient->GetConnectParams() : ParamMap();
 }
 
-std::string CQRX4DriverInterface::GetDescription() const {
+std::string CQRX4DriverInterface::GetDescription() {
     if (!IsRemote())
         return std::string();
     const std::string description = fRemoteClient->GetDescription();
@@ -155,7 +157,18 @@ int CQRX4DriverInterface::SleepMs(int32_t milliseconds) const {
 
 bool CQRX4DriverInterface::OpenLocalBySpecifier(const DeviceLocatorParser& parser) {
     const ParamMap results = parser.Results();
-    if (results.HasKey("DeviceIndex"))
+    // The scanner opens a temporary card, then this object opens the same
+    // index while the temporary is still open: no exclusive opens here.
+    CQRX4Card temporary;
+    CQRX4DeviceScanner scanner;
+    bool found = false;
+    if (results.HasKey("DeviceSerial"))
+        found = scanner.OpenBySerial(parser.DeviceSerial(), temporary);
+    else if (results.HasKey("DeviceModel"))
+        found = scanner.OpenByName(results.GetValue("DeviceModel"), temporary);
+    else if (results.HasKey("DeviceID"))
+        found = scanner.OpenByDeviceID(QRX4DeviceID(parser.DeviceID()), temporary);
+    else if (results.HasKey("DeviceIndex"))
         return Open(parser.DeviceIndex());
-    return false;
+    return found && Open(temporary.GetDeviceIndex());
 }
