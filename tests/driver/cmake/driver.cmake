@@ -38,4 +38,5 @@ target_sources(driver_tests PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/../qrx4autocirculatemessages_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../qrx4statusrecords_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../qrx4streamingtexts_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../qrx4framememoryauditor_test.cpp
 )
