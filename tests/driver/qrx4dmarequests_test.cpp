@@ -87,7 +87,7 @@ TEST_F(Dma, SegmentedTransferFollowsBothPitches) {
 
 TEST_F(Dma, TransferPastTheCardMemoryFails) {
     std::vector<uint8_t> host(64);
-    EXPECT_FALSE(card.DmaTransfer(7, true, 16, host.data(), 0, 64, true));
+    EXPECT_FALSE(card.DmaTransfer(7, true, QRX4SimTransfers::kFrameCount, host.data(), 0, 64, true));
 }
 
 TEST_F(Dma, ClosedOrRemoteNothingSent) {

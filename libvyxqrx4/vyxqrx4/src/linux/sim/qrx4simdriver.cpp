@@ -142,9 +142,9 @@ bool QRX4SimDriver::Apply(const QRX4SimConfig& config, std::string& error) {
         std::lock_guard<std::mutex> ev(fEventMutex);
         fSubscribers.clear();
     }
+    fTransfers.Reset();  // before the clock starts: presence delays count from here
     fConfig = QRX4SimConfig();
     fStartMs = QRX4SimCard::NowMs();
-    fTransfers.Reset();
     if (!fStore.Attach(config, error)) {
         fStore.Detach();
         return false;

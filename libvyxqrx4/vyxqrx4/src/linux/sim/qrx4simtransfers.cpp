@@ -26,20 +26,38 @@ void PutU64(uint8_t* p, uint32_t at, uint64_t v) { std::memcpy(p + at, &v, 8); }
 
 }  // namespace
 
-QRX4SimTransfers::~QRX4SimTransfers() { Reset(); }
+QRX4SimTransfers::~QRX4SimTransfers() {
+    Reset();
+    for (auto& s : fSpare)
+        munmap(s.second, kMemoryBytes);
+}
 
+// Unmapping and mapping again is slow under a race detector's shadow memory;
+// dropping the pages zeroes them just as well.
 void QRX4SimTransfers::Reset() {
     std::lock_guard<std::mutex> lock(fMutex);
     for (auto& c : fCards)
-        if (c.second.memory)
-            munmap(c.second.memory, kMemoryBytes);
+        if (c.second.memory) {
+            madvise(c.second.memory, kMemoryBytes, MADV_DONTNEED);
+            fSpare[c.first] = c.second.memory;
+        }
     fCards.clear();
 }
 
-QRX4SimTransfers::Card& QRX4SimTransfers::CardFor(uint32_t card) { return fCards[card]; }
+QRX4SimTransfers::Card& QRX4SimTransfers::CardFor(uint32_t card) {
+    Card& c = fCards[card];
+    c.number = card;
+    return c;
+}
 
 uint8_t* QRX4SimTransfers::Memory(Card& c) {
     if (!c.memory) {
+        auto spare = fSpare.find(c.number);
+        if (spare != fSpare.end()) {
+            c.memory = spare->second;
+            fSpare.erase(spare);
+            return c.memory;
+        }
         void* p = mmap(nullptr, kMemoryBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         c.memory = p == MAP_FAILED ? nullptr : static_cast<uint8_t*>(p);
     }

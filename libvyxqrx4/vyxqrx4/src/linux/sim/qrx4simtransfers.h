@@ -14,7 +14,7 @@
 class QRX4SimTransfers {
 public:
     static const uint32_t kFrameBytes = 8u << 20;
-    static const uint32_t kFrameCount = 16;
+    static const uint32_t kFrameCount = 8;
 
     QRX4SimTransfers() = default;
     ~QRX4SimTransfers();
@@ -30,11 +30,13 @@ public:
     bool Poke(uint32_t card, uint64_t offset, const void* data, size_t length);
     uint32_t LockCount(uint32_t card, uint64_t hostAddress);
     uint32_t MappedWindows(uint32_t card);
-    // Forgets every card's memory and bookkeeping (a new configuration).
+    // Forgets every card's bookkeeping and zeroes its memory (a new
+    // configuration); the reservations stay for the next cards.
     void Reset();
 
 private:
     struct Card {
+        uint32_t number = 0;
         uint8_t* memory = nullptr;
         std::map<uint64_t, uint32_t> locks;  // host address -> lock count
         uint32_t mappedWindows = 0;
@@ -47,6 +49,7 @@ private:
 
     std::mutex fMutex;  // guards fCards and the memory they point to
     std::map<uint32_t, Card> fCards;
+    std::map<uint32_t, uint8_t*> fSpare;  // reserved memory of earlier cards, zeroed
 };
 
 #endif
