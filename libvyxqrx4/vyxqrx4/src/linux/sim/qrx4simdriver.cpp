@@ -142,13 +142,16 @@ bool QRX4SimDriver::Apply(const QRX4SimConfig& config, std::string& error) {
         std::lock_guard<std::mutex> ev(fEventMutex);
         fSubscribers.clear();
     }
-    fTransfers.Reset();  // before the clock starts: presence delays count from here
+    fTransfers.Reset();
     fConfig = QRX4SimConfig();
     fStartMs = QRX4SimCard::NowMs();
     if (!fStore.Attach(config, error)) {
         fStore.Detach();
         return false;
     }
+    // Presence delays count from when the cards exist: building a large state
+    // on a loaded machine must not use up a card's delay.
+    fStartMs = QRX4SimCard::NowMs();
     fConfig = config;
     return true;
 }
