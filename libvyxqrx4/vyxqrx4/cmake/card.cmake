@@ -6,3 +6,7 @@ target_sources(vyxqrx4 PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/../src/card/qrx4supportedvaluesets.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../src/card/qrx4devicescanner.cpp
 )
+# Who uses which part of a card's frame memory.
+target_sources(vyxqrx4 PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/../src/card/qrx4framememoryauditor.cpp
+)

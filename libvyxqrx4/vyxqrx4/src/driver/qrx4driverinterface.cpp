@@ -10,6 +10,7 @@
 #include "vyxqrx4/src/devices/qrx4devicefeatures.h"
 #include "vyxqrx4/src/devices/qrx4devicenames.h"
 #include "vyxqrx4/src/driver/records/qrx4getregistersmessage.h"
+#include "vyxqrx4/src/plugins/qrx4rpcclientapi.h"
 
 namespace {
 
@@ -66,8 +67,12 @@ CQRX4DriverInterface::CQRX4DriverInterface()
         count.store(0);
 }
 
-// The remote client would be deleted here; no plug-in can create one yet.
-CQRX4DriverInterface::~CQRX4DriverInterface() { delete fRecordLock; }
+// Owns the client: it goes through its own virtual destructor.
+CQRX4DriverInterface::~CQRX4DriverInterface() {
+    delete fRemoteClient;
+    fRemoteClient = nullptr;
+    delete fRecordLock;
+}
 
 void CQRX4DriverInterface::Report(int severity, const char* method, const std::string& text, int line) const {
     char prefix[40];
@@ -126,8 +131,13 @@ bool CQRX4DriverInterface::Open(const std::string& deviceSpecifier) {
 }
 
 bool CQRX4DriverInterface::Close() {
-    if (!IsOpen())
+    if (!IsOpen()) {
+        // A remote open that failed keeps its client; without this the next
+        // open would lose it, or send a local open's requests to it.
+        delete fRemoteClient;
+        fRemoteClient = nullptr;
         return true;
+    }
     for (uint32_t type = 0; type < kInterruptTypeCount; ++type)
         ConfigureSubscription(false, type, fInterruptEvents[type]);
     const bool result = IsRemote() ? CloseRemote() : CloseLocalPhysical();
@@ -135,9 +145,6 @@ bool CQRX4DriverInterface::Close() {
     return result;
 }
 
-// Remote devices come through plug-ins, which this tree cannot load yet.
-bool CQRX4DriverInterface::OpenRemote(const std::string&) { return false; }
-bool CQRX4DriverInterface::CloseRemote() { return false; }
 bool CQRX4DriverInterface::OpenLocalPhysical(uint16_t) { return false; }
 bool CQRX4DriverInterface::CloseLocalPhysical() { return false; }
 
@@ -206,9 +213,13 @@ bool CQRX4DriverInterface::IsDeviceReady(bool checkValid) {
 
 bool CQRX4DriverInterface::IsIPDevice() { return QRX4DeviceIsIPDevice(GetDeviceID()); }
 
-bool CQRX4DriverInterface::ReadRegister(uint32_t, uint32_t&, uint32_t, uint32_t) { return false; }
+bool CQRX4DriverInterface::ReadRegister(uint32_t reg, uint32_t& outValue, uint32_t mask, uint32_t shift) {
+    return fRemoteClient && fRemoteClient->ReadRegister(reg, outValue, mask, shift);
+}
 
-bool CQRX4DriverInterface::WriteRegister(uint32_t, uint32_t, uint32_t, uint32_t) { return false; }
+bool CQRX4DriverInterface::WriteRegister(uint32_t reg, uint32_t value, uint32_t mask, uint32_t shift) {
+    return fRemoteClient && fRemoteClient->WriteRegister(reg, value, mask, shift);
+}
 
 bool CQRX4DriverInterface::ReadRegisters(QRX4RegisterRecords& inOutRecords) {
     if (!IsOpen())
@@ -406,6 +417,8 @@ void CQRX4DriverInterface::BumpInterruptEventCount(uint32_t interruptType) {
         ++fInterruptCounts[interruptType];
 }
 
-bool CQRX4DriverInterface::QRX4Message(void*) { return false; }
+bool CQRX4DriverInterface::QRX4Message(void* message) {
+    return fRemoteClient && fRemoteClient->QRX4Message(message);
+}
 
 bool CQRX4DriverInterface::HevcSendMessage(void*) { return false; }

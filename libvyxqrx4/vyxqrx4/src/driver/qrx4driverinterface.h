@@ -16,6 +16,10 @@ struct QRX4BitFileInfo;
 struct QRX4StreamChannelMessage;
 class QRX4ByteBuffer;
 struct QRX4PackageInfo;
+class ParamMap;
+class DeviceLocatorParser;
+struct QRX4AutoCirculateCommand;
+struct CHANNEL_P2P_STRUCT;
 
 // RP188 time code as the card's registers hold it.
 struct QRX4RP188Registers {
@@ -59,6 +63,17 @@ public:
 
     virtual bool RestoreHardwareProcAmpRegisters() { return false; }
 
+    // Streaming and transfers. The bodies here serve remote devices only:
+    // they hand the request to the remote client, and fail without one.
+    virtual bool DmaTransfer(uint32_t engine, uint32_t channel, bool targetMode, uint32_t frame, uint32_t cardOffset,
+                             uint32_t byteCount, uint32_t segmentCount, uint32_t hostPitch, uint32_t cardPitch,
+                             CHANNEL_P2P_STRUCT*& p2pData);
+    virtual bool DmaTransfer(uint32_t engine, bool isRead, uint32_t frame, const void* hostBuffer, uint32_t cardOffset,
+                             uint32_t bytesPerSegment, uint32_t segmentCount, uint32_t hostPitch, uint32_t cardPitch,
+                             bool synchronous);
+    virtual bool DmaTransfer(uint32_t engine, bool isRead, uint32_t frame, const void* hostBuffer, uint32_t cardOffset,
+                             uint32_t byteCount, bool synchronous = true);
+
     virtual bool ConfigureSubscription(bool subscribe, uint32_t interruptType, uint64_t& inOutHandle);
     virtual bool ConfigureInterrupt(bool enable, uint32_t interruptType);
     virtual bool QueryInterruptCount(uint32_t interruptType, uint32_t* outCount);
@@ -68,6 +83,8 @@ public:
     virtual bool GetInterruptEventCount(uint32_t interruptType, uint32_t& outCount) const;
     virtual bool SetInterruptEventCount(uint32_t interruptType, uint32_t count);
 
+    // Remote devices take commands 0-4, 6, 9 and 15 only.
+    virtual bool AutoCirculate(QRX4AutoCirculateCommand& command);
     // A tagged driver record; the driver answers into the same record.
     virtual bool QRX4Message(void* message);
     virtual bool HevcSendMessage(void* message);
@@ -75,13 +92,29 @@ public:
     virtual uint32_t GetNumFrameBuffers() const { return fFrameBufferCount; }
     virtual uint32_t GetFrameBufferSize() const { return fFrameBufferSize; }
 
+    // Stream ownership, kept by the driver in virtual registers (local and
+    // remote devices alike). An acquire against a live owner gives up after
+    // about a second; an owner whose process has ended is released first.
+    virtual bool AcquireStreamForApplicationWithReference(uint32_t appCode, int32_t pid);
+    virtual bool ReleaseStreamForApplicationWithReference(uint32_t appCode, int32_t pid);
+    virtual bool AcquireStreamForApplication(uint32_t appCode, int32_t pid);
+    // The code is not used: the driver releases by process id.
+    virtual bool ReleaseStreamForApplication(uint32_t appCode, int32_t pid);
+    virtual bool SetStreamingApplication(uint32_t appCode, int32_t pid);
+    // The outputs are written only by reads that succeed.
+    virtual bool GetStreamingApplication(uint32_t* outAppCode, int32_t* outPid);
+
     // Stops at the first two consecutive reads that agree; false when they
     // never do within a bounded number of tries.
     virtual bool ReadRP188Registers(uint32_t channel, QRX4RP188Registers* inOutRecord);
 
+    virtual std::string GetRemoteClientText() const;
     virtual bool IsRemote() const { return fRemoteClient != nullptr; }
-    // Empty for a local device (the card describes itself).
+    // Empty for a local device (the card describes itself); a remote client's
+    // text, or one made of its connection parameters.
     virtual std::string GetDescription();
+    // Remote devices only: empty for a local device.
+    virtual ParamMap GetConnectParams() const;
 
     // Capability queries. Each answer comes from the card's register where the
     // hardware reports it, else the remote client, else the device tables.
@@ -125,13 +158,15 @@ public:
     virtual bool MapMorlo2Flash() { return false; }
     virtual bool UnmapMorlo2Flash() { return true; }
     virtual bool UnlockAllDMABuffers() { return false; }
-    virtual bool UnlockDMABuffer(const void*, uint32_t) { return false; }
+    virtual bool UnlockDMABuffer(const void*) { return false; }
     virtual bool LockDMABuffer(const void*, uint32_t) { return false; }
 
     // outFailingReg gets the register where reading stopped (0xFFFFFFFF when none).
     virtual bool ReadRegisterList(uint32_t count, uint32_t* outFailingReg, const QRX4RegisterRecord* records);
 
     virtual uint32_t GetReservedValue() const { return fReserved; }
+    // Sleeps; always 0.
+    virtual int SleepMs(int32_t milliseconds) const;
     virtual uint32_t GetLastFrameBufferIndex() const { return GetNumFrameBuffers() - 1; }
 
     virtual bool GetRecordedRegisterWrites(QRX4RegisterRecords& outWrites) const;
@@ -159,7 +194,7 @@ protected:
     bool fOpened;
     bool fRecording;
     bool fSkipWrites;
-    QRX4RPCClientAPI* fRemoteClient;  // remote client, owned; none until remote devices exist
+    QRX4RPCClientAPI* fRemoteClient;  // remote client, owned; null for a local device
     std::vector<uint64_t> fInterruptEvents;
     // Bumped by waiting threads while others read or reset them: atomics.
     std::atomic<uint32_t> fInterruptCounts[kInterruptTypeCount];
@@ -182,6 +217,12 @@ protected:
 
     // "0x<address>::<method>: <text>" under the driver-interface unit.
     void Report(int severity, const char* method, const std::string& text, int line) const;
+
+    // The local card a parsed local specifier names, opened in this object.
+    bool OpenLocalBySpecifier(const DeviceLocatorParser& parser);
+    // The stream owner's code and process id; false when either read fails.
+    bool ReadOwner(uint32_t& outAppCode, int32_t& outPid);
+    void WarnIfUninitialised(uint32_t appCode, int32_t pid);
 };
 
 #endif

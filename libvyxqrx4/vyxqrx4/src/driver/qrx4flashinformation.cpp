@@ -71,11 +71,6 @@ uint32_t QRX4BitfileProjectNumber(int32_t deviceId) {
     return 0;
 }
 
-std::string CQRX4DriverInterface::GetDescription() {
-    // A remote client describes itself; no plug-in can attach one yet.
-    return std::string();
-}
-
 bool CQRX4DriverInterface::ReadFlashWord(uint32_t address, uint32_t& outWord, uint32_t polls) {
     if (!WriteRegister(kRegMorloxFlashAddress, address) ||
         !WriteRegister(kRegMorloxFlashControlStatus, kFlashReadWord))

@@ -205,3 +205,11 @@ void CRP188::SetDropFrame(uint8_t flag) {
     else
         fRegs.low &= ~kLowDropFrame;
 }
+
+std::ostream& QRX4RP188Value::Print(std::ostream& stream) const {
+    if (!IsValid())
+        return stream << "{invalid}";
+    char text[48];
+    std::snprintf(text, sizeof text, "{Dx%08X|Lx%08X|Hx%08X}", dbb, low, high);
+    return stream << text;
+}

@@ -12,6 +12,7 @@ struct QRX4RequestHeader {
     uint32_t fRequestNumber;
     uint32_t fFlags;
 
+    QRX4RequestHeader() : fGuid(), fRequestNumber(0), fFlags(0) {}
     QRX4RequestHeader(const void* guid16, uint32_t number, uint32_t flags) : fRequestNumber(number), fFlags(flags) {
         std::memcpy(fGuid, guid16, sizeof fGuid);
     }

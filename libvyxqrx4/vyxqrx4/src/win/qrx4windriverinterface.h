@@ -37,6 +37,32 @@ public:
     bool OpenLocalPhysical(uint16_t deviceIndex) override;
     bool CloseLocalPhysical() override;
 
+    // Transfers, streaming commands, buffer locks and mappings: one driver
+    // request each; remote devices go to the base (mappings fail for them).
+    bool DmaTransfer(uint32_t engine, uint32_t channel, bool targetMode, uint32_t frame, uint32_t cardOffset,
+                     uint32_t byteCount, uint32_t segmentCount, uint32_t hostPitch, uint32_t cardPitch,
+                     CHANNEL_P2P_STRUCT*& p2pData) override;
+    bool DmaTransfer(uint32_t engine, bool isRead, uint32_t frame, const void* hostBuffer, uint32_t cardOffset,
+                     uint32_t bytesPerSegment, uint32_t segmentCount, uint32_t hostPitch, uint32_t cardPitch,
+                     bool synchronous) override;
+    bool DmaTransfer(uint32_t engine, bool isRead, uint32_t frame, const void* hostBuffer, uint32_t cardOffset,
+                     uint32_t byteCount, bool synchronous = true) override;
+    // Every command up to 15 reaches the driver with the whole block; 16 and
+    // above fail without a request.
+    bool AutoCirculate(QRX4AutoCirculateCommand& command) override;
+    bool MapFrameBuffers() override;
+    bool UnmapFrameBuffers() override;
+    bool MapRegisters() override;
+    bool UnmapRegisters() override;
+    bool MapMorlo2Flash() override;
+    bool UnmapMorlo2Flash() override;
+    // The lock list keeps one entry per successful lock, duplicates included.
+    bool UnlockAllDMABuffers() override;
+    bool UnlockDMABuffer(const void* hostBuffer) override;
+    bool LockDMABuffer(const void* hostBuffer, uint32_t byteCount) override;
+    // Maps (or unmaps) host memory for the card; outResult gets the driver's answer.
+    virtual bool MapMemory(void* memory, uint32_t byteCount, bool map, uint32_t* outResult = nullptr);
+
 protected:
     void* fInterfaceDetail;  // SP_DEVICE_INTERFACE_DETAIL_DATA_A, owned; null while closed
     struct DevInfoData {
@@ -52,6 +78,10 @@ protected:
 
     // "0x<address lower-case>::<method>: <text>" under the driver-interface unit.
     void Report(int severity, const char* method, const std::string& text, int line) const;
+
+    // One mapping request for window 0, 1 or 2; outAddress and outLength are
+    // the driver's answer.
+    bool MappingRequest(bool map, uint8_t window, uint64_t& inOutAddress, uint32_t& outLength, const char* method);
 };
 
 // The system's text for a Windows error, cut before its first ".\r"; empty

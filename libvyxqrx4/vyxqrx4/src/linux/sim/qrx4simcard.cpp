@@ -12,6 +12,7 @@
 #include "vyxqrx4/src/linux/sim/qrx4simconfig.h"
 #include "vyxqrx4/src/linux/sim/qrx4simmcu.h"
 #include "vyxqrx4/src/linux/sim/qrx4simst2110.h"
+#include "vyxqrx4/src/linux/sim/qrx4simownership.h"
 #include "vyxqrx4/src/linux/sim/qrx4simstate.h"
 
 namespace {
@@ -390,6 +391,8 @@ uint32_t QRX4SimCard::Write(uint32_t reg, uint32_t value, uint32_t mask, uint32_
         return 0;
     }
     default:
+        if (QRX4SimOwnership::IsOwnershipRegister(reg))
+            return QRX4SimOwnership::Write(*this, reg, (Peek(reg) & ~mask) | bits);
         break;
     }
     if (uint32_t* p = Storage(reg, true))

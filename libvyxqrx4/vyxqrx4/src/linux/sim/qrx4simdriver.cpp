@@ -142,6 +142,7 @@ bool QRX4SimDriver::Apply(const QRX4SimConfig& config, std::string& error) {
         std::lock_guard<std::mutex> ev(fEventMutex);
         fSubscribers.clear();
     }
+    fTransfers.Reset();
     fConfig = QRX4SimConfig();
     fStartMs = QRX4SimCard::NowMs();
     if (!fStore.Attach(config, error)) {
@@ -237,10 +238,12 @@ uint32_t QRX4SimDriver::Ioctl(uint32_t card, uint32_t code, const void* in, uint
             error = Dispatch(card, n, buf.data(), inLength, outLength, aux);
         }
         simCard.LogRequest(code, in, inLength, outLength, error, aux);
-    }
-    if (error == 0 && outLength) {
-        std::memcpy(out, buf.data(), outLength);
-        outReturned = outLength;
+        if (error == 0 && outLength) {
+            std::memcpy(out, buf.data(), outLength);
+            outReturned = outLength;
+            if (n < 32 && (state->faults.shortAnswerCodes & (1u << n)))
+                outReturned = std::min(outLength, state->faults.shortAnswerBytes);
+        }
     }
     return error;
 }
@@ -273,7 +276,10 @@ uint32_t QRX4SimDriver::Dispatch(uint32_t card, uint32_t n, uint8_t* buf, uint32
         return simCard.Write(reg, U32(buf, 28), mask, shift);
     }
     case 2:
-        return kErrorNotSupported;  // no mapping windows: everything goes through requests
+    case 5:
+    case 13:
+    case 19:
+        return fTransfers.Request(card, n, buf);
     case 7:
         std::memset(buf + 24, 0, outLength - 24);
         return 0;

@@ -15,6 +15,7 @@
 
 #include "vyxqrx4/src/linux/sim/qrx4simconfig.h"
 #include "vyxqrx4/src/linux/sim/qrx4simstore.h"
+#include "vyxqrx4/src/linux/sim/qrx4simtransfers.h"
 
 class QRX4SimCard;
 
@@ -57,6 +58,8 @@ public:
     // Runs fn on card i with its lock held; false when there is no card i.
     bool WithCard(uint32_t index, const std::function<void(QRX4SimCard&)>& fn);
     QRX4SimStore& Store() { return fStore; }
+    // DMA, locks, mappings and peer-to-peer requests, and the frame memory they reach.
+    QRX4SimTransfers& Transfers() { return fTransfers; }
 
     ~QRX4SimDriver();
 
@@ -77,6 +80,8 @@ private:
     QRX4SimStore fStore;
     uint64_t fStartMs = 0;
     mutable std::atomic<uint64_t> fPresenceQueries{0};
+
+    QRX4SimTransfers fTransfers;
 
     std::mutex fEventMutex;  // guards fSubscribers, fSignal, fTicker and fStopping
     std::condition_variable fEventWake;

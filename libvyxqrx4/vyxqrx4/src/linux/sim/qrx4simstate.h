@@ -97,7 +97,9 @@ struct QRX4SimFaults {
     uint32_t lockHeldByOther;  // the mailbox lock is taken by someone else
     uint32_t fifoStall;        // the transmit FIFO reports full and takes nothing
     uint32_t agentRunning;     // heartbeat 10394 advances every 500 ms
-    uint32_t reserved[8];
+    uint32_t shortAnswerCodes; // bit n: control code 0x221800 + 4n reports shortAnswerBytes returned
+    uint32_t shortAnswerBytes;
+    uint32_t reserved[6];
 };
 
 struct QRX4SimCardState {

@@ -1,0 +1,7 @@
+# Remote devices: device specifiers, parameter maps and the remote-client
+# interface that plug-ins implement.
+target_sources(vyxqrx4 PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/../src/plugins/parammap.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/plugins/devicelocatorparser.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/plugins/qrx4rpcclientapi.cpp
+)
