@@ -279,11 +279,7 @@ TEST_F(Persistence, DeleteWithBackupMovesTheFileToItsDatedName)
 TEST_F(Persistence, FailedBackupKeepsTheFile)
 {
     VYXPersistence store;
-    store.SetParams(kAppId, kDevice, "A", true);
-    const int32_t v = 5;
-    ASSERT_TRUE(store.SetValue("k", &v, VYX_PersistenceType_Int));
-    std::string path;
-    store.GetPath(path);
+    const std::string path = storeFirstValue(store);
     const std::string content = readTextFile(path);
     // A folder holding a file under every backup name of the next minute: the move fails.
     const time_t now = std::time(nullptr);
@@ -298,7 +294,7 @@ TEST_F(Persistence, FailedBackupKeepsTheFile)
     EXPECT_EQ(content, readTextFile(path));
     int32_t got = 0;
     EXPECT_TRUE(store.GetValue("k", &got, VYX_PersistenceType_Int));
-    EXPECT_EQ(5, got);
+    EXPECT_EQ(1, got);
 }
 
 TEST_F(Persistence, LockHeldBrieflyByAnotherProcessIsWaitedOut)
