@@ -14,6 +14,7 @@ target_sources(vyxqrx4 PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/../src/driver/records/qrx4setregistersmessage.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../src/driver/records/qrx4bankselectmessage.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../src/driver/qrx4driverinterface.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/driver/qrx4flashinformation.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../src/win/qrx4windriverinterface.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../src/linux/qrx4winapi.cpp
 )

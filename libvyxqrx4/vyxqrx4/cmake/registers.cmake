@@ -1,4 +1,7 @@
 # The card's register-level API.
 target_sources(vyxqrx4 PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/../src/registers/qrx4registertables.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../src/registers/qrx4register.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/registers/qrx4interrupts.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/registers/qrx4ancinserter.cpp
 )

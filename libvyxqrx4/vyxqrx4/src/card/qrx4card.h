@@ -2,14 +2,25 @@
 #define VYXQRX4_SRC_CARD_QRX4CARD_H
 
 #include <cstdint>
+#include <functional>
+#include <set>
 #include <string>
 
 #include "vyxqrx4/src/driver/qrx4registerrecord.h"
+#include "vyxqrx4/src/vocab/qrx4channeldefines.h"
+#include "vyxqrx4/src/vocab/qrx4videodefines.h"
 #include "vyxqrx4/src/win/qrx4windriverinterface.h"
+
+// Ordered set of channels (ascending, no duplicates) for the set overloads.
+typedef std::set<QRX4Channel> QRX4ChannelSet;
 
 // The object through which the system talks to one card. Its operations are
 // spread over the card, register, audio, routing and firmware sources; this
-// header declares them all. Not locked: one thread at a time uses a card.
+// header declares them all. Not locked: one thread at a time uses a card,
+// except that vertical waits and the event counters may run on any thread.
+//
+// Every operation returns false on failure and sets out-parameters only on
+// success unless its comment gives a first value.
 class CQRX4Card : public CQRX4WinDriverInterface {
 public:
     // Opens the card named by the specifier text (blanks stripped), or by
@@ -20,25 +31,214 @@ public:
     CQRX4Card();
     ~CQRX4Card() override;
 
+    // --- Identity (card/qrx4card.cpp) ---
+    // "<model> - <index>".
+    virtual bool GetDisplayName(std::string& outName);
+    // The model's text; its retail form on 0x10710800 when feature 105 holds.
+    virtual bool GetModelName(std::string& outName);
+    // Register 21 bits 0-3; 0xFFFF when unreadable.
+    virtual uint16_t GetStatusVersion();
+    virtual bool GetModelNameText(std::string& outName);
+    // "17.1.0.297" (a build type letter in place of the last dot); empty when unreadable.
+    virtual bool GetDriverVersionString(std::string& outText);
+    // All four 0 and false when register 10000 is unreadable or 0.
+    virtual bool GetDriverVersionComponents(uint16_t& outMajor, uint16_t& outMinor, uint16_t& outPoint,
+                                            uint16_t& outBuild);
+    virtual uint64_t GetSerialNumber();
+    // False with "INVALID?" when the serial bytes are not printable.
+    virtual bool GetSerialNumberString(std::string& outText);
+    virtual bool GetPCIDeviceID(uint32_t& outValue);
+    // 0 when closed or unreadable.
+    virtual uint16_t GetBreakoutBoxType();
     // The object that answers feature queries: the card itself.
     virtual CQRX4DriverInterface** GetFeatureQueryObject() { return &fFeatureQuery; }
+    // Model, quoted serial, host and index; empty when closed.
+    std::string GetDescription() override;
 
+    // --- Capability queries (card/qrx4cardcapabilities.cpp) ---
+    virtual bool IsVideoFormatSupported(uint32_t format);
+    virtual bool IsPixelFormatSupported(uint32_t format);
+    virtual bool IsWidgetSupported(uint32_t widget);
+    virtual bool IsConversionModeSupported(uint32_t mode);
+    virtual bool IsSupportedKind16(uint32_t value);
+    virtual bool IsInputSourceSupported(uint32_t source);
+    virtual bool IsVideoFormatValidFor(QRX4FrameRate rate, QRX4FrameGeometry geometry, QRX4Standard standard);
+    virtual uint32_t GetFrameBufferSizeFor(QRX4FrameGeometry geometry, QRX4FrameBufferFormat format);
+    virtual uint32_t GetDefaultFrameBufferSize();
+    virtual uint32_t GetLastFrameIndexFor(QRX4FrameGeometry geometry, QRX4FrameBufferFormat format);
+    virtual uint32_t GetFrameCountLessReserve();
+    virtual uint32_t GetLastVideoFrameIndexFor(QRX4FrameGeometry geometry, QRX4FrameBufferFormat format);
+    virtual uint32_t GetLastVideoFrameIndex();
+    virtual uint32_t GetNumberOfFrames();
+    virtual uint32_t GetFrameCountFor(QRX4FrameGeometry geometry, QRX4FrameBufferFormat format);
+    virtual bool HasAudioMixer();
+    virtual bool IsQmxIVProduct();
+    virtual bool IsQmxIVProduct2() { return IsQmxIVProduct(); }
+    virtual bool CanStartAudioOnVBI();
+    virtual bool HasCrosspointROM();
+    virtual bool SetAncFieldOffsetsIfCapable(uint32_t field1Size, uint32_t field2Size);
+    // Whole-register reads; false for a null pointer without touching the card.
+    virtual bool ReadGlobalControl(uint32_t* outValue);
+    virtual bool ReadStatusRegister(uint32_t* outValue);
+    virtual bool ReadInputStatusRegister(uint32_t* outValue);
+    virtual bool ReadSDIInput3GStatusRegister(uint32_t* outValue);
+    virtual bool ReadStatus2Register(uint32_t* outValue);
+    virtual bool ReadSDIInput3GStatus2Register(uint32_t* outValue);
+    virtual bool ReadInputStatus2Register(uint32_t* outValue);
+    virtual bool ReadSDI5678Input3GStatusRegister(uint32_t* outValue);
+    virtual bool ReadInput56StatusRegister(uint32_t* outValue);
+    virtual bool ReadInput78StatusRegister(uint32_t* outValue);
+    virtual bool WriteGlobalControl(uint32_t value);
+    virtual bool ReadRegisterBool(uint32_t reg, bool& outFlag, uint32_t mask = 0xFFFFFFFF, uint32_t shift = 0);
+    virtual bool IsChannelValid(uint32_t channel) { return !IsChannelInvalid(channel); }
+    virtual bool IsChannelInvalid(uint32_t channel) { return uint16_t(channel) > 7; }
+    virtual bool IsSDIOutputInvalid(uint32_t output);
+    virtual bool IsSDIInputInvalid(uint32_t input);
+    virtual bool IsAuxExtractorInvalid(uint32_t index);
+
+    // --- Firmware identity (card/qrx4card.cpp) ---
+    // "<date> at <time>" for selector 0; "Unavailable" otherwise or on failure.
+    virtual bool GetBitfileBuildDateString(std::string& outText, uint32_t bitfileSelector = 0);
+    // Register 48 bits 8-15; 0xFFFF when unreadable.
+    virtual uint16_t GetFirmwareRevisionNumber();
+    virtual bool GetFirmwareRevisionString(std::string& outText);
+    virtual bool GetInstalledBitfileInfo(uint32_t& outDesignWord, std::string& outDate, std::string& outTime);
+    virtual bool GetBitfileInfoString(std::string& outText, const QRX4BitFileInfo& info);
+    virtual bool IsFailSafeBitfileLoaded(bool& outLoaded);
+    virtual bool CanForceReload(bool& outCan);
+    // Raw serial words, registers 54 and 55; 0 when unreadable.
+    virtual uint32_t GetSerialNumberLow();
+    virtual uint32_t GetSerialNumberHigh();
+
+    // --- Register API (registers/). This group is not complete: the other
+    // getters and setters of the register API join it in the same files. ---
+
+    // Register access foundation (registers/qrx4register.cpp).
+    // Banked register access: one bank-select request, or when the driver
+    // refuses it, a plain write of the bank register then the target access.
+    virtual bool BankSelectWriteRegister(const QRX4RegisterRecord& bankSelect, const QRX4RegisterRecord& target);
+    // The target's value field gets the register's field value.
+    virtual bool BankSelectReadRegister(const QRX4RegisterRecord& bankSelect, QRX4RegisterRecord& inOutTarget);
+    // One list-write request, record by record when the driver refuses it;
+    // false when the card is closed or any record failed (logged once).
+    virtual bool WriteRegisters(const QRX4RegisterRecords& records);
+    // The driver's tagged data blocks; the memory stays the caller's.
+    virtual bool WriteVirtualData(uint32_t tag, const void* data, uint32_t byteCount);
+    virtual bool ReadVirtualData(uint32_t tag, void* outData, uint32_t byteCount);
     // Mailbox lock kept by the driver: granted, released or aborted as a side
     // effect of reading a virtual register. A failed read reports "not granted".
     virtual bool AcquireMailBoxLock();
     virtual bool ReleaseMailBoxLock();
     virtual bool AbortMailBoxLock();
+    virtual bool IsMultiRasterChannel(uint32_t channel);
+    virtual bool HasMultiRasterWidget();
+    // On the breakout-board model: register 13952 bits 0-3 read as zero.
+    virtual bool IsBreakoutBoardConnected();
+    virtual bool IsIndependentChannelModeActive();
+    virtual bool SetIndependentChannelMode(bool enable);
+    virtual bool GetIndependentChannelMode(bool& outEnable);
 
-    // Banked register access: one bank-select request, or when the driver
-    // refuses it, a plain write of the bank register then the target access.
-    virtual bool BankSelectWriteRegister(const QRX4RegisterRecord& bankSelect, const QRX4RegisterRecord& target);
-    virtual bool BankSelectReadRegister(const QRX4RegisterRecord& bankSelect, QRX4RegisterRecord& inOutTarget);
+    // Video format (registers/qrx4register.cpp).
+    // Composed from standard, geometry, rate, link B and progressive picture.
+    virtual bool GetVideoFormat(QRX4VideoFormat& outFormat, uint32_t channel = 0);
+    virtual bool GetStandard(QRX4Standard& outStandard, uint32_t channel = 0);
+    // Geometry 20 first.
+    virtual bool GetFrameGeometry(QRX4FrameGeometry& outGeometry, uint32_t channel = 0);
+    // Rate 0 first.
+    virtual bool GetFrameRate(QRX4FrameRate& outRate, uint32_t channel = 0);
+    virtual bool GetSMPTE372Mode(bool& outEnabled, uint32_t channel = 0);
+    // 0 when the read fails.
+    virtual bool GetProgressivePicture(uint32_t& outValue);
+    // Mode 1: the maker's services run the every-frame tasks.
+    virtual bool GetEveryFrameTaskMode(uint32_t& outMode);
+    virtual bool SetEveryFrameTaskMode(uint32_t mode);
 
-    // Waits for count output vertical interrupts of the channel index.
+    // Frame modes (registers/qrx4register.cpp); out values start false.
+    virtual bool GetQuadModeEnable(bool& outEnable, uint32_t channel = 0);
+    virtual bool GetTsiFrameEnable(bool& outEnable, uint32_t channel = 0);
+    virtual bool GetQuadFrameEnable(bool& outEnable, uint32_t channel = 0);
+    virtual bool GetQuadQuadFrameEnable(bool& outEnable, uint32_t channel = 0);
+
+    // Frame buffers (registers/qrx4register.cpp).
+    // Format 1 for the multi-raster channel.
+    virtual bool GetFrameBufferFormat(uint32_t channel, QRX4FrameBufferFormat& outFormat);
+    // Code 16 first; the size lives in channel 1's control register whatever the channel.
+    virtual bool GetFrameBufferSizeCode(uint32_t channel, uint32_t& outCode);
+    virtual bool SetFrameBufferSizeCode(uint32_t code);
+    virtual bool IsFrameBufferSizeOverridden();
+    // Declines (false, outputs untouched) without the size override.
+    virtual bool RefreshFrameBufferSizeAndCount(uint32_t& outSize, uint32_t& outCount);
+
+    // Interrupts and event waits (registers/qrx4interrupts.cpp).
+    virtual bool EnableInterrupt(uint32_t interruptType);
+    virtual bool EnableOutputInterrupt(uint32_t channel = 0);
+    virtual bool EnableInputInterrupt(uint32_t channel = 0);
+    virtual bool EnableInputInterrupt(const QRX4ChannelSet& channels);
+    // The vertical types stay enabled: true without a request.
+    virtual bool DisableInterrupt(uint32_t interruptType);
+    virtual bool DisableOutputInterrupt(uint32_t channel = 0);
+    virtual bool DisableInputInterrupt(uint32_t channel = 0);
+    virtual bool DisableInputInterrupt(const QRX4ChannelSet& channels);
+    virtual bool GetCurrentInterruptMasks(uint32_t& outMask, uint32_t& outMask2);
+    virtual bool SubscribeEvent(uint32_t interruptType);
+    virtual bool UnsubscribeEvent(uint32_t interruptType);
+    virtual bool SubscribeOutputVerticalEvent(uint32_t channel);
+    virtual bool SubscribeOutputVerticalEvent(const QRX4ChannelSet& channels);
+    virtual bool SubscribeInputVerticalEvent(uint32_t channel = 0);
+    virtual bool SubscribeInputVerticalEvent(const QRX4ChannelSet& channels);
+    virtual bool UnsubscribeOutputVerticalEvent(uint32_t channel);
+    virtual bool UnsubscribeOutputVerticalEvent(const QRX4ChannelSet& channels);
+    virtual bool UnsubscribeInputVerticalEvent(uint32_t channel = 0);
+    virtual bool UnsubscribeInputVerticalEvent(const QRX4ChannelSet& channels);
+    // The driver's interrupt counts; out 0 first.
+    virtual bool GetOutputVerticalInterruptCount(uint32_t& outCount, uint32_t channel = 0);
+    virtual bool GetInputVerticalInterruptCount(uint32_t& outCount, uint32_t channel = 0);
+    // This object's event counters (successful waits since subscribing); out 0 first.
+    virtual bool GetOutputVerticalEventCount(uint32_t& outCount, uint32_t channel = 0);
+    virtual bool GetInputVerticalEventCount(uint32_t& outCount, uint32_t channel = 0);
+    virtual bool SetOutputVerticalEventCount(uint32_t count, uint32_t channel = 0);
+    virtual bool SetInputVerticalEventCount(uint32_t count, uint32_t channel = 0);
+    // 2 and false when the status register is unreadable.
+    virtual bool GetOutputFieldID(uint32_t channel, uint32_t& outFieldID);
+    virtual bool GetInputFieldID(uint32_t channel, uint32_t& outFieldID);
+    // Waits for count vertical interrupts of the channel index, at most 50 ms
+    // each, stopping at the first that does not come. Unsubscribed: false
+    // after 50 ms. False at once for a channel above 7 or a count of 0.
     virtual bool WaitForOutputVerticalInterrupt(uint32_t channel = 0, uint16_t count = 1);
+    virtual bool WaitForInputVerticalInterrupt(uint32_t channel = 0, uint16_t count = 1);
+    // Returns after the vertical interrupt that starts the field, at most two waits.
+    virtual bool WaitForOutputFieldID(uint32_t fieldID, uint32_t channel = 0);
+    virtual bool WaitForInputFieldID(uint32_t fieldID, uint32_t channel = 0);
+    virtual bool SetRegisterWriteMode(uint32_t mode, uint32_t channel = 0);
+    virtual bool GetRegisterWriteMode(uint32_t& outMode, uint32_t channel = 0);
+    virtual bool SetDMAControlBit4(uint32_t value);
+    virtual bool GetDMAControlBit4(uint32_t* outValue);
+    virtual bool GetDMAControlBit5(uint32_t* outValue);
+
+    // Ancillary inserter (registers/qrx4ancinserter.cpp).
+    // The ST 2110 identity of an inserter; IP cards only, nothing written otherwise.
+    virtual bool AncInsertSetIPParams(uint16_t inserter, uint16_t ipChannel, uint32_t payloadType, uint32_t ssrc);
+    // Needs boolean feature 20.
+    virtual bool SetAncFieldOffsets(uint32_t field1Size, uint32_t field2Size);
+
+    // A status register and the bit that holds a channel's field ID.
+    struct FieldBit {
+        uint32_t reg;
+        uint32_t bit;
+    };
 
 private:
     CQRX4DriverInterface* fFeatureQuery;
+
+    // fn with the channel's vertical type from types; false for a channel above 7.
+    bool WithVertical(const uint32_t* types, uint32_t channel, const std::function<bool(uint32_t)>& fn);
+    bool WaitForVertical(uint32_t interruptType, uint16_t count);
+    bool ReadFieldID(const FieldBit* table, uint32_t channel, uint32_t& outFieldID);
+
+    void FillFrameBufferCache();
+    // Register of the channel's video format fields: its own in independent
+    // channel mode, else channel 1's.
+    uint32_t FormatControlRegister(uint32_t channel);
 };
 
 #endif

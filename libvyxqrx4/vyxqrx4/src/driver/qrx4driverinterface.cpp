@@ -58,10 +58,13 @@ bool CQRX4DriverInterface::sShareMode = false;
 CQRX4DriverInterface::CQRX4DriverInterface()
     : fDeviceIndex(0), _boardID(DEVICE_ID_NOTFOUND), fOpened(false), fRecording(false),
       fSkipWrites(false), fRemoteClient(nullptr), fInterruptEvents(kInterruptTypeCount, 0),
-      fInterruptCounts(kInterruptTypeCount, 0), fRecordedWrites(), fRecordLock(new VYXLock()), fFrameBufferAddress(0),
+      fRecordedWrites(), fRecordLock(new VYXLock()), fFrameBufferAddress(0),
       fRegisterWindowAddress(0), fWindowLength(0), fFlashWindowAddress(0),
       fCh1FrameAddress(0), fCh2FrameAddress(0), fFrameBufferCount(0), fFrameBufferSize(0),
-      fReserved(0) {}
+      fReserved(0) {
+    for (std::atomic<uint32_t>& count : fInterruptCounts)
+        count.store(0);
+}
 
 // The remote client would be deleted here; no plug-in can create one yet.
 CQRX4DriverInterface::~CQRX4DriverInterface() { delete fRecordLock; }

@@ -1,7 +1,9 @@
 #ifndef VYXQRX4_SRC_DRIVER_QRX4DRIVERINTERFACE_H
 #define VYXQRX4_SRC_DRIVER_QRX4DRIVERINTERFACE_H
 
+#include <atomic>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,10 @@
 
 class VYXLock;
 class QRX4RPCClientAPI;
+struct QRX4BitFileInfo;
+struct QRX4StreamChannelMessage;
+class QRX4ByteBuffer;
+struct QRX4PackageInfo;
 
 // RP188 time code as the card's registers hold it.
 struct QRX4RP188Registers {
@@ -74,6 +80,43 @@ public:
     virtual bool ReadRP188Registers(uint32_t channel, QRX4RP188Registers* inOutRecord);
 
     virtual bool IsRemote() const { return fRemoteClient != nullptr; }
+    // Empty for a local device (the card describes itself).
+    virtual std::string GetDescription();
+
+    // Capability queries. Each answer comes from the card's register where the
+    // hardware reports it, else the remote client, else the device tables.
+    // The Get... forms return whether the feature number was answered; the
+    // out value is false/0 when not. IsFeatureSupported and GetFeatureValue
+    // answer false/0 for a closed device.
+    virtual bool GetBoolFeature(uint32_t feature, bool& outValue);
+    virtual bool GetNumericFeature(uint32_t feature, uint32_t& outValue);
+    // The register, mask and shift that hold the answer (value 0); false, with
+    // all four fields 0xFFFFFFFF, for a feature the tables answer.
+    virtual bool GetRegisterForBoolFeature(uint32_t feature, QRX4RegisterRecord& outRecord) const;
+    virtual bool GetRegisterForNumericFeature(uint32_t feature, QRX4RegisterRecord& outRecord) const;
+    virtual bool IsFeatureSupported(uint32_t feature);
+    virtual uint32_t GetFeatureValue(uint32_t feature);
+    // The supported values of one kind (video formats 6, pixel formats 2,
+    // widgets 14, ...); empty for a closed device and for unknown kinds.
+    virtual std::set<uint32_t> GetSupportedItems(uint32_t kind);
+
+    // Flash and bitfile information (record layouts in qrx4bitfileinfo.h).
+    // polls: how often the flash busy bit is asked before giving up.
+    virtual bool ReadFlashWord(uint32_t address, uint32_t& outWord, uint32_t polls);
+    virtual bool ParseFlashHeader(QRX4BitFileInfo& outInfo);
+    // Zeroes the record first; false for a remote or unknown device.
+    virtual bool DriverGetBitFileInformation(QRX4BitFileInfo& outInfo, uint32_t bitfileType = 0);
+    virtual bool GetPackageInformation(QRX4PackageInfo& outInfo);
+    // Zeroes the 2048 bytes and fails: the base has no source for it.
+    virtual bool DriverGetBuildInformation(uint8_t* outInfo);
+
+    // FPGA bitstream requests ("btst") and stream channel commands ("stch").
+    // The message views the caller's buffer; nothing is logged here.
+    virtual bool BitstreamWrite(const QRX4ByteBuffer& data, bool fragment, bool swap);
+    virtual bool BitstreamControlB(bool first, bool second);
+    virtual bool BitstreamStatus(std::vector<uint32_t>& outWords);
+    virtual bool BitstreamControlA(bool first, bool second);
+    virtual bool StreamChannelRequest(uint32_t channel, uint32_t flags, QRX4StreamChannelMessage& inOutMessage);
 
     virtual bool MapFrameBuffers() { return false; }
     virtual bool UnmapFrameBuffers() { return true; }
@@ -118,7 +161,8 @@ protected:
     bool fSkipWrites;
     QRX4RPCClientAPI* fRemoteClient;  // remote client, owned; none until remote devices exist
     std::vector<uint64_t> fInterruptEvents;
-    std::vector<uint32_t> fInterruptCounts;
+    // Bumped by waiting threads while others read or reset them: atomics.
+    std::atomic<uint32_t> fInterruptCounts[kInterruptTypeCount];
     QRX4RegisterRecords fRecordedWrites;
     VYXLock* fRecordLock;  // guards the recording flags and fRecordedWrites
     uint64_t fFrameBufferAddress;
@@ -132,6 +176,9 @@ protected:
     uint32_t fReserved;
 
     static bool sShareMode;
+
+    // Polls the flash busy bit until clear; false when it stays set.
+    bool WaitFlashIdle(uint32_t polls);
 
     // "0x<address>::<method>: <text>" under the driver-interface unit.
     void Report(int severity, const char* method, const std::string& text, int line) const;

@@ -335,7 +335,16 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD timeoutMs) {
     return WAIT_OBJECT_0;
 }
 
-void Sleep(DWORD ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+namespace {
+thread_local uint64_t tSleptMs = 0;
+}
+
+void Sleep(DWORD ms) {
+    tSleptMs += ms;
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+uint64_t QRX4SleptMsThisThread() { return tSleptMs; }
 
 BOOL QueryPerformanceCounter(LARGE_INTEGER* counter) {
     if (!counter)

@@ -120,6 +120,9 @@ HANDLE CreateEventA(void* security, BOOL manualReset, BOOL initialState, const c
 BOOL SetEvent(HANDLE event);
 DWORD WaitForSingleObject(HANDLE handle, DWORD timeoutMs);
 void Sleep(DWORD ms);
+// Not a Windows call: the milliseconds this thread has asked Sleep for, so a
+// test can see a time-out that the transport sleeps without timing it.
+uint64_t QRX4SleptMsThisThread();
 
 BOOL QueryPerformanceCounter(LARGE_INTEGER* counter);
 BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency);

@@ -6,6 +6,8 @@
 
 #include "vyxbase/system/vyxlock.h"
 #include "vyxbase/vyxdebug.h"
+#include "vyxqrx4/src/devices/qrx4devicefeatures.h"
+#include "vyxqrx4/src/driver/qrx4bitfileinfo.h"
 #include "vyxqrx4/src/driver/records/qrx4messageheader.h"
 #include "vyxqrx4/src/qrx4systemapi.h"
 #include "vyxqrx4/src/win/qrx4requestheader.h"
@@ -19,6 +21,7 @@ enum : uint32_t {
     kRequestRegister = 0,
     kRequestInterruptConfig = 3,
     kRequestEvent = 11,
+    kRequestBitfileInfo = 17,
     kRequestMessage = 20,
     kRequestHevc = 21,
 };
@@ -48,6 +51,17 @@ struct QRX4EventRequest {
     uint32_t fValue;
 };
 static_assert(sizeof(QRX4EventRequest) == 40, "event request is 40 bytes");
+
+// Request 17: read (flags 1) or write (flags 2) the driver's bitfile record.
+struct QRX4BitfileInfoRequest {
+    QRX4RequestHeader fHeader;
+    QRX4BitFileInfo fInfo;
+    uint32_t fReserved;
+};
+static_assert(sizeof(QRX4BitfileInfoRequest) == 1136, "bitfile request is 1136 bytes");
+
+const uint32_t kVRegGlobalAudioPlaybackMode = 10003;
+const uint32_t kVRegRestoreHardwareProcampRegisters = 10054;
 
 uint32_t StatSlotForWait(uint32_t type) {
     switch (type) {
@@ -420,4 +434,49 @@ bool CQRX4WinDriverInterface::WaitForInterrupt(uint32_t interruptType, uint32_t 
         return false;
     BumpInterruptEventCount(interruptType);
     return true;
+}
+
+bool CQRX4WinDriverInterface::DriverGetBitFileInformation(QRX4BitFileInfo& outInfo, uint32_t bitfileType) {
+    if (IsRemote() || QRX4DeviceIsKnown(_boardID))
+        return CQRX4DriverInterface::DriverGetBitFileInformation(outInfo, bitfileType);
+    // A model the tables do not know: only its driver can describe the bitfile.
+    QRX4BitfileInfoRequest request{QRX4RequestHeader(fInterfaceGuid, kRequestBitfileInfo, 1), QRX4BitFileInfo(), 0};
+    std::memset(&request.fInfo, 0, sizeof request.fInfo);
+    DWORD returned = 0;
+    if (!DeviceIoControl(AsHandle(fDevice), QRX4ControlCode(kRequestBitfileInfo), &request, sizeof request, &request,
+                         sizeof request, &returned, nullptr)) {
+        Report(3, "CQRX4WinDriverInterface::DriverGetBitFileInformation", "Failed", __LINE__);
+        return false;
+    }
+    std::memcpy(&outInfo, &request.fInfo, sizeof outInfo);
+    return true;
+}
+
+bool CQRX4WinDriverInterface::DriverSetBitFileInformation(const QRX4BitFileInfo& info) {
+    QRX4BitfileInfoRequest request{QRX4RequestHeader(fInterfaceGuid, kRequestBitfileInfo, 2), info, 0};
+    DWORD returned = 0;
+    if (!DeviceIoControl(AsHandle(fDevice), QRX4ControlCode(kRequestBitfileInfo), &request, sizeof request, &request,
+                         sizeof request, &returned, nullptr)) {
+        Report(3, "CQRX4WinDriverInterface::DriverSetBitFileInformation", "Failed", __LINE__);
+        return false;
+    }
+    return true;
+}
+
+bool CQRX4WinDriverInterface::SetAudioPlaybackMode(uint32_t mode) {
+    return WriteRegister(kVRegGlobalAudioPlaybackMode, mode);
+}
+
+bool CQRX4WinDriverInterface::GetAudioPlaybackMode(uint32_t* outMode) {
+    if (!outMode)
+        return false;
+    uint32_t value = 0;
+    if (!ReadRegister(kVRegGlobalAudioPlaybackMode, value))
+        return false;
+    *outMode = value;
+    return true;
+}
+
+bool CQRX4WinDriverInterface::RestoreHardwareProcAmpRegisters() {
+    return WriteRegister(kVRegRestoreHardwareProcampRegisters, 0);
 }

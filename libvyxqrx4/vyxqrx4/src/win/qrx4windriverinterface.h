@@ -26,6 +26,14 @@ public:
     bool QRX4Message(void* message) override;
     bool HevcSendMessage(void* message) override;
 
+    // Known models: the record from the flash; others: asked of the driver.
+    bool DriverGetBitFileInformation(QRX4BitFileInfo& outInfo, uint32_t bitfileType = 0) override;
+    virtual bool DriverSetBitFileInformation(const QRX4BitFileInfo& info);
+    virtual bool SetAudioPlaybackMode(uint32_t mode);
+    // The value is written only when the read succeeds.
+    virtual bool GetAudioPlaybackMode(uint32_t* outMode);
+    bool RestoreHardwareProcAmpRegisters() override;
+
     bool OpenLocalPhysical(uint16_t deviceIndex) override;
     bool CloseLocalPhysical() override;
 

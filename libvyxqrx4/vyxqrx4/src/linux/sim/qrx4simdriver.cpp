@@ -282,12 +282,20 @@ uint32_t QRX4SimDriver::Dispatch(uint32_t card, uint32_t n, uint8_t* buf, uint32
     case 11:
         return EventRequest(card, buf);
     case 17:
-        if (flags == 1)
-            std::memset(buf + 24, 0, outLength - 24);
-        return 0;
+        return BitfileRecord(flags, buf, outLength);
     default:
         return 0;  // accepted with no effect
     }
+}
+
+// The driver's bitfile record: a read answers a record that says only its own
+// size (the simulated card has no flash header); a write is taken and dropped.
+uint32_t QRX4SimDriver::BitfileRecord(uint32_t flags, uint8_t* buf, uint32_t outLength) {
+    if (flags == 1) {
+        std::memset(buf + 24, 0, outLength - 24);
+        PutU32(buf, 24 + 8, 1108);
+    }
+    return 0;
 }
 
 uint32_t QRX4SimDriver::EventRequest(uint32_t card, uint8_t* buf) {

@@ -68,6 +68,7 @@ private:
     uint32_t TaggedMessage(QRX4SimCard& card, uint8_t* buf, uint32_t inLength, uint32_t outLength,
                            std::vector<uint8_t>& aux);
     uint32_t EventRequest(uint32_t card, uint8_t* buf);
+    uint32_t BitfileRecord(uint32_t flags, uint8_t* buf, uint32_t outLength);
     void Ticker();
     void StopTicker();
 

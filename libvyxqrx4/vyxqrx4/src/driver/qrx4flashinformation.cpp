@@ -1,0 +1,245 @@
+// The driver interface's flash and bitstream requests: the installed bitfile's
+// header and the IP cards' package text from the flash, and the bitstream and
+// stream channel records.
+#include "vyxqrx4/src/driver/qrx4driverinterface.h"
+
+#include <algorithm>
+#include <cstring>
+#include <sstream>
+
+#include "vyxqrx4/src/devices/qrx4devicefeatures.h"
+#include "vyxqrx4/src/driver/qrx4bitfileinfo.h"
+#include "vyxqrx4/src/driver/qrx4bytebuffer.h"
+#include "vyxqrx4/src/driver/records/qrx4bitstreammessage.h"
+#include "vyxqrx4/src/driver/records/qrx4streamchannelmessage.h"
+#include "vyxqrx4/src/firmware/qrx4axispiflash.h"
+#include "vyxqrx4/src/firmware/qrx4bitfile.h"
+
+namespace {
+
+const uint32_t kRegBoardID = 50;
+const uint32_t kRegMorloxFlashControlStatus = 58;
+const uint32_t kRegMorloxFlashAddress = 59;
+const uint32_t kRegMorloxFlashDOUT = 61;
+const uint32_t kRegFlashReady = 0x40002;
+const uint32_t kVRegDynFirmwareUpdateCounts = 10643;
+const uint32_t kFlashReadWord = 11;
+const uint32_t kFlashSelect = 23;
+const uint32_t kFlashBusy = 0x100;
+const uint32_t kFlashPolls = 1000;
+const uint32_t kPackageTextAddress = 0xF40000;
+
+struct ProjectRow {
+    uint32_t id;
+    uint32_t project;
+};
+
+const ProjectRow kProjects[68] = {
+    {0x10244800, 22}, {0x10266400, 27}, {0x10266401, 93}, {0x10280300, 28}, {0x10293000, 23}, {0x10294700, 24},
+    {0x10294900, 29}, {0x10322950, 30}, {0x10352300, 31}, {0x10378800, 32}, {0x10402100, 33}, {0x10416000, 35},
+    {0x10478300, 37}, {0x10478350, 38}, {0x10518400, 39}, {0x10518450, 40}, {0x10538200, 41}, {0x10565400, 42},
+    {0x10634500, 43}, {0x10646700, 44}, {0x10646701, 45}, {0x10646702, 46}, {0x10646703, 47}, {0x10646705, 49},
+    {0x10646706, 53}, {0x10646707, 79}, {0x10668200, 93}, {0x10710800, 50}, {0x10710850, 51}, {0x10710851, 52},
+    {0x10710852, 80}, {0x10756600, 54}, {0x10767400, 55}, {0x10798400, 56}, {0x10798401, 57}, {0x10798402, 59},
+    {0x10798403, 62}, {0x10798404, 64}, {0x10798405, 67}, {0x10798406, 68}, {0x10798407, 69}, {0x10798408, 70},
+    {0x10798409, 71}, {0x1079840A, 72}, {0x1079840B, 73}, {0x1079840C, 74}, {0x1079840D, 75}, {0x1079840E, 76},
+    {0x1079840F, 77}, {0x10798410, 78}, {0x10798420, 89}, {0x10832400, 58}, {0x10832401, 60}, {0x10832402, 63},
+    {0x10832403, 65}, {0x10879000, 61}, {0x10920600, 66}, {0x10922400, 88}, {0x10922401, 81}, {0x10922402, 82},
+    {0x10922403, 83}, {0x10922404, 84}, {0x10922405, 85}, {0x10922406, 86}, {0x10922407, 87}, {0x10922499, 90},
+    {0x10958500, 92}, {0x10958501, 91},
+};
+
+void CopyText(char* field, size_t size, const std::string& text) {
+    std::memset(field, 0, size);
+    std::memcpy(field, text.data(), std::min(text.size(), size - 1));
+}
+
+// The bytes before the first NUL, at most 256.
+std::string PackageText(const uint8_t* bytes, size_t count) {
+    size_t n = 0;
+    while (n < count && n < 256 && bytes[n])
+        ++n;
+    return std::string(reinterpret_cast<const char*>(bytes), n);
+}
+
+}  // namespace
+
+uint32_t QRX4BitfileProjectNumber(int32_t deviceId) {
+    for (const ProjectRow& row : kProjects)
+        if (row.id == uint32_t(deviceId))
+            return row.project;
+    return 0;
+}
+
+std::string CQRX4DriverInterface::GetDescription() {
+    // A remote client describes itself; no plug-in can attach one yet.
+    return std::string();
+}
+
+bool CQRX4DriverInterface::ReadFlashWord(uint32_t address, uint32_t& outWord, uint32_t polls) {
+    if (!WriteRegister(kRegMorloxFlashAddress, address) ||
+        !WriteRegister(kRegMorloxFlashControlStatus, kFlashReadWord))
+        return false;
+    if (!WaitFlashIdle(polls))
+        return false;
+    return ReadRegister(kRegMorloxFlashDOUT, outWord);
+}
+
+bool CQRX4DriverInterface::WaitFlashIdle(uint32_t polls) {
+    for (uint32_t i = 0; i < polls; ++i) {
+        uint32_t status = 0;
+        if (!ReadRegister(kRegMorloxFlashControlStatus, status))
+            status = 0;  // an unreadable status counts as idle
+        if (!(status & kFlashBusy))
+            return true;
+    }
+    return false;
+}
+
+bool CQRX4DriverInterface::ParseFlashHeader(QRX4BitFileInfo& outInfo) {
+    if (!IsDeviceReady(false))
+        return false;
+    const uint32_t version = QRX4DeviceSPIFlashVersion(_boardID);
+    if (version == 4) {
+        uint32_t ready = 0;
+        if (!ReadRegister(kRegFlashReady, ready) || ready != 1)
+            return false;
+    }
+    if (version >= 3 && version <= 5) {
+        if (!WriteRegister(kRegMorloxFlashAddress, 0) || !WriteRegister(kRegMorloxFlashControlStatus, kFlashSelect) ||
+            !WaitFlashIdle(kFlashPolls))
+            return false;
+    }
+    QRX4ByteBuffer header(256);
+    for (uint32_t i = 0; i < 64; ++i) {
+        uint32_t word = 0;
+        if (!ReadFlashWord(i * 4, word, kFlashPolls))
+            return false;
+        std::memcpy(header.GetHostPointer(i * 4), &word, 4);
+    }
+    CQRX4Bitfile bitfile;
+    if (!bitfile.ParseHeaderFromBuffer(header).empty())
+        return false;
+    std::string design = bitfile.GetDesignName();
+    const size_t cut = design.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_");
+    if (cut != std::string::npos)
+        design.erase(cut);
+    CopyText(outInfo.dateText, sizeof outInfo.dateText, bitfile.GetDate());
+    CopyText(outInfo.timeText, sizeof outInfo.timeText, bitfile.GetTime());
+    CopyText(outInfo.designName, sizeof outInfo.designName, design);
+    CopyText(outInfo.partName, sizeof outInfo.partName, bitfile.GetPartName());
+    outInfo.programStreamLength = bitfile.GetProgramStreamLength();
+    return true;
+}
+
+bool CQRX4DriverInterface::DriverGetBitFileInformation(QRX4BitFileInfo& outInfo, uint32_t) {
+    std::memset(&outInfo, 0, sizeof outInfo);
+    if (IsRemote() || !QRX4DeviceIsKnown(_boardID))
+        return false;
+    ParseFlashHeader(outInfo);  // an unreadable header still leaves a usable record
+    outInfo.projectNumber = QRX4BitfileProjectNumber(_boardID);
+    std::memset(outInfo.zero, 0, sizeof outInfo.zero);
+    outInfo.structSize = QRX4BitFileInfo::kSize;
+    outInfo.zero2 = 0;
+    const std::string name = std::string(outInfo.designName, strnlen(outInfo.designName, 99)) + ".bit";
+    CopyText(outInfo.designName, sizeof outInfo.designName, name);
+    return true;
+}
+
+bool CQRX4DriverInterface::GetPackageInformation(QRX4PackageInfo& outInfo) {
+    if (!IsDeviceReady(false) || !IsIPDevice())
+        return false;
+    uint32_t idValue = 0;
+    const QRX4DeviceID id = ReadRegister(kRegBoardID, idValue) ? QRX4DeviceID(idValue) : _boardID;
+    std::string text;
+    if (CQRX4AxiSpiFlash::DeviceSupported(id)) {
+        CQRX4AxiSpiFlash flash(fDeviceIndex, false);
+        std::vector<uint8_t> bytes;
+        if (!flash.Read(flash.Offset(3), bytes, 256))
+            return false;
+        text = PackageText(bytes.data(), bytes.size());
+    } else {
+        if (!WriteRegister(kRegMorloxFlashAddress, 1) || !WriteRegister(kRegMorloxFlashControlStatus, kFlashSelect) ||
+            !WaitFlashIdle(kFlashPolls))
+            return false;
+        uint8_t bytes[256];
+        for (uint32_t i = 0; i < 64; ++i) {
+            uint32_t word = 0;
+            if (!WriteRegister(kRegMorloxFlashAddress, kPackageTextAddress + 4 * i) ||
+                !WriteRegister(kRegMorloxFlashControlStatus, kFlashReadWord) || !WaitFlashIdle(kFlashPolls) ||
+                !ReadRegister(kRegMorloxFlashDOUT, word))
+                return false;
+            std::memcpy(bytes + 4 * i, &word, 4);
+        }
+        text = PackageText(bytes, sizeof bytes);
+    }
+    std::vector<std::string> words;
+    size_t start = 0;
+    for (size_t at = text.find(' '); ; at = text.find(' ', start)) {
+        words.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
+        if (at == std::string::npos)
+            break;
+        start = at + 1;
+    }
+    if (words.size() < 8)
+        return false;
+    std::string third = words[2];
+    third.erase(std::remove(third.begin(), third.end(), '\n'), third.end());
+    outInfo.texts[0] = words[4];
+    outInfo.texts[1] = words[7];
+    outInfo.texts[2] = words[1];
+    outInfo.texts[3] = third;
+    return true;
+}
+
+bool CQRX4DriverInterface::DriverGetBuildInformation(uint8_t* outInfo) {
+    if (outInfo)
+        std::memset(outInfo, 0, 2048);
+    return false;
+}
+
+bool CQRX4DriverInterface::BitstreamWrite(const QRX4ByteBuffer& data, bool fragment, bool swap) {
+    uint32_t flags = QRX4BitstreamMessage::kFlagWrite;
+    if (fragment)
+        flags |= QRX4BitstreamMessage::kFlagFragment;
+    if (swap)
+        flags |= QRX4BitstreamMessage::kFlagSwap;
+    QRX4BitstreamMessage message(data, flags);
+    uint32_t counts = 0;
+    if (!ReadRegister(kVRegDynFirmwareUpdateCounts, counts))
+        counts = 0;
+    const bool ok = QRX4Message(&message);
+    // Attempts in the high half, successes in the low half.
+    const uint32_t attempts = ((counts >> 16) + 1) & 0xFFFF;
+    const uint32_t successes = ((counts & 0xFFFF) + (ok ? 1 : 0)) & 0xFFFF;
+    WriteRegister(kVRegDynFirmwareUpdateCounts, (attempts << 16) | successes);
+    return ok;
+}
+
+bool CQRX4DriverInterface::BitstreamControlB(bool first, bool second) {
+    QRX4BitstreamMessage message(QRX4ByteBuffer(), (first ? QRX4BitstreamMessage::kFlagControlB1 : 0u) |
+                                                        (second ? QRX4BitstreamMessage::kFlagControlB2 : 0u));
+    return QRX4Message(&message);
+}
+
+bool CQRX4DriverInterface::BitstreamControlA(bool first, bool second) {
+    QRX4BitstreamMessage message(QRX4ByteBuffer(), (first ? QRX4BitstreamMessage::kFlagControlA1 : 0u) |
+                                                        (second ? QRX4BitstreamMessage::kFlagControlA2 : 0u));
+    return QRX4Message(&message);
+}
+
+bool CQRX4DriverInterface::BitstreamStatus(std::vector<uint32_t>& outWords) {
+    outWords.clear();
+    QRX4BitstreamMessage message(QRX4ByteBuffer(), QRX4BitstreamMessage::kFlagStatus);
+    if (!QRX4Message(&message))
+        return false;
+    outWords.assign(message.status, message.status + 6);
+    return true;
+}
+
+bool CQRX4DriverInterface::StreamChannelRequest(uint32_t channel, uint32_t flags,
+                                                QRX4StreamChannelMessage& inOutMessage) {
+    inOutMessage.channel = channel;
+    inOutMessage.flags = flags;
+    return QRX4Message(&inOutMessage);
+}
