@@ -30,7 +30,8 @@ TEST(LogWindowShot, RendersUnderXvfb)
     shot.setProcessChannelMode(QProcess::MergedChannels);
     shot.start(xvfbRun, {"-a", "-s", "-screen 0 1024x768x24", LOGWINDOW_SHOT_PATH, output});
     ASSERT_TRUE(shot.waitForStarted(10000));
-    ASSERT_TRUE(shot.waitForFinished(120000)) << "no end within two minutes";
+    // Only a bound for a hung child; a sanitizer build on a busy machine takes minutes.
+    ASSERT_TRUE(shot.waitForFinished(300000)) << "no end within five minutes";
     const QByteArray said = shot.readAll();
     ASSERT_EQ(QProcess::NormalExit, shot.exitStatus());
     ASSERT_EQ(0, shot.exitCode()) << said.toStdString();

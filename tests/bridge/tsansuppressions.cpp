@@ -9,5 +9,7 @@ extern "C" const char* __tsan_default_suppressions()
            "called_from_lib:libQt5Gui.so.5\n"
            "called_from_lib:libQt5XcbQpa.so.5\n"
            "called_from_lib:libglib-2.0.so.0\n"
+           // The X connection is torn down at exit while its reader thread holds its lock.
+           "called_from_lib:libxcb.so.1\n"
            "race:QMetaCallEvent\n";
 }
