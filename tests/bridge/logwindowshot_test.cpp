@@ -26,6 +26,10 @@ TEST(LogWindowShot, RendersUnderXvfb)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     // The X server, not the offscreen platform of the tests; a bare server has no tray.
     env.insert("QT_QPA_PLATFORM", "xcb");
+    // Under ThreadSanitizer: the X and GL client libraries' own threads and locks, not built
+    // with it, are all the drawing tool would report; the window's code is checked in this
+    // process on the offscreen platform.
+    env.insert("TSAN_OPTIONS", "report_bugs=0");
     shot.setProcessEnvironment(env);
     shot.setProcessChannelMode(QProcess::MergedChannels);
     shot.start(xvfbRun, {"-a", "-s", "-screen 0 1024x768x24", LOGWINDOW_SHOT_PATH, output});
