@@ -56,7 +56,8 @@ function(vyx_finish_library target)
 endfunction()
 
 # One GoogleTest executable per library, its tests listed by the fragments in
-# the folder's cmake/ directory (each fragment: target_sources(<name> ...)).
+# the folder's cmake/ directory (each fragment: target_sources(<name> ...)). Further
+# arguments are more test properties (ENVIRONMENT ...).
 function(vyx_test_executable name label)
   add_executable(${name})
   target_link_libraries(${name} PRIVATE vyx_warnings GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
@@ -74,5 +75,5 @@ function(vyx_test_executable name label)
   # Cases are named by their generators; the value dumps gtest adds to the
   # listing stay out of the test names.
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-    PROPERTIES LABELS ${label})
+    PROPERTIES LABELS ${label} ${ARGN})
 endfunction()

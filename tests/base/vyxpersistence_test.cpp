@@ -300,6 +300,29 @@ TEST_F(Persistence, DeleteWithBackupMovesTheFileToItsDatedName)
     EXPECT_EQ(1u, folderEntries(systemDir).size());
 }
 
+// Regression: a backup that could not be made fell back to deleting the file, losing every
+// setting in it.
+TEST_F(Persistence, FailedBackupKeepsTheFile)
+{
+    VYXPersistence store;
+    const std::string path = storeFirstValue(store);
+    const std::string content = readTextFile(path);
+    // A folder holding a file under every backup name of the next minute: the move fails.
+    const time_t now = std::time(nullptr);
+    for (time_t t = now; t <= now + 60; ++t) {
+        const std::string blocker = path + backupSuffix(t);
+        ASSERT_EQ(0, std::system(("mkdir -p '" + blocker + "'").c_str()));
+        writeTextFile(blocker + "/in-the-way", "x");
+    }
+
+    EXPECT_FALSE(store.DeletePrefFile(true));
+    ASSERT_TRUE(pathExists(path));
+    EXPECT_EQ(content, readTextFile(path));
+    int32_t got = 0;
+    EXPECT_TRUE(store.GetValue("k", &got, VYX_PersistenceType_Int));
+    EXPECT_EQ(1, got);
+}
+
 TEST_F(Persistence, LockHeldBrieflyByAnotherProcessIsWaitedOut)
 {
     for (int run = 0; run < kLockRuns; ++run) {

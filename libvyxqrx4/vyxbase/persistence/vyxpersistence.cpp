@@ -180,7 +180,15 @@ bool VYXPersistence::DeletePrefFile(bool backup)
                                  "failed to delete db file, not found");
         return true;
     }
-    if (!(backup && backup_pref_file(mPath, logOn)) && std::remove(mPath.c_str()) != 0) {
+    // A failed backup keeps the file: deleting it instead would lose every setting it holds.
+    if (backup) {
+        if (!backup_pref_file(mPath, logOn)) {
+            if (logOn)
+                VYXPersistenceReport(4, __FILE__, __LINE__, method,
+                                     "db file '" + mPath + "' kept, its backup failed");
+            return false;
+        }
+    } else if (std::remove(mPath.c_str()) != 0) {
         if (logOn)
             VYXPersistenceReport(4, __FILE__, __LINE__, method,
                                  "failed to delete db file '" + mPath + "'");

@@ -29,8 +29,8 @@ public:
     // file cannot be used as a store; true with 0 and an empty text.
     bool FileIsValid(int32_t& code, std::string& text);
     void GetPath(std::string& path) const;
-    // Moves the file to path + "_%Y_%m_%d_%H%M%S" with backup (deletes it when that fails or
-    // without). True when no file is left at the path.
+    // Moves the file to path + "_%Y_%m_%d_%H%M%S" with backup, deletes it without. A failed
+    // backup leaves the file where it is (false). True when no file is left at the path.
     bool DeletePrefFile(bool backup);
 
 private:

@@ -1,0 +1,119 @@
+// The fixed-registry dialog: what it shows, and what OK and Cancel leave in the caller's values.
+
+#include "registrydlg.h"
+
+#include "bridgetestapp.h"
+
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Registry {
+    QString address;
+    int port;
+    int version;
+    bool operator==(const Registry& o) const
+    {
+        return address == o.address && port == o.port && version == o.version;
+    }
+};
+
+struct Fields {
+    QLineEdit* address;
+    QLineEdit* port;
+    QRadioButton* v12;
+    QRadioButton* v13;
+    QDialogButtonBox* buttons;
+};
+
+Fields fieldsOf(RegistryDlg& dialog)
+{
+    return {dialog.findChild<QLineEdit*>("address"), dialog.findChild<QLineEdit*>("port"),
+            dialog.findChild<QRadioButton*>("v1.2"), dialog.findChild<QRadioButton*>("v1.3"),
+            dialog.findChild<QDialogButtonBox*>()};
+}
+
+TEST(RegistryDlg, ShowsTheCallersValues)
+{
+    bridgeTestApp();
+    struct Case {
+        Registry start;
+        const char* portText;
+        bool v12, v13;
+    };
+    const Case cases[] = {{{"10.0.0.9", 0, 13}, "", false, true},
+                          {{"", 3210, 12}, "3210", true, false},
+                          {{"reg.local", 80, 0}, "80", false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start.address.toStdString());
+        Registry r = c.start;
+        RegistryDlg dialog(r.address, r.port, r.version);
+        const Fields f = fieldsOf(dialog);
+        ASSERT_TRUE(f.address && f.port && f.v12 && f.v13 && f.buttons);
+        EXPECT_EQ(QString("Set Registry Info"), dialog.windowTitle());
+        EXPECT_EQ(c.start.address, f.address->text());
+        EXPECT_EQ(QString(c.portText), f.port->text());
+        EXPECT_EQ(c.v12, f.v12->isChecked());
+        EXPECT_EQ(c.v13, f.v13->isChecked());
+    }
+}
+
+struct EditCase {
+    const char* name;
+    Registry start;
+    const char* address;
+    const char* port;
+    int check; // 12, 13, or 0 to leave the choices alone
+    bool ok;   // OK, else Cancel
+    QDialog::DialogCode want;
+    Registry after;
+};
+
+const EditCase kEdits[] = {
+    {"unchanged_ok_counts_as_cancel", {"10.0.0.9", 8235, 13}, "10.0.0.9", "8235", 0, true,
+     QDialog::Rejected, {"10.0.0.9", 8235, 13}},
+    {"new_port", {"10.0.0.9", 8235, 13}, "10.0.0.9", "8080", 0, true, QDialog::Accepted,
+     {"10.0.0.9", 8080, 13}},
+    {"new_version", {"10.0.0.9", 8235, 13}, "10.0.0.9", "8235", 12, true, QDialog::Accepted,
+     {"10.0.0.9", 8235, 12}},
+    {"cleared_address", {"10.0.0.9", 8235, 13}, "", "8235", 0, true, QDialog::Accepted,
+     {"", 8235, 13}},
+    {"port_not_a_number_is_0", {"10.0.0.9", 8235, 13}, "10.0.0.9", "80a", 0, true,
+     QDialog::Accepted, {"10.0.0.9", 0, 13}},
+    {"port_text_for_0_unchanged", {"10.0.0.9", 0, 13}, "10.0.0.9", "none", 0, true,
+     QDialog::Rejected, {"10.0.0.9", 0, 13}},
+    {"first_registry", {"", 0, 0}, "192.168.1.5", "3210", 13, true, QDialog::Accepted,
+     {"192.168.1.5", 3210, 13}},
+    {"cancel_keeps_edits_out", {"10.0.0.9", 8235, 13}, "10.0.0.1", "1", 12, false,
+     QDialog::Rejected, {"10.0.0.9", 8235, 13}},
+};
+
+class RegistryDlgEdit : public ::testing::TestWithParam<EditCase> {};
+
+TEST_P(RegistryDlgEdit, LeavesTheValuesItShould)
+{
+    bridgeTestApp();
+    const EditCase& c = GetParam();
+    Registry r = c.start;
+    RegistryDlg dialog(r.address, r.port, r.version);
+    const Fields f = fieldsOf(dialog);
+    f.address->setText(c.address);
+    f.port->setText(c.port);
+    if (c.check == 12)
+        f.v12->setChecked(true);
+    if (c.check == 13)
+        f.v13->setChecked(true);
+    f.buttons->button(c.ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+    EXPECT_EQ(c.want, dialog.result());
+    EXPECT_TRUE(c.after == r) << r.address.toStdString() << " " << r.port << " " << r.version;
+}
+
+INSTANTIATE_TEST_SUITE_P(RegistryDlg, RegistryDlgEdit, ::testing::ValuesIn(kEdits),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+} // namespace
