@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "vyxqrx4/src/linux/sim/qrx4simbytes.h"
 #include "vyxqrx4/src/linux/sim/qrx4simcard.h"
 #include "vyxqrx4/src/linux/sim/qrx4simstate.h"
 
@@ -58,17 +59,9 @@ const RecordType kRecordTypes[] = {
     {"bflk", 200, 8},  {"stch", 248, 8}, {"stbu", 0, 8},
 };
 
-uint32_t U32(const uint8_t* p, uint32_t at) {
-    uint32_t v;
-    std::memcpy(&v, p + at, 4);
-    return v;
-}
-uint64_t U64(const uint8_t* p, uint32_t at) {
-    uint64_t v;
-    std::memcpy(&v, p + at, 8);
-    return v;
-}
-void PutU32(uint8_t* p, uint32_t at, uint32_t v) { std::memcpy(p + at, &v, 4); }
+using QRX4SimBytes::PutU32;
+using QRX4SimBytes::U32;
+using QRX4SimBytes::U64;
 
 // An embedded buffer {u64 pointer, u32 count, u32 flags, u64 reserved}; the
 // driver dereferences the caller's pointer as it stands.

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "vyxqrx4/src/linux/sim/qrx4simbytes.h"
+
 namespace {
 
 const uint32_t kErrorInvalidParameter = 87;
@@ -11,18 +13,10 @@ const uint32_t kErrorNotSupported = 50;
 const uint32_t kErrorNotEnoughMemory = 8;
 const uint64_t kMemoryBytes = uint64_t(QRX4SimTransfers::kFrameBytes) * QRX4SimTransfers::kFrameCount;
 
-uint32_t U32(const uint8_t* p, uint32_t at) {
-    uint32_t v;
-    std::memcpy(&v, p + at, 4);
-    return v;
-}
-uint64_t U64(const uint8_t* p, uint32_t at) {
-    uint64_t v;
-    std::memcpy(&v, p + at, 8);
-    return v;
-}
-void PutU32(uint8_t* p, uint32_t at, uint32_t v) { std::memcpy(p + at, &v, 4); }
-void PutU64(uint8_t* p, uint32_t at, uint64_t v) { std::memcpy(p + at, &v, 8); }
+using QRX4SimBytes::PutU32;
+using QRX4SimBytes::PutU64;
+using QRX4SimBytes::U32;
+using QRX4SimBytes::U64;
 
 }  // namespace
 
