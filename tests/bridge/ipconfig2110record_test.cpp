@@ -4,6 +4,7 @@
 #include "libvyxretail/src/ipconfignetwork2110.h"
 #include "libvyxretail/src/ipconfigreceive2110.h"
 #include "libvyxretail/src/ipconfigtransmit2110.h"
+#include "vyxqrx4/src/st2110/qrx4receivestreamsettings.h"
 
 #include <gtest/gtest.h>
 
@@ -234,6 +235,76 @@ TEST(IpConfig2110Record, ActiveLinkIsTheFirstEnabled)
         record.setValue(3, F::LinkEnable, c.link1, 0);
         record.setValue(3, F::LinkEnable, c.link2, 1);
         EXPECT_EQ(c.want, record.activeLink(3));
+    }
+}
+
+// A parsed SDP reaches only the enabled links; everything else in the entry is kept.
+TEST(IpConfig2110Record, FillFromParsedSettingsTouchesOnlyEnabledLinksAndNamedFields)
+{
+    QRX4ReceiveStreamSettings settings;
+    settings.sourceIP = "192.168.10.5";
+    settings.destIP = "239.1.2.3";
+    settings.sourcePort = 5000;
+    settings.destPort = 5004;
+    settings.ssrc = 0x12345678;
+    settings.extraWord = 0xBEEF;
+    settings.payloadType = 97;
+    settings.videoFormat = 14;
+    settings.numAudioChannels = 8;
+    settings.audioPktInterval = 1;
+    std::mt19937 random(8331);
+    for (int k = kIpConfigReceiveVideo2110; k <= kIpConfigReceiveAnc2110; ++k) {
+        const IpConfig2110RecordKind kind = IpConfig2110RecordKind(k);
+        SCOPED_TRACE(IpConfig2110Info(kind).key);
+        std::unique_ptr<IpConfigStream2110Record> stream = makeStream(kind);
+        auto& record = static_cast<IpConfigReceive2110&>(*stream);
+        for (uint32_t i = 0; i < record.size(); ++i)
+            record.bytes()[i] = uint8_t(random() | 1);
+        record.setValue(2, F::LinkEnable, 0, 0);  // link 1 off, link 2 on (non-zero)
+        record.setValue(2, F::Stream, 3);
+        const std::vector<uint8_t> before(record.bytes(), record.bytes() + record.size());
+
+        record.fillFrom(2, settings);
+
+        EXPECT_EQ("192.168.10.5", record.addressOf(2, F::SourceAddress, 1));
+        EXPECT_EQ("239.1.2.3", record.addressOf(2, F::DestAddress, 1));
+        EXPECT_EQ(5000u, record.value(2, F::SourcePort, 1));
+        EXPECT_EQ(5004u, record.value(2, F::DestPort, 1));
+        EXPECT_EQ(0x12345678u, record.value(2, F::Ssrc));
+        EXPECT_EQ(0xBEEFu, record.value(2, F::ExtraWord));
+        EXPECT_EQ(97u, record.value(2, F::PayloadType));
+        if (record.hasField(F::VideoFormat)) {
+            EXPECT_EQ(14u, record.value(2, F::VideoFormat));
+        }
+        if (record.hasField(F::AudioChannels)) {
+            EXPECT_EQ(8u, record.value(2, F::AudioChannels));
+            EXPECT_EQ(1u, record.value(2, F::PacketTime));
+        }
+        // Every byte outside the fields it names is as it was: the disabled link, the stream,
+        // the enables, the other entries, the reserved bytes.
+        std::set<uint32_t> written;
+        auto mark = [&](IpConfig2110Field field, int link, uint32_t bytes) {
+            const uint32_t at = record.offsetOf(2, field, link);
+            for (uint32_t i = 0; i < bytes; ++i)
+                written.insert(at + i);
+        };
+        mark(F::SourceAddress, 1, 32);
+        mark(F::DestAddress, 1, 32);
+        mark(F::SourcePort, 1, 4);
+        mark(F::DestPort, 1, 4);
+        mark(F::Ssrc, 0, 4);
+        mark(F::ExtraWord, 0, 4);  // 16-bit values zero-extended into their words
+        mark(F::PayloadType, 0, 4);
+        if (record.hasField(F::VideoFormat))
+            mark(F::VideoFormat, 0, 4);
+        if (record.hasField(F::AudioChannels)) {
+            mark(F::AudioChannels, 0, 4);
+            mark(F::PacketTime, 0, 4);
+        }
+        for (uint32_t i = 0; i < record.size(); ++i)
+            if (!written.count(i)) {
+                ASSERT_EQ(before[i], record.bytes()[i]) << "byte " << i;
+            }
     }
 }
 
