@@ -110,6 +110,11 @@ protected:
         card.reset(new CQRX4Card(0));
         ASSERT_TRUE(card->IsOpen());
     }
+    // The card closes (and ends its subscriptions) while its driver is still there.
+    void TearDown() override {
+        card.reset();
+        SimCardTest::TearDown();
+    }
     std::unique_ptr<CQRX4Card> card;
 };
 
