@@ -26,6 +26,8 @@ PKGS=(
   libgmock-dev
   clang                        # the libFuzzer build of httpd_fuzz
   libclang-rt-14-dev
+  xvfb                         # xvfb-run: the log window's screenshot test
+  xauth
   wrk                          # bench/ scripts
   curl
   python3
