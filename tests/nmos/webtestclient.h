@@ -22,7 +22,9 @@ struct WebResponse {
 
 // Sends `request` as given and reads one response until the server closes or
 // the response is complete. `request` should ask for "Connection: close".
-WebResponse webExchange(int port, const QByteArray& request, int timeoutMs = 5000);
+// `timeoutMs` is how long to wait for the answer, not a bound on the server:
+// under ThreadSanitizer on a busy machine an answer can take several seconds.
+WebResponse webExchange(int port, const QByteArray& request, int timeoutMs = 30000);
 // GET/PATCH/... with HTTP/1.1 and Connection: close.
 QByteArray webRequest(const QByteArray& method, const QByteArray& path, const QByteArray& body = QByteArray());
 

@@ -1,5 +1,6 @@
 #include "nmos/httppost.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -41,9 +42,20 @@ QUrl registryUrl(const QString& path)
 
 HttpPost* HttpPost::instance()
 {
-    if (!gInstance)
+    if (!gInstance) {
         gInstance = new HttpPost();
+        // A request still connecting when the process ends would otherwise run
+        // in the network thread against Qt's destroyed statics.
+        gInstance->setParent(QCoreApplication::instance());
+    }
     return gInstance;
+}
+
+HttpPost::~HttpPost()
+{
+    gInstance = nullptr;
+    gManager = nullptr;  // a child: destroyed with this object
+    gRequestBusy = false;
 }
 
 void HttpPost::setRegistry(const QString& host, int port)

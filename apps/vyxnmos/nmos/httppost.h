@@ -17,8 +17,10 @@ class Resource;
 class HttpPost : public QObject {
     Q_OBJECT
 public:
-    // The single client, created on first call and never destroyed.
+    // The single client, created on first call; the application owns it, so it
+    // ends (and its network thread with it) before the process's statics do.
     static HttpPost* instance();
+    ~HttpPost() override;
 
     void setRegistry(const QString& host, int port);
     // `version` 12 selects the v1.2 paths, 13 and above v1.3.

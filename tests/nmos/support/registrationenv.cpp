@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QEvent>
 
+#include <gtest/gtest.h>
+
 #include "nmos/httppost.h"
 #include "tests/nmos/support/fakeregistry.h"
 
@@ -73,6 +75,21 @@ std::vector<std::string> toStd(const QList<QStringList>& lines)
         out.push_back(l.join(QLatin1Char('|')).toStdString());
     return out;
 }
+
+namespace {
+// The tests' application is never destroyed, so the registration client (and
+// the network thread of its manager) is ended before main returns.
+class EndRegistrationClient : public ::testing::Environment {
+public:
+    void TearDown() override
+    {
+        if (QCoreApplication::instance())
+            delete HttpPost::instance();
+    }
+};
+const ::testing::Environment* const gEndRegistrationClient =
+    ::testing::AddGlobalTestEnvironment(new EndRegistrationClient);
+}  // namespace
 
 void ensureRegistrationApp()
 {
