@@ -13,5 +13,7 @@ extern "C" const char* __tsan_default_suppressions()
            // A functor slot's reference count lives in the library: a queued
            // call and the sender's destructor on its own thread look raced.
            "race:QtPrivate::QFunctorSlotObject\n"
+           // The same, where the build's short debug info names only the file.
+           "race:qobjectdefs_impl.h\n"
            "race:QMetaType::create\n";
 }
