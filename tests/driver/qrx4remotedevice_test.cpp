@@ -277,9 +277,9 @@ TEST_F(RemoteDevice, LocalSpecifierOpensTheSameIndexAsAnotherObject) {
 }
 
 TEST_F(RemoteDevice, LocalSpecifierBySerialOrDeviceIdFindsTheCard) {
-    for (const char* spec : {"1A234567", "qrx4local://0x10646706"}) {
-        SCOPED_TRACE(spec);
-        EXPECT_TRUE(card.Open(std::string(spec)));
+    for (const char* specifier : {"1A234567", "qrx4local://0x10646706"}) {
+        SCOPED_TRACE(specifier);
+        EXPECT_TRUE(card.Open(std::string(specifier)));
         EXPECT_TRUE(card.IsOpen());
         EXPECT_EQ(0u, card.GetDeviceIndex());
         EXPECT_TRUE(card.Close());
@@ -289,9 +289,9 @@ TEST_F(RemoteDevice, LocalSpecifierBySerialOrDeviceIdFindsTheCard) {
 }
 
 TEST_F(RemoteDevice, BadSpecifiersFailBeforeAnythingIsAsked) {
-    for (const char* spec : {"ftp://box", "qrx4nub://b", "qrx4local://", "nosuchcard"}) {
-        SCOPED_TRACE(spec);
-        EXPECT_FALSE(card.Open(std::string(spec)));
+    for (const char* specifier : {"ftp://box", "qrx4nub://b", "qrx4local://", "nosuchcard"}) {
+        SCOPED_TRACE(specifier);
+        EXPECT_FALSE(card.Open(std::string(specifier)));
         EXPECT_FALSE(card.IsOpen());
         EXPECT_FALSE(card.IsRemote());
     }
