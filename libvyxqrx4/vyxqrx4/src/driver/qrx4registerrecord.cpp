@@ -5,29 +5,12 @@
 #include <sstream>
 #include <string>
 
-#include "vyxqrx4/src/devices/qrx4deviceids.h"
+#include "vyxqrx4/src/regexpert/qrx4registerexpert.h"
 
 namespace {
 
-// Until the register expert is in this tree, names come from the direct
-// register name table and the rest show their fallback name; no register has a
-// decoder and none is read-only by class.
-std::string DisplayName(uint32_t reg) {
-    const char* name = QRX4RegisterNumberToName(reg);
-    if (name && *name)
-        return name;
-    std::ostringstream os;
-    os << "Reg ";
-    if (reg <= 512)
-        os << reg;
-    else if (reg <= 0xFFFF)
-        os << "0x" << std::hex << std::uppercase << std::setw(4) << std::setfill('0') << reg;
-    else
-        os << "0x" << std::hex << std::uppercase << std::setw(8) << std::setfill('0') << reg;
-    return os.str();
-}
-bool IsReadOnly(uint32_t) { return false; }
-std::string DecodedValue(uint32_t, uint32_t, int32_t) { return std::string(); }
+std::string DisplayName(uint32_t reg) { return RegisterExpert::RegisterDisplayName(reg); }
+bool IsReadOnly(uint32_t reg) { return RegisterExpert::IsRegisterInClass(reg, kRegClass_ReadOnly); }
 
 void Hex8(std::ostream& os, uint32_t v) {
     os << "0x" << std::hex << std::uppercase << std::setw(8) << std::setfill('0') << v << std::dec
@@ -96,7 +79,7 @@ std::ostream& QRX4RegisterRecord::PrintCode(std::ostream& stream, int numberBase
         stream << "Reg " << std::dec << reg;
     else
         stream << name;
-    std::string decoded = DecodedValue(reg, value, deviceId);
+    std::string decoded = RegisterExpert::RegisterDisplayValue(reg, value, static_cast<QRX4DeviceID>(deviceId));
     if (!decoded.empty()) {
         std::string joined;
         for (char c : decoded) {

@@ -1,0 +1,25 @@
+#ifndef VYXQRX4_SRC_REGEXPERT_QRX4DECODERFORMATTERS_H
+#define VYXQRX4_SRC_REGEXPERT_QRX4DECODERFORMATTERS_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Value texts shared by the register-value decoders. None fails or keeps state.
+
+// Empties both lists, then puts channels 1 to 16 (bit 0 = channel 1) into
+// setList or clearList by their bit, ascending; a list left empty gets "<none>".
+void ChannelMaskToLists(uint32_t mask, std::vector<std::string>& setList, std::vector<std::string>& clearList);
+// The same for bit 0 "L" and bit 1 "R".
+void StereoMaskToLists(uint32_t mask, std::vector<std::string>& setList, std::vector<std::string>& clearList);
+
+// Bits 0-15 as unsigned fixed point, without leading blanks: 10 integer bits
+// and 6 fraction bits with five decimals ("1023.98438"), or 12 and 4 with
+// four ("4095.9375").
+std::string Offset10BitToString(uint32_t value);
+std::string Offset12BitToString(uint32_t value);
+
+// Upper-case hexadecimal zero-filled to at least width digits, without "0x".
+std::string HexDigits(uint32_t value, int width);
+
+#endif

@@ -1,0 +1,6 @@
+// The HDMI and HDR registers' table step.
+// Its rows are not in this tree yet: the step runs empty in its place in the order.
+
+#include "vyxqrx4/src/regexpert/qrx4registerexperttables.h"
+
+void AddHDMIRegisters(RegisterExpert&) {}

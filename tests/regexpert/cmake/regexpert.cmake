@@ -1,0 +1,10 @@
+# The register expert's registry, queries, value formatters and decoders, and
+# the VPID word; the viewer stand-in of the base tests reads the registry's log lines.
+target_sources(regexpert_tests PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/../qrx4registerexpert_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../qrx4decoderformatters_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../qrx4decoders_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../qrx4vpid_test.cpp
+  ${PROJECT_SOURCE_DIR}/tests/base/debugviewer.cpp
+)
+target_link_libraries(regexpert_tests PRIVATE vyxqrx4)

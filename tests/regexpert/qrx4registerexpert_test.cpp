@@ -1,0 +1,341 @@
+#include "vyxqrx4/src/regexpert/qrx4registerexpert.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/base/debugviewer.h"
+#include "vyxbase/vyxdebug.h"
+
+namespace {
+
+// A registry of the test's own: the define operations' rules show on it
+// without touching the shared instance.
+class Registry : public ::testing::Test {
+protected:
+    size_t ClassPairs(const std::string& className, uint32_t reg) const {
+        size_t n = 0;
+        const auto range = expert.GetClassToRegsMMap().equal_range(className);
+        for (auto it = range.first; it != range.second; ++it)
+            n += it->second == reg;
+        return n;
+    }
+    size_t LowerNames(const std::string& lower) const { return expert.GetStrToRegsMMap().count(lower); }
+
+    RegisterExpert expert;
+};
+
+TEST_F(Registry, FirstNameStaysAndOnlyItsLowerCaseFormIsKept) {
+    expert.AddRegisterName(600, "kRegFirstName");
+    expert.AddRegisterName(600, "kRegSecondName");
+    EXPECT_EQ("kRegFirstName", expert.LookupDisplayName(600));
+    EXPECT_EQ(1u, LowerNames("kregfirstname"));
+    EXPECT_EQ(0u, LowerNames("kregsecondname"));
+    EXPECT_EQ(0u, LowerNames("kRegFirstName"));
+}
+
+TEST_F(Registry, EmptyNameLeavesRegisterUnnamedForALaterName) {
+    expert.AddRegisterName(600, "");
+    EXPECT_EQ("Reg 0x0258", expert.LookupDisplayName(600));
+    expert.AddRegisterName(600, "kRegLater");
+    EXPECT_EQ("kRegLater", expert.LookupDisplayName(600));
+}
+
+TEST_F(Registry, RegistersBelow512KeepTheNameTableNames) {
+    expert.AddRegister(0, "kRegOther", &expert.mDefaultDecoder, RegisterReadWrite);
+    EXPECT_EQ("kRegGlobalControl", expert.LookupDisplayName(0));
+    EXPECT_EQ(0u, LowerNames("kregother"));
+    EXPECT_EQ("kRegReserved511", expert.LookupDisplayName(511));
+}
+
+TEST_F(Registry, FirstDecoderStaysEvenWhenItIsTheDefault) {
+    expert.AddRegisterDecoder(600, &expert.mDefaultDecoder);
+    expert.AddRegisterDecoder(600, &expert.mDecodeDriverType);
+    expert.AddRegisterDecoder(601, &expert.mDecodeDriverType);
+    expert.AddRegisterDecoder(601, &expert.mDefaultDecoder);
+    EXPECT_EQ("", expert.LookupDisplayValue(600, 1, DEVICE_ID_NOTFOUND));
+    EXPECT_EQ("(Normal)", expert.LookupDisplayValue(601, 1, DEVICE_ID_NOTFOUND));
+    EXPECT_EQ("", expert.LookupDisplayValue(602, 1, DEVICE_ID_NOTFOUND));
+}
+
+TEST_F(Registry, DuplicateClassPairIsStoredTwiceAndListedOnce) {
+    expert.AddRegisterClass(700, kRegClass_Audio);
+    expert.AddRegisterClass(700, kRegClass_Audio);
+    expert.AddRegisterClass(650, kRegClass_Audio);
+    expert.AddRegisterClass(700, "");
+    EXPECT_EQ(2u, ClassPairs(kRegClass_Audio, 700));
+    EXPECT_EQ(0u, expert.GetClassToRegsMMap().count(""));
+    EXPECT_EQ((std::set<uint32_t>{650, 700}), expert.LookupRegistersInClass(kRegClass_Audio));
+    EXPECT_TRUE(expert.LookupRegisterInClass(700, kRegClass_Audio));
+    EXPECT_FALSE(expert.LookupRegisterInClass(701, kRegClass_Audio));
+}
+
+TEST_F(Registry, ClassNamesCompareCaseSensitively) {
+    expert.AddRegisterClass(700, kRegClass_Audio);
+    EXPECT_TRUE(expert.LookupRegistersInClass("kregclass_audio").empty());
+    EXPECT_FALSE(expert.LookupRegisterInClass(700, "KREGCLASS_AUDIO"));
+}
+
+struct AccessCase {
+    const char* name;
+    uint32_t access;
+    size_t readOnly;
+    size_t writeOnly;
+};
+const AccessCase kAccessCases[] = {
+    {"read_only", RegisterReadOnly, 1, 0},
+    {"write_only", RegisterWriteOnly, 0, 1},
+    {"read_write", RegisterReadWrite, 0, 0},
+    {"zero", 0, 0, 0},
+    {"four", 4, 0, 0},
+};
+class Access : public Registry, public ::testing::WithParamInterface<AccessCase> {};
+TEST_P(Access, RecordsOnlyReadOnlyAndWriteOnlyAsClasses) {
+    expert.SetRegisterAccess(800, GetParam().access);
+    EXPECT_EQ(GetParam().readOnly, ClassPairs(kRegClass_ReadOnly, 800));
+    EXPECT_EQ(GetParam().writeOnly, ClassPairs(kRegClass_WriteOnly, 800));
+    EXPECT_EQ(GetParam().readOnly + GetParam().writeOnly, expert.GetClassToRegsMMap().size());
+}
+INSTANTIATE_TEST_SUITE_P(RegisterExpert, Access, ::testing::ValuesIn(kAccessCases),
+                         [](const auto& tc) { return std::string(tc.param.name); });
+
+TEST_F(Registry, AccessModesAccumulate) {
+    expert.SetRegisterAccess(800, RegisterReadOnly);
+    expert.SetRegisterAccess(800, RegisterWriteOnly);
+    EXPECT_TRUE(expert.LookupRegisterInClass(800, kRegClass_ReadOnly));
+    EXPECT_TRUE(expert.LookupRegisterInClass(800, kRegClass_WriteOnly));
+}
+
+TEST_F(Registry, OneRowGivesNameDecoderAccessAndThreeClasses) {
+    expert.AddRegister(10000, "kVRegDriverVersion", &expert.mDecodeDriverType, RegisterReadOnly, kRegClass_Virtual,
+                       "", kRegClass_Info);
+    EXPECT_EQ("kVRegDriverVersion", expert.LookupDisplayName(10000));
+    EXPECT_EQ("(Normal)", expert.LookupDisplayValue(10000, 0, DEVICE_ID_NOTFOUND));
+    EXPECT_EQ(1u, ClassPairs(kRegClass_ReadOnly, 10000));
+    EXPECT_EQ(1u, ClassPairs(kRegClass_Virtual, 10000));
+    EXPECT_EQ(1u, ClassPairs(kRegClass_Info, 10000));
+    EXPECT_EQ(3u, expert.GetClassToRegsMMap().size());
+}
+
+TEST_F(Registry, CrosspointRowBindsOnlyLanesWithAnInput) {
+    expert.AddCrosspointRegister(136, QRX4_INPUT_CROSSPOINT_INVALID, QRX4_INPUT_CROSSPOINT_INVALID,
+                                 static_cast<QRX4InputCrosspointID>(17), QRX4_INPUT_CROSSPOINT_INVALID);
+    uint32_t reg = 0;
+    uint32_t lane = 0;
+    ASSERT_TRUE(expert.LookupXptRegInfo(static_cast<QRX4InputCrosspointID>(17), reg, lane));
+    EXPECT_EQ(136u, reg);
+    EXPECT_EQ(2u, lane);
+    EXPECT_EQ(17, expert.LookupInputXpt(136, 2));
+    for (uint32_t other : {0u, 1u, 3u, 4u})
+        EXPECT_EQ(QRX4_INPUT_CROSSPOINT_INVALID, expert.LookupInputXpt(136, other)) << "lane " << other;
+    EXPECT_TRUE(expert.LookupRegisterInClass(136, kRegClass_Routing));
+    // The crosspoint-select register keeps the name table's name.
+    EXPECT_EQ(QRX4RegisterNumberToName(136), expert.LookupDisplayName(136));
+}
+
+TEST_F(Registry, InputNamedAgainKeepsItsFirstLaneWhileTheLaterLaneStillNamesIt) {
+    const QRX4InputCrosspointID x = static_cast<QRX4InputCrosspointID>(5);
+    expert.AddCrosspointRegister(137, x, QRX4_INPUT_CROSSPOINT_INVALID, QRX4_INPUT_CROSSPOINT_INVALID,
+                                 QRX4_INPUT_CROSSPOINT_INVALID);
+    expert.AddCrosspointRegister(138, QRX4_INPUT_CROSSPOINT_INVALID, x, QRX4_INPUT_CROSSPOINT_INVALID,
+                                 static_cast<QRX4InputCrosspointID>(6));
+    expert.AddCrosspointRegister(138, QRX4_INPUT_CROSSPOINT_INVALID, static_cast<QRX4InputCrosspointID>(7),
+                                 QRX4_INPUT_CROSSPOINT_INVALID, QRX4_INPUT_CROSSPOINT_INVALID);
+    uint32_t reg = 0;
+    uint32_t lane = 0;
+    ASSERT_TRUE(expert.LookupXptRegInfo(x, reg, lane));
+    EXPECT_EQ(137u, reg);
+    EXPECT_EQ(0u, lane);
+    EXPECT_EQ(x, expert.LookupInputXpt(138, 1));
+    EXPECT_EQ(6, expert.LookupInputXpt(138, 3));
+    // The two maps keep their first entries apart: (138, 1) still names x,
+    // while the new input 7 is bound to that lane all the same.
+    EXPECT_EQ(x, expert.LookupInputXpt(138, 1));
+    ASSERT_TRUE(expert.LookupXptRegInfo(static_cast<QRX4InputCrosspointID>(7), reg, lane));
+    EXPECT_EQ(138u, reg);
+    EXPECT_EQ(1u, lane);
+    EXPECT_EQ((std::set<uint32_t>{137, 138}), expert.LookupRegistersInClass(kRegClass_Routing));
+    EXPECT_EQ(3u, ClassPairs(kRegClass_Routing, 137) + ClassPairs(kRegClass_Routing, 138));
+}
+
+TEST_F(Registry, UnboundCrosspointGivesFalseWithAllOnes) {
+    uint32_t reg = 1;
+    uint32_t lane = 1;
+    EXPECT_FALSE(expert.LookupXptRegInfo(static_cast<QRX4InputCrosspointID>(40), reg, lane));
+    EXPECT_EQ(0xFFFFFFFFu, reg);
+    EXPECT_EQ(0xFFFFFFFFu, lane);
+}
+
+// Decoders may ask the registry again while a lookup holds its lock.
+class NameOfItsRegister : public RegisterExpert::Decoder {
+public:
+    explicit NameOfItsRegister(const RegisterExpert& owner) : mOwner(owner) {}
+    std::string operator()(uint32_t regNum, uint32_t, QRX4DeviceID) const override {
+        return mOwner.LookupDisplayName(regNum) + "|" + RegisterExpert::RegisterDisplayName(regNum);
+    }
+
+private:
+    const RegisterExpert& mOwner;
+};
+
+TEST_F(Registry, DecoderMayCallLookupsAgainOnTheSameThread) {
+    NameOfItsRegister decoder(expert);
+    expert.AddRegisterDecoder(1, &decoder);
+    EXPECT_EQ("kRegCh1Control|kRegCh1Control", expert.LookupDisplayValue(1, 0, DEVICE_ID_NOTFOUND));
+}
+
+struct NameCase {
+    const char* name;
+    uint32_t reg;
+    const char* want;
+};
+const NameCase kNameCases[] = {
+    {"named_by_table", 0, "kRegGlobalControl"},
+    {"last_table_register", 511, "kRegReserved511"},
+    {"512_in_decimal", 512, "Reg 512"},
+    {"513_in_four_hex_digits", 513, "Reg 0x0201"},
+    {"last_four_digit", 65535, "Reg 0xFFFF"},
+    {"first_eight_digit", 65536, "Reg 0x00010000"},
+    {"past_the_virtual_registers", 11024, "Reg 0x2B10"},
+    {"largest", 0xFFFFFFFF, "Reg 0xFFFFFFFF"},
+};
+class DisplayName : public ::testing::TestWithParam<NameCase> {};
+TEST_P(DisplayName, IsTheNameOrTheZeroFilledNumber) {
+    EXPECT_EQ(GetParam().want, RegisterExpert::RegisterDisplayName(GetParam().reg));
+}
+INSTANTIATE_TEST_SUITE_P(RegisterExpert, DisplayName, ::testing::ValuesIn(kNameCases),
+                         [](const auto& tc) { return std::string(tc.param.name); });
+
+TEST(RegisterExpertQueries, RegisterWithoutDecoderHasEmptyValueText) {
+    EXPECT_EQ("", RegisterExpert::RegisterDisplayValue(512, 0x12345678, DEVICE_ID_NOTFOUND));
+}
+
+TEST(RegisterExpertQueries, LaneFourNamesNoInput) {
+    EXPECT_EQ(QRX4_INPUT_CROSSPOINT_INVALID, RegisterExpert::InputCrosspointForLane(136, 4));
+}
+
+TEST(RegisterExpertQueries, ClassNameInOtherCaseHasNoRegisters) {
+    EXPECT_TRUE(RegisterExpert::RegistersInClass("KREGCLASS_ROUTING").empty());
+    EXPECT_FALSE(RegisterExpert::IsRegisterInClass(0, "kregclass_readonly"));
+}
+
+std::string AddressPrefix(const void* object) {
+    char text[40];
+    std::snprintf(text, sizeof text, "0x%016llx::", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(object)));
+    return text;
+}
+
+class RegistryLog : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(viewer.ok());
+        viewer.addClient();
+        viewer.setUnit(VYX_DebugUnit_Enumeration, 1);
+    }
+    void TearDown() override { VYXDebug::Close(false); }
+
+    // Texts from the unit's lifetime lines only.
+    std::vector<std::string> LifetimeLines() const {
+        std::vector<std::string> lines;
+        for (const std::string& t : viewer.texts())
+            if (t.find(" extant, ") != std::string::npos)
+                lines.push_back(t);
+        return lines;
+    }
+
+    debugview::Viewer viewer;
+};
+
+TEST_F(RegistryLog, TwoCyclesLogExtantAndTotalCounts) {
+    std::vector<std::string> prefixes;
+    for (int cycle = 0; cycle < 2; ++cycle) {
+        RegisterExpert* expert = new RegisterExpert;
+        prefixes.push_back(AddressPrefix(expert));
+        delete expert;
+    }
+    const std::vector<std::string> lines = LifetimeLines();
+    ASSERT_EQ(4u, lines.size());
+    // The shared registry may already exist in this process: counts are relative to it.
+    int extant = 0;
+    int total = 0;
+    ASSERT_EQ(2, std::sscanf(lines[0].c_str() + prefixes[0].size(), "RegisterExpert::RegisterExpert: %d extant, %d total",
+                             &extant, &total))
+        << lines[0];
+    const int before = extant - 1;
+    EXPECT_TRUE(before == 0 || before == 1) << "only the shared registry may exist besides";
+    const int built = total - 1;
+    const struct {
+        size_t cycle;
+        const char* method;
+        int extant;
+        int total;
+    } want[4] = {
+        {0, "RegisterExpert::RegisterExpert", before + 1, built + 1},
+        {0, "RegisterExpert::~RegisterExpert", before, built + 1},
+        {1, "RegisterExpert::RegisterExpert", before + 1, built + 2},
+        {1, "RegisterExpert::~RegisterExpert", before, built + 2},
+    };
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(prefixes[want[i].cycle] + want[i].method + ": " + std::to_string(want[i].extant) + " extant, " +
+                      std::to_string(want[i].total) + " total",
+                  lines[i]);
+}
+
+TEST_F(RegistryLog, TableSizesAreLoggedOnlyWhileTheUnitIsOn) {
+    const std::regex sizes("0x[0-9a-f]{16}::RegisterExpert::RegisterExpert: RegsToStrsMap=[0-9]+ "
+                           "RegsToDecodersMap=[0-9]+ ClassToRegsMMap=[0-9]+ StrToRegsMMap=[0-9]+ "
+                           "InpXptsToXptRegInfoMap=[0-9]+ XptRegInfoToInpXptsMap=[0-9]+ RegClasses=0");
+    auto countSizeLines = [&] {
+        int n = 0;
+        for (const std::string& t : viewer.texts())
+            n += std::regex_match(t, sizes);
+        return n;
+    };
+    { RegisterExpert expert; }
+    EXPECT_EQ(1, countSizeLines());
+    viewer.setUnit(VYX_DebugUnit_Enumeration, 0);
+    { RegisterExpert expert; }
+    EXPECT_EQ(1, countSizeLines());
+}
+
+// The registry must be built once when two threads make the process's first
+// query together. A fresh child process has not built it yet.
+TEST(RegisterExpertDeathTest, TwoThreadsAtTheFirstQueryBuildOneRegistry) {
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_EXIT(
+        {
+            debugview::Viewer viewer;
+            if (!viewer.ok())
+                std::exit(2);
+            viewer.addClient();
+            viewer.setUnit(VYX_DebugUnit_Enumeration, 1);
+            std::string names[2];
+            int ready = 0;
+            std::vector<std::thread> threads;
+            for (int i = 0; i < 2; ++i)
+                threads.emplace_back([&names, &ready, i] {
+                    // Both spin until both run, so the first queries meet.
+                    __atomic_add_fetch(&ready, 1, __ATOMIC_SEQ_CST);
+                    while (__atomic_load_n(&ready, __ATOMIC_SEQ_CST) < 2) {
+                    }
+                    names[i] = RegisterExpert::RegisterDisplayName(0);
+                });
+            for (std::thread& t : threads)
+                t.join();
+            int built = 0;
+            for (const std::string& t : viewer.texts())
+                built += t.find("RegisterExpert::RegisterExpert: ") != std::string::npos &&
+                         t.find(" extant, ") != std::string::npos;
+            const bool ok = built == 1 && names[0] == "kRegGlobalControl" && names[1] == "kRegGlobalControl";
+            VYXDebug::Close(false);
+            std::exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
