@@ -131,7 +131,7 @@ public:
     // "Reg 0x00010000" (four hex digits up to 0xFFFF, else eight).
     static std::string RegisterDisplayName(uint32_t reg);
     // The register's decoder text; empty without a decoder.
-    static std::string RegisterDisplayValue(uint32_t reg, uint32_t value, QRX4DeviceID deviceID = DEVICE_ID_NOTFOUND);
+    static std::string RegisterDisplayValue(uint32_t reg, uint32_t value, QRX4DeviceID deviceID);
     // Each register of the class once, ascending; case-sensitive.
     static std::set<uint32_t> RegistersInClass(const std::string& className);
     static bool IsRegisterInClass(uint32_t reg, const std::string& className);

@@ -3,10 +3,11 @@
 
 class RegisterExpert;
 
-// The table steps the registry's constructor runs, in this order, between the
-// crosspoint step (after AddAuxExtractRegisters) and the virtual-register step
-// (last). Each holds the registry's instance lock for its run, defines its
-// rows through the define operations, reads no device and never fails.
+// Sixteen of the registry's eighteen table steps, in the order its constructor
+// runs them (the crosspoint step comes after AddAuxExtractRegisters, the
+// virtual-register step last). Each holds the registry's instance lock for its
+// run, defines its rows through the define operations, reads no device and
+// never fails.
 void AddBasicRegisters(RegisterExpert& expert);
 void AddVPIDRegisters(RegisterExpert& expert);
 void AddAncInsertExtractRegisters(RegisterExpert& expert);

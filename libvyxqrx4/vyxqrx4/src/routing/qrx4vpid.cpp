@@ -1,5 +1,6 @@
 #include "vyxqrx4/src/routing/qrx4vpid.h"
 
+#include <initializer_list>
 #include <iomanip>
 #include <ostream>
 #include <sstream>
