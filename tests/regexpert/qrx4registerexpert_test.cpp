@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -286,14 +286,37 @@ TEST_F(RegistryLog, TwoCyclesLogExtantAndTotalCounts) {
                   lines[i]);
 }
 
+// "0x" and 16 lower-case hex digits, then the sizes line with a number after
+// each count label; no record adds to RegClasses.
+bool IsSizesLine(const std::string& text) {
+    static const char* const kLabels[] = {"::RegisterExpert::RegisterExpert: RegsToStrsMap=", " RegsToDecodersMap=",
+                                          " ClassToRegsMMap=", " StrToRegsMMap=", " InpXptsToXptRegInfoMap=",
+                                          " XptRegInfoToInpXptsMap="};
+    if (text.compare(0, 2, "0x") != 0 || text.size() < 18)
+        return false;
+    for (size_t i = 2; i < 18; ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(text[i])) || std::isupper(static_cast<unsigned char>(text[i])))
+            return false;
+    size_t at = 18;
+    for (const char* label : kLabels) {
+        const std::string expected(label);
+        if (text.compare(at, expected.size(), expected) != 0)
+            return false;
+        at += expected.size();
+        const size_t digits = at;
+        while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])))
+            ++at;
+        if (at == digits)
+            return false;
+    }
+    return text.substr(at) == " RegClasses=0";
+}
+
 TEST_F(RegistryLog, TableSizesAreLoggedOnlyWhileTheUnitIsOn) {
-    const std::regex sizes("0x[0-9a-f]{16}::RegisterExpert::RegisterExpert: RegsToStrsMap=[0-9]+ "
-                           "RegsToDecodersMap=[0-9]+ ClassToRegsMMap=[0-9]+ StrToRegsMMap=[0-9]+ "
-                           "InpXptsToXptRegInfoMap=[0-9]+ XptRegInfoToInpXptsMap=[0-9]+ RegClasses=0");
     auto countSizeLines = [&] {
         int n = 0;
         for (const std::string& t : viewer.texts())
-            n += std::regex_match(t, sizes);
+            n += IsSizesLine(t);
         return n;
     };
     { RegisterExpert expert; }
