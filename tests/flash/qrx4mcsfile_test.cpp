@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -239,6 +241,22 @@ TEST_F(HexImage, InsertWritesNothingWhenTheImageCannotBeCompleted) {
         EXPECT_EQ(0u, image.GetErrorText().find(c.error)) << image.GetErrorText();
         EXPECT_TRUE(image.out.empty());
     }
+}
+
+// A bitfile reaching into the header segment, or a header text longer than
+// its segment, would overwrite part of the image with itself.
+TEST_F(HexImage, InsertRefusesWhatDoesNotFitItsSegment) {
+    const std::string imagePath = WriteImage(Existing());
+    const std::string bigPath = folder.Write("big.bit", BitBytes(BitSpec()));
+    ASSERT_EQ(0, ::truncate(bigPath.c_str(), 0x01F40001));  // sparse: nothing is written
+    CapturedImage image;
+    EXPECT_FALSE(image.InsertBitFile(bigPath, imagePath, ""));
+    EXPECT_EQ("CQRX4MCSfile::InsertBitFile: Bitfile '" + bigPath + "' of 32768001 bytes does not fit below 0x01F40000",
+              image.GetErrorText());
+    const std::string bitPath = folder.Write("design.bit", BitBytes(BitSpec()));
+    EXPECT_FALSE(image.InsertBitFile(bitPath, imagePath, std::string(65536, 'x')));
+    EXPECT_EQ(0u, image.GetErrorText().find("CQRX4MCSfile::InsertBitFile: header text of ")) << image.GetErrorText();
+    EXPECT_TRUE(image.out.empty());
 }
 
 TEST_F(HexImage, InsertReportsMissingFiles) {
