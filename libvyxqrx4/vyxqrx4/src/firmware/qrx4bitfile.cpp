@@ -10,6 +10,7 @@
 
 #include "vyxbase/vyxdebug.h"
 #include "vyxbase/vyxstringutils.h"
+#include "vyxqrx4/src/firmware/qrx4firmwaretext.h"
 
 namespace {
 
@@ -27,12 +28,6 @@ const size_t kTimeLength = 8;
 
 void ReportError(const std::string& text) {
     VYXDebug::Report(VYX_DebugUnit_Firmware, VYX_DebugSeverity_Error, __FILE__, __LINE__, text);
-}
-
-std::string Hex(uint32_t value, int digits) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%0*X", digits, value);
-    return buf;
 }
 
 bool IsDesignNameChar(char c) {
@@ -84,8 +79,8 @@ public:
             return false;
         const uint8_t got = Byte(fPosition);
         if (got != key) {
-            fErrors << "Failed at byte offset " << fPosition << ", expected 0x" << Hex(key, 2) << ", instead got 0x"
-                    << Hex(got, 2);
+            fErrors << "Failed at byte offset " << fPosition << ", expected 0x" << QRX4FirmwareHex(key, 2) << ", instead got 0x"
+                    << QRX4FirmwareHex(got, 2);
             return false;
         }
         ++fPosition;
@@ -263,7 +258,7 @@ bool QRX4BitfileHeaderParser::ParseRawDesign(const std::string& text, std::ostre
     for (char c : value) {
         const bool digit = c >= '0' && c <= '9';
         if (!digit && !(c >= 'a' && c <= 'f')) {
-            errors << "Bad hex digit '" << c << "' (0x" << Hex(uint8_t(c), 4) << ") in UserID '" << value << "'";
+            errors << "Bad hex digit '" << c << "' (0x" << QRX4FirmwareHex(uint8_t(c), 4) << ") in UserID '" << value << "'";
             return false;
         }
         if (number <= 0xFFFFFFFFull)
@@ -380,14 +375,14 @@ bool CQRX4Bitfile::ReadAt(QRX4ByteBuffer& buffer, uint64_t offset, uint64_t leng
     fFile.clear();
     fFile.seekg(std::streamoff(offset), std::ios::beg);
     if (!fFile) {
-        SetLastError(offset ? "Seek failed to offset 0x" + Hex(uint32_t(offset), 8) + " (" + std::to_string(offset) + ")"
+        SetLastError(offset ? "Seek failed to offset 0x" + QRX4FirmwareHex(uint32_t(offset), 8) + " (" + std::to_string(offset) + ")"
                             : "Seek failed to offset 0",
                      false);
         return false;
     }
     fFile.read(static_cast<char*>(buffer.GetHostPointer()), std::streamsize(length));
     if (!fFile) {
-        const std::string count = "0x" + Hex(uint32_t(length), 8) + " (" + std::to_string(length) + ") bytes";
+        const std::string count = "0x" + QRX4FirmwareHex(uint32_t(length), 8) + " (" + std::to_string(length) + ") bytes";
         SetLastError((fFile.eof() ? "Unexpected EOF reading " : "I/O error reading ") + what + count, false);
         fFile.clear();
         return false;
@@ -409,7 +404,7 @@ uint32_t CQRX4Bitfile::GetProgramByteStream(QRX4ByteBuffer& buffer) {
     // A header from memory has no file to seek in: fail there before a
     // length taken from the header allocates anything.
     if (!fFile.is_open()) {
-        SetLastError("Seek failed to offset 0x" + Hex(offset, 8) + " (" + std::to_string(offset) + ")", false);
+        SetLastError("Seek failed to offset 0x" + QRX4FirmwareHex(offset, 8) + " (" + std::to_string(offset) + ")", false);
         return 0;
     }
     // A damaged length would otherwise allocate up to 4 GiB for a short file.

@@ -1,10 +1,9 @@
 #include "vyxqrx4/src/firmware/qrx4bitfilemanager.h"
 
-#include <cstdio>
-
 #include "vyxbase/system/vyxfileio.h"
 #include "vyxbase/vyxdebug.h"
 #include "vyxqrx4/src/firmware/qrx4bitfile.h"
+#include "vyxqrx4/src/firmware/qrx4firmwaretext.h"
 
 namespace {
 
@@ -15,11 +14,7 @@ void Report(int32_t severity, const char* method, const std::string& text, int l
                      std::string("CQRX4BitfileManager::") + method + ": " + text);
 }
 
-std::string Hex8(uint32_t value) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "0x%08X", value);
-    return buf;
-}
+std::string Hex8(uint32_t value) { return "0x" + QRX4FirmwareHex(value, 8); }
 
 uint32_t FlagsOf(const CQRX4Bitfile& bitfile) {
     if (bitfile.IsTandem())

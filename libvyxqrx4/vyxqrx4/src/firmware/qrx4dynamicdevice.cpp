@@ -3,13 +3,12 @@
 // and a partial bitstream.
 #include "vyxqrx4/src/card/qrx4card.h"
 
-#include <cstdio>
-
 #include "vyxbase/vyxdebug.h"
 #include "vyxqrx4/src/devices/qrx4devicenames.h"
 #include "vyxqrx4/src/driver/qrx4bytebuffer.h"
 #include "vyxqrx4/src/firmware/qrx4bitfile.h"
 #include "vyxqrx4/src/firmware/qrx4bitfilemanager.h"
+#include "vyxqrx4/src/firmware/qrx4firmwaretext.h"
 
 namespace {
 
@@ -55,11 +54,7 @@ void LoadReport(int32_t severity, const std::string& text, int line) {
                      "CQRX4Card::LoadDynamicDevice: " + text);
 }
 
-std::string Hex8(uint32_t value) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "0x%08X", value);
-    return buf;
-}
+std::string Hex8(uint32_t value) { return "0x" + QRX4FirmwareHex(value, 8); }
 
 }  // namespace
 

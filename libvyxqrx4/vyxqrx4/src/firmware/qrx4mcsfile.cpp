@@ -11,6 +11,7 @@
 #include "vyxbase/vyxdebug.h"
 #include "vyxqrx4/src/driver/qrx4bytebuffer.h"
 #include "vyxqrx4/src/firmware/qrx4bitfile.h"
+#include "vyxqrx4/src/firmware/qrx4firmwaretext.h"
 
 namespace {
 
@@ -23,12 +24,6 @@ const size_t kInfoLines = 50;
 // The bitfile's records end below the header text's segment.
 const uint64_t kMaxBitfileBytes = uint64_t(kHeaderUpper) << 16;
 const size_t kMaxHeaderTextBytes = 65536;
-
-std::string Hex(uint32_t value, int digits) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%0*X", digits, value);
-    return buf;
-}
 
 int HexValue(char c) {
     if (c >= '0' && c <= '9')
@@ -62,7 +57,7 @@ time_t CreationTime(const std::string& path) {
     return 0;
 }
 
-std::string ExtendedLinearAddressPrefix(uint16_t upper) { return ":02000004" + Hex(upper, 4); }
+std::string ExtendedLinearAddressPrefix(uint16_t upper) { return ":02000004" + QRX4FirmwareHex(upper, 4); }
 
 }  // namespace
 
@@ -150,7 +145,7 @@ bool CQRX4MCSfile::DecodeRecord(const std::string& line, std::vector<uint8_t>& o
         sum = uint8_t(sum + b);
     if (sum != 0) {
         const uint8_t want = uint8_t(outBytes.back() - sum);
-        outReason = "checksum 0x" + Hex(outBytes.back(), 2) + ", expected 0x" + Hex(want, 2);
+        outReason = "checksum 0x" + QRX4FirmwareHex(outBytes.back(), 2) + ", expected 0x" + QRX4FirmwareHex(want, 2);
         return false;
     }
     if (outBytes[3] == 4 && outBytes[0] != 2) {
@@ -311,13 +306,13 @@ uint32_t CQRX4MCSfile::ReadSegmentBytes(std::vector<uint8_t>& bytes, uint16_t up
 }
 
 void CQRX4MCSfile::WriteRecord(uint8_t type, uint16_t address, const uint8_t* data, size_t count) {
-    std::string line = ":" + Hex(uint32_t(count), 2) + Hex(address, 4) + Hex(type, 2);
+    std::string line = ":" + QRX4FirmwareHex(uint32_t(count), 2) + QRX4FirmwareHex(address, 4) + QRX4FirmwareHex(type, 2);
     uint8_t sum = uint8_t(count + (address >> 8) + (address & 0xFF) + type);
     for (size_t i = 0; i < count; ++i) {
-        line += Hex(data[i], 2);
+        line += QRX4FirmwareHex(data[i], 2);
         sum = uint8_t(sum + data[i]);
     }
-    line += Hex(uint8_t(0x100 - sum), 2);
+    line += QRX4FirmwareHex(uint8_t(0x100 - sum), 2);
     WriteLine(line);
 }
 
