@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -153,7 +155,11 @@ TEST_F(BitfileManager, FolderAddsEveryBitfileAndCountsThem) {
     const std::string same = Make("same.bit", 0x01000004, ";CLEAR=TRUE", 4);
     ASSERT_TRUE(manager.AddFile(same));
     FirmwareLog log;
+    char before[4096], after[4096];
+    ASSERT_TRUE(::getcwd(before, sizeof before));
     ASSERT_TRUE(manager.AddDirectory(folder.Path()));
+    ASSERT_TRUE(::getcwd(after, sizeof after));
+    EXPECT_STREQ(before, after);  // other threads resolve relative paths meanwhile
     EXPECT_EQ(4u, manager.GetNumBitfiles());  // the same path again gives a second record
     EXPECT_EQ(1, log.Count("CQRX4BitfileManager::AddDirectory: 3 bitfile(s) added from directory '" + folder.Path() +
                            "'"));
