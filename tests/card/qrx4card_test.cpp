@@ -233,7 +233,7 @@ TEST(CQRX4CardClosed, WritingTheBitfileRecordFails) {
 }
 
 TEST_F(CardIdentity, RefusedBitstreamWriteCountsTheAttemptOnly) {
-    // The simulated driver has no bitstream loader: it refuses the record.
+    RefuseRecord("btst");
     SimPoke(10643, 0x00020001);
     uint8_t data[16] = {};
     EXPECT_FALSE(card->BitstreamWrite(QRX4ByteBuffer(data, sizeof data), false, false));

@@ -272,7 +272,7 @@ struct PeripheryCase {
 };
 TEST_F(SimDriver, PeripheryRecordsAreNotSupported) {
     const PeripheryCase cases[] = {{"stat", 120, 108}, {"xfer", 600, 588}, {"stmp", 200, 192},
-                                   {"btst", 264, 256}, {"bflk", 200, 192}, {"stch", 248, 240}};
+                                   {"bflk", 200, 192}, {"stch", 248, 240}};
     for (const PeripheryCase& c : cases) {
         SCOPED_TRACE(c.type);
         std::vector<uint8_t> rec = Record(c.type, c.size, c.trailerAt);

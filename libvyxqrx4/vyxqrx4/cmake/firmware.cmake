@@ -1,6 +1,12 @@
-# Firmware files and flash: only the bitfile header reader and the SPI flash
-# entry points the driver interface calls, both without flash access yet.
+# Firmware files: bitfiles and their device tables, the bitfile manager and
+# the card's dynamic firmware, Intel-HEX flash images, and the SPI flash
+# entry points the driver interface calls (no flash access yet).
 target_sources(vyxqrx4 PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/../src/firmware/qrx4bitfile.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/firmware/qrx4bitfiletables.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/firmware/qrx4designnames.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/firmware/qrx4bitfilemanager.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/firmware/qrx4dynamicdevice.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/firmware/qrx4mcsfile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../src/firmware/qrx4axispiflash.cpp
 )

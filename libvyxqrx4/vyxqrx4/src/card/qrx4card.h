@@ -5,6 +5,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "vyxqrx4/src/driver/qrx4registerrecord.h"
 #include "vyxqrx4/src/vocab/qrx4channeldefines.h"
@@ -109,6 +110,26 @@ public:
     // Raw serial words, registers 54 and 55; 0 when unreadable.
     virtual uint32_t GetSerialNumberLow();
     virtual uint32_t GetSerialNumberHigh();
+
+    // --- Dynamic partial-bitstream loading (firmware/qrx4dynamicdevice.cpp).
+    // The queries answer false, an empty set or DEVICE_ID_NOTFOUND on any
+    // failure; the load logs its failure. The bitfiles are the process's,
+    // shared by every card, and not locked: callers serialise these calls. ---
+    virtual bool IsDynamicDevice();
+    virtual bool IsDynamicFirmwareLoaded();
+    virtual QRX4DeviceID GetBaseFirmwareDeviceID();
+    virtual std::vector<QRX4DeviceID> GetDynamicDeviceList();
+    virtual std::set<QRX4DeviceID> GetDynamicDeviceIDs();
+    virtual bool CanLoadDynamicDevice(QRX4DeviceID id);
+    // Writes the running design's clear bitstream, then id's partial one.
+    virtual bool LoadDynamicDevice(QRX4DeviceID id);
+    virtual bool AddDynamicBitfile(const std::string& path);
+    virtual bool AddDynamicDirectory(const std::string& folder);
+    // Register 195: design ID, version, bitfile ID, version from the top byte
+    // down; 0 first.
+    virtual bool GetRunningFirmwareUserID(uint32_t& outValue);
+    // Bit 8 of register 63, on devices that can force a reload.
+    virtual bool SetForceReload(bool force);
 
     // --- Register API (registers/). This group is not complete: the other
     // getters and setters of the register API join it in the same files. ---

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "vyxqrx4/src/linux/sim/qrx4simbitstream.h"
 #include "vyxqrx4/src/linux/sim/qrx4simconfig.h"
 #include "vyxqrx4/src/linux/sim/qrx4simmcu.h"
 #include "vyxqrx4/src/linux/sim/qrx4simst2110.h"
@@ -393,6 +394,8 @@ uint32_t QRX4SimCard::Write(uint32_t reg, uint32_t value, uint32_t mask, uint32_
     default:
         if (QRX4SimOwnership::IsOwnershipRegister(reg))
             return QRX4SimOwnership::Write(*this, reg, (Peek(reg) & ~mask) | bits);
+        if (QRX4SimBitstream::IsBitstreamRegister(reg))
+            return QRX4SimBitstream::Write(*this, reg, (Peek(reg) & ~mask) | bits);
         break;
     }
     if (uint32_t* p = Storage(reg, true))

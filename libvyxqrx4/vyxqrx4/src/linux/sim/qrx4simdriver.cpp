@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "vyxqrx4/src/linux/sim/qrx4simbitstream.h"
 #include "vyxqrx4/src/linux/sim/qrx4simbytes.h"
 #include "vyxqrx4/src/linux/sim/qrx4simcard.h"
 #include "vyxqrx4/src/linux/sim/qrx4simstate.h"
@@ -484,6 +485,8 @@ uint32_t QRX4SimDriver::TaggedMessage(QRX4SimCard& card, uint8_t* buf, uint32_t 
             std::memcpy(data.pointer, block.data(), std::min<size_t>(block.size(), data.count));
         return 0;
     }
-    // Streaming, statistics, bitstream and buffer-lock records: not on this card.
+    if (type == FourCC("btst"))
+        return QRX4SimBitstream::Message(card, buf, inLength, aux);
+    // Streaming, statistics and buffer-lock records: not on this card.
     return kErrorNotSupported;
 }
