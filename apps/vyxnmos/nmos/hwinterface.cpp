@@ -11,6 +11,7 @@
 
 #include "nmos/flow.h"
 #include "nmos/resource.h"
+#include "vyxqrx4/src/st2110/qrx4sdprate.h"
 #include "vyxqrx4/src/vocab/qrx4formatdescriptor.h"
 #include "vyxqrx4/src/vocab/qrx4videoutils.h"
 
@@ -22,9 +23,6 @@ const int kFetchTimeoutMs = 5000;
 const qint64 kFetchMaxBytes = 1024 * 1024;
 // A full grandmaster id: eight two-digit bytes joined by "-".
 const int kGrandmasterChars = 23;
-
-const char* const kSdpRates[] = {"00", "60", "60000/1001", "30", "30000/1001", "25", "24", "24000/1001",
-                                 "50", "48", "48000/1001", "120", "120000/1001", "15", "15000/1001"};
 
 bool isSegmentedFrame(QRX4VideoFormat vf)
 {
@@ -96,13 +94,6 @@ bool NetworkInterfaceInfo::operator==(const NetworkInterfaceInfo& o) const
            switchPortId == o.switchPortId;
 }
 
-QString QRX4FrameRateToSdpRate(QRX4FrameRate rate)
-{
-    if (uint32_t(rate) < sizeof(kSdpRates) / sizeof(kSdpRates[0]))
-        return QLatin1String(kSdpRates[rate]);
-    return QStringLiteral("00");
-}
-
 HWInterface::HWInterface(QObject* parent, Mdns* mdnsObject) : QObject(parent), mdns(mdnsObject)
 {
     gInstance.store(this);
@@ -162,7 +153,8 @@ QString HWInterface::buildSdp(const SdpStreamInfo& info)
         rtpmap = QStringLiteral("a=rtpmap:") + pt + QStringLiteral(" raw/90000");
         fmtp = QStringLiteral("a=fmtp:") + pt + QStringLiteral(" sampling=YCbCr-4:2:2; width=") +
                QString::number(fd.pixelsPerLine) + QStringLiteral("; height=") + QString::number(fd.lines) +
-               QStringLiteral("; exactframerate=") + QRX4FrameRateToSdpRate(QRX4VideoFormatToFrameRate(vf)) +
+               QStringLiteral("; exactframerate=") +
+               QString::fromStdString(QRX4FrameRateToSdpRate(QRX4VideoFormatToFrameRate(vf))) +
                QStringLiteral("; depth=10; TCS=SDR; colorimetry=") +
                (isStandardDefinition601(vf) ? QStringLiteral("BT601") : QStringLiteral("BT709")) +
                QStringLiteral("; PM=2110GPM; SSN=ST2110-20:2017; TP=2110TPN; ") + scan;
