@@ -11,6 +11,7 @@
 
 #include "nmos/flow.h"
 #include "nmos/resource.h"
+#include "vyxqrx4/src/st2110/qrx4sdprate.h"
 #include "vyxqrx4/src/vocab/qrx4formatdescriptor.h"
 #include "vyxqrx4/src/vocab/qrx4videoutils.h"
 
@@ -22,9 +23,6 @@ const int kFetchTimeoutMs = 5000;
 const qint64 kFetchMaxBytes = 1024 * 1024;
 // A full grandmaster id: eight two-digit bytes joined by "-".
 const int kGrandmasterChars = 23;
-
-const char* const kSdpRates[] = {"00", "60", "60000/1001", "30", "30000/1001", "25", "24", "24000/1001",
-                                 "50", "48", "48000/1001", "120", "120000/1001", "15", "15000/1001"};
 
 bool isSegmentedFrame(QRX4VideoFormat vf)
 {
@@ -70,20 +68,6 @@ bool isStandardDefinition601(QRX4VideoFormat vf)
     return vf >= QRX4_FORMAT_525i59_94 && vf <= QRX4_FORMAT_625sf25;
 }
 
-// One "SGRP" per four channels, then "ST" and "M" for what is left, so the
-// groups always add up to the channel count.
-QString channelGroups(int channels)
-{
-    QStringList groups;
-    for (int i = 0; i < channels / 4; ++i)
-        groups << QStringLiteral("SGRP");
-    if (channels % 4 >= 2)
-        groups << QStringLiteral("ST");
-    if (channels % 2)
-        groups << QStringLiteral("M");
-    return groups.join(QLatin1Char(',')) + QLatin1Char(')');
-}
-
 void logToInstance(AppLog::Kind kind, const QString& text, const char* file, int line)
 {
     HWInterface::log(HWInterface::MsgType(kind), text, file, line);
@@ -94,13 +78,6 @@ bool NetworkInterfaceInfo::operator==(const NetworkInterfaceInfo& o) const
 {
     return name == o.name && macAddress == o.macAddress && switchChassisId == o.switchChassisId &&
            switchPortId == o.switchPortId;
-}
-
-QString QRX4FrameRateToSdpRate(QRX4FrameRate rate)
-{
-    if (uint32_t(rate) < sizeof(kSdpRates) / sizeof(kSdpRates[0]))
-        return QLatin1String(kSdpRates[rate]);
-    return QStringLiteral("00");
 }
 
 HWInterface::HWInterface(QObject* parent, Mdns* mdnsObject) : QObject(parent), mdns(mdnsObject)
@@ -162,7 +139,8 @@ QString HWInterface::buildSdp(const SdpStreamInfo& info)
         rtpmap = QStringLiteral("a=rtpmap:") + pt + QStringLiteral(" raw/90000");
         fmtp = QStringLiteral("a=fmtp:") + pt + QStringLiteral(" sampling=YCbCr-4:2:2; width=") +
                QString::number(fd.pixelsPerLine) + QStringLiteral("; height=") + QString::number(fd.lines) +
-               QStringLiteral("; exactframerate=") + QRX4FrameRateToSdpRate(QRX4VideoFormatToFrameRate(vf)) +
+               QStringLiteral("; exactframerate=") +
+               QString::fromStdString(QRX4FrameRateToSdpRate(QRX4VideoFormatToFrameRate(vf))) +
                QStringLiteral("; depth=10; TCS=SDR; colorimetry=") +
                (isStandardDefinition601(vf) ? QStringLiteral("BT601") : QStringLiteral("BT709")) +
                QStringLiteral("; PM=2110GPM; SSN=ST2110-20:2017; TP=2110TPN; ") + scan;
@@ -170,7 +148,8 @@ QString HWInterface::buildSdp(const SdpStreamInfo& info)
         int channels = 0, packetTime = 0;
         getAudioFormat(info.card, info.stream, channels, packetTime);
         rtpmap = QStringLiteral("a=rtpmap:") + pt + QStringLiteral(" L24/48000/") + QString::number(channels);
-        fmtp = QStringLiteral("a=fmtp:") + pt + QStringLiteral(" channel-order=SMPTE2110.(") + channelGroups(channels);
+        fmtp = QStringLiteral("a=fmtp:") + pt + QStringLiteral(" channel-order=SMPTE2110.(") +
+               QString::fromStdString(QRX4SdpChannelGroups(uint32_t(qMax(channels, 0)))) + QLatin1Char(')');
         ptime = packetTime == 0 ? QStringLiteral("a=ptime:0.125") : QStringLiteral("a=ptime:1.000");
     } else {
         rtpmap = QStringLiteral("a=rtpmap:") + pt + QStringLiteral(" smpte291/90000");

@@ -34,9 +34,6 @@ struct SdpStreamInfo {
     int destinationPort[2] = {0, 0};
 };
 
-// The "exactframerate=" text of a frame rate; "00" for a rate without one.
-QString QRX4FrameRateToSdpRate(QRX4FrameRate rate);
-
 // The node's only view of the hardware. Exactly one instance lives in the
 // process; it is also the log channel of the whole application layer.
 //

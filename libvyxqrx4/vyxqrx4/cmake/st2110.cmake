@@ -8,4 +8,8 @@ target_sources(vyxqrx4 PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/../src/st2110/qrx4receivestreamsettings.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../src/st2110/qrx4transmitstreamsettings.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../src/st2110/qrx4st2110settings.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/st2110/qrx4st2110transmit.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/st2110/qrx4st2110sdpwriter.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/st2110/qrx4st2110sdpparser.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/st2110/qrx4sdprate.cpp
 )

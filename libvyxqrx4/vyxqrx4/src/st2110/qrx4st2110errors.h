@@ -28,10 +28,16 @@ enum QRX4St2110Error : int32_t {
     kQRX4ErrCommandRefused = 26,
     kQRX4ErrRequestTooLong = 27,    // the request would not fit the request buffer; nothing written
     kQRX4ErrSdpTooLong = 28,
+    kQRX4ErrSdpEmpty = 30,          // the SDP parsers: no text
+    kQRX4ErrSdpNoSession = 31,      // no "v=", no "o=" after it, or no accepted 4K group line
+    kQRX4ErrSdpNoVideo = 33,        // no "m=video"
+    kQRX4ErrSdpNoAudio = 34,        // no "m=audio"
     kQRX4ErrLldpNeighbors = 38,
     kQRX4ErrBadCommandValue = 39,   // a value would break the request's key=value list; nothing written
     kQRX4ErrTextNotWritten = 40,    // a text word of the request was not taken by the FIFO
     kQRX4ErrReplyTextMissing = 41,  // a text word of the reply did not arrive
+    kQRX4ErrTransmitBusy = 42,      // a transmit network block stayed busy after being stopped
+    kQRX4ErrNoAudioChannels = 43,   // an audio transmitter of no channels (the channel word would wrap)
 };
 
 #endif
