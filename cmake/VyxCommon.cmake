@@ -58,6 +58,10 @@ endfunction()
 # One GoogleTest executable per library, its tests listed by the fragments in
 # the folder's cmake/ directory (each fragment: target_sources(<name> ...)). Further
 # arguments are more test properties (ENVIRONMENT ...).
+# VYX_TEST_SHARDS > 0 runs each executable as that many shard tests instead of a
+# test per case (the sanitizer builds).
+set(VYX_TEST_SHARDS 0 CACHE STRING "Shard processes per test executable; 0: a test per case")
+
 function(vyx_test_executable name label)
   add_executable(${name})
   target_link_libraries(${name} PRIVATE vyx_warnings GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
@@ -71,6 +75,19 @@ function(vyx_test_executable name label)
       file(WRITE ${stub} "#include <gtest/gtest.h>\nTEST(Placeholder, NoTestsYet) {}\n")
     endif()
     target_sources(${name} PRIVATE ${stub})
+  endif()
+  if(VYX_TEST_SHARDS GREATER 0)
+    # A few processes per executable, each running every Nth case: starting an
+    # instrumented process costs more than most cases take.
+    cmake_parse_arguments(_vyx "" "" "ENVIRONMENT" ${ARGN})
+    foreach(shard RANGE 1 ${VYX_TEST_SHARDS})
+      math(EXPR index "${shard} - 1")
+      add_test(NAME ${name}.shard${shard} COMMAND ${name} --gtest_brief=1)
+      set_tests_properties(${name}.shard${shard} PROPERTIES LABELS ${label}
+        ENVIRONMENT "GTEST_TOTAL_SHARDS=${VYX_TEST_SHARDS};GTEST_SHARD_INDEX=${index};${_vyx_ENVIRONMENT}"
+        ${_vyx_UNPARSED_ARGUMENTS})
+    endforeach()
+    return()
   endif()
   # Cases are named by their generators; the value dumps gtest adds to the
   # listing stay out of the test names.

@@ -29,6 +29,8 @@ private:
 };
 
 bool pathExists(const std::string& path);
+// mkdir -p without a shell: forking a large test process is slow under the sanitizers.
+bool makeFolders(const std::string& path);
 void writeTextFile(const std::string& path, const std::string& text);
 std::string readTextFile(const std::string& path);
 

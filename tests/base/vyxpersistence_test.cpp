@@ -111,7 +111,7 @@ protected:
     void SetUp() override
     {
         ASSERT_FALSE(dir.path().empty());
-        ASSERT_EQ(0, mkdirSystem());
+        ASSERT_TRUE(makeFolders(systemDir));
     }
     // The machine-wide file of device A with "k" = 1; its path.
     std::string storeFirstValue(VYXPersistence& store)
@@ -123,7 +123,6 @@ protected:
         store.GetPath(path);
         return path;
     }
-    int mkdirSystem() { return std::system(("mkdir -p '" + systemDir + "'").c_str()); }
 
     TempFolder dir;
     std::string userDir = dir.path() + "/user/";
@@ -151,7 +150,7 @@ TEST_F(Persistence, PathFollowsTheStoreFolders)
 
 TEST_F(Persistence, ReadingAMissingFileCreatesNothing)
 {
-    ASSERT_EQ(0, std::system(("mkdir -p '" + userDir + "'").c_str()));
+    ASSERT_TRUE(makeFolders(userDir));
     VYXPersistence store;
     store.SetParams(kAppId, kDevice, "A", false);
     int32_t value = 42;
@@ -311,7 +310,7 @@ TEST_F(Persistence, FailedBackupKeepsTheFile)
     const time_t now = std::time(nullptr);
     for (time_t t = now; t <= now + 60; ++t) {
         const std::string blocker = path + backupSuffix(t);
-        ASSERT_EQ(0, std::system(("mkdir -p '" + blocker + "'").c_str()));
+        ASSERT_TRUE(makeFolders(blocker));
         writeTextFile(blocker + "/in-the-way", "x");
     }
 

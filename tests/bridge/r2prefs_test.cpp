@@ -435,7 +435,7 @@ TEST_F(R2PrefsLog, FirstUseReportsTheMissingFileAndTouchesNothing)
 
 TEST_F(R2PrefsLog, DamagedDatabaseIsMovedAside)
 {
-    ASSERT_EQ(0, std::system(("mkdir -p '" + userDir + "'").c_str()));
+    ASSERT_TRUE(makeFolders(userDir));
     writeDamagedDb();
     const time_t before = std::time(nullptr);
     R2Prefs prefs;
@@ -464,11 +464,11 @@ TEST_F(R2PrefsLog, DamagedDatabaseIsMovedAside)
 // Regression: a backup that could not be made fell back to deleting the damaged file.
 TEST_F(R2PrefsLog, FailedBackupKeepsTheFile)
 {
-    ASSERT_EQ(0, std::system(("mkdir -p '" + userDir + "'").c_str()));
+    ASSERT_TRUE(makeFolders(userDir));
     writeDamagedDb();
     const time_t now = std::time(nullptr);
     for (time_t t = now; t <= now + 60; ++t) {
-        ASSERT_EQ(0, std::system(("mkdir -p '" + backupName(t) + "'").c_str()));
+        ASSERT_TRUE(makeFolders(backupName(t)));
         writeTextFile(backupName(t) + "/in-the-way", "x");
     }
     R2Prefs prefs;

@@ -22,7 +22,7 @@ protected:
     void SetUp() override
     {
         ASSERT_FALSE(dir.path().empty());
-        ASSERT_EQ(0, std::system(("mkdir -p '" + systemDir + "'").c_str()));
+        ASSERT_TRUE(makeFolders(systemDir));
     }
 
 public:

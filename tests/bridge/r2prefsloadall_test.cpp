@@ -229,7 +229,7 @@ TEST_F(LoadAll, StoredRecordReplacesTheImage)
 
 TEST_F(LoadAll, ReadsOnlyTheMachineWideDatabaseAndOnlyOnce)
 {
-    ASSERT_EQ(0, std::system(("mkdir -p '" + userDir + "'").c_str()));
+    ASSERT_TRUE(makeFolders(userDir));
     userStore().setInt("Video Format", 9);
     Db machine = systemStore();
     machine.setInt("Tab Choice", 4);

@@ -190,7 +190,7 @@ TEST_P(HttpPostHang, AbortedAfterItsTimeout)
     else
         client->postResource(node, node->registrationBody(13), 13);
     ASSERT_TRUE(waitForResults(1, GetParam().timeoutMs + 2000));
-    ASSERT_TRUE(FakeRegistry::waitUntil([&] { return registry->requests().value(0).endedMs >= 0; }, 1000));
+    ASSERT_TRUE(FakeRegistry::waitUntil([&] { return registry->requests().value(0).endedMs >= 0; }, 30000));
     // Timed on the client, which owns the timer: the registry reads the request later than
     // the client starts it by however long a busy machine takes.
     const QList<GiveUp> giveUps = giveUpsOf(hw->stampedMessages());

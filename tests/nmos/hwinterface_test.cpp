@@ -61,13 +61,22 @@ TEST_F(HWInterfaceLog, MessageFromAWorkerArrivesOnTheObjectsThread)
         [] { HWInterface::log(HWInterface::MsgDnsDebug, QStringLiteral("from worker"), kFile, 77); }));
     worker->start();
     ASSERT_TRUE(worker->wait(5000));
-    EXPECT_TRUE(hw.loggedMessages().isEmpty()) << "queued: nothing before the event loop runs";
+    // Only this test's own message counts: in a process that ran other tests
+    // first, their late workers may still log to the current interface.
+    const auto fromWorker = [this] {
+        QList<FakeHW::LoggedMessage> mine;
+        for (const FakeHW::LoggedMessage& m : hw.loggedMessages())
+            if (m.file == QLatin1String(kFile))
+                mine.append(m);
+        return mine;
+    };
+    EXPECT_TRUE(fromWorker().isEmpty()) << "queued: nothing before the event loop runs";
 
     QElapsedTimer t;
     t.start();
-    while (hw.loggedMessages().isEmpty() && t.elapsed() < 5000)
+    while (fromWorker().isEmpty() && t.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    const QList<FakeHW::LoggedMessage> got = hw.loggedMessages();
+    const QList<FakeHW::LoggedMessage> got = fromWorker();
     ASSERT_EQ(1, got.size());
     EXPECT_EQ(HWInterface::MsgDnsDebug, got[0].type);
     EXPECT_EQ(QStringLiteral("from worker"), got[0].msg);

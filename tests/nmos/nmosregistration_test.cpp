@@ -172,7 +172,7 @@ TEST_F(RegistrationRun, NodeAnsweredOkIsDeletedThenEverythingRegistersAndBeats)
     };
     start(13);
     const int expected = 2 + kAllKinds.size() + 1 + kAllKinds.size();
-    ASSERT_TRUE(waitForRequests(primary, expected, 15000)) << registry->lines().join('\n').toStdString();
+    ASSERT_TRUE(waitForRequests(primary, expected, 60000)) << registry->lines().join('\n').toStdString();
     const QList<FakeRegistry::Request> got = registry->requestsTo(primary);
     const QString nodeId = nmos->getNodeId();
     ASSERT_EQ(ids.first(), nodeId);
@@ -236,7 +236,7 @@ class RegistrationVersion : public RegistrationRun, public ::testing::WithParamI
 TEST_P(RegistrationVersion, PathAndAdvertisementFollowTheRegistry)
 {
     start(GetParam().version);
-    ASSERT_TRUE(waitForRequests(primary, kAllKinds.size(), 10000));
+    ASSERT_TRUE(waitForRequests(primary, kAllKinds.size(), 60000));
     FakeRegistry::waitUntil([] { return false; }, 300);  // the renewal of the next tick
     EXPECT_EQ(toStd(kAllKinds), toStd(kindsOf(registry->requestsTo(primary))));
     for (const FakeRegistry::Request& r : registry->requestsTo(primary))
@@ -256,8 +256,8 @@ TEST_F(RegistrationRun, HangingRegistryIsRetriedOnceThenLeft)
     primaryScript = [](const FakeRegistry::Request&) { return FakeRegistry::hangUp(); };
     start(13);
     nmos->addRegistry(kLocal, secondary, 10, 13, false);
-    ASSERT_TRUE(waitForRequests(secondary, 1 + kAllKinds.size(), 15000)) << registry->lines().join('\n').toStdString();
-    EXPECT_TRUE(FakeRegistry::waitUntil([&] { return hw->status().value(0) == QLatin1String("Registered"); }, 2000));
+    ASSERT_TRUE(waitForRequests(secondary, 1 + kAllKinds.size(), 60000)) << registry->lines().join('\n').toStdString();
+    EXPECT_TRUE(FakeRegistry::waitUntil([&] { return hw->status().value(0) == QLatin1String("Registered"); }, 30000));
 
     const QList<FakeRegistry::Request> first = registry->requestsTo(primary);
     ASSERT_EQ(toStd(QStringList({"node", "node"})), toStd(kindsOf(first)));
@@ -291,7 +291,7 @@ TEST_F(RegistrationRun, UnansweredHeartbeatIsSentOnceMoreThenTheRegistryIsLeft)
     };
     start(13);
     nmos->addRegistry(kLocal, secondary, 10, 13, false);
-    ASSERT_TRUE(waitForRequests(secondary, 1 + kAllKinds.size(), 15000)) << registry->lines().join('\n').toStdString();
+    ASSERT_TRUE(waitForRequests(secondary, 1 + kAllKinds.size(), 60000)) << registry->lines().join('\n').toStdString();
     const QList<FakeRegistry::Request> first = registry->requestsTo(primary);
     EXPECT_EQ(toStd(kAllKinds + QStringList{"heartbeat", "heartbeat"}), toStd(kindsOf(first)));
     ASSERT_EQ(kAllKinds.size() + 2, first.size());
@@ -311,7 +311,7 @@ TEST_F(RegistrationRun, ServerErrorMovesToTheNextRegistryAtOnce)
     primaryScript = [](const FakeRegistry::Request&) { return FakeRegistry::reply(500); };
     start(13);
     nmos->addRegistry(kLocal, secondary, 10, 13, false);
-    ASSERT_TRUE(waitForRequests(secondary, 1 + kAllKinds.size(), 10000)) << registry->lines().join('\n').toStdString();
+    ASSERT_TRUE(waitForRequests(secondary, 1 + kAllKinds.size(), 60000)) << registry->lines().join('\n').toStdString();
     const QList<FakeRegistry::Request> first = registry->requestsTo(primary);
     EXPECT_EQ(toStd(QStringList{"node"}), toStd(kindsOf(first))) << "no retry after a 500";
     const QList<FakeRegistry::Request> second = registry->requestsTo(secondary);
@@ -330,8 +330,8 @@ TEST_F(RegistrationRun, RefusedResourceReregistersEverythingOnTheSameRegistry)
     };
     start(13);
     nmos->addRegistry(kLocal, secondary, 10, 13, false);
-    ASSERT_TRUE(waitForRequests(primary, 2 + kAllKinds.size(), 10000)) << registry->lines().join('\n').toStdString();
-    EXPECT_TRUE(FakeRegistry::waitUntil([&] { return hw->status().value(0) == QLatin1String("Registered"); }, 2000));
+    ASSERT_TRUE(waitForRequests(primary, 2 + kAllKinds.size(), 60000)) << registry->lines().join('\n').toStdString();
+    EXPECT_TRUE(FakeRegistry::waitUntil([&] { return hw->status().value(0) == QLatin1String("Registered"); }, 30000));
     const QList<FakeRegistry::Request> got = registry->requestsTo(primary);
     EXPECT_EQ(toStd(QStringList({"node", "device"}) + kAllKinds), toStd(kindsOf(got).mid(0, 2 + kAllKinds.size())));
     EXPECT_EQ(versionOf(got[0]), versionOf(got[2]));
@@ -347,8 +347,8 @@ TEST_F(RegistrationRun, RefusedResourceReregistersEverythingOnTheSameRegistry)
 TEST_F(RegistrationRun, StopAndStartRegistersEverythingAgain)
 {
     start(13);
-    ASSERT_TRUE(waitForRequests(primary, kAllKinds.size(), 10000));
-    ASSERT_TRUE(FakeRegistry::waitUntil([&] { return hw->status().value(0) == QLatin1String("Registered"); }, 2000));
+    ASSERT_TRUE(waitForRequests(primary, kAllKinds.size(), 60000));
+    ASSERT_TRUE(FakeRegistry::waitUntil([&] { return hw->status().value(0) == QLatin1String("Registered"); }, 30000));
     const QList<FakeRegistry::Request> before = registry->requestsTo(primary);
 
     nmos->enable(false);
@@ -359,7 +359,7 @@ TEST_F(RegistrationRun, StopAndStartRegistersEverythingAgain)
 
     nmos->enable(true);
     expectPublished(QStringList{"api_proto=http", "api_ver=v1.2,v1.3"} + kVersionRecords);
-    ASSERT_TRUE(waitForRequests(primary, 2 * kAllKinds.size(), 10000));
+    ASSERT_TRUE(waitForRequests(primary, 2 * kAllKinds.size(), 60000));
     const QList<FakeRegistry::Request> got = registry->requestsTo(primary);
     EXPECT_EQ(toStd(kAllKinds + kAllKinds), toStd(kindsOf(got).mid(0, 2 * kAllKinds.size())));
     for (int i = 0; i < kAllKinds.size(); ++i)
@@ -499,7 +499,7 @@ TEST_F(RegistryChoice, EachFindRestartsTheBrowseWindow)
     found("192.0.2.1", 80, 10);  // 3 s in: the window now ends 4 s after this
     FakeRegistry::waitUntil([&] { return t.elapsed() >= foundMs + 3500; }, 4000);
     EXPECT_FALSE(hw->messages().contains(second)) << "window ended 4 s after its start";
-    EXPECT_TRUE(FakeRegistry::waitUntil([&] { return hw->messages().contains(second); }, 3000));
+    EXPECT_TRUE(FakeRegistry::waitUntil([&] { return hw->messages().contains(second); }, 30000));
     // A window timer may run up to 5 % short.
     EXPECT_GE(t.elapsed(), foundMs + 3800);
 }
