@@ -40,6 +40,11 @@ missing=()
 for p in "${PKGS[@]}"; do
   [[ "$installed" == *" $p "* ]] || missing+=("$p")
 done
+# Node.js and npm run the interop tests' outside peers; a machine may have its
+# own build of them, which the Debian packages must not replace.
+if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
+  missing+=(nodejs npm)
+fi
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 SUDO=""
