@@ -220,6 +220,29 @@ TEST_F(EmberConnection, StoppingTheProviderClosesEveryConnection)
     EXPECT_TRUE(b->waitForDisconnect());
 }
 
+bool logged(FakeHW* hw, const char* text)
+{
+    QCoreApplication::sendPostedEvents();
+    for (const auto& m : hw->loggedMessages()) {
+        if (m.msg == QLatin1String(text))
+            return true;
+    }
+    return false;
+}
+
+TEST_F(EmberConnection, SwitchStartsAndStopsTheProvider)
+{
+    EXPECT_TRUE(logged(hw, "starting Ember"));
+    nmos->setEmberSwitchForTest(false);
+    EXPECT_TRUE(logged(hw, "stopping Ember"));
+    EXPECT_EQ(nullptr, nmos->emberServerForTest());
+    // Off from construction: only the switch starts it.
+    Nmos fresh(nullptr, hw, nullptr);
+    fresh.setHttpEndpoint(0, QStringLiteral("127.0.0.1"));
+    fresh.startStopEmber();
+    EXPECT_EQ(nullptr, fresh.emberServerForTest());
+}
+
 TEST_F(EmberConnection, FailedListenIsLogged)
 {
     QTcpServer taken;
