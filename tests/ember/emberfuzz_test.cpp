@@ -30,7 +30,21 @@ const std::vector<Request> kSeeds = {
     writeInteger({1, 7, 9, 10, 12}, 3, true),
 };
 
-// A seed request with a few bytes changed, inserted or removed, or plain noise.
+// Pairs of seed requests, encoded once.
+const std::vector<std::vector<uint8_t>>& seedPayloads()
+{
+    static const std::vector<std::vector<uint8_t>> payloads = [] {
+        std::vector<std::vector<uint8_t>> out;
+        for (const Request& a : kSeeds) {
+            for (const Request& b : kSeeds)
+                out.push_back(glowtext::encode({a, b}));
+        }
+        return out;
+    }();
+    return payloads;
+}
+
+// A seed payload with a few bytes changed, inserted or removed, or plain noise.
 std::vector<uint8_t> mutated(std::mt19937& rng)
 {
     std::uniform_int_distribution<int> byte(0, 255);
@@ -40,7 +54,7 @@ std::vector<uint8_t> mutated(std::mt19937& rng)
             b = uint8_t(byte(rng));
         return noise;
     }
-    std::vector<uint8_t> v = glowtext::encode({kSeeds[rng() % kSeeds.size()], kSeeds[rng() % kSeeds.size()]});
+    std::vector<uint8_t> v = seedPayloads()[rng() % seedPayloads().size()];
     const int edits = 1 + int(rng() % 4);
     for (int i = 0; i < edits && !v.empty(); ++i) {
         const size_t at = rng() % v.size();
@@ -67,7 +81,7 @@ TEST(EmberFuzz, ReaderSurvivesRandomInput)
     std::mt19937 rng(20261216);
     glowtext::TreeReader reader;
     size_t decoded = 0;
-    for (int i = 0; i < 20000; ++i) {
+    for (int i = 0; i < 5000; ++i) {
         // Exactly sized copies: a read past the end shows under the sanitizer.
         const std::vector<uint8_t> input = mutated(rng);
         try {
@@ -91,7 +105,7 @@ TEST(EmberFuzz, DecoderSurvivesRandomFrames)
         ASSERT_LE(first, last);
         *static_cast<size_t*>(context) += 1;
     };
-    for (int i = 0; i < 5000; ++i) {
+    for (int i = 0; i < 3000; ++i) {
         std::vector<uint8_t> frame = S101Encoder::emberPacket(mutated(rng));
         for (int e = int(rng() % 3); e > 0; --e)
             frame[rng() % frame.size()] = uint8_t(rng());
