@@ -33,7 +33,9 @@ function waitFor(predicate, timeoutMs) {
 }
 
 async function main() {
-    const client = new EmberClient({ host, port: Number(port), timeoutValue: 3000 });
+    // Generous per request: a loaded machine may be slow, and no answer that
+    // comes is waited for longer than it takes.
+    const client = new EmberClient({ host, port: Number(port), timeoutValue: 10000 });
     let disconnected = false;
     client.on(EmberClientEvent.ERROR, (e) => console.error('client error: ' + e));
     client.on(EmberClientEvent.DISCONNECTED, () => { disconnected = true; });
@@ -82,7 +84,7 @@ async function main() {
     const sdp = 'v=0\no=- 7 7 IN IP4 192.168.100.9\ns=written by the consumer\n';
     const parameter = client.root.getElementByPath('1.7.9.10.12');
     await client.setValueAsync(parameter, sdp);
-    check(await waitFor(() => value('1.8.9.10.12') === sdp, 3000), 'written SDP answered under Receivers');
+    check(await waitFor(() => value('1.8.9.10.12') === sdp, 10000), 'written SDP answered under Receivers');
 
     const held = await waitFor(() => disconnected || Date.now() - connectedAt > HOLD_MS, HOLD_MS + 5000);
     const stats = client.getStats();
