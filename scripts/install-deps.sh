@@ -31,7 +31,7 @@ PKGS=(
   wrk                          # bench/ scripts
   curl
   python3
-  nodejs                       # the st2110 tests' SDP checker peer (npm package, tests/package.json)
+  nodejs                       # the tests' outside peers: SDP checker, Ember+ consumer (tests/package.json)
 )
 # One query for all of them: the package database is read once.
 # (dpkg-query fails when it knows a package not at all: that one is missing too.)

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "applog/applog.h"
+#include "ember/tcpserver.h"
 #include "nmos/device.h"
 #include "nmos/flow.h"
 #include "nmos/hwinterface.h"
@@ -57,6 +58,9 @@ Nmos::Nmos(QObject* parent, HWInterface* hwInterface, Mdns* mdnsObject)
 
 Nmos::~Nmos()
 {
+    // Its connections call back into the node.
+    delete emberServer;
+    emberServer = nullptr;
     delete webServer;
     webServer = nullptr;
     delete workTimer;

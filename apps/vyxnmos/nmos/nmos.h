@@ -13,6 +13,7 @@ class HWInterface;
 class Mdns;
 class Node;
 class QTimer;
+class TcpServer;
 class Transport;
 class WebServer;
 
@@ -62,8 +63,15 @@ public:
     void selectRegistry();
     void clearRegistries();
     void publishNode();
-    // The Ember+ provider is not part of this build: its switch stays off.
+    // Starts or stops the Ember+ provider by its switch, which stays off in
+    // the program.
     void startStopEmber();
+    // Test hook, called by nothing in the program: sets the Ember+ switch and
+    // starts or stops the provider on `port` of `bindAddress` (empty: every
+    // address; port 0: any free one).
+    void setEmberSwitchForTest(bool on, quint16 port = 9000, const QString& bindAddress = QString());
+    // The running provider, or null.
+    TcpServer* emberServerForTest() const { return emberServer; }
 
     // ---- IS-05 staging and activation (GUI thread) ----
     // 200, 202 (scheduled activation pending) or 404 (rejected; reply "").
@@ -156,7 +164,9 @@ private:
     QTimer* browseWindowTimer = nullptr;
     QTimer* browseRetryTimer = nullptr;
     PendingRequest pendingRequest = NoRequest;
-    QObject* emberServer = nullptr;
+    TcpServer* emberServer = nullptr;
+    quint16 emberPortWanted = 9000;
+    QString emberBindAddress;
     DnsQuery* unicastQuery = nullptr;
     // Once moved to its thread the query is that thread's to release: it
     // may be gone before its finished signal arrives here.

@@ -9,6 +9,7 @@
 
 #include "applog/applog.h"
 #include "bonjour/mdns.h"
+#include "ember/tcpserver.h"
 #include "nmos/dnsquery.h"
 #include "nmos/httppost.h"
 #include "nmos/hwinterface.h"
@@ -120,13 +121,25 @@ void Nmos::releaseRegistration()
 void Nmos::startStopEmber()
 {
     if (emberEnabled) {
-        // The switch is never set; there is no provider to start in this build.
+        if (emberServer)
+            return;
         APP_LOG(AppLog::Info, QStringLiteral("starting Ember"));
+        const QHostAddress address = emberBindAddress.isEmpty() ? QHostAddress(QHostAddress::Any)
+                                                                : QHostAddress(emberBindAddress);
+        emberServer = new TcpServer(nullptr, this, emberPortWanted, address);
     } else if (emberServer) {
         APP_LOG(AppLog::Info, QStringLiteral("stopping Ember"));
         delete emberServer;
         emberServer = nullptr;
     }
+}
+
+void Nmos::setEmberSwitchForTest(bool on, quint16 port, const QString& bindAddress)
+{
+    emberEnabled = on;
+    emberPortWanted = port;
+    emberBindAddress = bindAddress;
+    startStopEmber();
 }
 
 void Nmos::logWebServerFailure(quint16 port)
