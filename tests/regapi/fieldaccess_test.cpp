@@ -159,3 +159,25 @@ TEST_F(FieldAccess, ShiftAbove31FailsWithoutARequest) {
 }
 
 }  // namespace
+
+namespace {
+
+// Regression: an index of 0x10000 passed the channel test as channel 1 and
+// was then used whole to index the register tables.
+TEST_F(FieldAccess, IndexesPastSixteenBitsAreNoChannel) {
+    const uint32_t index = 0x10000;
+    bool flag = true;
+    uint32_t value = 3;
+    EXPECT_FALSE(card->SetSDIOut3GEnable(index, true));
+    EXPECT_FALSE(card->GetSDIOut2Kx1080Mode(index, flag));
+    EXPECT_FALSE(card->SetSDIOutVPID(1, 2, index));
+    EXPECT_FALSE(card->ReadSDIInVPID(index, value, value));
+    EXPECT_FALSE(card->SetVPIDColorimetry(1, index));
+    EXPECT_FALSE(card->GetOutputFieldID(index, value));
+    EXPECT_FALSE(card->SetSDITransmitEnable(index, true));
+    EXPECT_TRUE(flag);
+    EXPECT_EQ(3u, value);
+    EXPECT_TRUE(Log().empty());
+}
+
+}  // namespace

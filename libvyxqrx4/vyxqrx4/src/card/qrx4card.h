@@ -93,7 +93,8 @@ public:
     virtual bool WriteGlobalControl(uint32_t value);
     virtual bool ReadRegisterBool(uint32_t reg, bool& outFlag, uint32_t mask = 0xFFFFFFFF, uint32_t shift = 0);
     virtual bool IsChannelValid(uint32_t channel) { return !IsChannelInvalid(channel); }
-    virtual bool IsChannelInvalid(uint32_t channel) { return uint16_t(channel) > 7; }
+    // The whole index counts: 0x10000 is no channel 1.
+    virtual bool IsChannelInvalid(uint32_t channel) { return channel > 7; }
     virtual bool IsSDIOutputInvalid(uint32_t output);
     virtual bool IsSDIInputInvalid(uint32_t input);
     virtual bool IsAuxExtractorInvalid(uint32_t index);
