@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "vyxqrx4/src/driver/qrx4registerrecord.h"
+#include "vyxqrx4/src/registers/qrx4sdidefines.h"
 #include "vyxqrx4/src/vocab/qrx4channeldefines.h"
+#include "vyxqrx4/src/vocab/qrx4rp188value.h"
 #include "vyxqrx4/src/vocab/qrx4videodefines.h"
 #include "vyxqrx4/src/win/qrx4windriverinterface.h"
 
@@ -92,7 +94,8 @@ public:
     virtual bool WriteGlobalControl(uint32_t value);
     virtual bool ReadRegisterBool(uint32_t reg, bool& outFlag, uint32_t mask = 0xFFFFFFFF, uint32_t shift = 0);
     virtual bool IsChannelValid(uint32_t channel) { return !IsChannelInvalid(channel); }
-    virtual bool IsChannelInvalid(uint32_t channel) { return uint16_t(channel) > 7; }
+    // The whole index counts: 0x10000 is no channel 1.
+    virtual bool IsChannelInvalid(uint32_t channel) { return channel > 7; }
     virtual bool IsSDIOutputInvalid(uint32_t output);
     virtual bool IsSDIInputInvalid(uint32_t input);
     virtual bool IsAuxExtractorInvalid(uint32_t index);
@@ -243,6 +246,120 @@ public:
     virtual bool GetDMAControlBit4(uint32_t* outValue);
     virtual bool GetDMAControlBit5(uint32_t* outValue);
 
+    // SDI connectors, relays, serial ports, system monitor (registers/qrx4sdicontrols.cpp).
+    // Output bits; the index is an output 0-7.
+    virtual bool SetSDIOut2Kx1080Mode(uint32_t output, bool enable);
+    virtual bool GetSDIOut2Kx1080Mode(uint32_t output, bool& outEnable);
+    virtual bool SetSDIOut3GEnable(uint32_t output, bool enable);
+    virtual bool GetSDIOut3GEnable(uint32_t output, bool& outEnable);
+    virtual bool SetSDIOut3GbEnable(uint32_t output, bool enable);
+    virtual bool GetSDIOut3GbEnable(uint32_t output, bool& outEnable);
+    // 6G and 12G exclude each other: enabling one first clears the other.
+    virtual bool SetSDIOut6GEnable(uint32_t output, bool enable);
+    virtual bool SetSDIOut12GEnable(uint32_t output, bool enable);
+    // 6G set and 12G clear; false after a failed first read.
+    virtual bool GetSDIOut6GEnable(uint32_t output, bool& outEnable);
+    virtual bool GetSDIOut12GEnable(uint32_t output, bool& outEnable);
+    // These two getters store false also when the read fails.
+    virtual bool SetSDIOut3GaTo3GbConversion(uint32_t output, bool enable);
+    virtual bool GetSDIOut3GaTo3GbConversion(uint32_t output, bool& outEnable);
+    virtual bool SetSDIOutControlBit22(uint32_t output, bool enable);
+    virtual bool GetSDIOutControlBit22(uint32_t output, bool& outEnable);
+    virtual bool SetSDIOut3GaTo3GbConversionForOutputs(const QRX4IndexSet& outputs, bool enable);
+    virtual bool SetSDIOutControlBit22ForOutputs(const QRX4IndexSet& outputs, bool enable);
+    // The audio system embedded in data stream 1 or 2; getters give 8 first.
+    virtual bool SetSDIOutputAudioSystem(uint32_t output, uint32_t audioSystem);
+    virtual bool GetSDIOutputAudioSystem(uint32_t output, uint32_t& outAudioSystem);
+    virtual bool SetSDIOutputDS2AudioSystem(uint32_t output, uint32_t audioSystem);
+    virtual bool GetSDIOutputDS2AudioSystem(uint32_t output, uint32_t& outAudioSystem);
+    virtual bool SetSDIOutputAudioSystemForOutputs(const QRX4ChannelSet& outputs, uint32_t audioSystem,
+                                                   bool dataStream2);
+    // Direction of bidirectional connectors; a fixed-direction card answers
+    // "transmit" and takes a setting without writing.
+    virtual bool SetSDITransmitEnable(uint32_t connector, bool enable);
+    virtual bool GetSDITransmitEnable(uint32_t connector, bool& outEnable);
+    // Always true; the set holds the connectors that transmit.
+    virtual bool GetSDITransmitters(QRX4ChannelSet& outConnectors);
+    virtual bool SetSDITransmitEnableForChannels(const QRX4ChannelSet& connectors, bool enable);
+    virtual bool SetSDIIn3GbTo3GaConversion(uint32_t input, bool enable);
+    virtual bool GetSDIIn3GbTo3GaConversion(uint32_t input, bool& outEnable);
+    virtual bool SetSDIIn3GbTo3GaConversionForInputs(const QRX4IndexSet& inputs, bool enable);
+    // Receiver status; false or 0 without error checks, for a bad input or a failed read.
+    virtual bool GetSDIInputLock(uint32_t input);
+    virtual bool GetSDIInputTRSError(uint32_t input);
+    virtual uint32_t GetSDIInputUnlockTally(uint32_t input);
+    virtual uint32_t GetSDIInputCRCErrorCountA(uint32_t input);
+    virtual uint32_t GetSDIInputCRCErrorCountB(uint32_t input);
+    // Bypass relays of pair 0 (SDI 1-2) and 1 (SDI 3-4); setters kick the
+    // watchdog first and write nothing when the kick fails.
+    virtual bool GetSDIRelayPosition(uint32_t& outPosition, uint32_t pair);
+    virtual bool GetSDIRelayManualControl(uint32_t& outPosition, uint32_t pair);
+    virtual bool SetSDIRelayManualControl(uint32_t position, uint32_t pair);
+    virtual bool GetSDIWatchdogEnable(bool& outEnable, uint32_t pair);
+    virtual bool SetSDIWatchdogEnable(bool enable, uint32_t pair);
+    virtual bool GetSDIWatchdogStatus(uint32_t& outPosition);
+    // In 8 ns ticks.
+    virtual bool GetSDIWatchdogTimeout(uint32_t& outTicks);
+    virtual bool SetSDIWatchdogTimeout(uint32_t ticks);
+    // Kick word 2, then kick word 1.
+    virtual bool KickSDIWatchdog();
+    virtual bool SetDC1Bit0(bool enable);
+    virtual bool SetDC1Bit1(bool enable);
+    virtual bool SetDC1Bit2(bool enable);
+    virtual bool SetDC1Bit3(bool enable);
+    // Store false also when the read fails.
+    virtual bool GetDC1Bit0(bool& outEnable);
+    virtual bool GetDC1Bit1(bool& outEnable);
+    virtual bool GetDC1Bit2(bool& outEnable);
+    virtual bool GetDC1Bit3(bool& outEnable);
+    // 38400, 19200 or 9600; the getter gives 0 first.
+    virtual bool SetRS422BaudRate(uint32_t port, uint32_t baud);
+    virtual bool GetRS422BaudRate(uint32_t port, uint32_t& outBaud);
+    virtual bool SetRS422Parity(uint32_t port, uint32_t parity);
+    // 255 first.
+    virtual bool GetRS422Parity(uint32_t port, uint32_t& outParity);
+    // Out 0 first.
+    virtual bool GetDieTemperature(double& outTemperature, uint32_t scale);
+    virtual bool GetDieVoltage(double& outVolts);
+
+    // Analog LTC and the reference BNC (registers/qrx4ltc.cpp). Inputs and
+    // outputs from 0, refused at or above the card's LTC counts.
+    virtual bool SetLTCInputEnable(bool enable);
+    virtual bool GetLTCInputEnable(bool& outEnable);
+    virtual bool GetLTCInputPresent(bool& outPresent, uint32_t input);
+    // Invalid first; DBB 0 once the input is accepted.
+    virtual bool ReadAnalogLTCInput(uint32_t input, QRX4RP188Value& outValue);
+    virtual bool ReadAnalogLTCInputValue(uint32_t input, QRX4TimecodeWords& outWords);
+    virtual bool GetLTCInputTimingChannel(uint32_t input, uint32_t& outChannel);
+    virtual bool SetLTCInputTimingChannel(uint32_t input, uint32_t channel);
+    // The DBB word is not written.
+    virtual bool WriteAnalogLTCOutput(uint32_t output, const QRX4RP188Value& value);
+    virtual bool WriteAnalogLTCOutputValue(uint32_t output, const QRX4TimecodeWords& words);
+    // Only in independent channel mode.
+    virtual bool GetLTCOutputTimingChannel(uint32_t output, uint32_t& outChannel);
+    virtual bool SetLTCOutputTimingChannel(uint32_t output, uint32_t channel);
+    virtual bool SetLTCEmbeddedInEnable(bool enable);
+    virtual bool GetLTCEmbeddedInEnable(bool& outEnable);
+
+    // SDI payload identifiers (registers/qrx4vpidregisters.cpp). Input
+    // identifiers are returned and taken in the same form on every model.
+    // VPID A of 0 stops insertion and clears both words.
+    virtual bool SetSDIOutVPID(uint32_t vpidA, uint32_t vpidB, uint32_t output);
+    virtual bool GetSDIOutVPID(uint32_t& outVpidA, uint32_t& outVpidB, uint32_t output);
+    // Both 0 and false when link A carries none.
+    virtual bool ReadSDIInVPID(uint32_t input, uint32_t& outVpidA, uint32_t& outVpidB);
+    virtual bool IsSDIInVPIDLinkAValid(uint32_t input);
+    virtual bool IsSDIInVPIDLinkBValid(uint32_t input);
+    virtual bool WriteSDIInVPID(uint32_t input, uint32_t vpidA, uint32_t vpidB);
+    virtual bool SetVPIDTransferCharacteristics(uint32_t value, uint32_t channel);
+    virtual bool GetVPIDTransferCharacteristics(uint32_t& outValue, uint32_t channel);
+    virtual bool SetVPIDColorimetry(uint32_t value, uint32_t channel);
+    virtual bool GetVPIDColorimetry(uint32_t& outValue, uint32_t channel);
+    virtual bool SetVPIDLuminance(uint32_t value, uint32_t channel);
+    virtual bool GetVPIDLuminance(uint32_t& outValue, uint32_t channel);
+    virtual bool SetVPIDRGBRange(uint32_t value, uint32_t channel);
+    virtual bool GetVPIDRGBRange(uint32_t& outValue, uint32_t channel);
+
     // Ancillary inserter (registers/qrx4ancinserter.cpp).
     // The ST 2110 identity of an inserter; IP cards only, nothing written otherwise.
     virtual bool AncInsertSetIPParams(uint16_t inserter, uint16_t ipChannel, uint32_t payloadType, uint32_t ssrc);
@@ -263,6 +380,17 @@ private:
     bool WaitForVertical(uint32_t interruptType, uint16_t count);
     bool ReadFieldID(const FieldBit* table, uint32_t channel, uint32_t& outFieldID);
 
+    // One bit of an SDI output's control register; false for an output the test refuses.
+    bool WriteSDIOutBit(uint32_t output, uint32_t bit, bool enable);
+    bool ReadSDIOutBit(uint32_t output, uint32_t bit, bool& outEnable);
+    // The register that holds an output's 6G and 12G bits.
+    uint32_t SDIOut6G12GRegister(uint32_t output);
+    bool SetAudioSystemBits(uint32_t output, uint32_t audioSystem, const uint32_t* bits);
+    bool GetAudioSystemBits(uint32_t output, uint32_t& outAudioSystem, const uint32_t* bits);
+    bool HasRelayPair(uint32_t pair);
+    uint32_t ReadReceiverField(uint32_t input, uint32_t reg, uint32_t mask, uint32_t shift);
+    bool WriteVPIDVirtual(const uint32_t* regs, uint32_t value, uint32_t channel);
+    bool ReadVPIDVirtual(const uint32_t* regs, uint32_t& outValue, uint32_t channel);
     void FillFrameBufferCache();
     // Register of the channel's video format fields: its own in independent
     // channel mode, else channel 1's.

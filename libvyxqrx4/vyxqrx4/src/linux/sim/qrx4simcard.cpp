@@ -14,6 +14,7 @@
 #include "vyxqrx4/src/linux/sim/qrx4simmcu.h"
 #include "vyxqrx4/src/linux/sim/qrx4simst2110.h"
 #include "vyxqrx4/src/linux/sim/qrx4simownership.h"
+#include "vyxqrx4/src/linux/sim/qrx4simregisterfile.h"
 #include "vyxqrx4/src/linux/sim/qrx4simstate.h"
 
 namespace {
@@ -278,6 +279,8 @@ uint64_t QRX4SimCard::TaiNs() const {
 }
 
 uint64_t QRX4SimCard::InterruptCount(uint32_t type) const {
+    if (QRX4SimRegisterFile::IsManualClock(fState))
+        return QRX4SimRegisterFile::ManualInterruptCount(fState, type);
     // Vertical interrupts of output 1 and the inputs come at the frame rate.
     const bool vertical = type == 0 || type == 2 || type == 3 || type == 24 || type == 25 || (type >= 29 && type <= 32);
     if (!vertical)
@@ -285,7 +288,7 @@ uint64_t QRX4SimCard::InterruptCount(uint32_t type) const {
     return (NowMs() - fState->bootMs) * fState->frameRateMilliHz / 1000000ULL;
 }
 
-uint32_t QRX4SimCard::Read(uint32_t reg, uint32_t mask, uint32_t shift, uint32_t& outValue) {
+uint32_t QRX4SimCard::ReadCard(uint32_t reg, uint32_t mask, uint32_t shift, uint32_t& outValue) {
     QRX4SimCardState& s = *fState;
     if (shift > 31)
         return 87;
@@ -370,7 +373,7 @@ uint32_t QRX4SimCard::Read(uint32_t reg, uint32_t mask, uint32_t shift, uint32_t
     return 0;
 }
 
-uint32_t QRX4SimCard::Write(uint32_t reg, uint32_t value, uint32_t mask, uint32_t shift) {
+uint32_t QRX4SimCard::WriteCard(uint32_t reg, uint32_t value, uint32_t mask, uint32_t shift) {
     QRX4SimCardState& s = *fState;
     if (shift > 31)
         return 87;

@@ -19,7 +19,8 @@ public:
     void Reset(const QRX4SimCardConfig& config, uint32_t index);
 
     // The card's own rules: (reg & mask) >> shift, and side effects (FIFO pop,
-    // mailbox lock, PTP latch, readiness, heartbeat).
+    // mailbox lock, PTP latch, readiness, heartbeat). Both go through the
+    // register file (qrx4simregisterfile.h): ranges, faults, access log.
     uint32_t Read(uint32_t reg, uint32_t mask, uint32_t shift, uint32_t& outValue);
     // reg = (reg & ~mask) | ((value << shift) & mask), plus side effects.
     uint32_t Write(uint32_t reg, uint32_t value, uint32_t mask, uint32_t shift);
@@ -52,6 +53,9 @@ public:
 
 private:
     QRX4SimCardState* fState;
+
+    uint32_t ReadCard(uint32_t reg, uint32_t mask, uint32_t shift, uint32_t& outValue);
+    uint32_t WriteCard(uint32_t reg, uint32_t value, uint32_t mask, uint32_t shift);
 
     uint32_t* Slot(uint32_t reg, bool create);
     uint32_t* BankedSlot(uint32_t reg, uint32_t bank, bool create);

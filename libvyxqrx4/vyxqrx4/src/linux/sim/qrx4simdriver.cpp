@@ -10,6 +10,7 @@
 #include "vyxqrx4/src/linux/sim/qrx4simbitstream.h"
 #include "vyxqrx4/src/linux/sim/qrx4simbytes.h"
 #include "vyxqrx4/src/linux/sim/qrx4simcard.h"
+#include "vyxqrx4/src/linux/sim/qrx4simregisterfile.h"
 #include "vyxqrx4/src/linux/sim/qrx4simstate.h"
 
 namespace {
@@ -42,6 +43,12 @@ const FixedRequest kFixed[22] = {
 
 const uint32_t kTagQRX4 = 0x51525834;
 const uint32_t kTagTrailer = 0x71727834;
+
+// A tagged message in the register file's access log, before the accesses it makes.
+uint32_t RecordMessage(QRX4SimCard& card, uint32_t type, uint32_t error) {
+    QRX4SimRegisterFile::Record(card.State(), QRX4SimRegisterFile::kMessage, type, 0, 0, 0, error);
+    return error;
+}
 
 uint32_t FourCC(const char* s) {
     return (uint32_t(uint8_t(s[0])) << 24) | (uint32_t(uint8_t(s[1])) << 16) | (uint32_t(uint8_t(s[2])) << 8) |
@@ -128,6 +135,7 @@ void QRX4SimDriver::Unconfigure() {
     StopTicker();
     std::unique_lock<std::shared_mutex> lock(fConfigMutex);
     fStore.Detach();
+    QRX4SimRegisterFile::ForgetAll();
     fConfig = QRX4SimConfig();
 }
 
@@ -137,6 +145,7 @@ bool QRX4SimDriver::Apply(const QRX4SimConfig& config, std::string& error) {
         fSubscribers.clear();
     }
     fTransfers.Reset();
+    QRX4SimRegisterFile::ForgetAll();
     fConfig = QRX4SimConfig();
     fStartMs = QRX4SimCard::NowMs();
     if (!fStore.Attach(config, error)) {
@@ -195,6 +204,15 @@ bool QRX4SimDriver::WithCard(uint32_t index, const std::function<void(QRX4SimCar
     QRX4SimCard card(state);
     fn(card);
     return true;
+}
+
+void QRX4SimDriver::SignalInterrupt(uint32_t card, uint32_t type) {
+    std::lock_guard<std::mutex> ev(fEventMutex);
+    auto it = fSubscribers.find({card, type});
+    if (it == fSubscribers.end() || !fSignal)
+        return;
+    for (uint64_t h : it->second)
+        fSignal(h);
 }
 
 std::function<void(uint64_t)> QRX4SimDriver::SetEventSignal(std::function<void(uint64_t)> signal) {
@@ -360,8 +378,8 @@ void QRX4SimDriver::Ticker() {
             std::shared_lock<std::shared_mutex> lock(fConfigMutex);
             for (const auto& k : keys) {
                 QRX4SimCardState* state = fStore.Card(k.first);
-                if (!state)
-                    continue;
+                if (!state || QRX4SimRegisterFile::IsManualClock(state))
+                    continue;  // a hand-ticked card signals from its Tick
                 uint64_t count;
                 {
                     QRX4SimStore::Lock cardLock(state);
@@ -409,7 +427,10 @@ uint32_t QRX4SimDriver::TaggedMessage(QRX4SimCard& card, uint8_t* buf, uint32_t 
     const QRX4SimFaults& faults = card.State()->faults;
     for (uint32_t i = 0; i < faults.refusedTypeCount && i < kQRX4SimMaxFaultItems; ++i)
         if (faults.refusedTypes[i] == type)
-            return kErrorNotSupported;
+            return RecordMessage(card, type, kErrorNotSupported);
+    if (uint32_t e = QRX4SimRegisterFile::CheckAccess(card.State(), QRX4SimRegisterFile::kMessage, type))
+        return RecordMessage(card, type, e);
+    RecordMessage(card, type, 0);
 
     if (type == FourCC("regR")) {
         const uint32_t count = U32(buf, 32);

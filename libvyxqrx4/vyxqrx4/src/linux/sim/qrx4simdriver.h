@@ -55,6 +55,10 @@ public:
     // the one it replaces, so a test that listens itself can put it back.
     std::function<void(uint64_t)> SetEventSignal(std::function<void(uint64_t)> signal);
 
+    // Signals every subscriber of the card's interrupt type now (the manual
+    // vertical clock of the register file).
+    void SignalInterrupt(uint32_t card, uint32_t type);
+
     // Runs fn on card i with its lock held; false when there is no card i.
     bool WithCard(uint32_t index, const std::function<void(QRX4SimCard&)>& fn);
     QRX4SimStore& Store() { return fStore; }

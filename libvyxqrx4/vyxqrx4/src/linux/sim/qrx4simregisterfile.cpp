@@ -1,0 +1,250 @@
+#include "vyxqrx4/src/linux/sim/qrx4simregisterfile.h"
+
+#include <deque>
+#include <map>
+#include <mutex>
+
+#include "vyxqrx4/src/linux/sim/qrx4simcard.h"
+#include "vyxqrx4/src/linux/sim/qrx4simdriver.h"
+#include "vyxqrx4/src/linux/sim/qrx4simstate.h"
+
+namespace {
+
+const uint32_t kErrorInvalidAddress = 487;
+const uint32_t kRegLineCount = 18;
+const uint32_t kRegStatus = 21;
+const uint32_t kRegStatus2 = 265;
+// The line counter runs over a 1125-line raster and moves on by a few lines
+// between two reads, as a host read takes some microseconds.
+const uint32_t kRasterLines = 1125;
+const uint32_t kLinesPerRead = 3;
+
+struct Range {
+    uint32_t first, last;
+};
+// The microcontroller and network blocks that only the IP models decode.
+const Range kIPRanges[] = {{0x40000, 0x4FFFF}, {0x80000, 0x8FFFF}};
+const Range kIPModels[] = {{0x10646700, 0x10646707}, {0x10710850, 0x10710852}};
+
+// The last classic register of the models whose classic block ends below 511:
+// the card's own window, which the SDK's device tables describe for the host.
+struct LastClassic {
+    uint32_t deviceId, last;
+};
+const LastClassic kLastClassic[] = {
+    {0x10244800, 151}, {0x10266400, 235}, {0x10266401, 235}, {0x10280300, 235}, {0x10416000, 235}, {0x10352300, 239},
+    {0x10294900, 251}, {0x10293000, 255}, {0x10294700, 255}, {0x10378800, 255}, {0x10402100, 313},
+    {0x10322950, 319}, {0x10518450, 358}, {0x10478350, 375},
+};
+
+template <size_t N>
+bool InRanges(const Range (&ranges)[N], uint32_t value) {
+    for (const Range& r : ranges)
+        if (value >= r.first && value <= r.last)
+            return true;
+    return false;
+}
+
+// The register and bit of a vertical type's field ID.
+struct FieldBit {
+    uint32_t type, reg, bit;
+};
+const FieldBit kFieldBits[16] = {
+    {0, kRegStatus, 23},   {34, kRegStatus, 5},   {35, kRegStatus, 3},   {36, kRegStatus, 1},
+    {37, kRegStatus2, 9},  {38, kRegStatus2, 7},  {39, kRegStatus2, 5},  {40, kRegStatus2, 3},
+    {2, kRegStatus, 21},   {3, kRegStatus, 19},   {24, kRegStatus2, 21}, {25, kRegStatus2, 19},
+    {29, kRegStatus2, 17}, {30, kRegStatus2, 15}, {31, kRegStatus2, 13}, {32, kRegStatus2, 11},
+};
+
+struct CardFile {
+    uint64_t seq = 0;
+    std::deque<QRX4SimRegisterFile::Access> log;
+    std::vector<QRX4SimRegisterFile::Fault> faults;
+    bool manual = false;
+    uint64_t counts[kQRX4SimInterruptTypes] = {};
+};
+
+struct Files {
+    std::mutex mutex;  // guards cards; taken after a card's lock, never before
+    std::map<const QRX4SimCardState*, CardFile> cards;
+};
+
+// Never destroyed: the driver's ticker may still ask while statics go away.
+Files& TheFiles() {
+    static Files* files = new Files;
+    return *files;
+}
+
+QRX4SimCardState* StateOf(uint32_t card) {
+    QRX4SimCardState* state = nullptr;
+    QRX4SimDriver::Instance().WithCard(card, [&](QRX4SimCard& c) { state = c.State(); });
+    return state;
+}
+
+}  // namespace
+
+bool QRX4SimRegisterFile::Access::operator==(const Access& o) const {
+    return kind == o.kind && reg == o.reg && mask == o.mask && shift == o.shift && value == o.value &&
+           error == o.error;
+}
+
+bool QRX4SimRegisterFile::IsDecoded(uint32_t deviceId, uint32_t reg) {
+    if (InRanges(kIPRanges, reg))
+        return InRanges(kIPModels, deviceId);
+    if (reg <= 511)
+        for (const LastClassic& m : kLastClassic)
+            if (m.deviceId == deviceId)
+                return reg <= m.last;
+    return true;
+}
+
+void QRX4SimRegisterFile::ForgetAll() {
+    Files& f = TheFiles();
+    std::lock_guard<std::mutex> lock(f.mutex);
+    f.cards.clear();
+}
+
+uint32_t QRX4SimRegisterFile::CheckAccess(QRX4SimCardState* state, Kind kind, uint32_t reg) {
+    if (kind != kMessage && !IsDecoded(state->deviceId, reg))
+        return kErrorInvalidAddress;
+    Files& f = TheFiles();
+    std::lock_guard<std::mutex> lock(f.mutex);
+    auto it = f.cards.find(state);
+    if (it == f.cards.end())
+        return 0;
+    std::vector<Fault>& faults = it->second.faults;
+    for (size_t i = 0; i < faults.size(); ++i) {
+        Fault& fault = faults[i];
+        if (fault.kind != kind || fault.reg != reg)
+            continue;
+        if (fault.skip) {
+            --fault.skip;
+            return 0;
+        }
+        const uint32_t error = fault.error;
+        if (fault.times && --fault.times == 0)
+            faults.erase(faults.begin() + long(i));
+        return error;
+    }
+    return 0;
+}
+
+void QRX4SimRegisterFile::Record(QRX4SimCardState* state, Kind kind, uint32_t reg, uint32_t mask, uint32_t shift,
+                                 uint32_t value, uint32_t error) {
+    Files& f = TheFiles();
+    std::lock_guard<std::mutex> lock(f.mutex);
+    CardFile& card = f.cards[state];
+    card.log.push_back(Access{++card.seq, kind, reg, mask, shift, value, error});
+    if (card.log.size() > kLogCapacity)
+        card.log.pop_front();
+}
+
+uint64_t QRX4SimRegisterFile::LogCount(uint32_t card) {
+    QRX4SimCardState* state = StateOf(card);
+    Files& f = TheFiles();
+    std::lock_guard<std::mutex> lock(f.mutex);
+    auto it = f.cards.find(state);
+    return it == f.cards.end() ? 0 : it->second.seq;
+}
+
+std::vector<QRX4SimRegisterFile::Access> QRX4SimRegisterFile::LogSince(uint64_t from, uint32_t card) {
+    QRX4SimCardState* state = StateOf(card);
+    std::vector<Access> out;
+    Files& f = TheFiles();
+    std::lock_guard<std::mutex> lock(f.mutex);
+    auto it = f.cards.find(state);
+    if (it != f.cards.end())
+        for (const Access& a : it->second.log)
+            if (a.seq > from)
+                out.push_back(a);
+    return out;
+}
+
+void QRX4SimRegisterFile::AddFault(const Fault& fault, uint32_t card) {
+    QRX4SimCardState* state = StateOf(card);
+    if (!state)
+        return;
+    Files& f = TheFiles();
+    std::lock_guard<std::mutex> lock(f.mutex);
+    f.cards[state].faults.push_back(fault);
+}
+
+void QRX4SimRegisterFile::ClearFaults(uint32_t card) {
+    QRX4SimCardState* state = StateOf(card);
+    Files& f = TheFiles();
+    std::lock_guard<std::mutex> lock(f.mutex);
+    auto it = f.cards.find(state);
+    if (it != f.cards.end())
+        it->second.faults.clear();
+}
+
+bool QRX4SimRegisterFile::SetManualClock(uint32_t card, bool manual) {
+    QRX4SimCardState* state = StateOf(card);
+    if (!state)
+        return false;
+    Files& f = TheFiles();
+    std::lock_guard<std::mutex> lock(f.mutex);
+    f.cards[state].manual = manual;
+    return true;
+}
+
+bool QRX4SimRegisterFile::IsManualClock(const QRX4SimCardState* state) {
+    Files& f = TheFiles();
+    std::lock_guard<std::mutex> lock(f.mutex);
+    auto it = f.cards.find(state);
+    return it != f.cards.end() && it->second.manual;
+}
+
+uint64_t QRX4SimRegisterFile::ManualInterruptCount(const QRX4SimCardState* state, uint32_t type) {
+    Files& f = TheFiles();
+    std::lock_guard<std::mutex> lock(f.mutex);
+    auto it = f.cards.find(state);
+    return it == f.cards.end() || type >= kQRX4SimInterruptTypes ? 0 : it->second.counts[type];
+}
+
+bool QRX4SimRegisterFile::Tick(uint32_t card, uint32_t type) {
+    if (type >= kQRX4SimInterruptTypes)
+        return false;
+    bool ticked = false;
+    QRX4SimDriver::Instance().WithCard(card, [&](QRX4SimCard& c) {
+        {
+            Files& f = TheFiles();
+            std::lock_guard<std::mutex> lock(f.mutex);
+            auto it = f.cards.find(c.State());
+            if (it == f.cards.end() || !it->second.manual)
+                return;
+            ++it->second.counts[type];
+        }
+        // Each vertical interrupt starts the other field.
+        for (const FieldBit& b : kFieldBits)
+            if (b.type == type)
+                c.Poke(b.reg, c.Peek(b.reg) ^ (1u << b.bit));
+        ticked = true;
+    });
+    if (ticked)
+        QRX4SimDriver::Instance().SignalInterrupt(card, type);
+    return ticked;
+}
+
+uint32_t QRX4SimRegisterFile::NextLine(uint32_t stored) { return (stored + kLinesPerRead - 1) % kRasterLines + 1; }
+
+// The card model's register access, with the register file around it.
+
+uint32_t QRX4SimCard::Read(uint32_t reg, uint32_t mask, uint32_t shift, uint32_t& outValue) {
+    uint32_t error = QRX4SimRegisterFile::CheckAccess(fState, QRX4SimRegisterFile::kRead, reg);
+    if (!error) {
+        if (reg == kRegLineCount)
+            Poke(reg, QRX4SimRegisterFile::NextLine(Peek(reg)));
+        error = ReadCard(reg, mask, shift, outValue);
+    }
+    QRX4SimRegisterFile::Record(fState, QRX4SimRegisterFile::kRead, reg, mask, shift, error ? 0 : outValue, error);
+    return error;
+}
+
+uint32_t QRX4SimCard::Write(uint32_t reg, uint32_t value, uint32_t mask, uint32_t shift) {
+    uint32_t error = QRX4SimRegisterFile::CheckAccess(fState, QRX4SimRegisterFile::kWrite, reg);
+    if (!error)
+        error = WriteCard(reg, value, mask, shift);
+    QRX4SimRegisterFile::Record(fState, QRX4SimRegisterFile::kWrite, reg, mask, shift, value, error);
+    return error;
+}
