@@ -1,0 +1,14 @@
+#ifndef TESTS_ANC_ANCFUZZINPUT_H
+#define TESTS_ANC_ANCFUZZINPUT_H
+
+#include <cstddef>
+#include <cstdint>
+
+// Runs the RFC 8331, GUMP and HDMI auxiliary readers over one input as the
+// packet list walks a buffer, each from an exactly sized copy, and checks
+// what every reader accepts: a packet read from RFC 8331 words or GUMP bytes
+// writes back to a form that reads as the same packet. Failures go to
+// gtest when linked into the tests, and abort the libFuzzer target.
+void ancFeedFuzzInput(const uint8_t* data, size_t size);
+
+#endif
