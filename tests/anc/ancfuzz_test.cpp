@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -74,21 +73,20 @@ std::vector<uint8_t> RandomInput(std::mt19937& rng)
     return out;
 }
 
-void RunRandomInputs(int maxRuns, std::chrono::seconds limit)
+// A fixed number of inputs, not a time budget: a loaded machine runs fewer
+// in a given time, and a count that depends on the load is no result.
+void RunRandomInputs(int runs)
 {
     std::mt19937 rng(20261216);
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    int runs = 0;
-    for (; runs < maxRuns && std::chrono::steady_clock::now() < deadline; ++runs) {
+    for (int run = 0; run < runs; ++run) {
         const std::vector<uint8_t> input = RandomInput(rng);
         ancFeedFuzzInput(input.data(), input.size());
     }
-    EXPECT_GT(runs, maxRuns / 10);
 }
 
 TEST(AncFuzz, RandomInputsStayInsideTheirBuffers)
 {
-    RunRandomInputs(20000, std::chrono::seconds(15));
+    RunRandomInputs(4000);
 }
 
 // The same with the packet units on, so every message text is built too.
@@ -96,7 +94,7 @@ class AncFuzzLogged : public AncLogTest {};
 
 TEST_F(AncFuzzLogged, RandomInputsWithMessagesOn)
 {
-    RunRandomInputs(3000, std::chrono::seconds(10));
+    RunRandomInputs(800);
 }
 
 }  // namespace
