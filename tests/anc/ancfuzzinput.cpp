@@ -8,6 +8,7 @@
 
 #include "vyxanc/src/ancillarydata.h"
 #include "vyxanc/src/ancillarydata_hdmi_aux.h"
+#include "vyxanc/src/ancillarylist.h"
 #include "vyxanc/src/rtpancpayloadheader.h"
 #include "vyxqrx4/src/driver/qrx4bytebuffer.h"
 
@@ -102,6 +103,31 @@ void FeedAux(const uint8_t* data, size_t size)
     }
 }
 
+// The list's readers over the same bytes as a field buffer, then the list
+// out again through both transmit forms.
+void FeedList(const uint8_t* data, size_t size, uint8_t mode)
+{
+    VYXAncillaryList list;
+    list.SetIgnoreChecksumErrors((mode & 2) != 0);
+    list.SetAllowMultiRTPReceive((mode & 4) == 0);
+    const QRX4ByteBuffer buffer(data, size);
+    VYXAncillaryList::SetFromDeviceAncBuffers(buffer, buffer, list, mode);
+    list.AddReceivedAuxData(buffer, mode);
+    std::vector<uint16_t> words(size / 2);
+    if (!words.empty())
+        std::memcpy(words.data(), data, words.size() * 2);
+    list.AddVANCData(words, VYXAncDataLoc(VYXAncDataLink_A, VYXAncDataStream_1, VYXAncDataChannel_Y, 9, 0xFFD), mode);
+    list.ParseAllAncillaryData();
+    list.SetAllowMultiRTPTransmit((mode & 8) != 0);
+    // Kept between inputs: the transmit paths zero-fill them first.
+    static QRX4ByteBuffer f1(4096), f2(4096);
+    list.GetIPTransmitData(f1, f2, (mode & 16) != 0, 563);
+    VYXAncillaryList back;
+    VYXAncillaryList::SetFromDeviceAncBuffers(f1, f2, back, 0);
+    list.GetTransmitData(f1, f2, (mode & 16) != 0, 563);
+    VYXAncillaryList::SetFromDeviceAncBuffers(f1, f2, back, 0);
+}
+
 }  // namespace
 
 void ancFeedFuzzInput(const uint8_t* data, size_t size)
@@ -117,6 +143,7 @@ void ancFeedFuzzInput(const uint8_t* data, size_t size)
     FeedRTP(copy.get(), n, (mode & 1) != 0);
     FeedGUMP(copy.get(), n);
     FeedAux(copy.get(), n);
+    FeedList(copy.get(), n, mode);
     VYXAncillaryData::IsRTPAncBuffer(QRX4ByteBuffer(copy.get(), n));
     // Text forms of whatever the readers left, summary included.
     VYXAncillaryData last;

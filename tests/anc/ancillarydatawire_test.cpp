@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/anc/anclog.h"
+#include "tests/anc/ancpackets.h"
 #include "tests/anc/ancwords.h"
 #include "vyxanc/src/rtpancpayloadheader.h"
 #include "vyxbase/vyxdebug.h"
@@ -21,27 +22,6 @@ std::vector<uint8_t> PayloadOf(const VYXAncillaryData& packet)
     return p ? std::vector<uint8_t>(p, p + packet.GetDC()) : std::vector<uint8_t>();
 }
 
-VYXAncillaryData Packet(uint8_t did, uint8_t sid, const std::vector<uint8_t>& payload,
-                        VYXAncDataCoding coding = VYXAncDataCoding_Digital)
-{
-    VYXAncillaryData packet;
-    packet.SetDID(did);
-    packet.SetSID(sid);
-    if (!payload.empty())
-        packet.SetPayloadData(payload.data(), uint32_t(payload.size()));
-    packet.SetChecksum(packet.Calculate8BitChecksum());
-    packet.SetDataCoding(coding);
-    return packet;
-}
-
-std::vector<uint8_t> Pattern(uint32_t count, uint32_t seed)
-{
-    std::vector<uint8_t> bytes(count);
-    for (uint32_t i = 0; i < count; ++i)
-        bytes[i] = uint8_t(i * 37 + seed * 11 + 5);
-    return bytes;
-}
-
 // The empty caption packet on line 9: header word and two data words.
 const std::vector<uint8_t> kDC0Bytes = {
     0x00, 0x9F, 0xFD, 0x80,  // Y, line 9, VANC, S, stream 0
@@ -51,7 +31,7 @@ const std::vector<uint8_t> kDC0Bytes = {
 
 VYXAncillaryData CaptionOnLine9()
 {
-    VYXAncillaryData packet = Packet(0x61, 0x01, {});
+    VYXAncillaryData packet = MakePacket(0x61, 0x01, {});
     packet.SetLocationLineNumber(9);
     return packet;
 }
@@ -77,7 +57,7 @@ TEST(AncRTPForm, EveryDataCountRoundTripsAndAdvancesTheIndex)
     std::vector<uint32_t> words;
     std::vector<VYXAncillaryData> sent;
     for (uint32_t dc = 0; dc <= 255; ++dc) {
-        VYXAncillaryData packet = Packet(uint8_t(0x40 + dc % 7), uint8_t(dc), Pattern(dc, dc));
+        VYXAncillaryData packet = MakePacket(uint8_t(0x40 + dc % 7), uint8_t(dc), Pattern(dc, dc));
         packet.SetDataLocation(VYXAncDataLoc(dc % 2 ? VYXAncDataLink_B : VYXAncDataLink_A, VYXAncDataStream_1,
                                              dc % 3 ? VYXAncDataChannel_Y : VYXAncDataChannel_C, uint16_t(dc * 7),
                                              uint16_t(dc % 5 ? 0xFFD : 0x123)));
@@ -110,7 +90,7 @@ TEST(AncRTPForm, EveryDataCountRoundTripsAndAdvancesTheIndex)
 
 TEST(AncRTPForm, SixteenValuesEndOnAWordBoundary)
 {
-    VYXAncillaryData packet = Packet(0x41, 0x05, Pattern(12, 1));
+    VYXAncillaryData packet = MakePacket(0x41, 0x05, Pattern(12, 1));
     std::vector<uint32_t> words;
     ASSERT_EQ(VYX_STATUS_SUCCESS, packet.GenerateTransmitData(words));
     ASSERT_EQ(6u, words.size()) << "five data words, no padding";
@@ -127,9 +107,9 @@ TEST(AncRTPForm, SixteenValuesEndOnAWordBoundary)
 TEST(AncRTPForm, RawPacketIsSkippedAndLongPacketRefused)
 {
     std::vector<uint32_t> words{0x12345678};
-    VYXAncillaryData raw = Packet(0x41, 0x05, {1, 2}, VYXAncDataCoding_Raw);
+    VYXAncillaryData raw = MakePacket(0x41, 0x05, {1, 2}, 0, VYXAncDataCoding_Raw);
     EXPECT_EQ(VYX_STATUS_SUCCESS, raw.GenerateTransmitData(words));
-    VYXAncillaryData big = Packet(0x41, 0x05, Pattern(256, 2));
+    VYXAncillaryData big = MakePacket(0x41, 0x05, Pattern(256, 2));
     EXPECT_EQ(VYX_STATUS_RANGE, big.GenerateTransmitData(words));
     EXPECT_EQ((std::vector<uint32_t>{0x12345678}), words);
 }
@@ -158,7 +138,7 @@ class RTPBadChecksum : public ::testing::TestWithParam<ChecksumCase> {};
 
 TEST_P(RTPBadChecksum, KeepsTheReceivedByte)
 {
-    VYXAncillaryData packet = Packet(0x61, 0x02, {0x8C, 0x94, 0x20});
+    VYXAncillaryData packet = MakePacket(0x61, 0x02, {0x8C, 0x94, 0x20});
     std::vector<uint32_t> words;
     ASSERT_EQ(VYX_STATUS_SUCCESS, packet.GenerateTransmitData(words));
     // DID, SDID, DC, three bytes, checksum: the checksum word is value 6,
@@ -184,7 +164,7 @@ TEST(AncRTPForm, TruncatedVectorFailsWithTheIndexAtTheEnd)
     // DC 13: seventeen values in six data words; the checksum word alone is in
     // the last one, so every cut leaves something out.
     for (uint32_t dc : {0u, 13u, 20u}) {
-        VYXAncillaryData packet = Packet(0x43, 0x02, Pattern(dc, 3));
+        VYXAncillaryData packet = MakePacket(0x43, 0x02, Pattern(dc, 3));
         std::vector<uint32_t> words;
         ASSERT_EQ(VYX_STATUS_SUCCESS, packet.GenerateTransmitData(words));
         for (size_t keep = 2; keep < words.size(); ++keep) {
@@ -275,7 +255,7 @@ TEST(AncWireForms, EveryWriterGeneratesThePayloadFirst)
 
 TEST(AncTenBitForm, DigitalPacketWithFlagsParityAndChecksum)
 {
-    VYXAncillaryData packet = Packet(0x61, 0x01, {0x00, 0x03});
+    VYXAncillaryData packet = MakePacket(0x61, 0x01, {0x00, 0x03});
     std::vector<uint16_t> words{0x1234};
     ASSERT_EQ(VYX_STATUS_SUCCESS, packet.GenerateTransmitData(words));
     EXPECT_EQ((std::vector<uint16_t>{0x1234, 0x000, 0x3FF, 0x3FF, 0x161, 0x101, 0x102, 0x200, 0x203,
@@ -290,12 +270,12 @@ TEST(AncTenBitForm, DigitalPacketWithFlagsParityAndChecksum)
 
 TEST(AncTenBitForm, RawPacketIsItsBytesAlone)
 {
-    VYXAncillaryData packet = Packet(0x61, 0x01, {0x00, 0x03, 0xFF}, VYXAncDataCoding_Raw);
+    VYXAncillaryData packet = MakePacket(0x61, 0x01, {0x00, 0x03, 0xFF}, 0, VYXAncDataCoding_Raw);
     std::vector<uint16_t> words;
     ASSERT_EQ(VYX_STATUS_SUCCESS, packet.GenerateTransmitData(words));
     EXPECT_EQ((std::vector<uint16_t>{0x00, 0x03, 0xFF}), words);
     // A raw line has no DC word to overflow.
-    VYXAncillaryData line = Packet(0, 0, Pattern(720, 4), VYXAncDataCoding_Raw);
+    VYXAncillaryData line = MakePacket(0, 0, Pattern(720, 4), 0, VYXAncDataCoding_Raw);
     words.clear();
     EXPECT_EQ(VYX_STATUS_SUCCESS, line.GenerateTransmitData(words));
     EXPECT_EQ(720u, words.size());
@@ -304,11 +284,11 @@ TEST(AncTenBitForm, RawPacketIsItsBytesAlone)
 // Regression: the DC word said 255 while a word followed for every payload byte.
 TEST(AncTenBitForm, DigitalPacketAbove255BytesIsRefused)
 {
-    VYXAncillaryData packet = Packet(0x41, 0x05, Pattern(256, 5));
+    VYXAncillaryData packet = MakePacket(0x41, 0x05, Pattern(256, 5));
     std::vector<uint16_t> words{7};
     EXPECT_EQ(VYX_STATUS_RANGE, packet.GenerateTransmitData(words));
     EXPECT_EQ((std::vector<uint16_t>{7}), words);
-    VYXAncillaryData most = Packet(0x41, 0x05, Pattern(255, 5));
+    VYXAncillaryData most = MakePacket(0x41, 0x05, Pattern(255, 5));
     EXPECT_EQ(VYX_STATUS_SUCCESS, most.GenerateTransmitData(words));
     EXPECT_EQ(1u + 6 + 255 + 1, words.size());
 }
@@ -342,7 +322,7 @@ TEST(AncGUMPForm, PacketSizes)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        VYXAncillaryData packet = Packet(0x41, 0x05, Pattern(c.dc, 6), c.coding);
+        VYXAncillaryData packet = MakePacket(0x41, 0x05, Pattern(c.dc, 6), 0, c.coding);
         uint32_t size = 99;
         EXPECT_EQ(VYX_STATUS_SUCCESS, packet.GetRawPacketSize(size));
         EXPECT_EQ(c.want, size);
@@ -356,13 +336,13 @@ TEST(AncGUMPForm, PacketSizes)
 
 TEST(AncGUMPForm, FlagsAndLineBytes)
 {
-    VYXAncillaryData raw = Packet(0x41, 0x05, {1}, VYXAncDataCoding_Raw);
+    VYXAncillaryData raw = MakePacket(0x41, 0x05, {1}, 0, VYXAncDataCoding_Raw);
     raw.SetLocationHorizOffset(0xFFE);
     raw.SetLocationLineNumber(300);
     EXPECT_EQ(0xF2, raw.GetGUMPFlagsByte());
     EXPECT_EQ(0x2C, raw.GetGUMPLineByte());
 
-    VYXAncillaryData chroma = Packet(0x41, 0x05, {1});
+    VYXAncillaryData chroma = MakePacket(0x41, 0x05, {1});
     chroma.SetLocationDataChannel(VYXAncDataChannel_C);
     chroma.SetLocationLineNumber(9);
     EXPECT_EQ(0x80, chroma.GetGUMPFlagsByte());
@@ -371,7 +351,7 @@ TEST(AncGUMPForm, FlagsAndLineBytes)
 
 TEST(AncGUMPForm, DigitalPacketBytes)
 {
-    VYXAncillaryData packet = Packet(0x61, 0x02, {0x8C, 0x94, 0x20});
+    VYXAncillaryData packet = MakePacket(0x61, 0x02, {0x8C, 0x94, 0x20});
     packet.SetLocationLineNumber(9);
     packet.SetChecksum(0x00);  // not what is written: the checksum is computed afresh
     uint8_t buffer[11];
@@ -386,7 +366,7 @@ TEST(AncGUMPForm, DigitalPacketBytes)
 // Regression: the checksum of all 300 bytes went out after only 255 of them.
 TEST(AncGUMPForm, LongDigitalPacketIsCutAndItsChecksumCoversTheCut)
 {
-    VYXAncillaryData packet = Packet(0x41, 0x05, Pattern(300, 7));
+    VYXAncillaryData packet = MakePacket(0x41, 0x05, Pattern(300, 7));
     std::vector<uint8_t> buffer(262);
     uint32_t written = 0;
     ASSERT_EQ(VYX_STATUS_SUCCESS, packet.GenerateTransmitData(buffer.data(), uint32_t(buffer.size()), written));
@@ -403,7 +383,7 @@ TEST(AncGUMPForm, LongDigitalPacketIsCutAndItsChecksumCoversTheCut)
 
 TEST(AncGUMPForm, LongRawPacketIsSplitWithTheStoredChecksum)
 {
-    VYXAncillaryData packet = Packet(0x41, 0x05, Pattern(256, 8), VYXAncDataCoding_Raw);
+    VYXAncillaryData packet = MakePacket(0x41, 0x05, Pattern(256, 8), 0, VYXAncDataCoding_Raw);
     packet.SetChecksum(0x5A);
     packet.SetLocationLineNumber(21);
     std::vector<uint8_t> buffer(270);
@@ -434,7 +414,7 @@ TEST(AncGUMPForm, LongRawPacketIsSplitWithTheStoredChecksum)
 
 TEST(AncGUMPForm, WritesNothingUnlessItFits)
 {
-    VYXAncillaryData packet = Packet(0x41, 0x05, Pattern(10, 9));
+    VYXAncillaryData packet = MakePacket(0x41, 0x05, Pattern(10, 9));
     std::vector<uint8_t> buffer(16, 0xEE);
     uint32_t written = 5;
     EXPECT_EQ(VYX_STATUS_FAIL, packet.GenerateTransmitData(buffer.data(), 16, written));
@@ -442,7 +422,7 @@ TEST(AncGUMPForm, WritesNothingUnlessItFits)
     EXPECT_EQ(std::vector<uint8_t>(16, 0xEE), buffer);
     EXPECT_EQ(VYX_STATUS_NULL, packet.GenerateTransmitData(nullptr, 100, written));
 
-    VYXAncillaryData empty = Packet(0x41, 0x05, {}, VYXAncDataCoding_Raw);
+    VYXAncillaryData empty = MakePacket(0x41, 0x05, {}, 0, VYXAncDataCoding_Raw);
     EXPECT_EQ(VYX_STATUS_FAIL, empty.GenerateTransmitData(buffer.data(), 16, written));
     EXPECT_EQ(0u, written);
 }
@@ -483,7 +463,7 @@ INSTANTIATE_TEST_SUITE_P(AncGUMPForm, GUMPRead, ::testing::ValuesIn(kGUMPReadCas
 
 TEST(AncGUMPForm, ReadTakesLocationFromTheFlags)
 {
-    VYXAncillaryData packet = Packet(0x41, 0x05, {1, 2, 3}, VYXAncDataCoding_Raw);
+    VYXAncillaryData packet = MakePacket(0x41, 0x05, {1, 2, 3}, 0, VYXAncDataCoding_Raw);
     packet.SetLocationHorizOffset(0xFFE);
     packet.SetLocationLineNumber(300);
     packet.SetLocationDataStream(VYXAncDataStream_3);
@@ -632,7 +612,7 @@ class AncWireLog : public AncLogTest {};
 
 TEST_F(AncWireLog, RTPWriterSkipsRawPacketWithAWarning)
 {
-    VYXAncillaryData raw = Packet(0x41, 0x05, {1, 2}, VYXAncDataCoding_Raw);
+    VYXAncillaryData raw = MakePacket(0x41, 0x05, {1, 2}, 0, VYXAncDataCoding_Raw);
     std::vector<uint32_t> words;
     EXPECT_EQ(VYX_STATUS_SUCCESS, raw.GenerateTransmitData(words));
     const std::string text = "VYXAncillaryData::GenerateTransmitData:  Analog/raw packet skipped/ignored: "
@@ -670,7 +650,7 @@ TEST_F(AncWireLog, RTPReaderChecksumMismatchIsAWarningWhenIgnored)
 
 TEST_F(AncWireLog, RTPReaderReportsTheTruncation)
 {
-    VYXAncillaryData packet = Packet(0x43, 0x02, Pattern(20, 3));
+    VYXAncillaryData packet = MakePacket(0x43, 0x02, Pattern(20, 3));
     std::vector<uint32_t> words;
     ASSERT_EQ(VYX_STATUS_SUCCESS, packet.GenerateTransmitData(words));
     words.resize(5);
@@ -700,7 +680,7 @@ TEST_F(AncWireLog, GUMPReaderSaysWhereTheDataEnds)
 
 TEST_F(AncWireLog, GUMPWriterSaysTheBufferIsTooSmall)
 {
-    VYXAncillaryData packet = Packet(0x61, 0x02, Pattern(10, 1));
+    VYXAncillaryData packet = MakePacket(0x61, 0x02, Pattern(10, 1));
     uint8_t buffer[16];
     uint32_t written = 0;
     EXPECT_EQ(VYX_STATUS_FAIL, packet.GenerateTransmitData(buffer, sizeof buffer, written));
@@ -713,7 +693,7 @@ TEST_F(AncWireLog, NothingIsReportedWhileTheUnitIsOff)
 {
     for (uint32_t unit : {VYX_DebugUnit_VYXAncData, VYX_DebugUnit_Anc2110Xmit, VYX_DebugUnit_Anc2110Rcv})
         viewer.setUnit(unit, 0);
-    VYXAncillaryData packet = Packet(0x41, 0x05, Pattern(300, 1));
+    VYXAncillaryData packet = MakePacket(0x41, 0x05, Pattern(300, 1));
     std::vector<uint32_t> words;
     EXPECT_EQ(VYX_STATUS_RANGE, packet.GenerateTransmitData(words));
     uint32_t size = 0;

@@ -10,11 +10,14 @@
 // The ancillary code runs per packet per frame: a message text is built only
 // while its unit is on. "pieces" is a stream expression: ANC_REPORT(unit, 3,
 // "VYXAncillaryData::X", "DC=" << dc).
-#define ANC_REPORT(unit, severity, method, pieces)                                             \
+#define ANC_REPORT(unit, severity, method, pieces) ANC_REPORT_AFTER(unit, severity, method << ":  ", pieces)
+
+// The packet list's texts take one blank after the colon: prefix is method << ": ".
+#define ANC_REPORT_AFTER(unit, severity, prefix, pieces)                                       \
     do {                                                                                       \
         if (VYXDebug::IsActive(unit)) {                                                        \
             std::ostringstream ancReportText_;                                                 \
-            ancReportText_ << method << ":  " << pieces;                                       \
+            ancReportText_ << prefix << pieces;                                                \
             VYXDebug::Report(unit, severity, __FILE__, __LINE__, ancReportText_.str());        \
         }                                                                                      \
     } while (0)

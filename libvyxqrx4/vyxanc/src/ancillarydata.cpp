@@ -24,6 +24,23 @@ VYXStatus VYXAncDataLoc::Compare(const VYXAncDataLoc& other) const
     return VYX_STATUS_SUCCESS;
 }
 
+uint64_t VYXAncDataLoc::GetSortKey() const
+{
+    const uint64_t h = fHorizOffset & 0x0FFF;
+    uint64_t space = 0x2000;
+    uint64_t offset = h;
+    if (h == VYXAncHOffset_AnyVanc) {
+        space = 0;
+        offset = 0;
+    } else if (h == VYXAncHOffset_AnyHanc) {
+        space = 0x1000;
+    } else if (h == VYXAncHOffset_Unspecified) {
+        offset = 0;
+    }
+    const uint64_t inner = (uint64_t(fLineNumber) << 15) | space | offset;
+    return (inner << 12) | (uint64_t(fChannel) << 9) | (uint64_t(fStream) << 2) | uint64_t(fLink);
+}
+
 namespace {
 
 // Packet defaults: link A, stream 1, luma, no line, anywhere in VANC.

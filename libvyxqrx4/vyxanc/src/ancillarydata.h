@@ -103,6 +103,9 @@ public:
 
     // "A|DS1|Y|L9|VANC" in compact form.
     std::ostream& Print(std::ostream& stream, bool compact = true) const;
+    // Ascending keys order by line, then space (VANC, HANC, the rest), then
+    // offset, channel, stream and link.
+    uint64_t GetSortKey() const;
 
     VYXAncDataLink fLink;
     VYXAncDataStream fStream;

@@ -79,3 +79,10 @@ std::ostream& VYXAncillaryData_FrameStatusInfo524D::Print(std::ostream& stream, 
     VYXAncillaryData::Print(stream, detailed);
     return stream << "\nRecording: " << (fIsRecording ? "Active" : "Inactive");
 }
+
+VYXAncDataType VYXAncillaryData_FrameStatusInfo524D::RecognizeThisAncillaryData(const VYXAncillaryData& packet)
+{
+    if (packet.IsDigital() && packet.GetDID() == kDID && packet.GetSID() == kSID && packet.GetDC() == kPayloadBytes)
+        return VYXAncDataType_FrameStatusInfo524D;
+    return VYXAncDataType_Unknown;
+}

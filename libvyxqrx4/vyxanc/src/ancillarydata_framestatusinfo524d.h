@@ -20,6 +20,9 @@ public:
     virtual VYXAncillaryData_FrameStatusInfo524D& operator=(const VYXAncillaryData_FrameStatusInfo524D& other);
     virtual bool GetIsRecording() const { return fIsRecording; }
 
+    // VYXAncDataType_FrameStatusInfo524D for a digital 0x52/0x4D packet of 11 bytes.
+    static VYXAncDataType RecognizeThisAncillaryData(const VYXAncillaryData& packet);
+
 private:
     void Init();
 

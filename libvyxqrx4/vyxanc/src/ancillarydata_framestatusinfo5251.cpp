@@ -82,3 +82,10 @@ std::ostream& VYXAncillaryData_FrameStatusInfo5251::Print(std::ostream& stream, 
     VYXAncillaryData::Print(stream, detailed);
     return stream << "\nRecording: " << (fIsRecording ? "Active" : "Inactive");
 }
+
+VYXAncDataType VYXAncillaryData_FrameStatusInfo5251::RecognizeThisAncillaryData(const VYXAncillaryData& packet)
+{
+    if (packet.IsDigital() && packet.GetDID() == kDID && packet.GetSID() == kSID && packet.GetDC() == kPayloadBytes)
+        return VYXAncDataType_FrameStatusInfo5251;
+    return VYXAncDataType_Unknown;
+}

@@ -20,6 +20,9 @@ public:
 
     virtual VYXAncillaryData_FrameStatusInfo5251& operator=(const VYXAncillaryData_FrameStatusInfo5251& other);
     virtual bool GetIsRecording() const { return fIsRecording; }
+
+    // VYXAncDataType_FrameStatusInfo5251 for a digital 0x52/0x51 packet of 8 bytes.
+    static VYXAncDataType RecognizeThisAncillaryData(const VYXAncillaryData& packet);
     virtual bool GetIsValidFrame() const { return fIsValidFrame; }
 
 private:
