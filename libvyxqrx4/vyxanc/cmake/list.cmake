@@ -5,4 +5,5 @@ target_sources(vyxanc PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/../src/ancillarylist.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../src/ancillarylistreceive.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../src/ancillarylisttransmit.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/ancillarylistvanc.cpp
 )

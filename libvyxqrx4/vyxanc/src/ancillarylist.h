@@ -10,6 +10,7 @@
 #include "vyxanc/src/ancillarydata.h"
 
 class QRX4ByteBuffer;
+class QRX4FormatDescriptor;
 
 // DID * 256 + SID values, ascending.
 typedef std::set<uint16_t> VYXAncDIDSIDSet;
@@ -75,6 +76,11 @@ public:
                                       uint32_t f2StartLine);
     virtual VYXStatus GetAncillaryDataTransmitData(QRX4ByteBuffer& f1Buffer, QRX4ByteBuffer& f2Buffer, bool progressive,
                                                    uint32_t f2StartLine);
+    // Writes the VANC packets into the VANC rows of a frame buffer (8- or
+    // 10-bit YCbCr), raw lines of SD rasters as whole rows. A packet that does
+    // not fit its row fails and writes nothing. VYX_STATUS_FAIL when none was
+    // placed and one failed. The list ends sorted by location.
+    virtual VYXStatus GetVANCTransmitData(QRX4ByteBuffer& frameBuffer, const QRX4FormatDescriptor& format);
     // RTP transmit: each RTP packet behind its payload header, 8-byte aligned.
     // The list ends sorted by location.
     virtual VYXStatus GetIPTransmitData(QRX4ByteBuffer& f1Buffer, QRX4ByteBuffer& f2Buffer, bool progressive,

@@ -12,6 +12,7 @@ target_sources(anc_tests PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/../ancfuzz_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../ancillarylist_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../ancillarylistwire_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../ancillarylistvanc_test.cpp
 )
 target_link_libraries(anc_tests PRIVATE vyxanc vyxqrx4)
 
