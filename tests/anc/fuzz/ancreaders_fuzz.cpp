@@ -1,0 +1,11 @@
+// libFuzzer entry: built only with clang (see tests/anc/cmake/anc.cmake).
+#include <cstddef>
+#include <cstdint>
+
+#include "tests/anc/ancfuzzinput.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    ancFeedFuzzInput(data, size);
+    return 0;
+}
