@@ -5,10 +5,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <mutex>
 #include <shared_mutex>
-
-#include <cstdint>
 
 enum class ResourceType : int32_t;
 class DnsQuery;

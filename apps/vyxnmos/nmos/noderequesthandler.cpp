@@ -45,7 +45,7 @@ bool NodeRequestHandler::handleGet(HttpdRequest* request)
     } else if (n == 2 && seg[1] == QLatin1String("self")) {
         body = nmos->getResourceJson(nmos->getNodeId(), version).toUtf8();
     } else if (n == 2 || n == 3) {
-        ResourceType type = ResourceType::Node;
+        ResourceType type = ResourceType::Node;  // stays so for a word that names no list
         const QString& kind = seg[1];
         if (kind == QLatin1String("devices"))
             type = ResourceType::Device;
