@@ -8,7 +8,9 @@
 #    (default 3) and the median ratio of each;
 #  - GET of one sender's staged IS-05 parameters the same way at 8 connections;
 #  - 200 sequential IS-05 PATCHes with activate_immediate, median and p99,
-#    on the idle node and while wrk -t4 -c32 polls the sender list.
+#    on the idle node and while wrk -t4 -c32 polls the sender list;
+#  - at the end, the README's rows from this one run, with the core count and
+#    the load average before and after.
 # Usage: bench/nmos/run.sh [build-dir] (default: build). Needs wrk, nginx,
 # curl and python3; says which is missing.
 set -euo pipefail
@@ -72,8 +74,11 @@ rss()
     p=$(pgrep -P "$node_pid" -x nmos_fakehw_nod || pgrep -P "$node_pid" | head -1)
     awk '/^VmRSS:/ {printf "%.1f MB", $2 / 1024}' "/proc/$p/status"
 }
-echo "$(nproc) cores; ${BENCH_SECONDS:-5} s per wrk run; $(cat "$work/registered") resources registered"
-echo "node RSS, idle after registration: $(rss)"
+load_start=$(cut -d' ' -f1-3 /proc/loadavg)
+echo "$(nproc --all) cores, $(nproc) of them for this run; load average $load_start"
+echo "${BENCH_SECONDS:-5} s per wrk run; $(cat "$work/registered") resources registered"
+idle_rss=$(rss)
+echo "node RSS, idle after registration: $idle_rss"
 
 senders=/x-nmos/node/v1.3/senders/
 sender=$(curl -sf "$base/x-nmos/connection/v1.1/single/senders/" | python3 -c 'import json,sys; print(json.load(sys.stdin)[0].rstrip("/"))')
@@ -85,9 +90,9 @@ nginx_start "$work/senders" "$work/staged"
 echo "sender list: $(wc -c <"$work/senders") bytes; staged: $(wc -c <"$work/staged") bytes"
 
 echo "== GET $senders"
-compare_rounds node "http://127.0.0.1:$nginx_port/senders" "$base$senders" 1 8 64
+compare_rounds node "http://127.0.0.1:$nginx_port/senders" "$base$senders" 1 8 64 | tee "$work/senders.out"
 echo "== GET $staged"
-compare_rounds node "http://127.0.0.1:$nginx_port/staged" "$base$staged" 8
+compare_rounds node "http://127.0.0.1:$nginx_port/staged" "$base$staged" 8 | tee "$work/staged.out"
 
 patches()
 {
@@ -116,12 +121,40 @@ print("median %.3f ms  p99 %.3f ms  max %.3f ms" %
 PY
 }
 echo "== 200 x PATCH .../single/receivers/$receiver/staged with activate_immediate"
-echo "idle node:                    $(patches)"
+patch_idle=$(patches)
+echo "idle node:                    $patch_idle"
 wrk -t4 -c32 -d"$bench_limit"s "$base$senders" >/dev/null 2>&1 &
 poll_pid=$!
 sleep 1
-echo "wrk -t4 -c32 polls senders/:  $(patches)"
+patch_polled=$(patches)
+echo "wrk -t4 -c32 polls senders/:  $patch_polled"
 kill "$poll_pid" 2>/dev/null || true
 wait "$poll_pid" 2>/dev/null || true
 poll_pid=
 echo "node RSS after the runs: $(rss)"
+
+# The medians as the README's rows.
+rows()
+{
+    local first=$1 out=$2
+    awk -v first="$first" '
+        function group(v,   s, tail) {
+            s = sprintf("%d", v)
+            while (length(s) > 3) { tail = "," substr(s, length(s) - 2) tail; s = substr(s, 1, length(s) - 3) }
+            return s tail
+        }
+        $1 == "median" { printf "| %s | %s | %s req/s | %s req/s | %s |\n", (n++ ? "" : first), $2, group($3), group($4), $5 }' "$out"
+}
+echo
+echo "== README rows: $(nproc --all) cores ($(nproc) used), load average $load_start at the start, $(cut -d' ' -f1-3 /proc/loadavg) at the end"
+echo "| request | connections | nginx | node | ratio |"
+echo "|---|---|---|---|---|"
+rows "GET \`$senders\` ($(wc -c <"$work/senders") bytes)" "$work/senders.out"
+rows "GET \`.../single/senders/<id>/staged\` ($(wc -c <"$work/staged") bytes)" "$work/staged.out"
+echo
+echo "| measure | result |"
+echo "|---|---|"
+times() { awk '{printf "median %s ms, p99 %s ms", $2, $5}' <<<"$1"; }
+echo "| 200 PATCH \`.../staged\` with \`activate_immediate\`, idle node | $(times "$patch_idle") |"
+echo "| the same while \`wrk -t4 -c32\` polls the sender list | $(times "$patch_polled") |"
+echo "| node RSS, idle after registration | $idle_rss |"

@@ -3,9 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QJsonDocument>
 #include <QRegularExpression>
 
 #include <chrono>
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "applog/applog.h"
 
 #include "nmos/nmos.h"
 #include "nmos/resource.h"
@@ -402,6 +408,117 @@ TEST_F(WebApi, HttpOneZeroSenderPatchGetsALengthOrAClose)
     ASSERT_TRUE(r.ok) << r.raw.toStdString();
     EXPECT_EQ(200, r.status);
     EXPECT_EQ(nmos->getStagedTransport(tx).toUtf8() + '\n', r.body);
+}
+
+// The answers keep their rendered texts: each change must show in the very
+// next answer, never an older rendering. Every case first reads its answers so
+// that they are kept, then changes the node, over HTTP or through the card.
+// The fake's clock stands still here: the version text alone would not tell
+// the old rendering from the new.
+TEST_F(WebApi, ChangesShowInTheNextGet)
+{
+    const auto patch = [](const char* path, const char* body) {
+        const WebResponse r = exchange(webRequest("PATCH", expand(path), expand(body)));
+        EXPECT_EQ(200, r.status) << r.raw.toStdString();
+    };
+    FakeHW* fake = env->fake();
+    const QString label = fake->getDeviceLabel(0);
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        std::vector<std::pair<const char*, const char*>> answers;  // path, expected body
+    } cases[] = {
+        {"staged_patch",
+         [&] {
+             patch("/x-nmos/connection/v1.1/single/receivers/{rx0}/staged",
+                   R"({"transport_params":[{"destination_port":5123}]})");
+         },
+         {{"/x-nmos/connection/v1.1/single/receivers/{rx0}/staged", "{staged:rx0}"}}},
+        {"sender_activation",
+         [&] {
+             patch("/x-nmos/connection/v1.1/single/senders/{tx0}/staged",
+                   R"({"master_enable":true,"receiver_id":"{rx1}","activation":{"mode":"activate_immediate"}})");
+         },
+         {{"/x-nmos/connection/v1.1/single/senders/{tx0}/active", "{active:tx0}"},
+          {"/x-nmos/node/v1.3/senders/", "{list13:senders}"},
+          {"/x-nmos/node/v1.2/senders/{tx0}", "{json12:tx0}"}}},
+        {"receiver_activation",
+         [&] {
+             patch("/x-nmos/connection/v1.0/single/receivers/{rx0}/staged",
+                   R"({"sender_id":"{tx1}","activation":{"mode":"activate_immediate"}})");
+         },
+         {{"/x-nmos/connection/v1.0/single/receivers/{rx0}/active", "{active:rx0}"},
+          {"/x-nmos/connection/v1.0/single/receivers/{rx0}/staged", "{staged:rx0}"},
+          {"/x-nmos/node/v1.3/receivers/", "{list13:receivers}"}}},
+        {"card_video_format",
+         [&] {
+             env->setVideoFormat(0, 1, QRX4_FORMAT_720p50);
+             nmos->updateResources(0);
+         },
+         {{"/x-nmos/node/v1.3/flows/", "{list13:flows}"},
+          {"/x-nmos/node/v1.2/flows/", "{list12:flows}"},
+          {"/x-nmos/node/v1.3/sources/{src0}", "{json13:src0}"}}},
+        {"card_label",
+         [&] {
+             fake->setDeviceLabel(0, QStringLiteral("Studio B"));
+             nmos->updateResources(0);
+         },
+         {{"/x-nmos/node/v1.3/devices/", "{list13:devices}"},
+          {"/x-nmos/node/v1.3/receivers/{rx1}", "{json13:rx1}"},
+          {"/x-nmos/node/v1.2/senders/", "{list12:senders}"}}},
+        {"card_leg_off",
+         [&] {
+             env->setLeg(0, 1, 1, 1, "", "5011", "239.1.1.1", "5011", false);
+             nmos->updateResources(0);
+         },
+         {{"/x-nmos/connection/v1.1/single/senders/{tx0}/active", "{active:tx0}"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<QByteArray> before;
+        for (const auto& answer : c.answers)
+            before.append(exchange(webRequest("GET", expand(answer.first))).body);
+        c.change();
+        for (int i = 0; i < int(c.answers.size()); ++i) {
+            SCOPED_TRACE(c.answers[i].first);
+            const QByteArray now = exchange(webRequest("GET", expand(c.answers[i].first))).body;
+            EXPECT_EQ(expand(c.answers[i].second) + '\n', now);
+            EXPECT_NE(before[i], now);
+        }
+    }
+    env->resetCard();
+    fake->setDeviceLabel(0, label);
+    env->setLeg(0, 1, 1, 1, "", "5011", "239.1.1.1", "5011", true);
+    nmos->updateResources(0);
+}
+
+// A request logs only the kinds that are on; its lines read as they always
+// did, the JSON shown indented.
+TEST_F(WebApi, RequestLogLinesOnlyWhenTheirKindIsOn)
+{
+    const QByteArray path = "/x-nmos/node/v1.3/senders/";
+    const auto handlerLines = [] {
+        QCoreApplication::processEvents();
+        QStringList lines;
+        for (const FakeHW::LoggedMessage& m : env->fake()->loggedMessages()) {
+            if (m.file.endsWith(QLatin1String("requesthandler.cpp")))
+                lines.append(m.msg);
+        }
+        return lines;
+    };
+    const QStringList earlier = handlerLines();
+    AppLog::setOn(AppLog::Debug, false);
+    EXPECT_EQ(200, exchange(webRequest("GET", path)).status);
+    EXPECT_EQ(earlier, handlerLines());
+
+    AppLog::setOn(AppLog::Debug, true);
+    const WebResponse r = exchange(webRequest("GET", path));
+    ASSERT_EQ(200, r.status);
+    const QStringList lines = handlerLines().mid(earlier.size());
+    const QString indented = QString::fromUtf8(QJsonDocument::fromJson(r.body).toJson(QJsonDocument::Indented));
+    EXPECT_EQ(QStringList({QStringLiteral("Node Request Handler GET: /x-nmos/node/v1.3/senders/"),
+                           QStringLiteral("response: ") + indented}),
+              lines);
 }
 
 // Regression: the target echo went through UTF-8 and replaced invalid bytes.

@@ -5,6 +5,7 @@
 #include "applog/applog.h"
 #include "httpd/httpdrequest.h"
 #include "nmos/nmos.h"
+#include "nmos/resource.h"
 #include "nmos/webserver.h"
 
 bool ConnectionRequestHandler::handle(HttpdRequest* request)
@@ -56,13 +57,13 @@ bool ConnectionRequestHandler::handleGet(HttpdRequest* request)
     } else if (n >= 3 && seg[1] == QLatin1String("single") &&
                (seg[2] == QLatin1String("receivers") || seg[2] == QLatin1String("senders"))) {
         const bool senders = seg[2] == QLatin1String("senders");
-        const QStringList ids = senders ? nmos->getSenderIds() : nmos->getReceiverIds();
+        const ResourceType type = senders ? ResourceType::Sender : ResourceType::Receiver;
         if (n == 3) {
             QStringList items;
-            for (const QString& id : ids)
+            for (const QString& id : senders ? nmos->getSenderIds() : nmos->getReceiverIds())
                 items.append(id + QLatin1Char('/'));
             body = listBody(items);
-        } else if (ids.contains(seg[3])) {
+        } else if (nmos->hasResource(type, seg[3])) {
             const QString& id = seg[3];
             if (n == 4) {
                 QStringList items{QStringLiteral("constraints/"), QStringLiteral("staged/"),
@@ -77,9 +78,9 @@ bool ConnectionRequestHandler::handleGet(HttpdRequest* request)
                 if (endpoint == QLatin1String("constraints")) {
                     body = nmos->getConstraints(id).toUtf8();
                 } else if (endpoint == QLatin1String("staged")) {
-                    body = nmos->getStagedTransport(id).toUtf8();
+                    body = nmos->stagedTransportBytes(id);
                 } else if (endpoint == QLatin1String("active")) {
-                    body = nmos->getActiveTransport(id).toUtf8();
+                    body = nmos->activeTransportBytes(id);
                 } else if (endpoint == QLatin1String("transportfile") && senders) {
                     body = nmos->getTransportFile(id).toUtf8();
                     sdp = true;
@@ -110,17 +111,15 @@ bool ConnectionRequestHandler::handlePatch(HttpdRequest* request)
     const bool sender = seg[1] == QLatin1String("senders");
     if (!sender && seg[1] != QLatin1String("receivers"))
         return false;
-    const QStringList ids = sender ? nmos->getSenderIds() : nmos->getReceiverIds();
-    if (!ids.contains(seg[2]))
+    if (!nmos->hasResource(sender ? ResourceType::Sender : ResourceType::Receiver, seg[2]))
         return false;
     const QString& id = seg[2];
 
     const QString data = readBody(request);
-    const QString shown = indented(data.toUtf8(), QString());
     if (sender)
-        APP_LOG(AppLog::Debug, QStringLiteral("Json: <%1> %2").arg(id, shown));
+        APP_LOG(AppLog::Debug, QStringLiteral("Json: <%1> %2").arg(id, indented(data.toUtf8(), QString())));
     else
-        APP_LOG(AppLog::Debug, QStringLiteral("Json: %1").arg(shown));
+        APP_LOG(AppLog::Debug, QStringLiteral("Json: %1").arg(indented(data.toUtf8(), QString())));
 
     QString reply;
     int status = 200;

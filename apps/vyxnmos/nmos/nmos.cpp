@@ -8,6 +8,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <chrono>
+
 #include "applog/applog.h"
 #include "ember/tcpserver.h"
 #include "nmos/device.h"
@@ -23,7 +25,8 @@
 #include "nmos/webserver.h"
 
 namespace {
-
+// How long the GUI thread tries for the state lock before it blocks.
+const int kLockSpinUs = 200;
 }  // namespace
 
 // Readers on the GUI thread need no lock: it is the only writer, and it may
@@ -70,7 +73,7 @@ Nmos::~Nmos()
 
 void Nmos::clearTransports()
 {
-    std::unique_lock<std::shared_mutex> lock(stateLock_);
+    const std::unique_lock<std::shared_mutex> lock = lockForChange();
     deleteTransports();
 }
 
@@ -97,7 +100,7 @@ void Nmos::init(int deviceCount)
     Node* node = new Node(QStringLiteral("VYX NMOS Node"), makeResourceUuid(host, QStringLiteral("node"), 0, QString()),
                           host, interfaces, hw);
     {
-        std::unique_lock<std::shared_mutex> lock(stateLock_);
+        const std::unique_lock<std::shared_mutex> lock = lockForChange();
         deleteTransports();
         Resource::deleteAll();
         batch.commit();
@@ -169,7 +172,7 @@ void Nmos::startStopNmos()
         webServer = nullptr;
     }
     {
-        std::unique_lock<std::shared_mutex> lock(stateLock_);
+        const std::unique_lock<std::shared_mutex> lock = lockForChange();
         Resource::markAllUnposted();
     }
     const QString blank = QStringLiteral(" ");
@@ -247,7 +250,7 @@ void Nmos::createResources(int card, int videoSenders, int audioSenders, int anc
                 addTransports(receiver->getId());
             }
         }
-        std::unique_lock<std::shared_mutex> lock(stateLock_);
+        const std::unique_lock<std::shared_mutex> lock = lockForChange();
         batch.commit();
         for (const auto& pair : transports) {
             stagedTransports.insert(pair.first->getResourceId(), pair.first);
@@ -272,7 +275,7 @@ void Nmos::updateResources(int card)
             active->readCard();
         senderTransports.append(active);
     }
-    std::unique_lock<std::shared_mutex> lock(stateLock_);
+    const std::unique_lock<std::shared_mutex> lock = lockForChange();
     for (int i = 0; i < resources.size(); ++i) {
         Resource* r = resources[i];
         r->applyHardware();
@@ -291,6 +294,22 @@ struct ReplyHandoff {
     ~ReplyHandoff() { nmos->syncReply(); }
 };
 }  // namespace
+
+std::unique_lock<std::shared_mutex> Nmos::lockForChange() const
+{
+    // Readers hold the lock for moments only, but a writer that blocks is put
+    // to sleep until the last reader leaves, and on a busy machine its wake-up
+    // alone can take milliseconds (an IS-05 PATCH waits for it). Trying for a
+    // short while first nearly always finds the lock free.
+    std::unique_lock<std::shared_mutex> lock(stateLock_, std::defer_lock);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(kLockSpinUs);
+    do {
+        if (lock.try_lock())
+            return lock;
+    } while (std::chrono::steady_clock::now() < until);
+    lock.lock();
+    return lock;
+}
 
 void Nmos::syncReply() const
 {
@@ -343,7 +362,7 @@ int Nmos::applyStagedTransport(const QString& id, const QString& body, QString* 
     bool activationRequested = false;
     bool ok = false;
     {
-        std::unique_lock<std::shared_mutex> lock(stateLock_);
+        const std::unique_lock<std::shared_mutex> lock = lockForChange();
         ok = staged->parsePatch(body, &activationRequested);
     }
     if (!ok) {
@@ -385,7 +404,7 @@ void Nmos::setBulkTransport(bool senders, QString data, QString* resp)
         bool activationRequested = false;
         bool ok = false;
         if (staged) {
-            std::unique_lock<std::shared_mutex> lock(stateLock_);
+            const std::unique_lock<std::shared_mutex> lock = lockForChange();
             ok = staged->parsePatchJson(item.value(QLatin1String("params")).toObject(), &activationRequested);
         }
         if (ok) {
@@ -405,7 +424,7 @@ void Nmos::activate(const QString& id, QString* reply)
     APP_LOG(AppLog::Debug, QStringLiteral("****************Activating!!*************"));
     QString activeJson;
     {
-        std::unique_lock<std::shared_mutex> lock(stateLock_);
+        const std::unique_lock<std::shared_mutex> lock = lockForChange();
         Transport* staged = stagedTransports.value(id);
         Transport* active = activeTransports.value(id);
         if (!staged || !active)
@@ -443,7 +462,7 @@ void Nmos::setReceiverSdp(const QString& id, const QString& sdp)
 {
     ResourceFormat format = ResourceFormat::None;
     {
-        std::unique_lock<std::shared_mutex> lock(stateLock_);
+        const std::unique_lock<std::shared_mutex> lock = lockForChange();
         Transport* active = activeTransports.value(id);
         if (!active)
             return;
@@ -522,6 +541,40 @@ QString Nmos::getResourceListJson(const QStringList& ids, int version) const
         out.chop(1);
     out += QLatin1Char(']');
     return out;
+}
+
+bool Nmos::hasResource(ResourceType type, const QString& id) const
+{
+    ReadGuard guard(this);
+    const Resource* r = Resource::findById(id);
+    return r && r->getType() == type;
+}
+
+QByteArray Nmos::resourceJsonBytes(ResourceType type, const QString& id, int version) const
+{
+    ReadGuard guard(this);
+    Resource* r = Resource::findById(id);
+    return r && r->getType() == type ? r->jsonBytes(version) : QByteArray();
+}
+
+QByteArray Nmos::resourceListBytes(ResourceType type, int version) const
+{
+    ReadGuard guard(this);
+    return Resource::listJson(type, version);
+}
+
+QByteArray Nmos::stagedTransportBytes(const QString& id) const
+{
+    ReadGuard guard(this);
+    const Transport* t = stagedTransports.value(id);
+    return t ? t->jsonBytes() : QByteArray();
+}
+
+QByteArray Nmos::activeTransportBytes(const QString& id) const
+{
+    ReadGuard guard(this);
+    const Transport* t = activeTransports.value(id);
+    return t ? t->jsonBytes() : QByteArray();
 }
 
 QString Nmos::getConstraints(const QString& id) const

@@ -5,9 +5,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <mutex>
 #include <shared_mutex>
 
+enum class ResourceType : int32_t;
 class DnsQuery;
 class HWInterface;
 class Mdns;
@@ -79,7 +81,8 @@ public:
     void activate(const QString& id, QString* reply = nullptr);
     void setReceiverSdp(const QString& id, const QString& sdp);
 
-    // ---- reads (any thread); "" / false / -1 for an unknown id ----
+    // ---- reads (any thread); "" / false / -1 for an unknown id; the JSON
+    // texts rendered afresh ----
     QString getNodeId() const;
     QStringList getDeviceIds() const;
     QStringList getSourceIds() const;
@@ -98,6 +101,18 @@ public:
     bool isVideo(const QString& id) const;
     bool isAudio(const QString& id) const;
     HWInterface* getHwInterface() const { return hw; }
+
+    // ---- the HTTP handlers' reads (any thread): the same JSON as UTF-8, from
+    // the renderings kept until the next change ----
+    // True when a resource of kind `type` has the id.
+    bool hasResource(ResourceType type, const QString& id) const;
+    // The JSON of the resource with the id when it is of kind `type`, else "".
+    QByteArray resourceJsonBytes(ResourceType type, const QString& id, int version) const;
+    // "[a,b]" of every resource of the kind in list order, read in one go.
+    QByteArray resourceListBytes(ResourceType type, int version) const;
+    // "" for an id without a transport.
+    QByteArray stagedTransportBytes(const QString& id) const;
+    QByteArray activeTransportBytes(const QString& id) const;
 
     // Guards the resource list, the resources and both transport tables with
     // the transports in them. Written only on the GUI thread, which takes it
@@ -141,6 +156,8 @@ protected:
 
 private:
     class ReadGuard;
+    // The state lock held exclusively, for a change on the GUI thread.
+    std::unique_lock<std::shared_mutex> lockForChange() const;
     void activateDueTransports();
     void clearTransports();
     void deleteTransports();  // the caller holds the state lock

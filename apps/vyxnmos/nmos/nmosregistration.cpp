@@ -158,7 +158,7 @@ void Nmos::logWebServerFailure(quint16 port)
 
 void Nmos::markAllUnpostedLocked()
 {
-    std::unique_lock<std::shared_mutex> lock(stateLock_);
+    const std::unique_lock<std::shared_mutex> lock = lockForChange();
     Resource::markAllUnposted();
 }
 
@@ -237,7 +237,7 @@ void Nmos::postSucceeded(QString id, int status)
             heartbeatTimer->start(kHeartbeatMs);
         }
         {
-            std::unique_lock<std::shared_mutex> lock(stateLock_);
+            const std::unique_lock<std::shared_mutex> lock = lockForChange();
             r->setPosted(true);
         }
         APP_LOG(AppLog::Debug, QStringLiteral("post succeeded for resource with ID: %1").arg(describe(id, status)));

@@ -19,6 +19,8 @@ public:
 protected:
     void readAnswers() override;
     bool applyAnswers() override;
+    // The clock asks the hardware for its grandmaster on every rendering.
+    bool rendersLive() const override { return true; }
 
 private:
     QJsonObject clockJson() const;

@@ -5,6 +5,7 @@
 #include "applog/applog.h"
 #include "httpd/httpdrequest.h"
 #include "nmos/nmos.h"
+#include "nmos/resource.h"
 #include "nmos/webserver.h"
 
 bool NodeRequestHandler::handle(HttpdRequest* request)
@@ -44,26 +45,22 @@ bool NodeRequestHandler::handleGet(HttpdRequest* request)
     } else if (n == 2 && seg[1] == QLatin1String("self")) {
         body = nmos->getResourceJson(nmos->getNodeId(), version).toUtf8();
     } else if (n == 2 || n == 3) {
-        QStringList ids;
-        bool known = true;
+        ResourceType type = ResourceType::Node;  // stays so for a word that names no list
         const QString& kind = seg[1];
         if (kind == QLatin1String("devices"))
-            ids = nmos->getDeviceIds();
+            type = ResourceType::Device;
         else if (kind == QLatin1String("flows"))
-            ids = nmos->getFlowIds();
+            type = ResourceType::Flow;
         else if (kind == QLatin1String("sources"))
-            ids = nmos->getSourceIds();
+            type = ResourceType::Source;
         else if (kind == QLatin1String("receivers"))
-            ids = nmos->getReceiverIds();
+            type = ResourceType::Receiver;
         else if (kind == QLatin1String("senders"))
-            ids = nmos->getSenderIds();
-        else
-            known = false;
-        if (known && n == 2) {
-            body = nmos->getResourceListJson(ids, version).toUtf8();
-        } else if (known && ids.contains(seg[2])) {
-            body = nmos->getResourceJson(seg[2], version).toUtf8();
-        }
+            type = ResourceType::Sender;
+        if (type != ResourceType::Node && n == 2)
+            body = nmos->resourceListBytes(type, version);
+        else if (type != ResourceType::Node)
+            body = nmos->resourceJsonBytes(type, seg[2], version);
     }
 
     int status = 200;

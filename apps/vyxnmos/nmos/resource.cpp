@@ -16,6 +16,23 @@ QList<Resource*>& resourceList()
 
 // This thread's open Batch, if any: only its own thread ever sees it.
 thread_local QList<Resource*>* tlsPending = nullptr;
+
+// Each kind's list text for API versions 12 and 13, made from the kept
+// member texts; guarded like the list, dropped with any member's text.
+const int kKinds = 6;
+JsonCache& listCache(ResourceType kind, int apiVersion)
+{
+    static JsonCache lists[kKinds][2];
+    return lists[int(kind)][apiVersion - 12];
+}
+
+void dropLists()
+{
+    for (int kind = 0; kind < kKinds; ++kind) {
+        listCache(ResourceType(kind), 12).drop();
+        listCache(ResourceType(kind), 13).drop();
+    }
+}
 }  // namespace
 
 QString compactJson(const QJsonObject& obj)
@@ -62,6 +79,7 @@ void Resource::Batch::commit()
 {
     resourceList().append(pending);
     pending.clear();
+    dropAllJson();
 }
 
 bool Resource::update()
@@ -78,6 +96,9 @@ void Resource::readHardware()
 
 bool Resource::applyHardware()
 {
+    // Dropped whatever the kind reports: a stored answer that its JSON shows
+    // must never be served from an older rendering.
+    dropJson();
     return applyAnswers();
 }
 
@@ -85,6 +106,7 @@ void Resource::renewVersionAtReadTime()
 {
     posted = false;
     version = readTime.isEmpty() ? hw->getTimeStamp() : readTime;
+    dropJson();
 }
 
 QString Resource::constraintsJson()
@@ -95,8 +117,10 @@ QString Resource::constraintsJson()
 void Resource::setPosted(bool isPosted)
 {
     posted = isPosted;
-    if (!isPosted)
+    if (!isPosted) {
         version = hw->getTimeStamp();
+        dropJson();
+    }
 }
 
 QJsonObject Resource::baseJson() const
@@ -113,6 +137,68 @@ QJsonObject Resource::baseJson() const
 QString Resource::toJsonText(int apiVersion)
 {
     return compactJson(toJson(apiVersion));
+}
+
+const JsonCache* Resource::cacheFor(int apiVersion) const
+{
+    if (rendersLive() || (apiVersion != 12 && apiVersion != 13))
+        return nullptr;
+    return &json[apiVersion - 12];
+}
+
+QByteArray Resource::renderJson(int apiVersion)
+{
+    return QJsonDocument(toJson(apiVersion)).toJson(QJsonDocument::Compact);
+}
+
+QByteArray Resource::jsonBytes(int apiVersion)
+{
+    const JsonCache* cache = cacheFor(apiVersion);
+    return cache ? cache->get([this, apiVersion] { return renderJson(apiVersion); }) : renderJson(apiVersion);
+}
+
+void Resource::appendJson(QByteArray& out, int apiVersion)
+{
+    if (const JsonCache* cache = cacheFor(apiVersion))
+        out += cache->get([this, apiVersion] { return renderJson(apiVersion); });
+    else
+        out += renderJson(apiVersion);
+}
+
+void Resource::dropJson()
+{
+    for (JsonCache& cache : json)
+        cache.drop();
+    listCache(type, 12).drop();
+    listCache(type, 13).drop();
+}
+
+void Resource::dropAllJson()
+{
+    for (Resource* r : resourceList())
+        r->dropJson();
+    dropLists();
+}
+
+QByteArray Resource::listJson(ResourceType kind, int apiVersion)
+{
+    auto build = [kind, apiVersion] {
+        QByteArray out;
+        out += '[';
+        for (Resource* r : resourceList()) {
+            if (r->type != kind)
+                continue;
+            if (out.size() > 1)
+                out += ',';
+            r->appendJson(out, apiVersion);
+        }
+        out += ']';
+        return out;
+    };
+    // The Node's text is never kept, so neither is a list of it.
+    if (kind == ResourceType::Node || (apiVersion != 12 && apiVersion != 13))
+        return build();
+    return listCache(kind, apiVersion).get(build);
 }
 
 QString Resource::registrationBodyFor(ResourceType kind, int apiVersion)
@@ -238,6 +324,7 @@ void Resource::deleteAll()
     // find one that is half destroyed.
     const QList<Resource*> doomed = resourceList();
     resourceList().clear();
+    dropLists();
     qDeleteAll(doomed);
 }
 

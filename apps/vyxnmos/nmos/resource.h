@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "nmos/jsoncache.h"
+
 class HWInterface;
 class QJsonArray;
 struct NetworkInterfaceInfo;
@@ -82,6 +84,11 @@ public:
     void clearPosted() { posted = false; }
     QJsonObject baseJson() const;
     QString toJsonText(int version);
+    // The compact JSON of toJsonText as UTF-8, rendered once per change and
+    // kept for versions 12 and 13 (the node's readers hold the state lock).
+    QByteArray jsonBytes(int version);
+    // The same appended to `out`, without taking a reference to the kept text.
+    void appendJson(QByteArray& out, int version);
 
     // The whole list, in order of construction.
     static const QList<Resource*>& all();
@@ -94,6 +101,12 @@ public:
     static int channelOf(const QString& id);
     static void markAllUnposted();
     static void deleteAll();
+    // Every resource renders its JSON again on next use: for what the
+    // renderings show of other resources (a Device lists its card's streams).
+    static void dropAllJson();
+    // "[a,b]" of the JSON of every resource of the kind, in list order; kept
+    // like each member's text and dropped with any of them.
+    static QByteArray listJson(ResourceType type, int version);
 
     // Kind word of the registration body ("node", "device", ...).
     static QString kindWord(ResourceType type);
@@ -121,6 +134,12 @@ protected:
     static QJsonObject subscriptionJson(const QString& peerKey, const QString& peerId, bool active);
     // Stores `value` in `field` when it differs; returns whether it did.
     static bool storeIfChanged(QString& field, const QString& value);
+    // True for a kind whose JSON shows what the hardware says at the moment
+    // of rendering rather than a stored value: never kept.
+    virtual bool rendersLive() const { return false; }
+    // Drops the kept JSON; every change to what toJson shows calls it, under
+    // the state lock held exclusively.
+    void dropJson();
 
     ResourceType type;
     ResourceFormat format;
@@ -134,7 +153,12 @@ protected:
     HWInterface* hw;
 
 private:
+    const JsonCache* cacheFor(int version) const;
+    QByteArray renderJson(int version);
+
     QString readTime;  // the hardware's time at the last readHardware
+    // The JSON text for API versions 12 and 13, in that order.
+    JsonCache json[2];
 };
 
 // Compact JSON text of an object or array, members sorted by key.

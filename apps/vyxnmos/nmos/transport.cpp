@@ -259,6 +259,16 @@ bool Transport::streamOf(int* card, int* stream, int* format) const
 
 QString Transport::toJson() const
 {
+    return QString::fromUtf8(renderJson());
+}
+
+QByteArray Transport::jsonBytes() const
+{
+    return json.get([this] { return renderJson(); });
+}
+
+QByteArray Transport::renderJson() const
+{
     QJsonObject activation;
     activation.insert(QStringLiteral("activation_time"), textOrNull(d.activationTime));
     activation.insert(QStringLiteral("mode"), textOrNull(d.mode));
@@ -298,11 +308,12 @@ QString Transport::toJson() const
         root.insert(QStringLiteral("transport_file"), file);
     }
     root.insert(QStringLiteral("transport_params"), params);
-    return QString::fromUtf8(QJsonDocument(root).toJson(QJsonDocument::Compact));
+    return QJsonDocument(root).toJson(QJsonDocument::Compact);
 }
 
 void Transport::clearActivation()
 {
+    json.drop();
     d.mode.reset();
     d.requestedTime.reset();
     d.activationTime.reset();
@@ -335,6 +346,7 @@ bool Transport::applyCard()
 {
     if (!read.valid)
         return false;
+    json.drop();
     bool changed = false;
     for (int i = 0; i < 2; ++i) {
         if (read.sourceIp[i] != d.cardSourceIp[i] || read.sourcePort[i] != d.cardSourcePort[i] ||
@@ -381,6 +393,7 @@ bool Transport::parsePatch(const QString& body, bool* activationRequested)
 bool Transport::parsePatchJson(const QJsonObject& obj, bool* activationRequested)
 {
     *activationRequested = false;
+    json.drop();
     // A rejected PATCH must leave no trace: apply to the live state, put the
     // saved copy back on failure.
     const State saved = d;
@@ -550,6 +563,8 @@ bool Transport::isDue() const
 
 void Transport::activateFrom(Transport* staged)
 {
+    json.drop();
+    staged->json.drop();
     if (staged->isImmediate() && hw)
         staged->d.activationTime = hw->getTimeStamp();
     d.masterEnable = staged->d.masterEnable;
@@ -719,6 +734,7 @@ bool Transport::isIpv4Text(const QString& text)
 
 void Transport::setTransportFile(const QString& sdp)
 {
+    json.drop();
     if (isSender) {
         d.senderSdp = sdp;
     } else {

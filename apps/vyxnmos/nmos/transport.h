@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "nmos/jsoncache.h"
+
 class HWInterface;
 class QJsonObject;
 
@@ -40,8 +42,12 @@ public:
     Transport(HWInterface* hw, const QString& resourceId, QObject* parent = nullptr);
     ~Transport() override;
 
-    // Compact JSON, members in name order (receiver or sender form).
+    // Compact JSON, members in name order (receiver or sender form), rendered
+    // afresh.
     QString toJson() const;
+    // The same as UTF-8, rendered once per change and kept; readers on other
+    // threads hold the node's state lock.
+    QByteArray jsonBytes() const;
 
     QString getSenderId() const { return d.senderId.value_or(QString()); }
     QString getReceiverId() const { return d.receiverId.value_or(QString()); }
@@ -135,6 +141,7 @@ private:
     void resolveSenderLeg(TransportLeg& active, const TransportLeg& staged, int index);
     bool streamOf(int* card, int* stream, int* format) const;
     QString buildSenderSdp();
+    QByteArray renderJson() const;
 
     // What readCard got from the card, for applyCard.
     struct CardAnswers {
@@ -153,6 +160,8 @@ private:
     QString resourceId;
     State d;
     CardAnswers read;
+    // toJson of `d`; every change to `d` drops it.
+    JsonCache json;
 };
 
 // "s:ns" TAI text to nanoseconds. Only unsigned decimal seconds, a colon and

@@ -30,6 +30,11 @@ void writeStatus(HttpdRequest* request, int code)
         request->sendStatus(code);
 }
 
+void indentBy(QByteArray& out, int depth)
+{
+    out.append(4 * depth, ' ');
+}
+
 }  // namespace
 
 QByteArray WebRequestHandler::restOfPath(const char* path, int drop)
@@ -77,9 +82,69 @@ QString WebRequestHandler::indented(const QByteArray& body, const QString& other
     return otherwise;
 }
 
+QByteArray WebRequestHandler::indentedCompact(const QByteArray& compact)
+{
+    // Only white space is added, where Qt's indented writer puts it, so the
+    // result is what parsing and writing the text again would give.
+    if (compact.isEmpty() || (compact[0] != '{' && compact[0] != '['))
+        return QByteArray();
+    QByteArray out;
+    out.reserve(compact.size() * 2 + 2);
+    const char* p = compact.constData();
+    const int n = compact.size();
+    int depth = 0;
+    bool inString = false;
+    for (int i = 0; i < n; ++i) {
+        const char c = p[i];
+        if (inString) {
+            out += c;
+            if (c == '\\' && i + 1 < n)
+                out += p[++i];
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        switch (c) {
+        case '{':
+        case '[':
+            out += c;
+            out += '\n';
+            if (i + 1 < n && (p[i + 1] == '}' || p[i + 1] == ']')) {
+                // Empty: the closing bracket alone on the next line.
+                indentBy(out, depth);
+                out += p[++i];
+            } else {
+                indentBy(out, ++depth);
+            }
+            break;
+        case '}':
+        case ']':
+            out += '\n';
+            indentBy(out, --depth);
+            out += c;
+            break;
+        case ',':
+            out += ",\n";
+            indentBy(out, depth);
+            break;
+        case ':':
+            out += ": ";
+            break;
+        default:
+            out += c;
+            inString = c == '"';
+            break;
+        }
+    }
+    out += '\n';
+    return out;
+}
+
 QString WebRequestHandler::responseText(const char* label, const QByteArray& body)
 {
-    return QString::fromLatin1(label).arg(indented(body, QString::fromUtf8(body)));
+    // The node's own compact answers: indented without being parsed again.
+    const QByteArray shown = indentedCompact(body);
+    return QString::fromLatin1(label).arg(QString::fromUtf8(shown.isEmpty() ? body : shown));
 }
 
 bool WebRequestHandler::answer(HttpdRequest* request, int code, const QByteArray& body, Body kind,

@@ -26,8 +26,12 @@ public:
     // {"code":N,"debug":null,"error":"..."}
     static QByteArray errorBody(int code, const char* error);
 
-    // "response: %1" with the body indented when it is JSON.
+    // "response: %1" with the body indented when it is a JSON object or
+    // array. `body` is compact JSON as Qt's writer makes it (every answer the
+    // node renders), or any text that starts with neither "{" nor "[".
     static QString responseText(const char* label, const QByteArray& body);
+    // Qt's indented form of such compact JSON; "" when it starts with neither.
+    static QByteArray indentedCompact(const QByteArray& compact);
     // The body in indented form when it parses as JSON, else `otherwise`.
     static QString indented(const QByteArray& body, const QString& otherwise);
     // Status line, headers, body and (for JSON) a line feed. The output is

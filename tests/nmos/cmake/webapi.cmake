@@ -7,6 +7,7 @@ target_sources(nmos_tests PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/../transport_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../nmos_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../webserver_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../webrequesthandler_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../nmosconcurrency_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../fakecard_test.cpp
 )

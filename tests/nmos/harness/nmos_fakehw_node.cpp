@@ -8,6 +8,7 @@
 
 #include <cstdio>
 
+#include "applog/applog.h"
 #include "nmos/nmos.h"
 #include "tests/nmos/harness/fakecard.h"
 #include "tests/nmos/support/fakehw.h"
@@ -63,6 +64,10 @@ int main(int argc, char** argv)
                              fprintf(stderr, "%s\n", msg.toLocal8Bit().constData());
                          },
                          Qt::QueuedConnection);
+    } else {
+        // Nobody reads the log: no request formats or posts its lines.
+        for (AppLog::Kind kind : {AppLog::Info, AppLog::Debug, AppLog::DnsDebug, AppLog::Verbose})
+            AppLog::setOn(kind, false);
     }
     hw.setHttpPort(port);
     hw.setHostAddress(QStringLiteral("127.0.0.1"));

@@ -2,6 +2,7 @@
 target_sources(nmos PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/../hwinterface.h
   ${CMAKE_CURRENT_LIST_DIR}/../hwinterface.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../jsoncache.h
   ${CMAKE_CURRENT_LIST_DIR}/../resource.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../resourceid.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../node.cpp
