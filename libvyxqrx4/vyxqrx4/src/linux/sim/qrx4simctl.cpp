@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "vyxqrx4/src/linux/sim/qrx4simagent.h"
 #include "vyxqrx4/src/linux/sim/qrx4simcard.h"
 #include "vyxqrx4/src/linux/sim/qrx4simconfig.h"
 #include "vyxqrx4/src/linux/sim/qrx4simmcu.h"
@@ -44,6 +45,7 @@ const char kUsage[] =
     "  fault CARD lock-held on|off        mailbox lock held by another\n"
     "  fault CARD fifo-stall on|off       transmit FIFO full\n"
     "  fault CARD agent on|off            agent heartbeat advancing\n"
+    "  agent CARD on|off                  the agent service stand-in: task mode 1 and heartbeat\n"
     "  fault CARD ready-after MS          readiness delay from power-up\n"
     "  fault CARD present-after MS        card appears this long after the program started\n"
     "  fault CARD clear                   remove every fault\n"
@@ -298,6 +300,10 @@ int Run(QRX4SimStore& store, const std::string& cmd, const std::vector<std::stri
         s->lockPid = 0;
         s->txFifo.head = s->txFifo.count = 0;
         s->rxFifo.head = s->rxFifo.count = 0;
+        return 0;
+    }
+    if (cmd == "agent" && a.size() == 2 && (a[1] == "on" || a[1] == "off")) {
+        QRX4SimSetAgent(s, a[1] == "on");
         return 0;
     }
     if (cmd == "fault")
