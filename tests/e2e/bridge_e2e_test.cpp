@@ -343,4 +343,41 @@ TEST_F(BridgeE2E, AdvertisesItselfAndRegistersWithARegistryFoundByMdns)
     publisher.waitForFinished(2000);
 }
 
+// Start-ups that give up: one case without a card (300 s of scanning) and one whose card never
+// gets ready (120 s). Minutes each: label "slow".
+struct GiveUpCase {
+    const char* name;
+    bool withCard;
+    const char* message;
+    qint64 budgetMs;
+};
+
+const GiveUpCase kGiveUpCases[] = {
+    {"no_card", false, "No OvraIP or EvIP found, exiting", 300000},
+    {"never_ready", true, "Timed out waiting for device ready, exiting", 120000},
+};
+
+class BridgeGivesUp : public BridgeE2E, public ::testing::WithParamInterface<GiveUpCase> {};
+
+TEST_P(BridgeGivesUp, LogsTheReasonAndEndsWithCodeOne)
+{
+    const GiveUpCase& c = GetParam();
+    NodeWorld world(QStringLiteral("0x10646706"), 24 * 3600 * 1000);
+    QProcessEnvironment env = world.environment();
+    if (!c.withCard)
+        env.remove(QStringLiteral("VYX_QRX4_SIM_CONFIG"));
+    QElapsedTimer clock;
+    clock.start();
+    NodeProcess node(world);
+    node.start(QStringList(), env);
+    int code = -1;
+    ASSERT_TRUE(node.waitForExit(int(c.budgetMs) + 60000, &code)) << node.log().toStdString();
+    EXPECT_EQ(1, code);
+    EXPECT_GE(clock.elapsed(), c.budgetMs);
+    EXPECT_GE(node.find(QString::fromLatin1(c.message)), 0) << node.log().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Slow, BridgeGivesUp, ::testing::ValuesIn(kGiveUpCases),
+                         [](const auto& p) { return std::string(p.param.name); });
+
 }  // namespace
