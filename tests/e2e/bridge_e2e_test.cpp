@@ -343,6 +343,29 @@ TEST_F(BridgeE2E, AdvertisesItselfAndRegistersWithARegistryFoundByMdns)
     publisher.waitForFinished(2000);
 }
 
+TEST_F(BridgeE2E, AnOutsideLinkAddressChangeRefreshesTheCardsResources)
+{
+    NodeWorld world;
+    world.setSetting(QStringLiteral("debugLog"), true);
+    NodeProcess node(world);
+    node.start();
+    ASSERT_TRUE(node.waitForNode(kStartMs)) << node.log().toStdString();
+    const QString sender = idByLabel("senders", QStringLiteral("TxVideo1"));
+    const QByteArray sdpPath = "/x-nmos/node/v1.3/senders/" + sender.toUtf8();
+    const int mark = node.lineCount();
+    // Link 1's own address (network byte order): 192.168.10.77.
+    ASSERT_FALSE(world.simCtl({QStringLiteral("poke"), QStringLiteral("0"), QStringLiteral("0x40014"),
+                               QStringLiteral("0x4D0AA8C0")})
+                     .isNull());
+    int changed = -1;
+    ASSERT_TRUE(node.waitForLine(QStringLiteral("Network parameters have changed"), 5000, mark, &changed))
+        << node.log().toStdString();
+    EXPECT_TRUE(node.waitForLine(QStringLiteral("updating resources"), 5000, changed)) << node.log().toStdString();
+    // Once seen, the new address is no change any more.
+    EXPECT_EQ(-1, node.find(QStringLiteral("Network parameters have changed"), changed + 1));
+    EXPECT_EQ(200, http("GET", sdpPath).status);
+}
+
 // Start-ups that give up: one case without a card (300 s of scanning) and one whose card never
 // gets ready (120 s). Minutes each: label "slow".
 struct GiveUpCase {
