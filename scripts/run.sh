@@ -7,7 +7,8 @@ top=$PWD
 
 bash scripts/install-deps.sh
 . scripts/configure.sh
-vyx_configure build
+# A configured build/ regenerates itself when a CMake file changes: configure only once.
+[ -f build/CMakeCache.txt ] || vyx_configure build
 # Only what the demo runs: the program and the tool that changes its simulated card.
 cmake --build build -j "${VYX_JOBS:-$(nproc)}" --target vyxnmos qrx4sim-ctl
 

@@ -65,6 +65,7 @@ OvraInterface::OvraInterface(QObject* application, Mdns* mdnsObject, LogWindow* 
       startMode(mode)
 {
     VYXDebug::Open(false);
+    applyLogSwitches();
     if (startMode == 1)
         return;
     connect(logWindow, &LogWindow::quit, this, &OvraInterface::quit);
@@ -257,6 +258,14 @@ void OvraInterface::restoreReceiverSdp(int k)
         }
         nmos->setReceiverSdp(id, text);
     }
+}
+
+void OvraInterface::applyLogSwitches()
+{
+    const bool debug = logWindow->debugLogOn();
+    AppLog::setOn(AppLog::Debug, debug);
+    AppLog::setOn(AppLog::Verbose, debug && logWindow->verboseDebugOn());
+    AppLog::setOn(AppLog::DnsDebug, logWindow->dnsDebugOn());
 }
 
 void OvraInterface::logMessage(HWInterface::MsgType type, QString msg, const char* file, int line)

@@ -139,6 +139,8 @@ private:
     void readCardConfiguration(int k);
     void restoreReceiverSdp(int k);
     void markChanged(CardRecord& card);
+    // Turns the log kinds that no switch shows off at their source, so that nobody formats them.
+    void applyLogSwitches();
     void refreshAllCards();
     void checkAgent();
     void pollCard(int k);

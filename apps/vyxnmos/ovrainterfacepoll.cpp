@@ -22,6 +22,8 @@ const char* const kSfpsChanged[] = {"", "Video sfps changed", "Audio sfps change
 
 void OvraInterface::timeout()
 {
+    // The window's switches change only from its menu, on this thread.
+    applyLogSwitches();
     if (++pollTickCount > kAgentCheckTicks) {
         pollTickCount = 0;
         checkAgent();

@@ -33,6 +33,8 @@ protected:
 
     void build(Switches s)
     {
+        bridge.reset();
+        window.reset();
         clearUserSettings();
         {
             auto settings = vyxUserSettings();
@@ -91,18 +93,15 @@ const StartModeCase kStartModes[] = {
     {"other", {"vyxnmos", "--help"}, 0},
 };
 
-class StartMode : public ::testing::TestWithParam<StartModeCase> {};
-
-TEST_P(StartMode, OnlyTheSingleExactArgumentCounts)
+TEST(BridgeStartMode, OnlyTheSingleExactArgumentCounts)
 {
-    const StartModeCase& c = GetParam();
-    std::vector<const char*> argv = c.args;
-    argv.push_back(nullptr);
-    EXPECT_EQ(c.want, OvraInterface::startModeOf(int(c.args.size()), argv.data()));
+    for (const StartModeCase& c : kStartModes) {
+        SCOPED_TRACE(c.name);
+        std::vector<const char*> argv = c.args;
+        argv.push_back(nullptr);
+        EXPECT_EQ(c.want, OvraInterface::startModeOf(int(c.args.size()), argv.data()));
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(Bridge, StartMode, ::testing::ValuesIn(kStartModes),
-                         [](const auto& p) { return std::string(p.param.name); });
 
 struct RouteCase {
     const char* name;
@@ -122,20 +121,17 @@ const RouteCase kRoutes[] = {
     {"dns_on", HWInterface::MsgDnsDebug, {false, false, true}, true},
 };
 
-class LogRoute : public BridgeTest, public ::testing::WithParamInterface<RouteCase> {};
-
-TEST_P(LogRoute, ReachesTheWindowOnlyWithItsSwitches)
+TEST_F(BridgeTest, LogLinesReachTheWindowOnlyWithTheirSwitches)
 {
-    const RouteCase& c = GetParam();
-    build(c.switches);
-    ::testing::internal::CaptureStderr();
-    bridge->logMessage(c.type, QStringLiteral("line one\nline two"), __FILE__, __LINE__);
-    ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(c.shown, !rowsAdded().isEmpty()) << rowsAdded().join('|').toStdString();
+    for (const RouteCase& c : kRoutes) {
+        SCOPED_TRACE(c.name);
+        build(c.switches);
+        ::testing::internal::CaptureStderr();
+        bridge->logMessage(c.type, QStringLiteral("line one\nline two"), __FILE__, __LINE__);
+        ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(c.shown, !rowsAdded().isEmpty()) << rowsAdded().join('|').toStdString();
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(Bridge, LogRoute, ::testing::ValuesIn(kRoutes),
-                         [](const auto& p) { return std::string(p.param.name); });
 
 // One field of the transmit settings changed, and the verbose line it gives.
 struct FieldCase {
@@ -184,22 +180,20 @@ QRX4TransmitStreamSettings storedSettings()
     return t;
 }
 
-class TransmitCompare : public BridgeTest, public ::testing::WithParamInterface<FieldCase> {};
-
-TEST_P(TransmitCompare, OneChangedFieldIsADifferenceLoggedNewFirst)
+TEST_F(BridgeTest, EachChangedTransmitFieldIsADifferenceLoggedNewFirst)
 {
     build({true, true, false});
     const QRX4TransmitStreamSettings stored = storedSettings();
-    QRX4TransmitStreamSettings now = stored;
-    GetParam().change(now);
-    bool same = true;
-    const QStringList lines = logged([&]() { same = bridge->sameTransmitSettings(now, stored); });
-    EXPECT_FALSE(same);
-    EXPECT_EQ(QStringList{QString::fromLatin1(GetParam().line)}, lines);
+    for (const FieldCase& c : kFields) {
+        SCOPED_TRACE(c.name);
+        QRX4TransmitStreamSettings now = stored;
+        c.change(now);
+        bool same = true;
+        const QStringList lines = logged([&]() { same = bridge->sameTransmitSettings(now, stored); });
+        EXPECT_FALSE(same);
+        EXPECT_EQ(QStringList{QString::fromLatin1(c.line)}, lines);
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(Bridge, TransmitCompare, ::testing::ValuesIn(kFields),
-                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(BridgeTest, EqualTransmitSettingsAreTheSameAndLogNothing)
 {
