@@ -31,6 +31,7 @@ PKGS=(
   wrk                          # bench/ scripts
   curl
   python3
+  nodejs                       # the st2110 tests' SDP checker peer (npm package, tests/package.json)
 )
 # One query for all of them: the package database is read once.
 # (dpkg-query fails when it knows a package not at all: that one is missing too.)
@@ -40,6 +41,8 @@ missing=()
 for p in "${PKGS[@]}"; do
   [[ "$installed" == *" $p "* ]] || missing+=("$p")
 done
+# npm comes inside some nodejs builds; the Debian package would clash with those.
+command -v npm >/dev/null 2>&1 || missing+=(npm)
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 SUDO=""

@@ -68,20 +68,6 @@ bool isStandardDefinition601(QRX4VideoFormat vf)
     return vf >= QRX4_FORMAT_525i59_94 && vf <= QRX4_FORMAT_625sf25;
 }
 
-// One "SGRP" per four channels, then "ST" and "M" for what is left, so the
-// groups always add up to the channel count.
-QString channelGroups(int channels)
-{
-    QStringList groups;
-    for (int i = 0; i < channels / 4; ++i)
-        groups << QStringLiteral("SGRP");
-    if (channels % 4 >= 2)
-        groups << QStringLiteral("ST");
-    if (channels % 2)
-        groups << QStringLiteral("M");
-    return groups.join(QLatin1Char(',')) + QLatin1Char(')');
-}
-
 void logToInstance(AppLog::Kind kind, const QString& text, const char* file, int line)
 {
     HWInterface::log(HWInterface::MsgType(kind), text, file, line);
@@ -162,7 +148,8 @@ QString HWInterface::buildSdp(const SdpStreamInfo& info)
         int channels = 0, packetTime = 0;
         getAudioFormat(info.card, info.stream, channels, packetTime);
         rtpmap = QStringLiteral("a=rtpmap:") + pt + QStringLiteral(" L24/48000/") + QString::number(channels);
-        fmtp = QStringLiteral("a=fmtp:") + pt + QStringLiteral(" channel-order=SMPTE2110.(") + channelGroups(channels);
+        fmtp = QStringLiteral("a=fmtp:") + pt + QStringLiteral(" channel-order=SMPTE2110.(") +
+               QString::fromStdString(QRX4SdpChannelGroups(uint32_t(qMax(channels, 0)))) + QLatin1Char(')');
         ptime = packetTime == 0 ? QStringLiteral("a=ptime:0.125") : QStringLiteral("a=ptime:1.000");
     } else {
         rtpmap = QStringLiteral("a=rtpmap:") + pt + QStringLiteral(" smpte291/90000");

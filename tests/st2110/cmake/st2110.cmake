@@ -7,6 +7,9 @@ target_sources(st2110_tests PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/../qrx4st2110settings_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../qrx4simmcu_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../qrx4sdprate_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../qrx4st2110transmit_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../qrx4st2110sdpwriter_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../qrx4st2110sdpparser_test.cpp
 )
 target_include_directories(st2110_tests PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_libraries(st2110_tests PRIVATE vyxqrx4 qrx4sim)

@@ -12,3 +12,19 @@ std::string QRX4FrameRateToSdpRate(QRX4FrameRate rate) {
         return kSdpRates[rate];
     return "00";
 }
+
+std::string QRX4SdpChannelGroups(uint32_t channels) {
+    std::string groups;
+    auto add = [&groups](const char* group) {
+        if (!groups.empty())
+            groups += ",";
+        groups += group;
+    };
+    for (uint32_t i = 0; i < channels / 4; ++i)
+        add("SGRP");
+    if (channels % 4 >= 2)
+        add("ST");
+    if (channels % 2)
+        add("M");
+    return groups;
+}

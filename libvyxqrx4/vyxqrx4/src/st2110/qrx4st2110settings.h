@@ -146,6 +146,28 @@ protected:
 private:
     // Steps shared by the receive operations; false with the reason set.
     bool CheckReceiver(uint32_t stream);
+
+    // Transmit helpers. Banked reads give 0 when they fail.
+    uint32_t ReadBanked(uint32_t reg);
+    void SelectNetworkBlock(uint32_t link, uint32_t stream);
+    uint32_t TransmitLinkEnableBit(uint32_t link, uint32_t stream);
+    void WriteVideoEncoder(uint32_t stream, const QRX4TransmitStreamSettings& settings);
+
+    // SDP writer helpers.
+    std::string LinkAddressText(uint32_t link);
+    void WriteMediaHead(std::ostringstream& sdp, const char* media, uint32_t link,
+                        const QRX4TransmitStreamSettings& settings);
+    void WriteVideoSection(std::ostringstream& sdp, uint32_t link, uint32_t stream, const std::string& ptpClock,
+                           uint32_t encoderLink, bool alwaysYCbCr);
+
+    // SDP parser helpers: the lines of the text into the line list; false with 30 when empty.
+    bool SplitSdpLines(std::string sdp);
+    bool ParseSingleStreamSDP(std::string sdp, StreamKindValue kind, QRX4ReceiveStreamSettings& settings);
+    // The media section of line m (mediaRest: the text after its key) and
+    // the lines after it: port, payload type, addresses and the kind's own
+    // lines; adds the flags of what it found.
+    void ParseSdpMedia(int32_t m, const std::string& mediaRest, StreamKindValue kind,
+                       QRX4ReceiveStreamSettings& settings, uint32_t& flags);
 };
 
 #endif

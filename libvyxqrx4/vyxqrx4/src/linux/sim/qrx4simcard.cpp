@@ -357,7 +357,7 @@ uint32_t QRX4SimCard::Read(uint32_t reg, uint32_t mask, uint32_t shift, uint32_t
     default: {
         v = Peek(reg);
         int b = BankBlockOf(reg);
-        if (b >= 0 && reg == s.bankBlocks[b].base + 1 && (s.busyBlocks & (1u << b))) {
+        if (b >= 0 && reg == s.bankBlocks[b].base + 1 && ((s.busyBlocks | s.faults.busyStuckBlocks) & (1u << b))) {
             // The block reports busy once after a control write, then settles.
             v |= 2;
             s.busyBlocks &= ~(1u << b);

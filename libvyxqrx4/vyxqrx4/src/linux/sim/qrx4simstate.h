@@ -99,7 +99,8 @@ struct QRX4SimFaults {
     uint32_t agentRunning;     // heartbeat 10394 advances every 500 ms
     uint32_t shortAnswerCodes; // bit n: control code 0x221800 + 4n reports shortAnswerBytes returned
     uint32_t shortAnswerBytes;
-    uint32_t reserved[6];
+    uint32_t busyStuckBlocks;  // bit b: bank block b reports busy on every status read
+    uint32_t reserved[5];
 };
 
 struct QRX4SimCardState {
