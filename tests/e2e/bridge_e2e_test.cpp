@@ -20,7 +20,10 @@
 
 namespace {
 
-const int kStartMs = 20000;
+// A bound for start-up and registration on a loaded machine; the waits end with the event.
+const int kStartMs = 60000;
+// Node, device and 12 each of sources, flows, senders and receivers.
+const int kResourceCount = 50;
 const QString kDummyIp = QStringLiteral("10.99.0.2");
 
 QJsonArray jsonArray(const HttpAnswer& a)
@@ -77,6 +80,15 @@ protected:
         world.setSetting(QStringLiteral("RegistryVersion"), 13);
     }
 
+    int resourcePosts() const
+    {
+        int n = 0;
+        for (const FakeRegistry::Request& r : registry->requests())
+            if (r.method == QLatin1String("POST") && r.path.endsWith(QLatin1String("/resource")))
+                ++n;
+        return n;
+    }
+
     // Resource POSTs to the stub registry whose body names the id.
     int postsOf(const QString& id) const
     {
@@ -121,7 +133,7 @@ TEST_F(BridgeE2E, StartsUpWithTheLogSequenceAndRegisters)
         ASSERT_GE(at, 0) << node.log().toStdString();
     }
     // Every resource reaches the fixed registry: node, device, 12 sources, flows, senders and receivers.
-    EXPECT_TRUE(serveUntil([&]() { return registry->requests().size() >= 50; }, kStartMs))
+    EXPECT_TRUE(serveUntil([&]() { return resourcePosts() >= kResourceCount; }, kStartMs))
         << registry->lines().join(QLatin1Char('\n')).toStdString();
     const QJsonObject self = jsonObject(http("GET", "/x-nmos/node/v1.3/self"));
     EXPECT_TRUE(QString::fromUtf8(compact(self)).contains(kDummyIp)) << compact(self).toStdString();
@@ -328,10 +340,11 @@ TEST_F(BridgeE2E, AdvertisesItselfAndRegistersWithARegistryFoundByMdns)
         << published.toStdString();
 
     NodeWorld world;
+    world.setSetting(QStringLiteral("dnsDebug"), true);
     NodeProcess node(world);
     node.start();
     ASSERT_TRUE(node.waitForNode(kStartMs)) << node.log().toStdString();
-    EXPECT_TRUE(serveUntil([&]() { return registry->requests().size() >= 10; }, kStartMs))
+    EXPECT_TRUE(serveUntil([&]() { return resourcePosts() >= kResourceCount; }, kStartMs))
         << node.log().toStdString();
     QList<QStringList> lines;
     ASSERT_TRUE(serveUntil([&]() { return !(lines = browse(QStringLiteral("_nmos-node._tcp"))).isEmpty(); }, 10000));
@@ -364,6 +377,142 @@ TEST_F(BridgeE2E, AnOutsideLinkAddressChangeRefreshesTheCardsResources)
     // Once seen, the new address is no change any more.
     EXPECT_EQ(-1, node.find(QStringLiteral("Network parameters have changed"), changed + 1));
     EXPECT_EQ(200, http("GET", sdpPath).status);
+}
+
+// Video stream 1's transmit block of link 1 on the simulated card (bank 0): destination
+// address and port.
+const QString kTxVideo1DestIp = QStringLiteral("0x8402A");
+const QString kTxVideo1DestPort = QStringLiteral("0x8402F");
+
+QString bankedValue(const NodeWorld& world, const QString& reg)
+{
+    const QByteArray out = world.simCtl({QStringLiteral("peek-bank"), QStringLiteral("0"), reg, QStringLiteral("0")});
+    const int eq = out.indexOf("= ");
+    return eq < 0 ? QString() : QString::fromLatin1(out.mid(eq + 2, 10));
+}
+
+// The card's driver requests so far: every poll tick reads the card many times.
+qint64 cardRequests(const NodeWorld& world)
+{
+    const QByteArray out = world.simCtl({QStringLiteral("list")});
+    const int at = out.indexOf("requests=");
+    return at < 0 ? -1 : out.mid(at + 9).split(' ').value(0).toLongLong();
+}
+
+// Serves events until the program has polled the card for a good while (several ticks).
+bool waitForPolls(const NodeWorld& world)
+{
+    const qint64 start = cardRequests(world);
+    return serveUntil([&]() { return cardRequests(world) > start + 400; }, 10000);
+}
+
+QByteArray senderPatch(const QString& ip, int port)
+{
+    return compact(QJsonObject{
+        {QStringLiteral("activation"), QJsonObject{{QStringLiteral("mode"), QStringLiteral("activate_immediate")}}},
+        {QStringLiteral("transport_params"),
+         QJsonArray{QJsonObject{{QStringLiteral("destination_ip"), ip}, {QStringLiteral("destination_port"), port}},
+                    QJsonObject{}}}});
+}
+
+QByteArray stagedPath(const char* kind, const QString& id)
+{
+    return QByteArray("/x-nmos/connection/v1.1/single/") + kind + "/" + id.toUtf8() + "/staged";
+}
+
+TEST_F(BridgeE2E, DirectModeSenderPatchProgramsTheCardWithTheLinksCycled)
+{
+    NodeWorld world;
+    world.setSetting(QStringLiteral("debugLog"), true);
+    NodeProcess node(world);
+    node.start();
+    ASSERT_TRUE(node.waitForNode(kStartMs)) << node.log().toStdString();
+    const QString sender = idByLabel("senders", QStringLiteral("TxVideo1"));
+    ASSERT_FALSE(sender.isEmpty());
+    ASSERT_EQ(QStringLiteral("0xef0a0101"), bankedValue(world, kTxVideo1DestIp));
+    const QByteArray enables = world.simCtl({QStringLiteral("peek"), QStringLiteral("0"), QStringLiteral("0x85400")});
+
+    const int mark = node.lineCount();
+    const HttpAnswer patch = http("PATCH", stagedPath("senders", sender), senderPatch(QStringLiteral("239.10.9.9"), 6000));
+    ASSERT_EQ(200, patch.status) << patch.body.toStdString();
+    EXPECT_EQ(QStringLiteral("0xef0a0909"), bankedValue(world, kTxVideo1DestIp));
+    EXPECT_EQ(QStringLiteral("0x00001770"), bankedValue(world, kTxVideo1DestPort));
+    // Enabled again afterwards: the enables are as before and the pushed SDP names the new group.
+    EXPECT_EQ(enables, world.simCtl({QStringLiteral("peek"), QStringLiteral("0"), QStringLiteral("0x85400")}));
+    const QByteArray pushed =
+        world.simCtl({QStringLiteral("sdp-print"), QStringLiteral("0"), QStringLiteral("txvideo1.sdp")});
+    EXPECT_TRUE(pushed.contains("c=IN IP4 239.10.9.9/")) << pushed.toStdString();
+    EXPECT_TRUE(pushed.contains("m=video 6000 ")) << pushed.toStdString();
+    // The bridge's own write is no outside change.
+    ASSERT_TRUE(waitForPolls(world));
+    EXPECT_EQ(-1, node.find(QStringLiteral("Video params changed"), mark)) << node.log().toStdString();
+
+    // Equal values write nothing: not one command reaches the card's microcontroller.
+    const QByteArray commands = world.simCtl({QStringLiteral("mcu"), QStringLiteral("0"), QStringLiteral("log"),
+                                              QStringLiteral("32")});
+    ASSERT_EQ(200, http("PATCH", stagedPath("senders", sender), senderPatch(QStringLiteral("239.10.9.9"), 6000)).status);
+    EXPECT_EQ(commands, world.simCtl({QStringLiteral("mcu"), QStringLiteral("0"), QStringLiteral("log"),
+                                      QStringLiteral("32")}));
+}
+
+TEST_F(BridgeE2E, AgentModeSenderPatchChangesOnlyTheDeviceSettings)
+{
+    NodeWorld world;
+    NodeProcess node(world);
+    node.start();
+    ASSERT_TRUE(node.waitForNode(kStartMs)) << node.log().toStdString();
+    ASSERT_FALSE(world.simCtl({QStringLiteral("agent"), QStringLiteral("0"), QStringLiteral("on")}).isNull());
+    ASSERT_TRUE(node.waitForLine(QStringLiteral("Agent is running"), 15000)) << node.log().toStdString();
+    const QString sender = idByLabel("senders", QStringLiteral("TxVideo1"));
+    ASSERT_FALSE(sender.isEmpty());
+    const QStringList dump = {QStringLiteral("vdata-dump"), QStringLiteral("0"), QStringLiteral("tv13")};
+    const QByteArray before = world.simCtl(dump);
+    // Start-up asked for refreshes when it restored the receivers' SDP: as if the agent took them.
+    ASSERT_FALSE(world.simCtl({QStringLiteral("poke"), QStringLiteral("0"), QStringLiteral("10189"), QStringLiteral("0")})
+                     .isNull());
+    const HttpAnswer patch = http("PATCH", stagedPath("senders", sender), senderPatch(QStringLiteral("239.10.9.9"), 6000));
+    ASSERT_EQ(200, patch.status) << patch.body.toStdString();
+    const QByteArray after = world.simCtl(dump);
+    EXPECT_NE(before, after);
+    EXPECT_TRUE(after.contains(QByteArray("239.10.9.9").toHex())) << after.toStdString();
+    // The card's own transmit configuration is the agent's to change, and no refresh is asked.
+    EXPECT_EQ(QStringLiteral("0xef0a0101"), bankedValue(world, kTxVideo1DestIp));
+    EXPECT_TRUE(world.simCtl({QStringLiteral("peek"), QStringLiteral("0"), QStringLiteral("10189")})
+                    .contains("= 0x00000000"));
+}
+
+TEST_F(BridgeE2E, AnOutsideDestinationChangeReRegistersOnlyThatSender)
+{
+    NodeWorld world;
+    world.setSetting(QStringLiteral("debugLog"), true);
+    useFixedRegistry(world);
+    NodeProcess node(world);
+    node.start();
+    ASSERT_TRUE(node.waitForNode(kStartMs)) << node.log().toStdString();
+    ASSERT_TRUE(serveUntil([&]() { return resourcePosts() >= kResourceCount; }, kStartMs));
+    const QString sender = idByLabel("senders", QStringLiteral("TxVideo1"));
+    ASSERT_FALSE(sender.isEmpty());
+    const int posted = postsOf(sender);
+    const int mark = node.lineCount();
+    const int before = registry->requests().size();
+    ASSERT_FALSE(world.simCtl({QStringLiteral("poke-bank"), QStringLiteral("0"), kTxVideo1DestIp, QStringLiteral("0"),
+                               QStringLiteral("0xef0a0707")})
+                     .isNull());
+    ASSERT_TRUE(node.waitForLine(QStringLiteral("Video params changed"), 5000, mark)) << node.log().toStdString();
+    ASSERT_TRUE(serveUntil([&]() { return postsOf(sender) > posted; }, 5000)) << node.log().toStdString();
+    // Until the next heartbeat nothing else is registered again.
+    const int heartbeats = registry->lines().filter(QStringLiteral("/health/")).size();
+    ASSERT_TRUE(serveUntil([&]() { return registry->lines().filter(QStringLiteral("/health/")).size() > heartbeats; },
+                           10000));
+    for (int i = before; i < registry->requests().size(); ++i) {
+        const FakeRegistry::Request& r = registry->requests()[i];
+        if (r.path.endsWith(QLatin1String("/resource"))) {
+            EXPECT_TRUE(r.body.contains(sender.toUtf8())) << r.body.toStdString();
+        }
+    }
+    // The sender's SDP follows the card.
+    const HttpAnswer sdp = http("GET", "/sdp/" + sender.toUtf8());
+    EXPECT_TRUE(sdp.body.contains("239.10.7.7")) << sdp.body.toStdString();
 }
 
 // Start-ups that give up: one case without a card (300 s of scanning) and one whose card never

@@ -27,6 +27,7 @@ const char kUsage[] =
     "  peek CARD REG                      stored register value (no side effects)\n"
     "  poke CARD REG VALUE                store a register value\n"
     "  peek-bank CARD REG BANK            banked register under a bank value\n"
+    "  poke-bank CARD REG BANK VALUE      store a banked register under a bank value\n"
     "  vdata CARD                         list virtual data blocks\n"
     "  vdata-dump CARD TAG                block as hex (TAG four characters or number)\n"
     "  vdata-set CARD TAG HEX             store a block\n"
@@ -198,6 +199,10 @@ int Run(QRX4SimStore& store, const std::string& cmd, const std::vector<std::stri
     if (cmd == "peek-bank" && a.size() == 3 && Number(a[1], reg) && Number(a[2], tag)) {
         value = card.PeekBanked(reg, tag);
         std::printf("%u (0x%x) bank %u = 0x%08x (%u)\n", reg, reg, tag, value, value);
+        return 0;
+    }
+    if (cmd == "poke-bank" && a.size() == 4 && Number(a[1], reg) && Number(a[2], tag) && Number(a[3], value)) {
+        card.PokeBanked(reg, tag, value);
         return 0;
     }
     if (cmd == "vdata" && a.size() == 1) {
