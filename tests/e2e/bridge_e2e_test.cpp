@@ -20,8 +20,10 @@
 
 namespace {
 
-// A bound for start-up and registration on a loaded machine; the waits end with the event.
-const int kStartMs = 60000;
+// A bound for what must come (start-up, registration, a log line), generous for a loaded machine
+// and a sanitizer build; the waits end with the event.
+const int kStartMs = 180000;
+const int kEventMs = 60000;
 // Node, device and 12 each of sources, flows, senders and receivers.
 const int kResourceCount = 50;
 const QString kDummyIp = QStringLiteral("10.99.0.2");
@@ -182,7 +184,7 @@ TEST_F(BridgeE2E, SecondStartEndsAtOnceAndAStartAfterAKillRuns)
     NodeProcess second(world);
     second.start();
     int code = -1;
-    ASSERT_TRUE(second.waitForExit(10000, &code));
+    ASSERT_TRUE(second.waitForExit(kEventMs, &code));
     EXPECT_EQ(0, code);
     EXPECT_EQ(-1, second.find(QStringLiteral("Scanning for devices"))) << second.log().toStdString();
     EXPECT_EQ(200, http("GET", "/x-nmos/node/v1.3/self").status);
@@ -201,7 +203,7 @@ TEST_F(BridgeE2E, TerminateEndsTheEventLoopWithCodeZero)
     ASSERT_TRUE(node.waitForNode(kStartMs)) << node.log().toStdString();
     node.terminate();
     int code = -1;
-    ASSERT_TRUE(node.waitForExit(10000, &code));
+    ASSERT_TRUE(node.waitForExit(kEventMs, &code));
     EXPECT_EQ(0, code);
 }
 
@@ -215,7 +217,7 @@ TEST_F(BridgeE2E, TerminateDuringTheScanEndsWithCodeOne)
     ASSERT_TRUE(node.waitForLine(QStringLiteral("Scanning for devices ..."), kStartMs)) << node.log().toStdString();
     node.terminate();
     int code = -1;
-    ASSERT_TRUE(node.waitForExit(10000, &code));
+    ASSERT_TRUE(node.waitForExit(kEventMs, &code));
     EXPECT_EQ(1, code);
 }
 
@@ -273,7 +275,7 @@ TEST_F(BridgeE2E, AgentModeReceiverSdpIsKeptAndRestoredAfterARestart)
         node.start();
         ASSERT_TRUE(node.waitForNode(kStartMs)) << node.log().toStdString();
         ASSERT_FALSE(world.simCtl({QStringLiteral("agent"), QStringLiteral("0"), QStringLiteral("on")}).isNull());
-        ASSERT_TRUE(node.waitForLine(QStringLiteral("Agent is running"), 15000)) << node.log().toStdString();
+        ASSERT_TRUE(node.waitForLine(QStringLiteral("Agent is running"), kEventMs)) << node.log().toStdString();
         receiver = idByLabel("receivers", QStringLiteral("RxVideo1"));
         ASSERT_FALSE(receiver.isEmpty());
         const QByteArray body = compact(QJsonObject{
@@ -284,7 +286,7 @@ TEST_F(BridgeE2E, AgentModeReceiverSdpIsKeptAndRestoredAfterARestart)
             http("PATCH", "/x-nmos/connection/v1.1/single/receivers/" + receiver.toUtf8() + "/staged", body);
         ASSERT_EQ(200, patch.status) << patch.body.toStdString();
         QFile file(world.userStore() + QStringLiteral("rxvideo1_1.sdp"));
-        ASSERT_TRUE(serveUntil([&]() { return file.exists(); }, 2000));
+        ASSERT_TRUE(serveUntil([&]() { return file.exists(); }, kEventMs));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(sdp, QString::fromUtf8(file.readAll()));
         // The SDP reached the receiver through the SDP slot: the stream refresh is asked for.
@@ -293,7 +295,7 @@ TEST_F(BridgeE2E, AgentModeReceiverSdpIsKeptAndRestoredAfterARestart)
             << world.simCtl({QStringLiteral("peek"), QStringLiteral("0"), QStringLiteral("10189")}).toStdString();
         node.terminate();
         int code = -1;
-        ASSERT_TRUE(node.waitForExit(10000, &code));
+        ASSERT_TRUE(node.waitForExit(kEventMs, &code));
     }
     NodeProcess again(world);
     again.start();
@@ -309,7 +311,7 @@ QList<QStringList> browse(const QString& type)
 {
     QProcess p;
     p.start(QStringLiteral("avahi-browse"), {QStringLiteral("-rpt"), type});
-    p.waitForFinished(10000);
+    p.waitForFinished(kEventMs);
     QList<QStringList> lines;
     for (const QByteArray& line : p.readAllStandardOutput().split('\n'))
         if (line.startsWith("="))
@@ -336,7 +338,7 @@ TEST_F(BridgeE2E, AdvertisesItselfAndRegistersWithARegistryFoundByMdns)
             published += publisher.readAll();
             return published.contains("Established");
         },
-        5000))
+        kEventMs))
         << published.toStdString();
 
     NodeWorld world;
@@ -347,7 +349,7 @@ TEST_F(BridgeE2E, AdvertisesItselfAndRegistersWithARegistryFoundByMdns)
     EXPECT_TRUE(serveUntil([&]() { return resourcePosts() >= kResourceCount; }, kStartMs))
         << node.log().toStdString();
     QList<QStringList> lines;
-    ASSERT_TRUE(serveUntil([&]() { return !(lines = browse(QStringLiteral("_nmos-node._tcp"))).isEmpty(); }, 10000));
+    ASSERT_TRUE(serveUntil([&]() { return !(lines = browse(QStringLiteral("_nmos-node._tcp"))).isEmpty(); }, kEventMs));
     const QString txt = lines[0].mid(9).join(QLatin1Char(';'));
     EXPECT_TRUE(txt.contains(QLatin1String("api_proto=http"))) << txt.toStdString();
     EXPECT_TRUE(txt.contains(QLatin1String("api_ver=v1.2,v1.3"))) << txt.toStdString();
@@ -371,9 +373,9 @@ TEST_F(BridgeE2E, AnOutsideLinkAddressChangeRefreshesTheCardsResources)
                                QStringLiteral("0x4D0AA8C0")})
                      .isNull());
     int changed = -1;
-    ASSERT_TRUE(node.waitForLine(QStringLiteral("Network parameters have changed"), 5000, mark, &changed))
+    ASSERT_TRUE(node.waitForLine(QStringLiteral("Network parameters have changed"), kEventMs, mark, &changed))
         << node.log().toStdString();
-    EXPECT_TRUE(node.waitForLine(QStringLiteral("updating resources"), 5000, changed)) << node.log().toStdString();
+    EXPECT_TRUE(node.waitForLine(QStringLiteral("updating resources"), kEventMs, changed)) << node.log().toStdString();
     // Once seen, the new address is no change any more.
     EXPECT_EQ(-1, node.find(QStringLiteral("Network parameters have changed"), changed + 1));
     EXPECT_EQ(200, http("GET", sdpPath).status);
@@ -403,7 +405,7 @@ qint64 cardRequests(const NodeWorld& world)
 bool waitForPolls(const NodeWorld& world)
 {
     const qint64 start = cardRequests(world);
-    return serveUntil([&]() { return cardRequests(world) > start + 400; }, 10000);
+    return serveUntil([&]() { return cardRequests(world) > start + 400; }, kEventMs);
 }
 
 QByteArray senderPatch(const QString& ip, int port)
@@ -462,7 +464,7 @@ TEST_F(BridgeE2E, AgentModeSenderPatchChangesOnlyTheDeviceSettings)
     node.start();
     ASSERT_TRUE(node.waitForNode(kStartMs)) << node.log().toStdString();
     ASSERT_FALSE(world.simCtl({QStringLiteral("agent"), QStringLiteral("0"), QStringLiteral("on")}).isNull());
-    ASSERT_TRUE(node.waitForLine(QStringLiteral("Agent is running"), 15000)) << node.log().toStdString();
+    ASSERT_TRUE(node.waitForLine(QStringLiteral("Agent is running"), kEventMs)) << node.log().toStdString();
     const QString sender = idByLabel("senders", QStringLiteral("TxVideo1"));
     ASSERT_FALSE(sender.isEmpty());
     const QStringList dump = {QStringLiteral("vdata-dump"), QStringLiteral("0"), QStringLiteral("tv13")};
@@ -498,12 +500,12 @@ TEST_F(BridgeE2E, AnOutsideDestinationChangeReRegistersOnlyThatSender)
     ASSERT_FALSE(world.simCtl({QStringLiteral("poke-bank"), QStringLiteral("0"), kTxVideo1DestIp, QStringLiteral("0"),
                                QStringLiteral("0xef0a0707")})
                      .isNull());
-    ASSERT_TRUE(node.waitForLine(QStringLiteral("Video params changed"), 5000, mark)) << node.log().toStdString();
-    ASSERT_TRUE(serveUntil([&]() { return postsOf(sender) > posted; }, 5000)) << node.log().toStdString();
+    ASSERT_TRUE(node.waitForLine(QStringLiteral("Video params changed"), kEventMs, mark)) << node.log().toStdString();
+    ASSERT_TRUE(serveUntil([&]() { return postsOf(sender) > posted; }, kEventMs)) << node.log().toStdString();
     // Until the next heartbeat nothing else is registered again.
     const int heartbeats = registry->lines().filter(QStringLiteral("/health/")).size();
     ASSERT_TRUE(serveUntil([&]() { return registry->lines().filter(QStringLiteral("/health/")).size() > heartbeats; },
-                           10000));
+                           kEventMs));
     for (int i = before; i < registry->requests().size(); ++i) {
         const FakeRegistry::Request& r = registry->requests()[i];
         if (r.path.endsWith(QLatin1String("/resource"))) {

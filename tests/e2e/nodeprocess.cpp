@@ -34,7 +34,7 @@ bool serveUntil(const std::function<bool()>& done, int timeoutMs)
 
 HttpAnswer http(const QByteArray& method, const QByteArray& path, const QByteArray& body)
 {
-    const WebResponse r = webExchange(kNodePort, webRequest(method, path, body), 10000);
+    const WebResponse r = webExchange(kNodePort, webRequest(method, path, body), 30000);
     HttpAnswer a;
     if (r.ok) {
         a.status = r.status;
@@ -86,6 +86,10 @@ QProcessEnvironment NodeWorld::environment() const
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path(QStringLiteral("tmp")));
     env.insert(QStringLiteral("TMPDIR"), path(QStringLiteral("tmp")));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // Read only by a ThreadSanitizer build of the program.
+    const QString tsan = env.value(QStringLiteral("TSAN_OPTIONS"));
+    env.insert(QStringLiteral("TSAN_OPTIONS"),
+               (tsan.isEmpty() ? QString() : tsan + QLatin1Char(':')) + QStringLiteral("suppressions=" VYX_TSAN_SUPP));
     return env;
 }
 
