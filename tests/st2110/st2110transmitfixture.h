@@ -2,8 +2,10 @@
 #define TESTS_ST2110_ST2110TRANSMITFIXTURE_H
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -32,9 +34,15 @@ inline uint32_t SimPeekBanked(uint32_t reg, uint32_t bank) {
 // Keeps a generated SDP for the outside SDP checker that runs after these tests.
 inline void KeepSdpForChecker(const std::string& name, const std::string& text) {
 #ifdef ST2110_SDP_CHECK_DIR
-    std::ofstream out(std::string(ST2110_SDP_CHECK_DIR) + "/" + name + ".sdp", std::ios::binary | std::ios::trunc);
-    out << text;
-    ASSERT_TRUE(out.good()) << "cannot keep " << name << " for the SDP checker";
+    // Written aside and renamed: the checker never reads half a file.
+    const std::string path = std::string(ST2110_SDP_CHECK_DIR) + "/" + name + ".sdp";
+    const std::string part = path + ".part" + std::to_string(getpid());
+    {
+        std::ofstream out(part, std::ios::binary | std::ios::trunc);
+        out << text;
+        ASSERT_TRUE(out.good()) << "cannot keep " << name << " for the SDP checker";
+    }
+    ASSERT_EQ(0, std::rename(part.c_str(), path.c_str())) << "cannot keep " << name << " for the SDP checker";
 #else
     (void)name;
     (void)text;

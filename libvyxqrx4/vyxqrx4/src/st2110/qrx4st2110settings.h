@@ -61,8 +61,8 @@ public:
     // touches no register then.
     bool ReadTransmitStream(uint32_t stream, QRX4TransmitStreamSettings& outSettings);
     bool ReadTransmitEnable(uint32_t stream, bool& outLink1Enabled, bool& outLink2Enabled);
-    // Configures both links and the encoder; the links stay stopped until
-    // WriteTransmitEnable. False with 9 (link 1 down) or 43 (an audio stream
+    // Configures both links' network blocks and the encoder; callers switch
+    // the links off before (WriteTransmitEnable) and on after. False with 9 (link 1 down) or 43 (an audio stream
     // of no channels), nothing written; with 12 when a link's destination
     // hardware address was not resolved (the whole stream is then stopped and
     // an SDP without media pushed) or 42 when a link never went idle; the

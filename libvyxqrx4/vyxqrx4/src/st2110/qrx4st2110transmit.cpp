@@ -42,7 +42,7 @@ const uint32_t kBlockDestPort = 0x2F;
 const uint32_t kControlStop = 0;
 const uint32_t kControlRun = 2;
 const uint32_t kStatusBusy = 0x2;
-const uint32_t kHaltPollMs = 10;
+const uint64_t kHaltPollMs = 10;
 // A block that never goes idle must not hang the caller; a card settles in a few polls.
 const uint64_t kHaltLimitMs = 1000;
 
@@ -208,13 +208,13 @@ bool CQRX4St2110Settings::WriteTransmitLinkEnable(uint32_t link, uint32_t stream
 
 bool CQRX4St2110Settings::HaltTransmitLink(uint32_t block) {
     WriteBankedRegister(block + kBlockControl, kControlStop);
-    const uint64_t startMs = GetTimeMs();
-    while (ReadCardRegister(block + kBlockStatus) & kStatusBusy) {
-        if (GetTimeMs() - startMs >= kHaltLimitMs) {
+    // Counted in polls: each sleeps at least its step, whatever the clock does.
+    for (uint64_t waitedMs = 0; ReadCardRegister(block + kBlockStatus) & kStatusBusy; waitedMs += kHaltPollMs) {
+        if (waitedMs >= kHaltLimitMs) {
             SetLastError(kQRX4ErrTransmitBusy);
             return false;
         }
-        VYXTime::Sleep(kHaltPollMs);
+        VYXTime::Sleep(int32_t(kHaltPollMs));
     }
     return true;
 }
