@@ -112,8 +112,10 @@ NodeProcess::NodeProcess(const NodeWorld& w) : world(w)
 NodeProcess::~NodeProcess()
 {
     if (running()) {
+        // A killed instance leaves its segment behind, and a later key file on a reused inode
+        // would meet it: give a slow (sanitizer) build all the time it needs to end by itself.
         process.terminate();
-        if (!process.waitForFinished(10000)) {
+        if (!process.waitForFinished(120000)) {
             process.kill();
             process.waitForFinished(5000);
         }
