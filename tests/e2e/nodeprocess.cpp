@@ -1,6 +1,7 @@
 #include "tests/e2e/nodeprocess.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -8,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSettings>
+#include <QSharedMemory>
 
 #include "tests/nmos/webtestclient.h"
 
@@ -65,6 +67,25 @@ NodeWorld::NodeWorld(const QString& deviceId, int readyAfterMs)
     QFile out(configPath());
     out.open(QIODevice::WriteOnly);
     out.write(QJsonDocument(config).toJson());
+}
+
+NodeWorld::~NodeWorld()
+{
+    if (!dir.isValid())
+        return;
+    // What the program's next start in this folder would do: attach and detach.
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", path(QStringLiteral("tmp")).toLocal8Bit());
+    {
+        QSharedMemory segment(QString::fromLatin1(
+            QCryptographicHash::hash("vyx nmos_sharedmemKey", QCryptographicHash::Sha1).toHex()));
+        if (segment.attach())
+            segment.detach();
+    }
+    if (oldTmp.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", oldTmp);
 }
 
 void NodeWorld::setSetting(const QString& key, const QVariant& value)
