@@ -7,8 +7,10 @@ top=$PWD
 
 bash scripts/install-deps.sh
 . scripts/configure.sh
-vyx_configure build
-cmake --build build -j "${VYX_JOBS:-$(nproc)}"
+# A configured build/ regenerates itself when a CMake file changes: configure only once.
+[ -f build/CMakeCache.txt ] || vyx_configure build
+# Only what the demo runs: the program and the tool that changes its simulated card.
+cmake --build build -j "${VYX_JOBS:-$(nproc)}" --target vyxnmos qrx4sim-ctl
 
 # Keep the program's stores inside the build tree: never a real home or /etc.
 export VYX_USER_STORE=${VYX_USER_STORE:-$top/build/run/user}
@@ -20,9 +22,10 @@ export VYX_QRX4_SIM_CONFIG=${VYX_QRX4_SIM_CONFIG:-$top/config/sim/ovra-ip.json}
 export VYX_RESOLV_CONF=${VYX_RESOLV_CONF:-/dev/null}
 mkdir -p "$VYX_USER_STORE" "$VYX_SYSTEM_STORE"
 
-if [ -x build/bin/vyxnmos ]; then
-  exec build/bin/vyxnmos "$@"
-fi
-# Until the card bridge and tray program exist, the node runs over its
-# test hardware double, serving the APIs on port 4003.
-exec build/bin/nmos_fakehw_node "$@"
+# The program keeps its own settings (user switches, interface, fixed
+# registry) under XDG_CONFIG_HOME: also inside the build tree for the demo.
+export XDG_CONFIG_HOME=${XDG_CONFIG_HOME:-$top/build/run/config}
+mkdir -p "$XDG_CONFIG_HOME"
+address=$(hostname -I 2>/dev/null | awk '{print $1}')
+echo "Node API: http://${address:-127.0.0.1}:4003/x-nmos/node/v1.3/ (also http://127.0.0.1:4003/x-nmos/node/v1.3/)"
+exec build/bin/vyxnmos "$@"

@@ -16,7 +16,8 @@ bash scripts/install-deps.sh
 # Main build and every test.
 vyx_configure build
 cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure -j "$test_jobs" --timeout 600
+# The label "slow" (cases of minutes) is left out; run it with ctest -L slow.
+ctest --test-dir build --output-on-failure -j "$test_jobs" --timeout 600 -LE "^slow$"
 
 # Sanitizer builds: a label set per sanitizer (see README). Set VYX_SKIP_SANITIZERS=1 to skip.
 if [ "${VYX_SKIP_SANITIZERS:-0}" != 1 ]; then

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The node's HTTP APIs beside nginx serving the same bytes, on 127.0.0.1:
-#  - the node (nmos_fakehw_node) registers with a stand-in registry; its RSS
+#  - the node (nmos_fakehw_node, or with "program" the program vyxnmos itself on
+#    the simulated card of config/sim/ovra-ip.json, port 4003) registers with a
+#    stand-in registry; its RSS
 #    when idle after registration;
 #  - GET of the Node API sender list, wrk at 1, 8 and 64 connections (5 s,
 #    threads = min(c, 4)) against the node and against nginx serving a file of
@@ -11,16 +13,21 @@
 #    on the idle node and while wrk -t4 -c32 polls the sender list;
 #  - at the end, the README's rows from this one run, with the core count and
 #    the load average before and after.
-# Usage: bench/nmos/run.sh [build-dir] (default: build). Needs wrk, nginx,
-# curl and python3; says which is missing.
+# Usage: bench/nmos/run.sh [build-dir] [fakehw|program] (default: build,
+# fakehw). Needs wrk, nginx, curl and python3; says which is missing.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$top/build}
-node="$build/bin/nmos_fakehw_node"
+subject=${2:-fakehw}
+case $subject in
+fakehw) node="$build/bin/nmos_fakehw_node" ;;
+program) node="$build/bin/vyxnmos" ;;
+*) echo "usage: $0 [build-dir] [fakehw|program]" >&2; exit 2 ;;
+esac
 # shellcheck source=../nginxref.sh
 . "$top/bench/nginxref.sh"
 need_tools || exit 1
-[ -x "$node" ] || { echo "missing $node: build the target nmos_fakehw_node first" >&2; exit 1; }
+[ -x "$node" ] || { echo "missing $node: build the target $(basename "$node") first" >&2; exit 1; }
 
 work=$(mktemp -d /tmp/vyx-bench-nmos.XXXXXX)
 node_pid= registry_pid= poll_pid=
@@ -44,8 +51,27 @@ timeout "$bench_limit" python3 "$top/bench/nmos/registry.py" "$work/registered" 
 registry_pid=$!
 read -r _ registry_port <"$work/registry-port"
 
-port=$(free_port)
-timeout "$bench_limit" "$node" --port "$port" --registry "127.0.0.1:$registry_port" >/dev/null 2>&1 &
+if [ "$subject" = program ]; then
+    # The program serves on 4003 with its stores, settings and card state in the
+    # work folder; the stand-in registry is its fixed registry.
+    port=4003
+    ! curl -s -o /dev/null "http://127.0.0.1:$port/" || { echo "port $port is taken" >&2; exit 1; }
+    mkdir -p "$work/user" "$work/system" "$work/config/VYX" "$work/tmp"
+    printf '[General]\nRegistryIp=127.0.0.1\nRegistryPort=%s\nRegistryVersion=13\n' "$registry_port" \
+        >"$work/config/VYX/VYXNMOS.conf"
+    python3 - "$top/config/sim/ovra-ip.json" "$work" >"$work/sim.json" <<'PY'
+import json, sys
+config = json.load(open(sys.argv[1]))
+config["stateFile"] = sys.argv[2] + "/sim.state"
+print(json.dumps(config))
+PY
+    VYX_QRX4_SIM_CONFIG="$work/sim.json" VYX_USER_STORE="$work/user/" VYX_SYSTEM_STORE="$work/system/" \
+        VYX_RESOLV_CONF=/dev/null XDG_CONFIG_HOME="$work/config" TMPDIR="$work/tmp" QT_QPA_PLATFORM=offscreen \
+        VYX_SHM_NAMESPACE="bench$$" timeout "$bench_limit" "$node" >/dev/null 2>&1 &
+else
+    port=$(free_port)
+    timeout "$bench_limit" "$node" --port "$port" --registry "127.0.0.1:$registry_port" >/dev/null 2>&1 &
+fi
 node_pid=$!
 base="http://127.0.0.1:$port"
 for _ in $(seq 100); do
@@ -71,7 +97,7 @@ done
 rss()
 {
     local p
-    p=$(pgrep -P "$node_pid" -x nmos_fakehw_nod || pgrep -P "$node_pid" | head -1)
+    p=$(pgrep -P "$node_pid" -x "$(basename "$node" | cut -c1-15)" || pgrep -P "$node_pid" | head -1)
     awk '/^VmRSS:/ {printf "%.1f MB", $2 / 1024}' "/proc/$p/status"
 }
 load_start=$(cut -d' ' -f1-3 /proc/loadavg)

@@ -42,6 +42,15 @@ trap cleanup EXIT
 # CAP_SYS_ADMIN inside) is not a failure of the tests either.
 skip_setup() { echo "SKIP: cannot set up the private namespace: $1"; exit 77; }
 why=$(ip link set lo up 2>&1 && ip link set lo multicast on 2>&1) || skip_setup "$why"
+# VYX_NETNS_DUMMY=ADDRESS/PREFIX: a dummy interface d0 with that address beside lo, for a
+# program that looks for a host interface other than loopback. A kernel without the dummy
+# driver gets a veth pair instead (d0 and its peer d0p, both up, so d0 counts as running).
+if [ -n "${VYX_NETNS_DUMMY:-}" ]; then
+  if ! ip link add d0 type dummy 2>/dev/null; then
+    why=$(ip link add d0 type veth peer name d0p 2>&1 && ip link set d0p up 2>&1) || skip_setup "$why"
+  fi
+  why=$(ip addr add "$VYX_NETNS_DUMMY" dev d0 2>&1 && ip link set d0 up 2>&1) || skip_setup "$why"
+fi
 
 # Private run folders: the host's bus and daemon sockets are never seen.
 mkdir -p /run/dbus /run/avahi-daemon

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "vyxqrx4/src/linux/sim/qrx4simagent.h"
 #include "vyxqrx4/src/linux/sim/qrx4simcard.h"
 #include "vyxqrx4/src/linux/sim/qrx4simconfig.h"
 #include "vyxqrx4/src/linux/sim/qrx4simmcu.h"
@@ -26,6 +27,7 @@ const char kUsage[] =
     "  peek CARD REG                      stored register value (no side effects)\n"
     "  poke CARD REG VALUE                store a register value\n"
     "  peek-bank CARD REG BANK            banked register under a bank value\n"
+    "  poke-bank CARD REG BANK VALUE      store a banked register under a bank value\n"
     "  vdata CARD                         list virtual data blocks\n"
     "  vdata-dump CARD TAG                block as hex (TAG four characters or number)\n"
     "  vdata-set CARD TAG HEX             store a block\n"
@@ -44,6 +46,7 @@ const char kUsage[] =
     "  fault CARD lock-held on|off        mailbox lock held by another\n"
     "  fault CARD fifo-stall on|off       transmit FIFO full\n"
     "  fault CARD agent on|off            agent heartbeat advancing\n"
+    "  agent CARD on|off                  the agent service stand-in: task mode 1 and heartbeat\n"
     "  fault CARD ready-after MS          readiness delay from power-up\n"
     "  fault CARD present-after MS        card appears this long after the program started\n"
     "  fault CARD clear                   remove every fault\n"
@@ -198,6 +201,10 @@ int Run(QRX4SimStore& store, const std::string& cmd, const std::vector<std::stri
         std::printf("%u (0x%x) bank %u = 0x%08x (%u)\n", reg, reg, tag, value, value);
         return 0;
     }
+    if (cmd == "poke-bank" && a.size() == 4 && Number(a[1], reg) && Number(a[2], tag) && Number(a[3], value)) {
+        card.PokeBanked(reg, tag, value);
+        return 0;
+    }
     if (cmd == "vdata" && a.size() == 1) {
         for (const QRX4SimVDataSlot& v : s->vdata)
             if (v.used)
@@ -298,6 +305,10 @@ int Run(QRX4SimStore& store, const std::string& cmd, const std::vector<std::stri
         s->lockPid = 0;
         s->txFifo.head = s->txFifo.count = 0;
         s->rxFifo.head = s->rxFifo.count = 0;
+        return 0;
+    }
+    if (cmd == "agent" && a.size() == 2 && (a[1] == "on" || a[1] == "off")) {
+        QRX4SimSetAgent(s, a[1] == "on");
         return 0;
     }
     if (cmd == "fault")

@@ -1,0 +1,93 @@
+#include "bridgerecords.h"
+
+#include "libvyxretail/src/r2prefs.h"
+
+namespace {
+enum { kVideo = 1, kAnc = 3 };
+}  // namespace
+
+IpConfigReceive2110& BridgeRecords::readReceive()
+{
+    if (mFormat == kVideo) {
+        mPrefs.GetIpConfigReceiveVideo2110(mRxVideo, false);
+        return mRxVideo;
+    }
+    if (mFormat == kAnc) {
+        mPrefs.GetIpConfigReceiveAnc2110(mRxAnc, false);
+        return mRxAnc;
+    }
+    mPrefs.GetIpConfigReceiveAudio2110(mRxAudio, false);
+    return mRxAudio;
+}
+
+void BridgeRecords::writeReceive()
+{
+    if (mFormat == kVideo)
+        mPrefs.SetIpConfigReceiveVideo2110(mRxVideo);
+    else if (mFormat == kAnc)
+        mPrefs.SetIpConfigReceiveAnc2110(mRxAnc);
+    else
+        mPrefs.SetIpConfigReceiveAudio2110(mRxAudio);
+}
+
+IpConfigStream2110Record& BridgeRecords::readTransmit()
+{
+    if (mFormat == kVideo) {
+        mPrefs.GetIpConfigTransmitVideo2110(mTxVideo, false);
+        return mTxVideo;
+    }
+    if (mFormat == kAnc) {
+        mPrefs.GetIpConfigTransmitAnc2110(mTxAnc, false);
+        return mTxAnc;
+    }
+    mPrefs.GetIpConfigTransmitAudio2110(mTxAudio, false);
+    return mTxAudio;
+}
+
+void BridgeRecords::writeTransmit()
+{
+    if (mFormat == kVideo)
+        mPrefs.SetIpConfigTransmitVideo2110(mTxVideo);
+    else if (mFormat == kAnc)
+        mPrefs.SetIpConfigTransmitAnc2110(mTxAnc);
+    else
+        mPrefs.SetIpConfigTransmitAudio2110(mTxAudio);
+}
+
+void BridgeRecords::setIsSdp(int entry, int stream, int link, bool value)
+{
+    if (mFormat == kVideo)
+        mPrefs.SetIpConfigReceiveIsSdpVideo2110(entry, stream, link, value);
+    else if (mFormat == kAnc)
+        mPrefs.SetIpConfigReceiveIsSdpAnc2110(entry, stream, link, value);
+    else
+        mPrefs.SetIpConfigReceiveIsSdpAudio2110(entry, stream, link, value);
+}
+
+bool BridgeRecords::isSdp(int entry, int stream, int link)
+{
+    if (mFormat == kVideo)
+        return mPrefs.GetIpConfigReceiveIsSdpVideo2110(entry, stream, link);
+    if (mFormat == kAnc)
+        return mPrefs.GetIpConfigReceiveIsSdpAnc2110(entry, stream, link);
+    return mPrefs.GetIpConfigReceiveIsSdpAudio2110(entry, stream, link);
+}
+
+void BridgeRecords::setSdpPath(const std::string& path, int entry, int stream, int link)
+{
+    if (mFormat == kVideo)
+        mPrefs.SetIpConfigReceiveSdpVideo2110(path, entry, stream, link);
+    else if (mFormat == kAnc)
+        mPrefs.SetIpConfigReceiveSdpAnc2110(path, entry, stream, link);
+    else
+        mPrefs.SetIpConfigReceiveSdpAudio2110(path, entry, stream, link);
+}
+
+bool BridgeRecords::sdpPath(std::string& path, int entry, int stream, int link)
+{
+    if (mFormat == kVideo)
+        return mPrefs.GetIpConfigReceiveSdpVideo2110(path, entry, stream, link);
+    if (mFormat == kAnc)
+        return mPrefs.GetIpConfigReceiveSdpAnc2110(path, entry, stream, link);
+    return mPrefs.GetIpConfigReceiveSdpAudio2110(path, entry, stream, link);
+}

@@ -1,0 +1,40 @@
+#ifndef APPS_VYXNMOS_BRIDGERECORDS_H
+#define APPS_VYXNMOS_BRIDGERECORDS_H
+
+#include <string>
+
+#include "libvyxretail/src/ipconfigreceive2110.h"
+#include "libvyxretail/src/ipconfigtransmit2110.h"
+
+class R2Prefs;
+
+// The device-settings records and received-SDP keys of one stream kind, chosen by the node's
+// format number (1 video, 2 audio, 3 ancillary data), so the bridge handles the three kinds
+// with one path. Reads always take the stored value, never the card's virtual data.
+class BridgeRecords {
+public:
+    BridgeRecords(R2Prefs& prefs, int format) : mPrefs(prefs), mFormat(format) {}
+
+    // The receive record of the format, read from the store.
+    IpConfigReceive2110& readReceive();
+    void writeReceive();
+    IpConfigStream2110Record& readTransmit();
+    void writeTransmit();
+
+    void setIsSdp(int entry, int stream, int link, bool isSdp);
+    bool isSdp(int entry, int stream, int link);
+    void setSdpPath(const std::string& path, int entry, int stream, int link);
+    bool sdpPath(std::string& path, int entry, int stream, int link);
+
+private:
+    R2Prefs& mPrefs;
+    int mFormat;
+    IpConfigReceiveVideo2110 mRxVideo;
+    IpConfigReceiveAudio2110 mRxAudio;
+    IpConfigReceiveAnc2110 mRxAnc;
+    IpConfigTransmitVideo2110 mTxVideo;
+    IpConfigTransmitAudio2110 mTxAudio;
+    IpConfigTransmitAnc2110 mTxAnc;
+};
+
+#endif

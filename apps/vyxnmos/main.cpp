@@ -1,0 +1,75 @@
+// The tray program: one instance per host, the log window, mDNS and the card bridge.
+#include <QApplication>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "bonjour/mdns.h"
+#include "headless.h"
+#include "instanceguard.h"
+#include "logwindow.h"
+#include "ovrainterface.h"
+
+namespace {
+
+// SIGTERM and SIGINT take the path of the Quit entry; the handler only writes to a socket pair
+// that the event loop reads.
+int gSignalPipe[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const char c = 1;
+    ssize_t ignored = ::write(gSignalPipe[0], &c, 1);
+    (void)ignored;
+}
+
+void routeSignalsToQuit(LogWindow* window)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, gSignalPipe) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(gSignalPipe[1], QSocketNotifier::Read, window);
+    QObject::connect(notifier, &QSocketNotifier::activated, window, [window]() {
+        char c;
+        ssize_t ignored = ::read(gSignalPipe[1], &c, 1);
+        (void)ignored;
+        emit window->quit();
+        window->closing();
+    });
+    struct sigaction action = {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    InstanceGuard guard(QStringLiteral("vyx nmos"));
+    if (!guard.claimInstance()) {
+        // Another instance runs: end without a word. A segment that cannot be made says why.
+        if (!guard.errorString().isEmpty())
+            fprintf(stderr, "vyxnmos: cannot claim the single-instance segment: %s\n",
+                    guard.errorString().toLocal8Bit().constData());
+        return 0;
+    }
+    vyxUseOffscreenWithoutDisplay();
+    int exitCode = 0;
+    {
+        QApplication app(argc, argv);
+        const int startMode = OvraInterface::startModeOf(argc, argv);
+        auto* window = new LogWindow();
+        routeSignalsToQuit(window);
+        Mdns* mdns = Mdns::instance();
+        auto* bridge = new OvraInterface(&app, mdns, window, startMode);
+        exitCode = app.exec();
+        delete bridge;
+        delete window;
+    }
+    return exitCode;
+}

@@ -1,0 +1,190 @@
+#ifndef APPS_VYXNMOS_OVRAINTERFACE_H
+#define APPS_VYXNMOS_OVRAINTERFACE_H
+
+#include <QElapsedTimer>
+#include <QMap>
+#include <QString>
+#include <QTimer>
+
+#include <mutex>
+#include <string>
+
+#include "libvyxretail/src/r2prefs.h"
+#include "nmos/hwinterface.h"
+#include "vyxbase/system/vyxsysteminfo.h"
+#include "vyxqrx4/src/card/qrx4devicescanner.h"
+#include "vyxqrx4/src/st2110/qrx4networksettings.h"
+#include "vyxqrx4/src/st2110/qrx4transmitstreamsettings.h"
+
+class CQRX4Card;
+class CQRX4St2110Settings;
+class IpConfigReceive2110;
+class LogWindow;
+class Nmos;
+class QJsonObject;
+
+// The card bridge: the node's hardware interface over the maker's ST 2110 IP cards. Finds the
+// cards, waits for them, builds the node from their configuration, applies IS-05 changes
+// (directly, or through the device settings while the agent service runs) and polls the cards
+// for changes made by other tools. Lives on the GUI thread; the hooks the node asks from its
+// HTTP workers take the card's own lock.
+//
+// Lock order: the node's state lock before a card's lock. A card's lock is never held while
+// the node's lock is taken, across fetchUrl's nested event loop, or across a blocking call.
+class OvraInterface : public HWInterface {
+    Q_OBJECT
+
+public:
+    static const int kMaxCards = 5;
+
+    // startMode: 0 normal, 1 no card start-up ("-s"), 2 ("-d", like 0).
+    OvraInterface(QObject* application, Mdns* mdns, LogWindow* logWindow, int startMode);
+    ~OvraInterface() override;
+
+    // Start mode of a command line: exactly one argument "-d" gives 2, "-s" 1, anything else 0.
+    static int startModeOf(int argc, const char* const* argv);
+    // True when every field of the two records is equal; logs each difference (verbose on).
+    bool sameTransmitSettings(const QRX4TransmitStreamSettings& now, const QRX4TransmitStreamSettings& stored);
+    // The resolver's "search" domains joined by commas ($VYX_RESOLV_CONF, else /etc/resolv.conf).
+    static QString searchList();
+    // Six bytes from two registers, most significant first: "%02x-...".
+    static QString macText(uint32_t high, uint32_t low);
+
+    // ---- hardware answers ----
+    void getDeviceInfo(QString& softwareVersion, QString& serialNumber, QString& hardwareName,
+                       QString& deviceName) override;
+    int getHttpPort() override;
+    QString getModelName(int card) override;
+    QString getHostName() override;
+    QString getHostAddress() override;
+    QString getSfpAddress(int card, int format, int stream, int leg) override;
+    QString getDeviceLabel(int card) override;
+    QString getSerialNumber(int card) override;
+    QString getDeviceDescription(int card) override;
+    QStringList getSearchDomains() override;
+    void setStatus(const QString& state, const QString& source, const QString& address, const QString& port,
+                   const QString& priority) override;
+    bool getFixedRegistry(QString& address, int& port, int& version) override;
+    QString getPtpGrandmaster() override;
+    int getDeviceCount() override;
+    QList<NetworkInterfaceInfo> getInterfaces(int card, int order) override;
+    void setRegistryAddress(const QString& address) override;
+    uint64_t getTimeNs() override;
+    QRX4VideoFormat getVideoFormat(int card, int stream) override;
+    void getAudioFormat(int card, int stream, int& channelCount, int& packetTimeCode) override;
+    uint16_t getPayloadType(int card, int stream, int format) override;
+    void getStreamParams(int card, int stream, int format, int leg, QString& sourceIp, QString& sourcePort,
+                         QString& destinationIp, QString& destinationPort, bool& enabled) override;
+    bool isDualPath(int card, int stream, bool transmit) override;
+
+    // ---- receiver SDP ----
+    // Empty sdp removes the file; otherwise the file's content becomes sdp.
+    void writeSdpFile(const QString& sdp, const QString& path);
+    // Clears text; the file's whole content when it opens.
+    static void readSdpFile(const QString& path, QString& text);
+    void restoreVideoSdp(int card, int receiver, QString& text);
+    void restoreAudioSdp(int card, int receiver, QString& text);
+    void restoreAncSdp(int card, int receiver, QString& text);
+
+    void chooseInterface();
+    bool selectInterfaceForRegistry();
+
+public slots:
+    void startupTimeout();
+    void timeout();
+    void updateTimeout();
+    void logMessage(HWInterface::MsgType type, QString msg, const char* file, int line) override;
+    void enableNmos(bool enable);
+    void selectInterface();
+    void setRegistry();
+    void setVideoSDP(QString id, QString sdp) override;
+    void setAudioSDP(QString id, QString sdp) override;
+    void setAncSDP(QString id, QString sdp) override;
+    void setHardwareParams(QString id, QString data) override;
+    void quit();
+
+private:
+    enum Format { FormatVideo = 1, FormatAudio = 2, FormatAnc = 3 };
+
+    struct CardRecord {
+        QRX4ScannedDevice device;
+        R2Prefs prefs;
+        CQRX4St2110Settings* st2110 = nullptr;
+        QRX4NetworkSettings network[2];
+        QRX4TransmitStreamSettings videoTx[4];
+        QRX4TransmitStreamSettings audioTx[4];
+        QRX4TransmitStreamSettings ancTx[4];
+        bool videoLinkEnable[4][2] = {};
+        bool audioLinkEnable[4][2] = {};
+        bool ancLinkEnable[4][2] = {};
+        int32_t videoFormat = 0;
+        bool resourcesChanged = false;
+        uint32_t receiveMatchMask = 0;
+        // Guards every access to this card (its driver expects one thread at a time, and the
+        // microcontroller mailbox is shared) and the record fields above that the poll and the
+        // IS-05 writes change while HTTP workers read them. Recursive: hooks call hooks.
+        mutable std::recursive_mutex lock;
+
+        // The last-seen settings and link pair of stream s (0-3) of a format (1, 2, 3).
+        QRX4TransmitStreamSettings& transmit(int format, int s);
+        bool* linkEnable(int format, int s);
+    };
+
+    // Ends the process at once (start-up failures, Quit during the scan).
+    [[noreturn]] void endProcess(int code);
+    // Logs, lets the queued log lines reach the window, waits 6 s and ends with code 1.
+    [[noreturn]] void failStartup(const QString& message);
+    void scanForCards();
+    void waitForReady();
+    void readCardConfiguration(int k);
+    void restoreReceiverSdp(int k);
+    void markChanged(CardRecord& card);
+    // Turns the log kinds that no switch shows off at their source, so that nobody formats them.
+    void applyLogSwitches();
+    void refreshAllCards();
+    void checkAgent();
+    void pollCard(int k);
+
+    // The receiver SDP slot of a format, shared by the three public ones.
+    void setSdp(int format, const QString& id, const QString& sdp);
+    void restoreSdp(int format, int card, int receiver, QString& text);
+    // Parses an SDP with the format's single-stream parser over what out holds; false when
+    // refused (out may then be partly changed).
+    bool parseSdp(CardRecord& card, int format, const std::string& sdp, QRX4ReceiveStreamSettings& out);
+
+    void applySenderAgent(CardRecord& card, int format, int n, const QJsonObject& object);
+    void applySenderDirect(CardRecord& card, int format, int n, const QJsonObject& object);
+    void applyReceiverAgent(CardRecord& card, const QString& id, int format, int n, const QJsonObject& object);
+    void applyReceiverDirect(CardRecord& card, const QString& id, int format, int n, const QJsonObject& object);
+    void setSubscription(const QString& id, const QString& senderId, bool active);
+
+    Nmos* nmos = nullptr;
+    LogWindow* logWindow;
+    CQRX4DeviceScanner scanner;
+    VYXSystemInfo sysInfo;
+    QTimer startupTimer;
+    QTimer pollTimer;
+    QTimer updateTimer;
+    // Registration state texts: written on the GUI thread, read nowhere else.
+    QString statusText[5];
+    QMap<QString, QString> interfaceAddresses;
+    // Guards hostAddress, which HTTP workers read while the GUI thread may choose again.
+    mutable std::mutex hostLock;
+    QString hostAddress;
+    QString interfaceName;
+    QString registryAddress;
+    bool agentRunning = false;
+    int32_t lastAgentCheck = -1;
+    bool agentReportPending = true;
+    int startMode;
+    CardRecord cards[kMaxCards];
+    int cardCount = 0;
+    QString registryIp;
+    int registryPort = 0;
+    int registryVersion = 0;
+    bool quitRequested = false;
+    bool startupRunning = false;
+    int pollTickCount = 0;
+};
+
+#endif

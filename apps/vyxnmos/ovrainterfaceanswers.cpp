@@ -1,0 +1,264 @@
+// The card bridge's answers to the node's hardware questions.
+#include "ovrainterface.h"
+
+#include <QFile>
+#include <QHostInfo>
+#include <QRegularExpression>
+
+#include "logwindow.h"
+#include "vyxqrx4/src/card/qrx4card.h"
+#include "vyxqrx4/src/devices/qrx4devicenames.h"
+#include "vyxqrx4/src/st2110/qrx4st2110settings.h"
+
+namespace {
+
+const uint32_t kRegEth0MacHigh = 0x40010;
+const uint32_t kRegEth1MacHigh = 0x40012;
+
+bool isOvra(QRX4DeviceID id)
+{
+    return id == 0x10646706 || id == 0x10646707;
+}
+
+QString dotted(uint32_t address)
+{
+    return QStringLiteral("%1.%2.%3.%4")
+        .arg(address >> 24)
+        .arg((address >> 16) & 0xFF)
+        .arg((address >> 8) & 0xFF)
+        .arg(address & 0xFF);
+}
+
+}  // namespace
+
+QString OvraInterface::macText(uint32_t high, uint32_t low)
+{
+    return QString::asprintf("%02x-%02x-%02x-%02x-%02x-%02x", high >> 24, (high >> 16) & 0xFF, (high >> 8) & 0xFF,
+                             high & 0xFF, low >> 24, (low >> 16) & 0xFF);
+}
+
+QString OvraInterface::searchList()
+{
+    const QByteArray env = qgetenv("VYX_RESOLV_CONF");
+    QFile file(env.isEmpty() ? QStringLiteral("/etc/resolv.conf") : QString::fromLocal8Bit(env));
+    QStringList domains;
+    if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        while (!file.atEnd()) {
+            const QStringList words = QString::fromLatin1(file.readLine())
+                                          .trimmed()
+                                          .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+            if (words.size() >= 2 && words[0] == QLatin1String("search"))
+                domains += words.mid(1);
+        }
+    }
+    return domains.join(QLatin1Char(','));
+}
+
+void OvraInterface::getDeviceInfo(QString& softwareVersion, QString& serialNumber, QString& hardwareName,
+                                  QString& deviceName)
+{
+    softwareVersion = QStringLiteral("1.1");
+    serialNumber = getSerialNumber(0);
+    hardwareName = isOvra(cards[0].device.deviceID) ? QStringLiteral("OVRA IP") : QStringLiteral("EV IP");
+    deviceName = getHostName();
+}
+
+int OvraInterface::getHttpPort()
+{
+    return 4003;
+}
+
+QString OvraInterface::getModelName(int card)
+{
+    return isOvra(cards[card].device.deviceID) ? QStringLiteral("VYX OvraIP S2110") : QStringLiteral("VYX EvIP S2110");
+}
+
+QString OvraInterface::getHostName()
+{
+    return QHostInfo::localHostName();
+}
+
+QString OvraInterface::getHostAddress()
+{
+    std::lock_guard<std::mutex> guard(hostLock);
+    return hostAddress;
+}
+
+QString OvraInterface::getSfpAddress(int card, int, int, int leg)
+{
+    CardRecord& c = cards[card];
+    std::lock_guard<std::recursive_mutex> guard(c.lock);
+    return dotted(c.network[leg].ipAddress);
+}
+
+QString OvraInterface::getDeviceLabel(int card)
+{
+    CardRecord& c = cards[card];
+    QString name = QStringLiteral("Unknown Device");
+    {
+        std::lock_guard<std::recursive_mutex> guard(c.lock);
+        if (c.prefs.IsCardOpen())
+            name = QString::fromStdString(QRX4DeviceIDToString(c.prefs.deviceId(), c.prefs.card()->IsQmxIVProduct()));
+    }
+    return name + QLatin1Char('-') + getSerialNumber(card);
+}
+
+QString OvraInterface::getSerialNumber(int card)
+{
+    CardRecord& c = cards[card];
+    std::lock_guard<std::recursive_mutex> guard(c.lock);
+    if (!c.prefs.IsCardOpen())
+        return QStringLiteral("00000");
+    std::string text;
+    c.prefs.card()->GetSerialNumberString(text);
+    return QString::fromStdString(text);
+}
+
+QString OvraInterface::getDeviceDescription(int card)
+{
+    return getModelName(card);
+}
+
+QStringList OvraInterface::getSearchDomains()
+{
+    QStringList domains{QString()};
+    const QString local = QHostInfo::localDomainName();
+    if (!local.isEmpty())
+        domains << QLatin1Char('.') + local;
+    const QString list = searchList();
+    if (!list.isEmpty()) {
+        APP_LOG(AppLog::Debug, QStringLiteral("search=%1").arg(list));
+        for (const QString& part : list.split(QLatin1Char(',')))
+            domains << QLatin1Char('.') + part;
+    }
+    return domains;
+}
+
+void OvraInterface::setStatus(const QString& state, const QString& source, const QString& address,
+                              const QString& port, const QString& priority)
+{
+    const QString now[5] = {state, source, address, port, priority};
+    for (int i = 0; i < 5; ++i)
+        statusText[i] = now[i];
+}
+
+bool OvraInterface::getFixedRegistry(QString& address, int& port, int& version)
+{
+    if (registryIp.isEmpty() || registryPort == 0 || registryVersion == 0)
+        return false;
+    address = registryIp;
+    port = registryPort;
+    version = registryVersion;
+    return true;
+}
+
+QString OvraInterface::getPtpGrandmaster()
+{
+    CardRecord& c = cards[0];
+    QRX4PTPInfo info = {};
+    {
+        std::lock_guard<std::recursive_mutex> guard(c.lock);
+        if (c.st2110)
+            c.st2110->ReadPTPInfo(info);
+    }
+    QStringList bytes;
+    for (int i = 0; i < 8; ++i)
+        bytes << QString::asprintf("%02x", info.clockIdentity[i]);
+    return bytes.join(QLatin1Char('-'));
+}
+
+int OvraInterface::getDeviceCount()
+{
+    return cardCount;
+}
+
+QList<NetworkInterfaceInfo> OvraInterface::getInterfaces(int card, int order)
+{
+    CardRecord& c = cards[card];
+    NetworkInterfaceInfo eth0{QStringLiteral("eth0"), QStringLiteral("00-00-00-00-00-00"),
+                              QStringLiteral("00-00-00-00-00-00"), QString()};
+    NetworkInterfaceInfo eth1 = eth0;
+    eth1.name = QStringLiteral("eth1");
+    {
+        std::lock_guard<std::recursive_mutex> guard(c.lock);
+        if (c.prefs.IsCardOpen()) {
+            CQRX4Card* cardObject = c.prefs.card();
+            // A register that cannot be read counts as zero.
+            uint32_t words[4] = {0, 0, 0, 0};
+            for (uint32_t i = 0; i < 2; ++i) {
+                cardObject->ReadRegister(kRegEth0MacHigh + i, words[i]);
+                cardObject->ReadRegister(kRegEth1MacHigh + i, words[2 + i]);
+            }
+            eth0.macAddress = macText(words[0], words[1]);
+            eth1.macAddress = macText(words[2], words[3]);
+            std::string chassis0, port0, chassis1, port1;
+            if (c.st2110)
+                c.st2110->GetLLDPNeighbors(chassis0, port0, chassis1, port1);
+            eth0.switchChassisId = QString::fromStdString(chassis0).trimmed();
+            eth0.switchPortId = QString::fromStdString(port0).trimmed();
+            eth1.switchChassisId = QString::fromStdString(chassis1).trimmed();
+            eth1.switchPortId = QString::fromStdString(port1).trimmed();
+        }
+    }
+    return order == 2 ? QList<NetworkInterfaceInfo>{eth1, eth0} : QList<NetworkInterfaceInfo>{eth0, eth1};
+}
+
+uint64_t OvraInterface::getTimeNs()
+{
+    CardRecord& c = cards[0];
+    std::lock_guard<std::recursive_mutex> guard(c.lock);
+    return c.st2110 ? c.st2110->ReadPTPTime() : 0;
+}
+
+QRX4VideoFormat OvraInterface::getVideoFormat(int card, int stream)
+{
+    CardRecord& c = cards[card];
+    std::lock_guard<std::recursive_mutex> guard(c.lock);
+    return QRX4VideoFormat(c.videoTx[stream - 1].videoFormat);
+}
+
+void OvraInterface::getAudioFormat(int card, int stream, int& channelCount, int& packetTimeCode)
+{
+    CardRecord& c = cards[card];
+    std::lock_guard<std::recursive_mutex> guard(c.lock);
+    channelCount = c.audioTx[stream - 1].numAudioChannels;
+    packetTimeCode = c.audioTx[stream - 1].audioPktInterval;
+}
+
+uint16_t OvraInterface::getPayloadType(int card, int stream, int format)
+{
+    CardRecord& c = cards[card];
+    std::lock_guard<std::recursive_mutex> guard(c.lock);
+    return c.transmit(format == FormatVideo || format == FormatAnc ? format : FormatAudio, stream - 1).payloadType;
+}
+
+void OvraInterface::getStreamParams(int card, int stream, int format, int leg, QString& sourceIp,
+                                    QString& sourcePort, QString& destinationIp, QString& destinationPort,
+                                    bool& enabled)
+{
+    if (format < FormatVideo || format > FormatAnc)
+        return;
+    CardRecord& c = cards[card];
+    std::lock_guard<std::recursive_mutex> guard(c.lock);
+    const QRX4TransmitStreamSettings& t = c.transmit(format, stream - 1);
+    destinationIp = QString::fromStdString(t.remoteIP[leg]);
+    destinationPort = QString::number(t.remotePort[leg]);
+    sourcePort = QString::number(t.localPort[leg]);
+    sourceIp = getSfpAddress(card, 0, 0, leg);
+    enabled = c.linkEnable(format, stream - 1)[leg];
+}
+
+bool OvraInterface::isDualPath(int card, int stream, bool transmit)
+{
+    if (!transmit)
+        return false;
+    CardRecord& c = cards[card];
+    const bool anc = logWindow->ancChannelsOn();
+    std::lock_guard<std::recursive_mutex> guard(c.lock);
+    const int s = stream - 1;
+    bool dual = c.videoLinkEnable[s][0] && c.videoLinkEnable[s][1] && c.audioLinkEnable[s][0] &&
+                c.audioLinkEnable[s][1];
+    if (anc)
+        dual = dual && c.ancLinkEnable[s][0] && c.ancLinkEnable[s][1];
+    return dual;
+}

@@ -1,0 +1,307 @@
+// The card bridge applies activated IS-05 parameters and receiver targets to the card: through
+// the device settings while the agent service runs, else directly.
+#include "ovrainterface.h"
+
+#include <QHostAddress>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "bridgerecords.h"
+#include "nmos/nmos.h"
+#include "nmos/receiver.h"
+#include "nmos/resource.h"
+#include "vyxqrx4/src/st2110/qrx4st2110errors.h"
+#include "vyxqrx4/src/st2110/qrx4st2110settings.h"
+
+namespace {
+
+using F = IpConfig2110Field;
+
+const char* const kTransmitChanged[] = {"", "changing video transmit model", "changing audio transmit model",
+                                        "changing anc transmit model"};
+const char* const kReceiveChanged[] = {"", "changing video receive model", "changing audio receive model",
+                                       "changing anc receive model"};
+
+// The link that carries a stream when only one does: link 1 unless only link 2 is on.
+int activeLinkOf(bool link1, bool link2)
+{
+    return !link1 && link2 ? 1 : 0;
+}
+
+// A sender's second leg goes to link 2, every other leg to the active link.
+int senderLinkOf(int leg, int active)
+{
+    return leg == 1 ? 1 : active;
+}
+
+bool hasPort(const QJsonObject& leg, uint32_t& port)
+{
+    const QJsonValue v = leg.value(QLatin1String("destination_port"));
+    if (v.isUndefined())
+        return false;
+    port = uint32_t(v.toInt()) & 0xFFFF;
+    return true;
+}
+
+// A receiver's group address: JSON null or a text that is not dotted IPv4 counts as absent,
+// as the card would otherwise filter on 255.255.255.255.
+bool hasMulticastIp(const QJsonObject& leg, std::string& address)
+{
+    const QJsonValue v = leg.value(QLatin1String("multicast_ip"));
+    if (v.isUndefined())
+        return false;
+    QHostAddress parsed;
+    if (!v.isString() || !parsed.setAddress(v.toString()) || parsed.protocol() != QAbstractSocket::IPv4Protocol ||
+        v.toString().count(QLatin1Char('.')) != 3) {
+        APP_LOG(AppLog::Debug, QStringLiteral("multicast_ip %1 is no IPv4 address: passed over")
+                                           .arg(QString::fromUtf8(QJsonDocument(QJsonArray{v}).toJson(
+                                               QJsonDocument::Compact))));
+        return false;
+    }
+    address = v.toString().toStdString();
+    return true;
+}
+
+}  // namespace
+
+void OvraInterface::setHardwareParams(QString id, QString data)
+{
+    const int k = Resource::channelOf(id);
+    const QJsonDocument doc = QJsonDocument::fromJson(data.toUtf8());
+    if (!doc.isObject()) {
+        APP_LOG(AppLog::Debug, QStringLiteral("error parsing json data"));
+        return;
+    }
+    CardRecord& card = cards[k];
+    const int n = nmos->getResourceIndex(id);
+    const int format = nmos->isVideo(id) ? FormatVideo : nmos->isAudio(id) ? FormatAudio : FormatAnc;
+    const QJsonObject object = doc.object();
+    if (nmos->isSender(id)) {
+        if (agentRunning)
+            applySenderAgent(card, format, n, object);
+        else
+            applySenderDirect(card, format, n, object);
+    } else if (agentRunning) {
+        applyReceiverAgent(card, id, format, n, object);
+    } else {
+        applyReceiverDirect(card, id, format, n, object);
+    }
+}
+
+void OvraInterface::setSubscription(const QString& id, const QString& senderId, bool active)
+{
+    std::unique_lock<std::shared_mutex> lock(nmos->stateLock());
+    if (Resource* r = Resource::findById(id); r && r->getType() == ResourceType::Receiver)
+        static_cast<Receiver*>(r)->setSubscription(senderId, active);
+}
+
+void OvraInterface::applySenderAgent(CardRecord& card, int format, int n, const QJsonObject& object)
+{
+    const int entry = n - 1;
+    const QJsonArray legs = object.value(QLatin1String("transport_params")).toArray();
+    std::lock_guard<std::recursive_mutex> guard(card.lock);
+    QRX4TransmitStreamSettings& seen = card.transmit(format, entry);
+    for (int leg = 0; leg < legs.size(); ++leg) {
+        const QJsonObject params = legs[leg].toObject();
+        BridgeRecords records(card.prefs, format);
+        IpConfigStream2110Record& record = records.readTransmit();
+        const int link = senderLinkOf(leg, activeLinkOf(record.value(entry, F::LinkEnable, 0) != 0,
+                                                        record.value(entry, F::LinkEnable, 1) != 0));
+        bool changed = false;
+        const QJsonValue ip = params.value(QLatin1String("destination_ip"));
+        if (!ip.isUndefined()) {
+            const std::string text = ip.toString().toStdString();
+            if (text != record.addressOf(entry, F::DestAddress, link) || text != seen.remoteIP[link]) {
+                record.setAddressOf(entry, F::DestAddress, link, text);
+                seen.remoteIP[link] = text;
+                changed = true;
+            }
+        }
+        uint32_t port = 0;
+        if (hasPort(params, port) && (port != record.value(entry, F::DestPort, link) || port != seen.remotePort[link])) {
+            record.setValue(entry, F::DestPort, port, link);
+            seen.remotePort[link] = port;
+            changed = true;
+        }
+        if (changed) {
+            APP_LOG(AppLog::Debug, QLatin1String(kTransmitChanged[format]));
+            records.writeTransmit();
+        }
+    }
+}
+
+void OvraInterface::applySenderDirect(CardRecord& card, int format, int n, const QJsonObject& object)
+{
+    const uint32_t stream = uint32_t(n - 1 + 4 * (format - 1));
+    const QJsonArray legs = object.value(QLatin1String("transport_params")).toArray();
+    std::lock_guard<std::recursive_mutex> guard(card.lock);
+    QRX4TransmitStreamSettings settings;
+    settings.Reset();
+    bool enable[2] = {false, false};
+    card.st2110->ReadTransmitEnable(stream, enable[0], enable[1]);
+    card.st2110->ReadTransmitStream(stream, settings);
+    bool linkChanged[2] = {false, false};
+    for (int leg = 0; leg < legs.size(); ++leg) {
+        const QJsonObject params = legs[leg].toObject();
+        const int link = senderLinkOf(leg, activeLinkOf(enable[0], enable[1]));
+        const QJsonValue ip = params.value(QLatin1String("destination_ip"));
+        if (!ip.isUndefined() && ip.toString().toStdString() != settings.remoteIP[link]) {
+            settings.remoteIP[link] = ip.toString().toStdString();
+            linkChanged[link] = true;
+        }
+        uint32_t port = 0;
+        if (hasPort(params, port) && port != settings.remotePort[link]) {
+            settings.remotePort[link] = port;
+            linkChanged[link] = true;
+        }
+    }
+    if (!linkChanged[0] && !linkChanged[1])
+        return;
+    card.st2110->WriteTransmitEnable(stream, false, false);
+    bool restore[2] = {enable[0], enable[1]};
+    if (!card.st2110->WriteTransmitStream(stream, settings) &&
+        card.st2110->GetLastError() == kQRX4ErrMacNotResolved) {
+        // Sending from a link whose new destination has no hardware address would go to the
+        // old one: keep the changed links off.
+        for (int link = 0; link < 2; ++link) {
+            if (linkChanged[link] && restore[link]) {
+                restore[link] = false;
+                APP_LOG(AppLog::Info, QStringLiteral("stream %1 link %2: destination %3 not resolved, link left off")
+                                     .arg(stream)
+                                     .arg(link + 1)
+                                     .arg(QString::fromStdString(settings.remoteIP[link])));
+            }
+        }
+    }
+    card.st2110->WriteTransmitEnable(stream, restore[0], restore[1]);
+    card.transmit(format, n - 1) = settings;
+}
+
+void OvraInterface::applyReceiverAgent(CardRecord& card, const QString& id, int format, int n, const QJsonObject& object)
+{
+    const int entry = n - 1;
+    const QJsonValue file = object.value(QLatin1String("transport_file"));
+    if (file.isObject() && file.toObject().value(QLatin1String("type")).toString() == QLatin1String("application/sdp"))
+        setSdp(format, id, file.toObject().value(QLatin1String("data")).toString());
+    const QJsonArray legs = object.value(QLatin1String("transport_params")).toArray();
+    {
+        std::lock_guard<std::recursive_mutex> guard(card.lock);
+        for (const QJsonValue& legValue : legs) {
+            const QJsonObject params = legValue.toObject();
+            BridgeRecords records(card.prefs, format);
+            IpConfigReceive2110& record = records.readReceive();
+            const int link = record.activeLink(entry);
+            bool changed = false;
+            std::string ip;
+            if (hasMulticastIp(params, ip)) {
+                if (format == FormatVideo)
+                    APP_LOG(AppLog::Debug, QStringLiteral("setting ip to %1").arg(QString::fromStdString(ip)));
+                if (ip != record.addressOf(entry, F::DestAddress, link)) {
+                    record.setAddressOf(entry, F::DestAddress, link, ip);
+                    changed = true;
+                }
+            }
+            uint32_t port = 0;
+            if (hasPort(params, port) && port != record.value(entry, F::DestPort, link)) {
+                record.setValue(entry, F::DestPort, port, link);
+                changed = true;
+            }
+            if (changed) {
+                APP_LOG(AppLog::Debug, QLatin1String(kReceiveChanged[format]));
+                records.writeReceive();
+            }
+        }
+    }
+    if (object.isEmpty()) {
+        setSubscription(id, QString(), false);
+        setSdp(format, id, QString());
+        nmos->setReceiverSdp(id, QString());
+    }
+    const QJsonValue href = object.value(QLatin1String("manifest_href"));
+    if (!href.isUndefined()) {
+        QString text;
+        if (fetchUrl(href.toString(), text)) {
+            setSdp(format, id, text);
+            setSubscription(id, object.value(QLatin1String("id")).toString(), true);
+            nmos->setReceiverSdp(id, text);
+        }
+    }
+}
+
+void OvraInterface::applyReceiverDirect(CardRecord& card, const QString& id, int format, int n,
+                                        const QJsonObject& object)
+{
+    const uint32_t stream = uint32_t(n - 1 + 4 * (format - 1));
+    QRX4ReceiveStreamSettings settings;
+    settings.Reset();
+    bool enable[2] = {false, false};
+    int link = 0;
+    uint32_t matchMask = 0;
+    bool changed = false;
+    {
+        std::lock_guard<std::recursive_mutex> guard(card.lock);
+        card.st2110->ReadReceiveEnable(0, stream, enable[0]);
+        card.st2110->ReadReceiveEnable(1, stream, enable[1]);
+        link = activeLinkOf(enable[0], enable[1]);
+        card.st2110->ReadReceiveStream(uint32_t(link), stream, settings);
+        matchMask = card.receiveMatchMask;
+        const QJsonValue file = object.value(QLatin1String("transport_file"));
+        if (file.isObject() &&
+            file.toObject().value(QLatin1String("type")).toString() == QLatin1String("application/sdp")) {
+            // The four-stream form is the SDP slot's alone: this takes one stream.
+            const std::string sdp = file.toObject().value(QLatin1String("data")).toString().toStdString();
+            QRX4ReceiveStreamSettings parsed = settings;
+            const bool ok = parseSdp(card, format, sdp, parsed);
+            if (ok) {
+                settings = parsed;
+                settings.matchFlags &= ~(matchMask & IpConfigNetwork2110::kSwitchableMatchBits);
+                changed = true;
+            }
+        }
+    }
+    for (const QJsonValue& legValue : object.value(QLatin1String("transport_params")).toArray()) {
+        const QJsonObject params = legValue.toObject();
+        std::string ip;
+        if (hasMulticastIp(params, ip) && ip != settings.destIP) {
+            settings.destIP = ip;
+            changed = true;
+        }
+        uint32_t port = 0;
+        if (hasPort(params, port) && port != settings.destPort) {
+            settings.destPort = port;
+            changed = true;
+        }
+    }
+    if (object.isEmpty()) {
+        setSubscription(id, QString(), false);
+        nmos->setReceiverSdp(id, QString());
+        enable[0] = enable[1] = false;
+        changed = true;
+    }
+    const QJsonValue href = object.value(QLatin1String("manifest_href"));
+    if (!href.isUndefined()) {
+        // No card lock here: the fetch runs a nested event loop.
+        QString text;
+        if (fetchUrl(href.toString(), text)) {
+            {
+                std::lock_guard<std::recursive_mutex> guard(card.lock);
+                QRX4ReceiveStreamSettings parsed = settings;
+                if (parseSdp(card, format, text.toStdString(), parsed)) {
+                    settings = parsed;
+                    changed = true;
+                }
+            }
+            setSubscription(id, object.value(QLatin1String("id")).toString(), true);
+            nmos->setReceiverSdp(id, text);
+        }
+    }
+    if (!changed)
+        return;
+    std::lock_guard<std::recursive_mutex> guard(card.lock);
+    card.st2110->WriteReceiveEnable(0, stream, false);
+    card.st2110->WriteReceiveEnable(1, stream, false);
+    card.st2110->WriteReceiveStream(uint32_t(link), stream, settings);
+    card.st2110->WriteReceiveEnable(0, stream, enable[0]);
+    card.st2110->WriteReceiveEnable(1, stream, enable[1]);
+}

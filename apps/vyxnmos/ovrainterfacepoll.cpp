@@ -1,0 +1,167 @@
+// The card bridge's configuration poll: the agent heartbeat and every card's network and
+// transmit configuration against the copies last seen.
+#include "ovrainterface.h"
+
+#include "logwindow.h"
+#include "nmos/nmos.h"
+#include "vyxqrx4/src/card/qrx4card.h"
+#include "vyxqrx4/src/st2110/qrx4st2110settings.h"
+
+namespace {
+
+const int kPollMs = 250;
+const int kUpdateDelayMs = 1000;
+// The agent check runs on every 13th tick.
+const int kAgentCheckTicks = 12;
+const uint32_t kVRegAgentCheck = 10394;
+
+const char* const kParamsChanged[] = {"", "Video params changed", "Audio params changed", "Anc params changed"};
+const char* const kSfpsChanged[] = {"", "Video sfps changed", "Audio sfps changed", "Anc sfps changed"};
+
+}  // namespace
+
+void OvraInterface::timeout()
+{
+    // The window's switches change only from its menu, on this thread.
+    applyLogSwitches();
+    if (++pollTickCount > kAgentCheckTicks) {
+        pollTickCount = 0;
+        checkAgent();
+    }
+    for (int k = 0; k < cardCount; ++k)
+        pollCard(k);
+    pollTimer.start(kPollMs);
+}
+
+void OvraInterface::checkAgent()
+{
+    // Card 0's heartbeat speaks for every card.
+    CardRecord& c = cards[0];
+    bool running = false;
+    {
+        std::lock_guard<std::recursive_mutex> guard(c.lock);
+        uint32_t mode = 255;
+        if (c.prefs.IsCardOpen() && c.prefs.card()->GetEveryFrameTaskMode(mode) && mode == 1) {
+            uint32_t value = 0;
+            if (c.prefs.card()->ReadRegister(kVRegAgentCheck, value)) {
+                const int32_t previous = lastAgentCheck;
+                lastAgentCheck = int32_t(value);
+                // The first reading has nothing to compare with.
+                if (previous == -1)
+                    return;
+                running = int32_t(value) != previous;
+            }
+        }
+    }
+    if (running != agentRunning || agentReportPending) {
+        agentRunning = running;
+        APP_LOG(AppLog::Info, running ? QStringLiteral("Agent is running") : QStringLiteral("Agent is not running"));
+        agentReportPending = false;
+    }
+}
+
+void OvraInterface::markChanged(CardRecord& card)
+{
+    card.resourcesChanged = true;
+    updateTimer.start(kUpdateDelayMs);
+}
+
+void OvraInterface::pollCard(int k)
+{
+    CardRecord& c = cards[k];
+    std::lock_guard<std::recursive_mutex> guard(c.lock);
+    bool networkChanged = false;
+    IpConfigNetwork2110 net;
+    c.prefs.GetIpConfigNetwork2110(net, false);
+    if (net.receiveMatchMask() != c.receiveMatchMask) {
+        c.receiveMatchMask = net.receiveMatchMask();
+        networkChanged = true;
+    }
+    for (uint32_t link = 0; link < 2; ++link) {
+        QRX4NetworkSettings now;
+        now.Reset();
+        c.st2110->ReadNetworkSettings(link, now);
+        QRX4NetworkSettings& seen = c.network[link];
+        if (now.ipAddress != seen.ipAddress || now.subnetMask != seen.subnetMask || now.gateway != seen.gateway) {
+            seen = now;
+            networkChanged = true;
+        }
+    }
+    if (networkChanged) {
+        markChanged(c);
+        APP_LOG(AppLog::Info, QStringLiteral("Network parameters have changed"));
+    }
+    for (int s = 0; s < 4; ++s) {
+        for (int format = FormatVideo; format <= FormatAnc; ++format) {
+            const uint32_t stream = uint32_t(s + 4 * (format - 1));
+            QRX4TransmitStreamSettings now;
+            now.Reset();
+            c.st2110->ReadTransmitStream(stream, now);
+            QRX4TransmitStreamSettings& seen = c.transmit(format, s);
+            if (!sameTransmitSettings(now, seen)) {
+                APP_LOG(AppLog::Debug, QLatin1String(kParamsChanged[format]));
+                seen = now;
+                markChanged(c);
+            }
+            bool link1 = false;
+            bool link2 = false;
+            c.st2110->ReadTransmitEnable(stream, link1, link2);
+            bool* en = c.linkEnable(format, s);
+            if (link1 != en[0] || link2 != en[1]) {
+                APP_LOG(AppLog::Debug, QLatin1String(kSfpsChanged[format]));
+                en[0] = link1;
+                en[1] = link2;
+                markChanged(c);
+            }
+        }
+    }
+}
+
+bool OvraInterface::sameTransmitSettings(const QRX4TransmitStreamSettings& now, const QRX4TransmitStreamSettings& stored)
+{
+    struct Field {
+        const char* format;
+        QString now, stored;
+    };
+    const auto n = [](auto v) { return QString::number(v); };
+    const auto t = [](const std::string& v) { return QString::fromStdString(v); };
+    const Field fields[] = {
+        {"remoteIP[0] <%1> <%2>", t(now.remoteIP[0]), t(stored.remoteIP[0])},
+        {"remoteIP[1] <%1> <%2>", t(now.remoteIP[1]), t(stored.remoteIP[1])},
+        {"localPort[0] <%1> <%2>", n(now.localPort[0]), n(stored.localPort[0])},
+        {"localPort[1] <%1> <%2>", n(now.localPort[1]), n(stored.localPort[1])},
+        {"remotePort[0] <%1> <%2>", n(now.remotePort[0]), n(stored.remotePort[0])},
+        {"remotePort[1] <%1> <%2>", n(now.remotePort[1]), n(stored.remotePort[1])},
+        {"payloadType <%1> <%2>", n(now.payloadType), n(stored.payloadType)},
+        {"tos <%1> <%2>", n(now.tos), n(stored.tos)},
+        {"ttl <%1> <%2>", n(now.ttl), n(stored.ttl)},
+        {"ssrc <%1> <%2>", n(now.ssrc), n(stored.ssrc)},
+        {"channel <%1> <%2>", n(now.channel), n(stored.channel)},
+        {"videoFormat <%1> <%2>", n(now.videoFormat), n(stored.videoFormat)},
+        {"videoSamples <%1> <%2>", n(now.videoSamples), n(stored.videoSamples)},
+        {"numAudioChannels <%1> <%2>", n(now.numAudioChannels), n(stored.numAudioChannels)},
+        {"firstAudioChannel <%1> <%2>", n(now.firstAudioChannel), n(stored.firstAudioChannel)},
+        {"audioPktInterval <%1> <%2>", n(now.audioPktInterval), n(stored.audioPktInterval)},
+    };
+    const bool verbose = logWindow && logWindow->verboseDebugOn();
+    bool same = true;
+    for (const Field& f : fields) {
+        if (f.now == f.stored)
+            continue;
+        same = false;
+        if (verbose)
+            APP_LOG(AppLog::Debug, QString::fromLatin1(f.format).arg(f.now, f.stored));
+    }
+    return same;
+}
+
+void OvraInterface::updateTimeout()
+{
+    APP_LOG(AppLog::Debug, QStringLiteral("updating resources"));
+    for (int k = 0; k < cardCount; ++k) {
+        if (!cards[k].resourcesChanged)
+            continue;
+        cards[k].resourcesChanged = false;
+        nmos->updateResources(k);
+    }
+}

@@ -1,0 +1,140 @@
+// The card bridge's receiver SDP: the SDP file, its keys in the device settings, the stream
+// refresh and the receive record filled from the parsed SDP.
+#include "ovrainterface.h"
+
+#include <QFile>
+#include <QTextStream>
+
+#include "bridgerecords.h"
+#include "nmos/nmos.h"
+#include "nmos/resource.h"
+#include "vyxqrx4/src/st2110/qrx4st2110settings.h"
+
+namespace {
+
+const char* const kPrefix[] = {"", "rxvideo", "rxaudio", "rxanc"};
+const char* const kSlotName[] = {"", "setVideoSDP", "setAudioSDP", "setAncSDP"};
+const char* const kKindName[] = {"", "video", "audio", "anc"};
+
+}  // namespace
+
+void OvraInterface::setVideoSDP(QString id, QString sdp)
+{
+    setSdp(FormatVideo, id, sdp);
+}
+
+void OvraInterface::setAudioSDP(QString id, QString sdp)
+{
+    setSdp(FormatAudio, id, sdp);
+}
+
+void OvraInterface::setAncSDP(QString id, QString sdp)
+{
+    setSdp(FormatAnc, id, sdp);
+}
+
+bool OvraInterface::parseSdp(CardRecord& card, int format, const std::string& sdp, QRX4ReceiveStreamSettings& out)
+{
+    if (format == FormatVideo)
+        return card.st2110->ParseVideoSDP(sdp, out);
+    if (format == FormatAudio)
+        return card.st2110->ParseAudioSDP(sdp, out);
+    return card.st2110->ParseAncSDP(sdp, out);
+}
+
+void OvraInterface::setSdp(int format, const QString& id, const QString& sdp)
+{
+    const int k = Resource::channelOf(id);
+    const int n = nmos->getResourceIndex(id);
+    CardRecord& c = cards[k];
+    std::lock_guard<std::recursive_mutex> guard(c.lock);
+    BridgeRecords records(c.prefs, format);
+    IpConfigReceive2110& record = records.readReceive();
+    const int entry = n - 1;
+    const int stream = int(record.value(entry, IpConfig2110Field::Stream));
+    APP_LOG(AppLog::Debug, QStringLiteral("%1: num=%2 stream=%3").arg(QLatin1String(kSlotName[format])).arg(n).arg(stream));
+
+    std::string folder;
+    sysInfo.GetValue(VYX_SystemInfoTag_Path_UserPersistenceStore, folder);
+    QString path = QString::fromStdString(folder) + QLatin1String(kPrefix[format]) + QString::number(k + 1) +
+                   QLatin1Char('_') + QString::number(n) + QStringLiteral(".sdp");
+    writeSdpFile(sdp, path);
+    if (sdp.isEmpty())
+        path.clear();
+    const int link = record.activeLink(entry);
+    records.setIsSdp(entry, stream, link, true);
+    records.setSdpPath(path.toStdString(), entry, stream, link);
+    c.prefs.RequestStreamRefresh(uint32_t(stream));
+
+    const std::string text = sdp.toStdString();
+    if (format == FormatVideo && text.find("a=group:MULTI-2SI") != std::string::npos) {
+        QRX4ReceiveStreamSettings four[4];
+        for (QRX4ReceiveStreamSettings& s : four)
+            s.Reset();
+        if (c.st2110->ParseVideo4KSDP(text, four)) {
+            for (int j = 0; j < 4; ++j)
+                record.fillFrom(j, four[j]);
+            records.writeReceive();
+        }
+    } else {
+        QRX4ReceiveStreamSettings parsed;
+        if (parseSdp(c, format, text, parsed)) {
+            record.fillFrom(entry, parsed);
+            records.writeReceive();
+        }
+    }
+    APP_LOG(AppLog::Debug, QStringLiteral("setting %1 receiver %2").arg(QLatin1String(kKindName[format])).arg(entry));
+}
+
+void OvraInterface::writeSdpFile(const QString& sdp, const QString& path)
+{
+    if (sdp.isEmpty()) {
+        QFile::remove(path);
+        return;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+        APP_LOG(AppLog::Debug, QStringLiteral("Error opening file for video SDP!"));
+        return;
+    }
+    QTextStream out(&file);
+    out << sdp;
+}
+
+void OvraInterface::readSdpFile(const QString& path, QString& text)
+{
+    text.clear();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return;
+    QTextStream in(&file);
+    text = in.readAll();
+}
+
+void OvraInterface::restoreSdp(int format, int card, int receiver, QString& text)
+{
+    CardRecord& c = cards[card];
+    std::lock_guard<std::recursive_mutex> guard(c.lock);
+    BridgeRecords records(c.prefs, format);
+    IpConfigReceive2110& record = records.readReceive();
+    const int stream = int(record.value(receiver, IpConfig2110Field::Stream));
+    const int link = record.activeLink(receiver);
+    std::string path;
+    if (records.sdpPath(path, receiver, stream, link) && !path.empty() && records.isSdp(receiver, stream, link))
+        readSdpFile(QString::fromStdString(path), text);
+}
+
+void OvraInterface::restoreVideoSdp(int card, int receiver, QString& text)
+{
+    restoreSdp(FormatVideo, card, receiver, text);
+}
+
+void OvraInterface::restoreAudioSdp(int card, int receiver, QString& text)
+{
+    restoreSdp(FormatAudio, card, receiver, text);
+}
+
+void OvraInterface::restoreAncSdp(int card, int receiver, QString& text)
+{
+    restoreSdp(FormatAnc, card, receiver, text);
+}

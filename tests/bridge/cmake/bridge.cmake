@@ -1,0 +1,7 @@
+# The card bridge's own rules (start mode, log routing, transmit comparison, MAC and search
+# domain texts) and the single-instance guard.
+target_sources(bridge_tests PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/../ovrainterface_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../instanceguard_test.cpp
+)
+target_link_libraries(bridge_tests PRIVATE vyxnmos_bridge)

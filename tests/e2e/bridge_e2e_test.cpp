@@ -1,0 +1,557 @@
+// The program end to end on a simulated card, inside the private namespace of netns-avahi.sh:
+// a dummy interface d0 (10.99.0.2), a real avahi-daemon on lo, a stub registry on 127.0.0.1.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+#include <csignal>
+#include <cstdlib>
+#include <memory>
+
+#include "tests/e2e/nodeprocess.h"
+#include "tests/nmos/support/fakeregistry.h"
+#include "tests/nmos/support/loopbackhttpserver.h"
+
+namespace {
+
+// A bound for what must come (start-up, registration, a log line), generous for a loaded machine
+// and a sanitizer build; the waits end with the event.
+const int kStartMs = 180000;
+const int kEventMs = 60000;
+// Node, device and 12 each of sources, flows, senders and receivers.
+const int kResourceCount = 50;
+const QString kDummyIp = QStringLiteral("10.99.0.2");
+
+QJsonArray jsonArray(const HttpAnswer& a)
+{
+    return QJsonDocument::fromJson(a.body).array();
+}
+
+QJsonObject jsonObject(const HttpAnswer& a)
+{
+    return QJsonDocument::fromJson(a.body).object();
+}
+
+QByteArray compact(const QJsonObject& o)
+{
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
+// The id of the resource of a kind whose label ends with the given text.
+QString idByLabel(const char* kind, const QString& labelEnd)
+{
+    for (const QJsonValue& v : jsonArray(http("GET", QByteArray("/x-nmos/node/v1.3/") + kind + "/"))) {
+        const QJsonObject o = v.toObject();
+        if (o.value(QStringLiteral("label")).toString().endsWith(labelEnd))
+            return o.value(QStringLiteral("id")).toString();
+    }
+    return QString();
+}
+
+class BridgeE2E : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* inside = std::getenv("VYX_E2E_NETNS");
+        if (!inside || std::string(inside) != "1")
+            GTEST_SKIP() << "runs only through tests/e2e/netns-avahi.sh (ctest -L e2e), which gives it a "
+                            "private network namespace with a dummy interface and its own avahi-daemon";
+        int argc = 1;
+        static char name[] = "bridge_e2e_tests";
+        static char* argv[] = {name, nullptr};
+        if (!QCoreApplication::instance())
+            new QCoreApplication(argc, argv);
+    }
+
+    // The stub registry as the program's fixed registry.
+    void useFixedRegistry(NodeWorld& world)
+    {
+        registry = std::make_unique<FakeRegistry>(
+            [](const FakeRegistry::Request& r, int) {
+                return FakeRegistry::reply(r.path.contains(QLatin1String("/health/")) ? 200 : 201);
+            });
+        registryPort = registry->listen();
+        world.setSetting(QStringLiteral("RegistryIp"), QStringLiteral("127.0.0.1"));
+        world.setSetting(QStringLiteral("RegistryPort"), registryPort);
+        world.setSetting(QStringLiteral("RegistryVersion"), 13);
+    }
+
+    int resourcePosts() const
+    {
+        int n = 0;
+        for (const FakeRegistry::Request& r : registry->requests())
+            if (r.method == QLatin1String("POST") && r.path.endsWith(QLatin1String("/resource")))
+                ++n;
+        return n;
+    }
+
+    // Resource POSTs to the stub registry whose body names the id.
+    int postsOf(const QString& id) const
+    {
+        int n = 0;
+        for (const FakeRegistry::Request& r : registry->requests())
+            if (r.method == QLatin1String("POST") && r.path.endsWith(QLatin1String("/resource")) &&
+                r.body.contains(id.toUtf8()))
+                ++n;
+        return n;
+    }
+
+    std::unique_ptr<FakeRegistry> registry;
+    int registryPort = 0;
+};
+
+TEST_F(BridgeE2E, StartsUpWithTheLogSequenceAndRegisters)
+{
+    NodeWorld world;
+    ASSERT_TRUE(world.ok());
+    useFixedRegistry(world);
+    NodeProcess node(world);
+    node.start();
+    ASSERT_TRUE(node.waitForNode(kStartMs)) << node.log().toStdString();
+    const QStringList sequence = {
+        QStringLiteral("starting"),
+        QStringLiteral("Scanning for devices ..."),
+        QStringLiteral("Found 1 device(s)"),
+        QStringLiteral("Found VYX OvraIP S2110 device"),
+        QStringLiteral("Waiting for device ready ..."),
+        QStringLiteral("                               ready"),
+        QStringLiteral("found interface d0 with ip ") + kDummyIp,
+        QStringLiteral("using interface: d0 - ") + kDummyIp,
+        QStringLiteral("dev: 0"),
+        QStringLiteral("   ips=192.168.10.21, 192.168.20.21"),
+        QStringLiteral("   videoFmt="),
+        QStringLiteral("starting NMOS on"),
+    };
+    int at = 0;
+    for (const QString& line : sequence) {
+        SCOPED_TRACE(line.toStdString());
+        at = node.find(line, at);
+        ASSERT_GE(at, 0) << node.log().toStdString();
+    }
+    // Every resource reaches the fixed registry: node, device, 12 sources, flows, senders and receivers.
+    EXPECT_TRUE(serveUntil([&]() { return resourcePosts() >= kResourceCount; }, kStartMs))
+        << registry->lines().join(QLatin1Char('\n')).toStdString();
+    const QJsonObject self = jsonObject(http("GET", "/x-nmos/node/v1.3/self"));
+    EXPECT_TRUE(QString::fromUtf8(compact(self)).contains(kDummyIp)) << compact(self).toStdString();
+}
+
+struct CountCase {
+    const char* name;
+    const char* deviceId;
+    bool disableAnc;
+    int senders;
+    int receivers;
+};
+
+const CountCase kCountCases[] = {
+    {"ovra", "0x10646706", false, 12, 12},
+    {"ovra_rgb12", "0x10646707", false, 12, 0},
+    {"ev", "0x10710851", false, 12, 12},
+    {"ev_rgb12", "0x10710852", false, 12, 0},
+    {"ovra_without_anc", "0x10646706", true, 8, 8},
+};
+
+class BridgeCounts : public BridgeE2E, public ::testing::WithParamInterface<CountCase> {};
+
+TEST_P(BridgeCounts, SendersAndReceiversFollowTheModel)
+{
+    const CountCase& c = GetParam();
+    NodeWorld world(QString::fromLatin1(c.deviceId));
+    if (c.disableAnc)
+        world.setSetting(QStringLiteral("disableAnc"), true);
+    NodeProcess node(world);
+    node.start();
+    ASSERT_TRUE(node.waitForNode(kStartMs)) << node.log().toStdString();
+    EXPECT_EQ(c.senders, jsonArray(http("GET", "/x-nmos/node/v1.3/senders/")).size());
+    EXPECT_EQ(c.receivers, jsonArray(http("GET", "/x-nmos/node/v1.3/receivers/")).size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, BridgeCounts, ::testing::ValuesIn(kCountCases),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(BridgeE2E, SecondStartEndsAtOnceAndAStartAfterAKillRuns)
+{
+    NodeWorld world;
+    NodeProcess first(world);
+    first.start();
+    ASSERT_TRUE(first.waitForNode(kStartMs)) << first.log().toStdString();
+    NodeProcess second(world);
+    second.start();
+    int code = -1;
+    ASSERT_TRUE(second.waitForExit(kEventMs, &code));
+    EXPECT_EQ(0, code);
+    EXPECT_EQ(-1, second.find(QStringLiteral("Scanning for devices"))) << second.log().toStdString();
+    EXPECT_EQ(200, http("GET", "/x-nmos/node/v1.3/self").status);
+
+    first.kill();
+    NodeProcess third(world);
+    third.start();
+    EXPECT_TRUE(third.waitForNode(kStartMs)) << third.log().toStdString();
+}
+
+TEST_F(BridgeE2E, TerminateEndsTheEventLoopWithCodeZero)
+{
+    NodeWorld world;
+    NodeProcess node(world);
+    node.start();
+    ASSERT_TRUE(node.waitForNode(kStartMs)) << node.log().toStdString();
+    node.terminate();
+    int code = -1;
+    ASSERT_TRUE(node.waitForExit(kEventMs, &code));
+    EXPECT_EQ(0, code);
+}
+
+TEST_F(BridgeE2E, TerminateDuringTheScanEndsWithCodeOne)
+{
+    NodeWorld world;
+    QProcessEnvironment env = world.environment();
+    env.remove(QStringLiteral("VYX_QRX4_SIM_CONFIG"));
+    NodeProcess node(world);
+    node.start(QStringList(), env);
+    ASSERT_TRUE(node.waitForLine(QStringLiteral("Scanning for devices ..."), kStartMs)) << node.log().toStdString();
+    node.terminate();
+    int code = -1;
+    ASSERT_TRUE(node.waitForExit(kEventMs, &code));
+    EXPECT_EQ(1, code);
+}
+
+// The receiver's IS-04 subscription, as "<sender id>/<active>".
+QString subscriptionOf(const QString& receiver)
+{
+    const QJsonObject o = jsonObject(http("GET", "/x-nmos/node/v1.3/receivers/" + receiver.toUtf8()));
+    const QJsonObject s = o.value(QStringLiteral("subscription")).toObject();
+    return s.value(QStringLiteral("sender_id")).toString() + QLatin1Char('/') +
+           (s.value(QStringLiteral("active")).toBool() ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+TEST_F(BridgeE2E, ReceiverTargetFetchesTheManifestAndSubscribes)
+{
+    NodeWorld world;
+    NodeProcess node(world);
+    node.start();
+    ASSERT_TRUE(node.waitForNode(kStartMs)) << node.log().toStdString();
+    const QString sdp = QStringLiteral(
+        "v=0\r\no=- 1 1 IN IP4 192.168.10.40\r\ns=peer\r\nt=0 0\r\nm=video 5100 RTP/AVP 96\r\n"
+        "c=IN IP4 239.30.1.1/64\r\na=source-filter: incl IN IP4 239.30.1.1 192.168.10.40\r\n"
+        "a=rtpmap:96 raw/90000\r\n");
+    LoopbackHttpServer peer(LoopbackHttpServer::answerWith("200 OK", sdp.toStdString()));
+    ASSERT_TRUE(peer.start());
+    const QString receiver = idByLabel("receivers", QStringLiteral("RxVideo1"));
+    ASSERT_FALSE(receiver.isEmpty());
+    const QString senderId = QStringLiteral("0b3f8c8e-6a49-4d0c-a9c4-0123456789ab");
+    const QByteArray target = compact(QJsonObject{
+        {QStringLiteral("id"), senderId},
+        {QStringLiteral("manifest_href"), QStringLiteral("http://127.0.0.1:%1/sender.sdp").arg(peer.port())}});
+    const QByteArray path = "/x-nmos/node/v1.3/receivers/" + receiver.toUtf8() + "/target";
+    const HttpAnswer put = http("PUT", path, target);
+    ASSERT_EQ(202, put.status) << put.body.toStdString();
+    EXPECT_TRUE(serveUntil([&]() { return subscriptionOf(receiver) == senderId + QStringLiteral("/true"); }, 1000))
+        << subscriptionOf(receiver).toStdString();
+    EXPECT_EQ(1, peer.connections());
+    const QJsonObject active =
+        jsonObject(http("GET", "/x-nmos/connection/v1.1/single/receivers/" + receiver.toUtf8() + "/active"));
+    EXPECT_EQ(sdp, active.value(QStringLiteral("transport_file")).toObject().value(QStringLiteral("data")).toString());
+
+    ASSERT_EQ(202, http("PUT", path, "{}").status);
+    EXPECT_TRUE(serveUntil([&]() { return subscriptionOf(receiver) == QStringLiteral("/false"); }, 1000))
+        << subscriptionOf(receiver).toStdString();
+}
+
+TEST_F(BridgeE2E, AgentModeReceiverSdpIsKeptAndRestoredAfterARestart)
+{
+    NodeWorld world;
+    const QString sdp = QStringLiteral(
+        "v=0\no=- 7 7 IN IP4 192.168.10.50\ns=cam\nt=0 0\nm=video 5200 RTP/AVP 98\n"
+        "c=IN IP4 239.40.1.1/64\na=rtpmap:98 raw/90000\n");
+    QString receiver;
+    {
+        NodeProcess node(world);
+        node.start();
+        ASSERT_TRUE(node.waitForNode(kStartMs)) << node.log().toStdString();
+        ASSERT_FALSE(world.simCtl({QStringLiteral("agent"), QStringLiteral("0"), QStringLiteral("on")}).isNull());
+        ASSERT_TRUE(node.waitForLine(QStringLiteral("Agent is running"), kEventMs)) << node.log().toStdString();
+        receiver = idByLabel("receivers", QStringLiteral("RxVideo1"));
+        ASSERT_FALSE(receiver.isEmpty());
+        const QByteArray body = compact(QJsonObject{
+            {QStringLiteral("activation"), QJsonObject{{QStringLiteral("mode"), QStringLiteral("activate_immediate")}}},
+            {QStringLiteral("transport_file"),
+             QJsonObject{{QStringLiteral("type"), QStringLiteral("application/sdp")}, {QStringLiteral("data"), sdp}}}});
+        const HttpAnswer patch =
+            http("PATCH", "/x-nmos/connection/v1.1/single/receivers/" + receiver.toUtf8() + "/staged", body);
+        ASSERT_EQ(200, patch.status) << patch.body.toStdString();
+        QFile file(world.userStore() + QStringLiteral("rxvideo1_1.sdp"));
+        ASSERT_TRUE(serveUntil([&]() { return file.exists(); }, kEventMs));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(sdp, QString::fromUtf8(file.readAll()));
+        // The SDP reached the receiver through the SDP slot: the stream refresh is asked for.
+        EXPECT_FALSE(world.simCtl({QStringLiteral("peek"), QStringLiteral("0"), QStringLiteral("10189")})
+                         .contains("= 0x00000000"))
+            << world.simCtl({QStringLiteral("peek"), QStringLiteral("0"), QStringLiteral("10189")}).toStdString();
+        node.terminate();
+        int code = -1;
+        ASSERT_TRUE(node.waitForExit(kEventMs, &code));
+    }
+    NodeProcess again(world);
+    again.start();
+    ASSERT_TRUE(again.waitForNode(kStartMs)) << again.log().toStdString();
+    const QJsonObject active =
+        jsonObject(http("GET", "/x-nmos/connection/v1.1/single/receivers/" + receiver.toUtf8() + "/active"));
+    EXPECT_EQ(sdp, active.value(QStringLiteral("transport_file")).toObject().value(QStringLiteral("data")).toString())
+        << compact(active).toStdString();
+}
+
+// The resolved "=" lines of avahi-browse for a type, as fields.
+QList<QStringList> browse(const QString& type)
+{
+    QProcess p;
+    p.start(QStringLiteral("avahi-browse"), {QStringLiteral("-rpt"), type});
+    p.waitForFinished(kEventMs);
+    QList<QStringList> lines;
+    for (const QByteArray& line : p.readAllStandardOutput().split('\n'))
+        if (line.startsWith("="))
+            lines << QString::fromUtf8(line).split(QLatin1Char(';'));
+    return lines;
+}
+
+TEST_F(BridgeE2E, AdvertisesItselfAndRegistersWithARegistryFoundByMdns)
+{
+    registry = std::make_unique<FakeRegistry>([](const FakeRegistry::Request& r, int) {
+        return FakeRegistry::reply(r.path.contains(QLatin1String("/health/")) ? 200 : 201);
+    });
+    registryPort = registry->listen();
+    ASSERT_NE(0, registryPort);
+    QProcess publisher;
+    publisher.setProcessChannelMode(QProcess::MergedChannels);
+    publisher.start(QStringLiteral("avahi-publish"),
+                    {QStringLiteral("-s"), QStringLiteral("reg"), QStringLiteral("_nmos-register._tcp"),
+                     QString::number(registryPort), QStringLiteral("api_proto=http"), QStringLiteral("api_ver=v1.3"),
+                     QStringLiteral("pri=10")});
+    QByteArray published;
+    ASSERT_TRUE(serveUntil(
+        [&]() {
+            published += publisher.readAll();
+            return published.contains("Established");
+        },
+        kEventMs))
+        << published.toStdString();
+
+    NodeWorld world;
+    world.setSetting(QStringLiteral("dnsDebug"), true);
+    NodeProcess node(world);
+    node.start();
+    ASSERT_TRUE(node.waitForNode(kStartMs)) << node.log().toStdString();
+    EXPECT_TRUE(serveUntil([&]() { return resourcePosts() >= kResourceCount; }, kStartMs))
+        << node.log().toStdString();
+    QList<QStringList> lines;
+    ASSERT_TRUE(serveUntil([&]() { return !(lines = browse(QStringLiteral("_nmos-node._tcp"))).isEmpty(); }, kEventMs));
+    const QString txt = lines[0].mid(9).join(QLatin1Char(';'));
+    EXPECT_TRUE(txt.contains(QLatin1String("api_proto=http"))) << txt.toStdString();
+    EXPECT_TRUE(txt.contains(QLatin1String("api_ver=v1.2,v1.3"))) << txt.toStdString();
+    EXPECT_EQ(QStringLiteral("4003"), lines[0].value(8));
+    publisher.terminate();
+    publisher.waitForFinished(2000);
+}
+
+TEST_F(BridgeE2E, AnOutsideLinkAddressChangeRefreshesTheCardsResources)
+{
+    NodeWorld world;
+    world.setSetting(QStringLiteral("debugLog"), true);
+    NodeProcess node(world);
+    node.start();
+    ASSERT_TRUE(node.waitForNode(kStartMs)) << node.log().toStdString();
+    const QString sender = idByLabel("senders", QStringLiteral("TxVideo1"));
+    const QByteArray sdpPath = "/x-nmos/node/v1.3/senders/" + sender.toUtf8();
+    const int mark = node.lineCount();
+    // Link 1's own address (network byte order): 192.168.10.77.
+    ASSERT_FALSE(world.simCtl({QStringLiteral("poke"), QStringLiteral("0"), QStringLiteral("0x40014"),
+                               QStringLiteral("0x4D0AA8C0")})
+                     .isNull());
+    int changed = -1;
+    ASSERT_TRUE(node.waitForLine(QStringLiteral("Network parameters have changed"), kEventMs, mark, &changed))
+        << node.log().toStdString();
+    EXPECT_TRUE(node.waitForLine(QStringLiteral("updating resources"), kEventMs, changed)) << node.log().toStdString();
+    // Once seen, the new address is no change any more.
+    EXPECT_EQ(-1, node.find(QStringLiteral("Network parameters have changed"), changed + 1));
+    EXPECT_EQ(200, http("GET", sdpPath).status);
+}
+
+// Video stream 1's transmit block of link 1 on the simulated card (bank 0): destination
+// address and port.
+const QString kTxVideo1DestIp = QStringLiteral("0x8402A");
+const QString kTxVideo1DestPort = QStringLiteral("0x8402F");
+
+QString bankedValue(const NodeWorld& world, const QString& reg)
+{
+    const QByteArray out = world.simCtl({QStringLiteral("peek-bank"), QStringLiteral("0"), reg, QStringLiteral("0")});
+    const int eq = out.indexOf("= ");
+    return eq < 0 ? QString() : QString::fromLatin1(out.mid(eq + 2, 10));
+}
+
+// The card's driver requests so far: every poll tick reads the card many times.
+qint64 cardRequests(const NodeWorld& world)
+{
+    const QByteArray out = world.simCtl({QStringLiteral("list")});
+    const int at = out.indexOf("requests=");
+    return at < 0 ? -1 : out.mid(at + 9).split(' ').value(0).toLongLong();
+}
+
+// Serves events until the program has polled the card for a good while (several ticks).
+bool waitForPolls(const NodeWorld& world)
+{
+    const qint64 start = cardRequests(world);
+    return serveUntil([&]() { return cardRequests(world) > start + 400; }, kEventMs);
+}
+
+QByteArray senderPatch(const QString& ip, int port)
+{
+    return compact(QJsonObject{
+        {QStringLiteral("activation"), QJsonObject{{QStringLiteral("mode"), QStringLiteral("activate_immediate")}}},
+        {QStringLiteral("transport_params"),
+         QJsonArray{QJsonObject{{QStringLiteral("destination_ip"), ip}, {QStringLiteral("destination_port"), port}},
+                    QJsonObject{}}}});
+}
+
+QByteArray stagedPath(const char* kind, const QString& id)
+{
+    return QByteArray("/x-nmos/connection/v1.1/single/") + kind + "/" + id.toUtf8() + "/staged";
+}
+
+TEST_F(BridgeE2E, DirectModeSenderPatchProgramsTheCardWithTheLinksCycled)
+{
+    NodeWorld world;
+    world.setSetting(QStringLiteral("debugLog"), true);
+    NodeProcess node(world);
+    node.start();
+    ASSERT_TRUE(node.waitForNode(kStartMs)) << node.log().toStdString();
+    const QString sender = idByLabel("senders", QStringLiteral("TxVideo1"));
+    ASSERT_FALSE(sender.isEmpty());
+    ASSERT_EQ(QStringLiteral("0xef0a0101"), bankedValue(world, kTxVideo1DestIp));
+    const QByteArray enables = world.simCtl({QStringLiteral("peek"), QStringLiteral("0"), QStringLiteral("0x85400")});
+
+    const int mark = node.lineCount();
+    const HttpAnswer patch = http("PATCH", stagedPath("senders", sender), senderPatch(QStringLiteral("239.10.9.9"), 6000));
+    ASSERT_EQ(200, patch.status) << patch.body.toStdString();
+    EXPECT_EQ(QStringLiteral("0xef0a0909"), bankedValue(world, kTxVideo1DestIp));
+    EXPECT_EQ(QStringLiteral("0x00001770"), bankedValue(world, kTxVideo1DestPort));
+    // Enabled again afterwards: the enables are as before and the pushed SDP names the new group.
+    EXPECT_EQ(enables, world.simCtl({QStringLiteral("peek"), QStringLiteral("0"), QStringLiteral("0x85400")}));
+    const QByteArray pushed =
+        world.simCtl({QStringLiteral("sdp-print"), QStringLiteral("0"), QStringLiteral("txvideo1.sdp")});
+    EXPECT_TRUE(pushed.contains("c=IN IP4 239.10.9.9/")) << pushed.toStdString();
+    EXPECT_TRUE(pushed.contains("m=video 6000 ")) << pushed.toStdString();
+    // The bridge's own write is no outside change.
+    ASSERT_TRUE(waitForPolls(world));
+    EXPECT_EQ(-1, node.find(QStringLiteral("Video params changed"), mark)) << node.log().toStdString();
+
+    // Equal values write nothing: not one command reaches the card's microcontroller.
+    const QByteArray commands = world.simCtl({QStringLiteral("mcu"), QStringLiteral("0"), QStringLiteral("log"),
+                                              QStringLiteral("32")});
+    ASSERT_EQ(200, http("PATCH", stagedPath("senders", sender), senderPatch(QStringLiteral("239.10.9.9"), 6000)).status);
+    EXPECT_EQ(commands, world.simCtl({QStringLiteral("mcu"), QStringLiteral("0"), QStringLiteral("log"),
+                                      QStringLiteral("32")}));
+}
+
+TEST_F(BridgeE2E, AgentModeSenderPatchChangesOnlyTheDeviceSettings)
+{
+    NodeWorld world;
+    NodeProcess node(world);
+    node.start();
+    ASSERT_TRUE(node.waitForNode(kStartMs)) << node.log().toStdString();
+    ASSERT_FALSE(world.simCtl({QStringLiteral("agent"), QStringLiteral("0"), QStringLiteral("on")}).isNull());
+    ASSERT_TRUE(node.waitForLine(QStringLiteral("Agent is running"), kEventMs)) << node.log().toStdString();
+    const QString sender = idByLabel("senders", QStringLiteral("TxVideo1"));
+    ASSERT_FALSE(sender.isEmpty());
+    const QStringList dump = {QStringLiteral("vdata-dump"), QStringLiteral("0"), QStringLiteral("tv13")};
+    const QByteArray before = world.simCtl(dump);
+    // Start-up asked for refreshes when it restored the receivers' SDP: as if the agent took them.
+    ASSERT_FALSE(world.simCtl({QStringLiteral("poke"), QStringLiteral("0"), QStringLiteral("10189"), QStringLiteral("0")})
+                     .isNull());
+    const HttpAnswer patch = http("PATCH", stagedPath("senders", sender), senderPatch(QStringLiteral("239.10.9.9"), 6000));
+    ASSERT_EQ(200, patch.status) << patch.body.toStdString();
+    const QByteArray after = world.simCtl(dump);
+    EXPECT_NE(before, after);
+    EXPECT_TRUE(after.contains(QByteArray("239.10.9.9").toHex())) << after.toStdString();
+    // The card's own transmit configuration is the agent's to change, and no refresh is asked.
+    EXPECT_EQ(QStringLiteral("0xef0a0101"), bankedValue(world, kTxVideo1DestIp));
+    EXPECT_TRUE(world.simCtl({QStringLiteral("peek"), QStringLiteral("0"), QStringLiteral("10189")})
+                    .contains("= 0x00000000"));
+}
+
+TEST_F(BridgeE2E, AnOutsideDestinationChangeReRegistersOnlyThatSender)
+{
+    NodeWorld world;
+    world.setSetting(QStringLiteral("debugLog"), true);
+    useFixedRegistry(world);
+    NodeProcess node(world);
+    node.start();
+    ASSERT_TRUE(node.waitForNode(kStartMs)) << node.log().toStdString();
+    ASSERT_TRUE(serveUntil([&]() { return resourcePosts() >= kResourceCount; }, kStartMs));
+    const QString sender = idByLabel("senders", QStringLiteral("TxVideo1"));
+    ASSERT_FALSE(sender.isEmpty());
+    const int posted = postsOf(sender);
+    const int mark = node.lineCount();
+    const int before = registry->requests().size();
+    ASSERT_FALSE(world.simCtl({QStringLiteral("poke-bank"), QStringLiteral("0"), kTxVideo1DestIp, QStringLiteral("0"),
+                               QStringLiteral("0xef0a0707")})
+                     .isNull());
+    ASSERT_TRUE(node.waitForLine(QStringLiteral("Video params changed"), kEventMs, mark)) << node.log().toStdString();
+    ASSERT_TRUE(serveUntil([&]() { return postsOf(sender) > posted; }, kEventMs)) << node.log().toStdString();
+    // Until the next heartbeat nothing else is registered again.
+    const int heartbeats = registry->lines().filter(QStringLiteral("/health/")).size();
+    ASSERT_TRUE(serveUntil([&]() { return registry->lines().filter(QStringLiteral("/health/")).size() > heartbeats; },
+                           kEventMs));
+    for (int i = before; i < registry->requests().size(); ++i) {
+        const FakeRegistry::Request& r = registry->requests()[i];
+        if (r.path.endsWith(QLatin1String("/resource"))) {
+            EXPECT_TRUE(r.body.contains(sender.toUtf8())) << r.body.toStdString();
+        }
+    }
+    // The sender's SDP follows the card.
+    const HttpAnswer sdp = http("GET", "/sdp/" + sender.toUtf8());
+    EXPECT_TRUE(sdp.body.contains("239.10.7.7")) << sdp.body.toStdString();
+}
+
+// Start-ups that give up: one case without a card (300 s of scanning) and one whose card never
+// gets ready (120 s). Minutes each: label "slow".
+struct GiveUpCase {
+    const char* name;
+    bool withCard;
+    const char* message;
+    qint64 budgetMs;
+};
+
+const GiveUpCase kGiveUpCases[] = {
+    {"no_card", false, "No OvraIP or EvIP found, exiting", 300000},
+    {"never_ready", true, "Timed out waiting for device ready, exiting", 120000},
+};
+
+class BridgeGivesUp : public BridgeE2E, public ::testing::WithParamInterface<GiveUpCase> {};
+
+TEST_P(BridgeGivesUp, LogsTheReasonAndEndsWithCodeOne)
+{
+    const GiveUpCase& c = GetParam();
+    NodeWorld world(QStringLiteral("0x10646706"), 24 * 3600 * 1000);
+    QProcessEnvironment env = world.environment();
+    if (!c.withCard)
+        env.remove(QStringLiteral("VYX_QRX4_SIM_CONFIG"));
+    QElapsedTimer clock;
+    clock.start();
+    NodeProcess node(world);
+    node.start(QStringList(), env);
+    int code = -1;
+    ASSERT_TRUE(node.waitForExit(int(c.budgetMs) + 60000, &code)) << node.log().toStdString();
+    EXPECT_EQ(1, code);
+    EXPECT_GE(clock.elapsed(), c.budgetMs);
+    EXPECT_GE(node.find(QString::fromLatin1(c.message)), 0) << node.log().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Slow, BridgeGivesUp, ::testing::ValuesIn(kGiveUpCases),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+}  // namespace

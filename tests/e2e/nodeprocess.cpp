@@ -1,0 +1,214 @@
+#include "tests/e2e/nodeprocess.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSettings>
+#include <QSharedMemory>
+
+#include "tests/nmos/webtestclient.h"
+
+namespace {
+
+const int kNodePort = 4003;
+
+}  // namespace
+
+bool serveUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() >= timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents();
+        if (!done())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    }
+    return true;
+}
+
+HttpAnswer http(const QByteArray& method, const QByteArray& path, const QByteArray& body)
+{
+    const WebResponse r = webExchange(kNodePort, webRequest(method, path, body), 30000);
+    HttpAnswer a;
+    if (r.ok) {
+        a.status = r.status;
+        a.body = r.body;
+    }
+    return a;
+}
+
+NodeWorld::NodeWorld(const QString& deviceId, int readyAfterMs)
+{
+    if (!dir.isValid())
+        return;
+    QDir(dir.path()).mkpath(QStringLiteral("user"));
+    QDir(dir.path()).mkpath(QStringLiteral("system"));
+    QDir(dir.path()).mkpath(QStringLiteral("home"));
+    QDir(dir.path()).mkpath(QStringLiteral("config/VYX"));
+    QDir(dir.path()).mkpath(QStringLiteral("tmp"));
+    QFile source(QStringLiteral(VYX_SIM_CONFIG));
+    source.open(QIODevice::ReadOnly);
+    QJsonObject config = QJsonDocument::fromJson(source.readAll()).object();
+    config[QStringLiteral("stateFile")] = statePath();
+    QJsonArray cards = config[QStringLiteral("cards")].toArray();
+    QJsonObject card = cards[0].toObject();
+    card[QStringLiteral("deviceId")] = deviceId;
+    card[QStringLiteral("readyAfterMs")] = readyAfterMs;
+    cards[0] = card;
+    config[QStringLiteral("cards")] = cards;
+    QFile out(configPath());
+    out.open(QIODevice::WriteOnly);
+    out.write(QJsonDocument(config).toJson());
+}
+
+NodeWorld::~NodeWorld()
+{
+    if (!dir.isValid())
+        return;
+    // What the program's next start in this folder would do: attach and detach.
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", path(QStringLiteral("tmp")).toLocal8Bit());
+    {
+        QSharedMemory segment(QString::fromLatin1(
+            QCryptographicHash::hash("vyx nmos_sharedmemKey", QCryptographicHash::Sha1).toHex()));
+        if (segment.attach())
+            segment.detach();
+    }
+    if (oldTmp.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", oldTmp);
+}
+
+void NodeWorld::setSetting(const QString& key, const QVariant& value)
+{
+    QSettings settings(path(QStringLiteral("config/VYX/VYXNMOS.conf")), QSettings::IniFormat);
+    settings.setValue(key, value);
+}
+
+QProcessEnvironment NodeWorld::environment() const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VYX_QRX4_SIM_CONFIG"), configPath());
+    env.insert(QStringLiteral("VYX_USER_STORE"), userStore());
+    env.insert(QStringLiteral("VYX_SYSTEM_STORE"), path(QStringLiteral("system")) + QLatin1Char('/'));
+    env.insert(QStringLiteral("VYX_RESOLV_CONF"), QStringLiteral("/dev/null"));
+    env.insert(QStringLiteral("VYX_SHM_NAMESPACE"), QStringLiteral("e2e") + QString::number(QCoreApplication::applicationPid()));
+    env.insert(QStringLiteral("HOME"), path(QStringLiteral("home")));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path(QStringLiteral("tmp")));
+    env.insert(QStringLiteral("TMPDIR"), path(QStringLiteral("tmp")));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // Read only by a ThreadSanitizer build of the program.
+    const QString tsan = env.value(QStringLiteral("TSAN_OPTIONS"));
+    env.insert(QStringLiteral("TSAN_OPTIONS"),
+               (tsan.isEmpty() ? QString() : tsan + QLatin1Char(':')) + QStringLiteral("suppressions=" VYX_TSAN_SUPP));
+    return env;
+}
+
+QByteArray NodeWorld::simCtl(const QStringList& args) const
+{
+    QProcess ctl;
+    ctl.start(QStringLiteral(VYX_SIM_CTL), QStringList{QStringLiteral("--state"), statePath()} + args);
+    if (!ctl.waitForFinished(10000) || ctl.exitStatus() != QProcess::NormalExit || ctl.exitCode() != 0)
+        return QByteArray();
+    const QByteArray out = ctl.readAllStandardOutput();
+    return out.isNull() ? QByteArray("") : out;
+}
+
+NodeProcess::NodeProcess(const NodeWorld& w) : world(w)
+{
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    QObject::connect(&process, &QProcess::readyRead, [this]() { readOutput(); });
+}
+
+NodeProcess::~NodeProcess()
+{
+    if (running()) {
+        // A killed instance leaves its segment behind, and a later key file on a reused inode
+        // would meet it: give a slow (sanitizer) build all the time it needs to end by itself.
+        process.terminate();
+        if (!process.waitForFinished(120000)) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+}
+
+void NodeProcess::start(const QStringList& args, const QProcessEnvironment& env)
+{
+    process.setProcessEnvironment(env.isEmpty() ? world.environment() : env);
+    process.start(QStringLiteral(VYXNMOS_PATH), args);
+    process.waitForStarted(10000);
+}
+
+void NodeProcess::readOutput()
+{
+    pending += process.readAll();
+    int end;
+    while ((end = pending.indexOf('\n')) >= 0) {
+        logLines << QString::fromLocal8Bit(pending.left(end));
+        pending.remove(0, end + 1);
+    }
+}
+
+int NodeProcess::find(const QString& text, int from) const
+{
+    for (int i = from; i < logLines.size(); ++i)
+        if (logLines[i].contains(text))
+            return i;
+    return -1;
+}
+
+bool NodeProcess::waitForLine(const QString& text, int timeoutMs, int from, int* at)
+{
+    int found = -1;
+    const bool ok = serveUntil(
+        [&]() {
+            readOutput();
+            found = find(text, from);
+            return found >= 0;
+        },
+        timeoutMs);
+    if (at)
+        *at = found;
+    return ok;
+}
+
+bool NodeProcess::waitForNode(int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    if (!waitForLine(QStringLiteral("starting NMOS on"), timeoutMs))
+        return false;
+    return serveUntil([]() { return http("GET", "/x-nmos/node/v1.3/self").status == 200; },
+                      int(qMax<qint64>(1000, timeoutMs - clock.elapsed())));
+}
+
+bool NodeProcess::waitForExit(int timeoutMs, int* exitCode)
+{
+    const bool ended = serveUntil([this]() { return !running(); }, timeoutMs);
+    readOutput();
+    if (ended && exitCode)
+        *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return ended;
+}
+
+void NodeProcess::terminate()
+{
+    process.terminate();
+}
+
+void NodeProcess::kill()
+{
+    process.kill();
+    process.waitForFinished(5000);
+}
