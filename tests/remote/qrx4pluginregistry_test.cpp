@@ -3,6 +3,7 @@
 // and the plug-in list.
 
 #include "vyxqrx4/src/plugins/qrx4nubaccess.h"
+#include "vyxqrx4/src/plugins/qrx4remoteplugin.h"
 
 #include "tests/base/debugviewer.h"
 #include "vyxbase/vyxdebug.h"
@@ -11,6 +12,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -134,6 +136,41 @@ TEST_F(Registry, CountUpAndDownUnloadsThenReloadTakesANewSlot) {
     EXPECT_EQ(slot, registry->useCountSlotForPath(path));
 }
 
+TEST_F(Registry, LiveClientsKeepThePluginLoaded) {
+    const std::string path = NubPath(7);
+    CountedPluginRef plugin;
+    ASSERT_TRUE(registry->loadPlugin(path, "", plugin, false));
+    std::string error;
+    auto registration =
+        reinterpret_cast<QRX4GetRegistrationInfoFunction>(plugin->getSymbolAddress(kQRX4GetRegistrationInfoExport, error));
+    auto create = reinterpret_cast<QRX4CreateClientFunction>(plugin->getSymbolAddress(kQRX4CreateClientExport, error));
+    ASSERT_TRUE(registration && create) << error;
+    ParamMap info;
+    ASSERT_TRUE(registration(kQRX4PluginHostVersion, info));
+    EXPECT_EQ("testnub", info.GetValue("Name"));
+
+    int32_t* slot = registry->useCountSlotForPath(path);
+    ParamMap params;
+    params.Insert("Host", "box");
+    // Each step waits for the monitor, so it sees every count.
+    std::unique_ptr<QRX4RPCClientAPI> first(create(slot, params, kQRX4PluginHostVersion));
+    ASSERT_TRUE(first);
+    EXPECT_EQ("box", first->GetConnectParams().GetValue("Host"));
+    ASSERT_TRUE(WaitLogged(Monitor(path, "increased", 0, 1)));
+    std::unique_ptr<QRX4RPCClientAPI> second(create(slot, params, kQRX4PluginHostVersion));
+    ASSERT_TRUE(second);
+    EXPECT_EQ(2, registry->useCountForPath(path));
+    ASSERT_TRUE(WaitLogged(Monitor(path, "increased", 1, 2)));
+    first.reset();
+    ASSERT_TRUE(WaitLogged(Monitor(path, "decreased", 2, 1)));
+    CountedPluginRef held;
+    EXPECT_TRUE(registry->pluginForPath(path, held));
+    held.reset();
+    second.reset();
+    ASSERT_TRUE(WaitLogged(Unloaded(path)));
+    EXPECT_EQ(std::vector<std::string>{path + "\t0\t---"}, ListLines(path));
+}
+
 TEST_F(Registry, FallToAnythingButZeroKeepsTheLibrary) {
     struct Step {
         const char* name;
@@ -154,10 +191,9 @@ TEST_F(Registry, FallToAnythingButZeroKeepsTheLibrary) {
         int32_t* slot = registry->useCountSlotForPath(path);
         CountFunction acquire = Export(plugin, "TestNubAcquire");
         CountFunction release = Export(plugin, "TestNubRelease");
-        for (int32_t i = 0; i < step.start; ++i)
+        for (int32_t i = 0; i < step.start; ++i) {
             acquire(slot);
-        if (step.start != 0) {
-            ASSERT_TRUE(WaitLogged(Monitor(path, "increased", 0, step.start)));
+            ASSERT_TRUE(WaitLogged(Monitor(path, "increased", i, i + 1)));
         }
         for (int32_t i = 0; i > step.delta; --i)
             release(slot);
