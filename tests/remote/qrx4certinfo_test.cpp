@@ -3,6 +3,9 @@
 
 #include "vyxqrx4/src/plugins/qrx4pluginloader.h"
 
+#include "tests/base/debugviewer.h"
+#include "vyxbase/vyxdebug.h"
+
 #include <gtest/gtest.h>
 
 #include <mbedtls/x509_crt.h>
@@ -110,6 +113,27 @@ TEST_P(CertText, GivesEntries) {
 
 INSTANTIATE_TEST_SUITE_P(Lines, CertText, testing::ValuesIn(kCertTexts),
                          [](const testing::TestParamInfo<CertTextCase>& param) { return param.param.name; });
+
+class CertReports : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(viewer.ok());
+        viewer.addClient();
+        viewer.setUnit(VYX_DebugUnit_Plugins, 1);
+    }
+
+    debugview::Viewer viewer;
+};
+
+TEST_F(CertReports, BadLinesAreNamedWithTheirNumberAndCount) {
+    ParamMap map;
+    EXPECT_FALSE(QRX4PluginLoader::ExtractCertInfo(map, "a : 1\n\n  b : c : d  \n"));
+    EXPECT_EQ("QRX4PluginLoader::ExtractCertInfo: cert info line 3 'b : c : d' has 3 column(s) -- expected 2",
+              viewer.lastText());
+    EXPECT_TRUE(QRX4PluginLoader::ExtractIssuerInfo(map, "CN=a, O=b=c", "issuer name"));
+    EXPECT_EQ("QRX4PluginLoader::ExtractIssuerInfo: 'issuer name' assignment 'O=b=c' has 3 component(s) -- expected 2",
+              viewer.lastText());
+}
 
 struct NameCase {
     const char* name;
