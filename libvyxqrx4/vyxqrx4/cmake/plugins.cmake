@@ -5,3 +5,10 @@ target_sources(vyxqrx4 PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/../src/plugins/devicelocatorparser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../src/plugins/qrx4rpcclientapi.cpp
 )
+target_sources(vyxqrx4 PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/../src/plugins/qrx4pluginloader.cpp
+)
+target_sources(vyxqrx4 PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/../src/plugins/qrx4nubaccess.cpp
+)
+target_link_libraries(vyxqrx4 PRIVATE ${CMAKE_DL_LIBS})

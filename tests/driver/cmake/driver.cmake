@@ -27,12 +27,11 @@ target_sources(driver_tests PRIVATE
   ${PROJECT_SOURCE_DIR}/tests/base/debugviewer.cpp
 )
 # Streaming records, the AutoCirculate, DMA and mapping requests, stream
-# ownership, device specifiers and remote devices.
+# ownership and remote devices.
 target_sources(driver_tests PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/../qrx4autocirculaterequests_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../qrx4dmarequests_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../qrx4streamownership_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../qrx4devicelocatorparser_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../qrx4remotedevice_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../qrx4autocirculatemessages_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../qrx4statusrecords_test.cpp

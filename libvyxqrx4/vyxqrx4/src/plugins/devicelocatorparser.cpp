@@ -327,6 +327,9 @@ void DeviceLocatorParser::Parse() {
     if (haveIndex) {
         fResults.Insert("DeviceIndex", index);
         fResults.Insert("Scheme", kLocalScheme);
+        // Keeping only the low 16 bits would open card 0 for "65536".
+        if (std::strtoull(index.c_str(), nullptr, 10) > 0xFFFF)
+            AddError("Device index out of range: " + index);
         return;
     }
     if (!haveScheme || scheme == kLocalScheme) {

@@ -1,0 +1,260 @@
+#include "vyxqrx4/src/plugins/qrx4nubaccess.h"
+
+#include "vyxbase/system/vyxtime.h"
+#include "vyxbase/vyxdebug.h"
+#include "vyxbase/vyxstringutils.h"
+
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <iostream>
+
+namespace {
+
+int32_t gCreated = 0;
+int32_t gDestroyed = 0;
+
+std::string AddressText(const void* address) {
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%016llX", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(address)));
+    return text;
+}
+
+const char* EchoPrefix(int32_t severity) {
+    if (severity == VYX_DebugSeverity_Error)
+        return "## ERROR: ";
+    if (severity == VYX_DebugSeverity_Warning)
+        return "## WARNING: ";
+    return "## NOTE: ";
+}
+
+void Write(int32_t severity, int line, const std::string& text, bool echo) {
+    VYXDebug::Report(VYX_DebugUnit_Plugins, severity, __FILE__, line, text);
+    if (echo)
+        std::cout << EchoPrefix(severity) << text << std::endl;
+}
+
+// dlerror's text for the last failing call; never empty.
+std::string LastLoaderError() {
+    const char* text = dlerror();
+    return text && *text ? text : "unknown error";
+}
+
+VYXLock& CreationLock() {
+    static VYXLock lock;
+    return lock;
+}
+
+VYXCountedRef<PluginRegistry>& RegistryHolder() {
+    static VYXCountedRef<PluginRegistry> holder;
+    return holder;
+}
+
+}  // namespace
+
+QRX4Plugin::QRX4Plugin(void* handle, const std::string& path, bool echo) : mHandle(handle), mPath(path), mEcho(echo) {
+    const int32_t created = VYXAtomic::Increment(&gCreated);
+    Write(VYX_DebugSeverity_Notice, __LINE__,
+          "QRX4Plugin::QRX4Plugin: Dynamic/shared library '" + mPath + "' (" + AddressText(mHandle) + ") loaded, " +
+              std::to_string(created) + " created, " + std::to_string(__atomic_load_n(&gDestroyed, __ATOMIC_SEQ_CST)) +
+              " destroyed",
+          mEcho);
+}
+
+QRX4Plugin::~QRX4Plugin() {
+    if (mHandle)
+        dlclose(mHandle);
+    const int32_t destroyed = VYXAtomic::Increment(&gDestroyed);
+    Write(VYX_DebugSeverity_Notice, __LINE__,
+          "QRX4Plugin::~QRX4Plugin: Dynamic/shared library '" + mPath + "' (" + AddressText(mHandle) + ") unloaded, " +
+              std::to_string(__atomic_load_n(&gCreated, __ATOMIC_SEQ_CST)) + " created, " + std::to_string(destroyed) +
+              " destroyed",
+          mEcho);
+    mHandle = nullptr;
+    mPath.clear();
+}
+
+void* QRX4Plugin::getSymbolAddress(const std::string& name, std::string& outError) const {
+    outError.clear();
+    if (!mHandle || name.empty())
+        return nullptr;
+    dlerror();
+    void* address = dlsym(mHandle, name.c_str());
+    if (!address)
+        outError = "'dlsym' failed for '" + name + "': " + LastLoaderError();
+    return address;
+}
+
+bool PluginRegistry::debugEcho = false;
+
+PluginRegistry* PluginRegistry::instance() {
+    VYXAutoLock lock(&CreationLock());
+    VYXCountedRef<PluginRegistry>& holder = RegistryHolder();
+    if (!holder.holdsObject())
+        holder.reset(new PluginRegistry);
+    return holder.get();
+}
+
+PluginRegistry::PluginRegistry() : mQuit(false) {
+    Report(VYX_DebugSeverity_Notice, __LINE__, "PluginRegistry " + Address() + " constructed");
+    for (size_t i = 0; i < kSlotCount; ++i)
+        mUseCounts[i] = mPreviousCounts[i] = 0;
+    mMonitor.Attach(MonitorEntry, this);
+    mMonitor.SetPriority(VYX_ThreadPriority_Low);
+    mMonitor.Start();
+}
+
+PluginRegistry::~PluginRegistry() {
+    mQuit = true;
+    while (mMonitor.Active())
+        VYXTime::Sleep(10);
+    Report(VYX_DebugSeverity_Notice, __LINE__,
+           "PluginRegistry singleton " + Address() + " destroyed:\n" + VYXJoinStrings(pluginList(), "\n"));
+}
+
+std::string PluginRegistry::Address() const {
+    return AddressText(this);
+}
+
+void PluginRegistry::Report(int32_t severity, int line, const std::string& text) const {
+    Write(severity, line, text, debugEcho);
+}
+
+bool PluginRegistry::loadLibrary(const std::string& path, const std::string& /*folder*/, CountedPluginRef& outPlugin,
+                                 std::string& outError, bool echo) {
+    // Plug-ins find their own dependencies through their $ORIGIN run path,
+    // so the folder needs no registering here.
+    dlerror();
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        outError = "Unable to open '" + path + "': " + LastLoaderError();
+        return false;
+    }
+    outPlugin.reset(new QRX4Plugin(handle, path, echo));
+    return true;
+}
+
+bool PluginRegistry::hasPath(const std::string& path, size_t& outIndex) {
+    VYXAutoLock lock(&mLock);
+    for (outIndex = 0; outIndex < mPaths.size(); ++outIndex)
+        if (mPaths[outIndex] == path)
+            return true;
+    return false;
+}
+
+int32_t PluginRegistry::useCountForPath(const std::string& path) {
+    size_t index = 0;
+    if (!hasPath(path, index))
+        return 0;
+    return __atomic_load_n(&mUseCounts[index], __ATOMIC_SEQ_CST);
+}
+
+int32_t* PluginRegistry::useCountSlotForPath(const std::string& path) {
+    VYXAutoLock lock(&mLock);
+    size_t index = 0;
+    return hasPath(path, index) ? &mUseCounts[index] : nullptr;
+}
+
+bool PluginRegistry::pluginForPath(const std::string& path, CountedPluginRef& outPlugin) {
+    VYXAutoLock lock(&mLock);
+    const auto found = mPlugins.find(path);
+    if (found == mPlugins.end()) {
+        outPlugin.reset();
+        return false;
+    }
+    outPlugin = found->second;
+    return outPlugin.holdsObject();
+}
+
+bool PluginRegistry::loadPlugin(const std::string& path, const std::string& folder, CountedPluginRef& outPlugin,
+                                bool echo) {
+    VYXAutoLock lock(&mLock);
+    outPlugin.reset();
+    if (path.empty())
+        return false;
+    if (pluginForPath(path, outPlugin))
+        return true;
+    size_t index = 0;
+    if (hasPath(path, index))
+        Report(VYX_DebugSeverity_Warning, __LINE__,
+               "PluginRegistry::loadPlugin: " + Address() + ": '" + path +
+                   "': 'pluginForPath' returned false, but 'hasPath' returned true, count=" +
+                   std::to_string(__atomic_load_n(&mUseCounts[index], __ATOMIC_SEQ_CST)));
+    // Slots are never reused: without a free one the plug-in could not be
+    // counted, so it is not loaded at all.
+    if (mPaths.size() >= kSlotCount) {
+        Report(VYX_DebugSeverity_Error, __LINE__,
+               "PluginRegistry::loadPlugin: " + Address() + ": '" + path + "': all " + std::to_string(kSlotCount) +
+                   " use-count slots are taken");
+        return false;
+    }
+    std::string error;
+    if (!loadLibrary(path, folder, outPlugin, error, echo)) {
+        Report(VYX_DebugSeverity_Error, __LINE__, "PluginRegistry::loadPlugin: " + error);
+        return false;
+    }
+    Report(VYX_DebugSeverity_Notice, __LINE__,
+           "PluginRegistry::loadPlugin: " + Address() + ": Dynamic/shared library '" + path + "' loaded");
+    mPlugins[path] = outPlugin;
+    mPaths.push_back(path);
+    __atomic_store_n(&mUseCounts[mPaths.size() - 1], 0, __ATOMIC_SEQ_CST);
+    return true;
+}
+
+bool PluginRegistry::unloadPlugin(const std::string& path) {
+    VYXAutoLock lock(&mLock);
+    if (path.empty())
+        return false;
+    CountedPluginRef plugin;
+    if (!pluginForPath(path, plugin)) {
+        Report(VYX_DebugSeverity_Error, __LINE__,
+               "PluginRegistry::unloadPlugin: " + Address() + ": '" + path + "' requested to unload, but not loaded");
+        return false;
+    }
+    mPlugins.erase(path);
+    Report(VYX_DebugSeverity_Notice, __LINE__, "PluginRegistry::unloadPlugin: " + Address() + ": '" + path + "' unloaded");
+    return true;
+}
+
+std::vector<std::string> PluginRegistry::pluginList() {
+    VYXAutoLock lock(&mLock);
+    std::vector<std::string> lines;
+    for (const std::string& path : mPaths) {
+        const auto found = mPlugins.find(path);
+        const char* state = "---";
+        if (found != mPlugins.end() && found->second.holdsObject())
+            state = found->second->isLoaded() ? "loaded" : "unloaded";
+        lines.push_back(path + "\t" + std::to_string(useCountForPath(path)) + "\t" + state);
+    }
+    return lines;
+}
+
+void PluginRegistry::MonitorEntry(VYXThread* /*thread*/, void* context) {
+    if (context)
+        static_cast<PluginRegistry*>(context)->monitor();
+}
+
+void PluginRegistry::monitor() {
+    Report(VYX_DebugSeverity_Notice, __LINE__, "PluginRegistry " + Address() + " monitor started");
+    while (!mQuit) {
+        {
+            VYXAutoLock lock(&mLock);
+            for (size_t i = 0; i < mPaths.size(); ++i) {
+                const int32_t count = __atomic_load_n(&mUseCounts[i], __ATOMIC_SEQ_CST);
+                const int32_t previous = mPreviousCounts[i];
+                if (count == previous)
+                    continue;
+                const bool rose = uint32_t(count) > uint32_t(previous);
+                Report(VYX_DebugSeverity_Notice, __LINE__,
+                       "PluginRegistry " + Address() + ": Plugin '" + mPaths[i] + "' utilization " +
+                           (rose ? "increased from " : "decreased from ") + std::to_string(previous) + " to " +
+                           std::to_string(count));
+                if (!rose && count == 0)
+                    unloadPlugin(mPaths[i]);
+                mPreviousCounts[i] = count;
+            }
+        }
+        VYXTime::Sleep(250);
+    }
+    Report(VYX_DebugSeverity_Notice, __LINE__, "PluginRegistry " + Address() + " monitor stopped");
+}

@@ -1,0 +1,21 @@
+# Remote devices: device specifiers and parameter maps, certificate texts
+# (printed by the real TLS library), the plug-in registry and contract with
+# a test plug-in whose use count the tests drive.
+target_sources(remote_tests PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/../qrx4devicelocatorparser_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../qrx4certinfo_test.cpp
+)
+target_link_libraries(remote_tests PRIVATE vyxqrx4 MbedTLS::mbedx509)
+# The plug-in the registry tests load; it resolves its own dependencies
+# beside itself, as installed plug-ins do.
+add_library(qrx4testnub MODULE ${CMAKE_CURRENT_LIST_DIR}/../plugin/qrx4testnub.cpp)
+target_link_libraries(qrx4testnub PRIVATE vyx_warnings)
+target_include_directories(qrx4testnub PRIVATE ${PROJECT_SOURCE_DIR}/libvyxqrx4)
+set_target_properties(qrx4testnub PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}
+  BUILD_RPATH "$ORIGIN")
+add_dependencies(remote_tests qrx4testnub)
+target_sources(remote_tests PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/../qrx4pluginregistry_test.cpp
+  ${PROJECT_SOURCE_DIR}/tests/base/debugviewer.cpp
+)
+target_compile_definitions(remote_tests PRIVATE QRX4_TEST_NUB_PATH="$<TARGET_FILE:qrx4testnub>")
