@@ -10,6 +10,7 @@
 #include <ctime>
 
 #include "vyxqrx4/src/linux/sim/qrx4simbitstream.h"
+#include "vyxqrx4/src/linux/sim/qrx4simflash.h"
 #include "vyxqrx4/src/linux/sim/qrx4simconfig.h"
 #include "vyxqrx4/src/linux/sim/qrx4simmcu.h"
 #include "vyxqrx4/src/linux/sim/qrx4simst2110.h"
@@ -297,6 +298,11 @@ uint32_t QRX4SimCard::Read(uint32_t reg, uint32_t mask, uint32_t shift, uint32_t
         outValue = (v & mask) >> shift;
         return 0;
     }
+    if (QRX4SimFlash::IsFlashRegister(*this, reg)) {
+        const uint32_t result = QRX4SimFlash::Read(*this, reg, v);
+        outValue = (v & mask) >> shift;
+        return result;
+    }
     switch (reg) {
     case kRegBoardId:
         v = s.deviceId;
@@ -394,6 +400,8 @@ uint32_t QRX4SimCard::Write(uint32_t reg, uint32_t value, uint32_t mask, uint32_
     default:
         if (QRX4SimOwnership::IsOwnershipRegister(reg))
             return QRX4SimOwnership::Write(*this, reg, (Peek(reg) & ~mask) | bits);
+        if (QRX4SimFlash::IsFlashRegister(*this, reg))
+            return QRX4SimFlash::Write(*this, reg, bits);
         if (QRX4SimBitstream::IsBitstreamRegister(reg))
             return QRX4SimBitstream::Write(*this, reg, (Peek(reg) & ~mask) | bits);
         break;
