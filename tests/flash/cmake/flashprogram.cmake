@@ -2,4 +2,5 @@
 # card's flash.
 target_sources(flash_tests PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/../qrx4ovraflashprogram_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../qrx4axispiflash_test.cpp
 )
