@@ -10,6 +10,8 @@
 
 #include "tests/card/cardfixture.h"
 #include "tests/driver/simfixture.h"
+#include "vyxqrx4/src/card/qrx4card.h"
+#include "vyxqrx4/src/driver/qrx4bitfileinfo.h"
 #include "vyxqrx4/src/firmware/qrx4axispiflash.h"
 #include "vyxqrx4/src/linux/sim/qrx4simcard.h"
 #include "vyxqrx4/src/linux/sim/qrx4simdriver.h"
@@ -201,6 +203,20 @@ TEST_P(AxiErase, ErasesEverySectorOfTheRange) {
 
 INSTANTIATE_TEST_SUITE_P(Architectures, AxiErase, ::testing::ValuesIn(kErases),
                          [](const ::testing::TestParamInfo<EraseCase>& i) { return std::string(i.param.name); });
+
+TEST_F(AxiFlash, PackageInformationComesFromRegion3) {
+    Open();
+    const std::string text = "pkg P51 2.1.0\n a NAME b c 2024-05-06";
+    Load(0x1F40000, std::vector<uint8_t>(text.begin(), text.end()));
+    Load(0x1F40000 + uint32_t(text.size()), {0});
+    CQRX4Card card(0);
+    QRX4PackageInfo info;
+    ASSERT_TRUE(card.GetPackageInformation(info));
+    EXPECT_EQ("NAME", info.texts[0]);
+    EXPECT_EQ("2024-05-06", info.texts[1]);
+    EXPECT_EQ("P51", info.texts[2]);
+    EXPECT_EQ("2.1.0", info.texts[3]);
+}
 
 TEST_F(AxiFlash, CommandWithoutWriteEnableIsRefused) {
     Open();
