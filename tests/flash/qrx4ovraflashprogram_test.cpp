@@ -23,6 +23,7 @@ namespace {
 const uint32_t kOvra3G = 0x10294700;   // SPI flash version 2, no force reload
 const uint32_t kOvra4 = 0x10518400;    // version 3: bank commands, force reload
 const uint32_t kPelkor1 = 0x10244800;  // version 1
+const uint32_t kVersion5 = 0x10798400;
 const uint32_t kReloadedID = 0x10518450;
 
 std::string Hex8(uint32_t value) {
@@ -286,6 +287,40 @@ TEST_P(FlashFailure, IsReportedAndNothingIsWritten) {
 
 INSTANTIATE_TEST_SUITE_P(Faults, FlashFailure, ::testing::ValuesIn(kFailures),
                          [](const ::testing::TestParamInfo<FailureCase>& i) { return std::string(i.param.name); });
+
+// Version 5 with a 64 MiB chip: blocks run across two banks of 16 MiB.
+struct BankCase {
+    const char* name;
+    uint32_t block;
+    std::vector<uint32_t> erased, kept;  // flash byte addresses
+};
+const BankCase kBanks[] = {
+    {"MainInBanks0And1", 0, {0, 0xFFFFFF, 0x1000000, 0x1FFFFFF}, {0x2000000, 0x3000000}},
+    {"FailSafeInBanks2And3", 1, {0x2000000, 0x2FFFFFF, 0x3000000, 0x3FBFFFF}, {0x1FFFFFF, 0x3FC0000, 0x3FFFFFF}},
+};
+
+class BankSwitch : public FlashProgram, public ::testing::WithParamInterface<BankCase> {};
+
+TEST_P(BankSwitch, EraseSwitchesBankHalfway) {
+    const BankCase& c = GetParam();
+    Open(kVersion5, 0x9D6019);
+    EXPECT_EQ(512u, program->BlockSectorCount(0));
+    QRX4SimDriver::Instance().WithCard(0, [&](QRX4SimCard& card) {
+        for (uint32_t a : c.erased)
+            QRX4SimFlash::Load(card, false, a, {0x5A});
+        for (uint32_t a : c.kept)
+            QRX4SimFlash::Load(card, false, a, {0x5A});
+    });
+    ASSERT_TRUE(program->EraseBlock(c.block));
+    EXPECT_EQ(0u, SimPeek(QRX4SimFlash::kRegRefused));
+    for (uint32_t a : c.erased)
+        EXPECT_EQ((std::vector<uint8_t>{0xFF}), Contents(a, 1)) << std::hex << a;
+    for (uint32_t a : c.kept)
+        EXPECT_EQ((std::vector<uint8_t>{0x5A}), Contents(a, 1)) << std::hex << a;
+}
+
+INSTANTIATE_TEST_SUITE_P(Blocks, BankSwitch, ::testing::ValuesIn(kBanks),
+                         [](const ::testing::TestParamInfo<BankCase>& i) { return std::string(i.param.name); });
 
 // The simulated flash itself: a programmer that breaks the command order
 // must see its writes fail and the flash unchanged.

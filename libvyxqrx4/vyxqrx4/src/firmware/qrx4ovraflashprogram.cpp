@@ -300,7 +300,9 @@ std::string CQRX4OvraFlashProgram::Program(bool fullVerify) {
 bool CQRX4OvraFlashProgram::EraseBlock(uint32_t block) {
     if (!IsOpen())
         return false;
-    SelectBankForBlock(block);
+    // Erasing with the wrong bank selected would hit another image.
+    if (!SelectBankForBlock(block) && block != 2 && block <= 7)
+        return false;
     if (!WriteStatus(0))
         return false;
     const uint32_t count = BlockSectorCount(block);

@@ -86,7 +86,12 @@ Flash& FlashOf(QRX4SimCard& card) {
         Flash& f = gFlashes[key];
         const uint32_t id = card.Peek(kRegMainChipID) & 0xFFFFFF;
         const uint32_t capacity = id & 0xFF;
-        f.main.mem.size = capacity == 0x18 ? 0x1000000 : capacity == 0x19 ? 0x2000000 : capacity == 0x20 ? 0x4000000 : 0;
+        // 0x9D6019 is a 64 MiB part despite its capacity byte.
+        f.main.mem.size = id == 0x9D6019 ? 0x4000000
+                          : capacity == 0x18 ? 0x1000000
+                          : capacity == 0x19 ? 0x2000000
+                          : capacity == 0x20 ? 0x4000000
+                                             : 0;
         f.main.mem.sector = (id == 0x010220 || id == 0x202018 || id == 0xC22018) ? 0x40000 : 0x10000;
         const uint32_t axiId = card.Peek(kRegAxiChipID);
         const uint32_t axiCapacity = axiId & 0xFF;
