@@ -10,6 +10,7 @@
 #include <ctime>
 
 #include "vyxqrx4/src/linux/sim/qrx4simbitstream.h"
+#include "vyxqrx4/src/linux/sim/qrx4simflash.h"
 #include "vyxqrx4/src/linux/sim/qrx4simconfig.h"
 #include "vyxqrx4/src/linux/sim/qrx4simmcu.h"
 #include "vyxqrx4/src/linux/sim/qrx4simst2110.h"
@@ -300,6 +301,11 @@ uint32_t QRX4SimCard::ReadCard(uint32_t reg, uint32_t mask, uint32_t shift, uint
         outValue = (v & mask) >> shift;
         return 0;
     }
+    if (QRX4SimFlash::IsFlashRegister(*this, reg)) {
+        const uint32_t result = QRX4SimFlash::Read(*this, reg, v);
+        outValue = (v & mask) >> shift;
+        return result;
+    }
     switch (reg) {
     case kRegBoardId:
         v = s.deviceId;
@@ -397,6 +403,8 @@ uint32_t QRX4SimCard::WriteCard(uint32_t reg, uint32_t value, uint32_t mask, uin
     default:
         if (QRX4SimOwnership::IsOwnershipRegister(reg))
             return QRX4SimOwnership::Write(*this, reg, (Peek(reg) & ~mask) | bits);
+        if (QRX4SimFlash::IsFlashRegister(*this, reg))
+            return QRX4SimFlash::Write(*this, reg, bits);
         if (QRX4SimBitstream::IsBitstreamRegister(reg))
             return QRX4SimBitstream::Write(*this, reg, (Peek(reg) & ~mask) | bits);
         break;

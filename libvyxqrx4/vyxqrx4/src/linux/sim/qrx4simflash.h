@@ -1,0 +1,56 @@
+#ifndef VYXQRX4_SRC_LINUX_SIM_QRX4SIMFLASH_H
+#define VYXQRX4_SRC_LINUX_SIM_QRX4SIMFLASH_H
+
+#include <cstdint>
+#include <vector>
+
+class QRX4SimCard;
+
+// The card's serial configuration flash, in two forms: the main flash behind
+// registers 58 to 61 (a command word, an address or bank number, staged data
+// words, an answer word) and, on the newer cards, a flash behind an AXI Quad
+// SPI core whose FIFOs the host fills and drains byte by byte.
+//
+// Both keep NOR rules: an erase leaves 0xFF, a program can only clear bits,
+// erase, program, status and bank writes need the write-enable latch (taken
+// by the command), a busy flash takes no command, and the block-protect bits
+// of the status register stop erase and program. A command that breaks a
+// rule changes nothing, is counted in kRegRefused and its register write
+// fails.
+//
+// A card simulates a flash only when its chip identification register is
+// set (configuration "registers" or the control tool's poke); otherwise the
+// registers are plain storage. The flash contents live in the process that
+// drives the card.
+namespace QRX4SimFlash {
+
+const uint32_t kRegMainChipID = 0xFFFF0200;  // 24-bit identification of the main flash
+const uint32_t kRegAxiChipID = 0xFFFF0201;   // manufacturer, type, capacity bytes of the AXI flash
+const uint32_t kRegAxiChipArch = 0xFFFF0202; // sector architecture << 8 | family
+const uint32_t kRegRefused = 0xFFFF0203;     // commands refused so far
+const uint32_t kRegStuckBusy = 0xFFFF0204;   // bit 0: the main flash stays busy, bit 1: the AXI flash does
+const uint32_t kRegContents = 0xFFFF0205;    // the process's key of this card's flash contents
+const uint32_t kBusyPolls = 3;               // status reads before a command finishes
+const uint32_t kFifoBytes = 256;
+
+bool IsFlashRegister(QRX4SimCard& card, uint32_t reg);
+// reg must be a flash register; 0 or the Windows error the driver answers.
+uint32_t Read(QRX4SimCard& card, uint32_t reg, uint32_t& outValue);
+uint32_t Write(QRX4SimCard& card, uint32_t reg, uint32_t value);
+
+// One finished AXI transaction: its opcode, address and data byte count.
+struct AxiTransaction {
+    uint8_t opcode;
+    uint32_t address;
+    uint32_t bytes;
+};
+std::vector<AxiTransaction> AxiTransactions(QRX4SimCard& card);
+
+// The contents, as the host would see them (unwritten bytes read 0xFF).
+std::vector<uint8_t> Contents(QRX4SimCard& card, bool axi, uint32_t address, uint32_t count);
+// Programs bytes as a factory would, erased or not.
+void Load(QRX4SimCard& card, bool axi, uint32_t address, const std::vector<uint8_t>& bytes);
+
+}  // namespace QRX4SimFlash
+
+#endif

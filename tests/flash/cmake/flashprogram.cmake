@@ -1,0 +1,6 @@
+# The main-flash programmer and the AXI SPI flash, against the simulated
+# card's flash.
+target_sources(flash_tests PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/../qrx4ovraflashprogram_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../qrx4axispiflash_test.cpp
+)
