@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 #include <random>
 #include <string>
@@ -387,6 +388,9 @@ protected:
         viewer.addClient();
         viewer.setUnit(VYX_DebugUnit_ServiceGeneric, 1);
         viewer.setUnit(VYX_DebugUnit_Persistence, 1);
+        // The log outlives a test: what earlier tests of this process wrote is not this one's.
+        for (uint32_t slot = 0; slot < 4096; ++slot)
+            mFirstSequence = std::max(mFirstSequence, viewer.slotU64(slot, debugview::kMsgSequence) + 1);
     }
     void TearDown() override { VYXDebug::Close(false); }
 
@@ -395,7 +399,7 @@ protected:
         std::vector<std::string> out;
         for (uint32_t slot = 0; slot < 4096; ++slot) {
             const std::string text = viewer.slotText(slot, debugview::kMsgText);
-            if (viewer.slotU64(slot, debugview::kMsgSequence) != 0
+            if (viewer.slotU64(slot, debugview::kMsgSequence) >= mFirstSequence
                 && viewer.slotU32(slot, debugview::kMsgUnit) == VYX_DebugUnit_ServiceGeneric
                 && text.compare(0, prefix.size(), prefix) == 0) {
                 EXPECT_EQ(5u, viewer.slotU32(slot, debugview::kMsgSeverity)) << text;
@@ -415,6 +419,7 @@ protected:
     }
 
     debugview::Viewer viewer;
+    uint64_t mFirstSequence = 1;  // empty slots have sequence 0
 };
 
 TEST_F(R2PrefsLog, FirstUseReportsTheMissingFileAndTouchesNothing)

@@ -80,11 +80,19 @@ protected:
 };
 
 TEST_F(Registry, EmptyPathIsRefusedSilently) {
+    // Only load texts count: the shared monitor may still report on plug-ins
+    // of tests that ran before in this process.
+    const auto loadTexts = [this] {
+        size_t n = 0;
+        for (const std::string& text : viewer.texts())
+            n += text.find("PluginRegistry::loadPlugin") != std::string::npos;
+        return n;
+    };
     CountedPluginRef plugin;
-    const size_t before = viewer.texts().size();
+    const size_t before = loadTexts();
     EXPECT_FALSE(registry->loadPlugin("", "", plugin, false));
     EXPECT_FALSE(plugin.holdsObject());
-    EXPECT_EQ(before, viewer.texts().size());
+    EXPECT_EQ(before, loadTexts());
     EXPECT_FALSE(registry->unloadPlugin(""));
 }
 
