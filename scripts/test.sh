@@ -24,7 +24,9 @@ if [ "${VYX_SKIP_SANITIZERS:-0}" != 1 ]; then
   while read -r san labels; do
     [ -n "$san" ] || continue
     dir=build-$san
-    vyx_configure "$dir" -DVYX_SANITIZE="$san" -DVYX_BUILD_BENCH=OFF
+    # Each executable runs as a few shard processes, not a process a case:
+    # starting an instrumented process costs more than most cases take.
+    vyx_configure "$dir" -DVYX_SANITIZE="$san" -DVYX_BUILD_BENCH=OFF -DVYX_TEST_SHARDS="$test_jobs"
     targets=()
     for l in ${labels//|/ }; do targets+=("${l}_tests"); done
     cmake --build "$dir" -j "$jobs" --target "${targets[@]}"

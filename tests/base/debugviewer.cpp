@@ -30,6 +30,12 @@ void useProcessNamespace()
     (void)owner;
 }
 
+namespace {
+// From the process's first line on: a block opened before the first viewer would
+// otherwise be the per-user one, which test processes running side by side share.
+const bool kOwnNamespaceFromTheStart = (useProcessNamespace(), true);
+} // namespace
+
 std::string objectName(const std::string& name)
 {
     const char* ns = std::getenv("VYX_SHM_NAMESPACE");
