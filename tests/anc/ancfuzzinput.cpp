@@ -6,8 +6,15 @@
 #include <memory>
 #include <vector>
 
+#include <sstream>
+
 #include "vyxanc/src/ancillarydata.h"
+#include "vyxanc/src/ancillarydata_cea608_line21.h"
+#include "vyxanc/src/ancillarydata_cea608_vanc.h"
+#include "vyxanc/src/ancillarydata_cea708.h"
 #include "vyxanc/src/ancillarydata_hdmi_aux.h"
+#include "vyxanc/src/ancillarydata_timecode_atc.h"
+#include "vyxanc/src/ancillarydata_timecode_vitc.h"
 #include "vyxanc/src/ancillarylist.h"
 #include "vyxanc/src/rtpancpayloadheader.h"
 #include "vyxqrx4/src/driver/qrx4bytebuffer.h"
@@ -103,6 +110,100 @@ void FeedAux(const uint8_t* data, size_t size)
     }
 }
 
+// The typed packets' decoders over the bytes as they are, exactly sized;
+// what decodes must encode to the same bytes.
+void FeedPayloads(const uint8_t* data, size_t size)
+{
+    if (!size)
+        return;
+    const uint32_t n = uint32_t(size);
+    std::ostringstream text;
+    VYXAncillaryData_Timecode_ATC atc;
+    atc.SetPayloadData(data, n);
+    if (atc.ParsePayloadData() >= 0) {
+        atc.Print(text, true);
+        atc.GeneratePayloadData();
+        for (uint32_t i = 0; i < 16; ++i)
+            Check((atc.GetPayloadByteAtIndex(i) & 0xF8) == (data[i] & 0xF8), "ATC bytes encode differently", atc);
+    }
+    VYXAncillaryData_Cea608_Vanc vanc;
+    vanc.SetPayloadData(data, n);
+    if (vanc.ParsePayloadData() >= 0) {
+        vanc.Print(text, true);
+        vanc.GeneratePayloadData();
+        Check(vanc.GetDC() == 3 && vanc.GetPayloadByteAtIndex(0) == (data[0] & 0x9F) &&
+                  vanc.GetPayloadByteAtIndex(1) == data[1] && vanc.GetPayloadByteAtIndex(2) == data[2],
+              "CEA-608 bytes encode differently", vanc);
+    }
+    VYXAncillaryData_Cea708 cea708;
+    cea708.SetPayloadData(data, n);
+    Check(cea708.ParsePayloadData() >= 0, "a CEA-708 payload does not parse", cea708);
+    VYXAncillaryData_Cea608_Line21 line21;
+    line21.SetPayloadData(data, n);
+    line21.ParsePayloadData();
+    VYXAncillaryData_Timecode_VITC vitc;
+    vitc.SetPayloadData(data, n);
+    vitc.ParsePayloadData();
+}
+
+// An encoded VITC or line-21 line, stretched, edited and cut by the input,
+// through both line decoders; a line that decodes encodes and decodes again
+// to the same values.
+void FeedLines(const uint8_t* data, size_t size, uint8_t mode)
+{
+    VYXAncillaryData_Timecode_VITC vitc;
+    VYXAncillaryData_Cea608_Line21 line21;
+    for (uint8_t k = 0; k < 8; ++k) {
+        vitc.SetTimeHexValue(k, k < size ? data[k] : k);
+        vitc.SetBinaryGroupHexValue(k, uint8_t(size_t(k) + 8 < size ? data[k + 8] : 0));
+    }
+    vitc.SetVITCType(1 + mode % 3);
+    vitc.GeneratePayloadData();
+    line21.SetCCBytes(size > 0 ? data[0] : 0, size > 1 ? data[1] : 0);
+    line21.GeneratePayloadData();
+    const VYXAncillaryData& source = (mode & 32) ? static_cast<const VYXAncillaryData&>(line21) : vitc;
+    // Up to 3.5 percent longer, sometimes cut short, a few samples changed.
+    const uint32_t stretch = 1000 + 5 * ((mode >> 2) & 7);
+    uint32_t length = 720;
+    if (size > 16)
+        length = (mode & 64) ? 600 + data[16] % 120 : 720 + data[16] % 64;
+    std::vector<uint8_t> line(length, 16);
+    for (uint32_t i = 0; i < length; ++i) {
+        const uint32_t from = uint32_t(uint64_t(i) * 1000 / stretch);
+        line[i] = from < source.GetDC() ? source.GetPayloadByteAtIndex(from) : 16;
+    }
+    const size_t edits = size > 17 ? data[17] % 4 : 0;
+    for (size_t e = 0, at = 18; e < edits && at + 2 < size; ++e, at += 3)
+        line[((uint32_t(data[at]) << 8) | data[at + 1]) % length] = data[at + 2];
+    VYXAncillaryData_Timecode_VITC gotVITC;
+    gotVITC.SetPayloadData(line.data(), length);
+    gotVITC.ParsePayloadData();
+    if (gotVITC.GetPayloadValid()) {
+        VYXAncillaryData_Timecode_VITC again(gotVITC);
+        again.GeneratePayloadData();
+        again.ParsePayloadData();
+        Check(again.GetPayloadValid() && again.GetVITCType() == gotVITC.GetVITCType() &&
+                  again.TimecodeString() == gotVITC.TimecodeString(),
+              "a decoded VITC word encodes differently", gotVITC);
+    }
+    VYXAncillaryData_Cea608_Line21 gotLine;
+    gotLine.SetPayloadData(line.data(), length);
+    gotLine.ParsePayloadData();
+    uint8_t b1 = 0, b2 = 0, c1 = 0, c2 = 0;
+    bool valid = false, validAgain = false;
+    gotLine.GetCCBytes(b1, b2, valid);
+    if (valid) {
+        VYXAncillaryData_Cea608_Line21 again(gotLine);
+        again.GeneratePayloadData();
+        again.ParsePayloadData();
+        again.GetCCBytes(c1, c2, validAgain);
+        Check(validAgain && c1 == b1 && c2 == b2, "decoded caption bytes encode differently", gotLine);
+    }
+    std::ostringstream text;
+    gotVITC.Print(text);
+    gotLine.Print(text);
+}
+
 // The list's readers over the same bytes as a field buffer, then the list
 // out again through both transmit forms.
 void FeedList(const uint8_t* data, size_t size, uint8_t mode)
@@ -144,6 +245,8 @@ void ancFeedFuzzInput(const uint8_t* data, size_t size)
     FeedGUMP(copy.get(), n);
     FeedAux(copy.get(), n);
     FeedList(copy.get(), n, mode);
+    FeedPayloads(copy.get(), n);
+    FeedLines(copy.get(), n, mode);
     VYXAncillaryData::IsRTPAncBuffer(QRX4ByteBuffer(copy.get(), n));
     // Text forms of whatever the readers left, summary included.
     VYXAncillaryData last;

@@ -9,7 +9,10 @@
 // what every reader accepts: a packet read from RFC 8331 words or GUMP bytes
 // writes back to a form that reads as the same packet. The packet list then
 // reads the input as field, HDMI and VANC buffers and writes itself out
-// again. A broken check aborts, in the tests as in the libFuzzer target.
+// again. The typed packets decode the input as their payload, and VITC and
+// line-21 lines that the input stretches, edits and cuts; what decodes must
+// encode to the same values. A broken check aborts, in the tests as in the
+// libFuzzer target.
 void ancFeedFuzzInput(const uint8_t* data, size_t size);
 
 #endif

@@ -11,7 +11,11 @@
 
 #include "tests/anc/ancpackets.h"
 #include "tests/anc/ancwords.h"
+#include "vyxanc/src/ancillarydata_cea608_line21.h"
+#include "vyxanc/src/ancillarydata_cea608_vanc.h"
+#include "vyxanc/src/ancillarydata_cea708.h"
 #include "vyxanc/src/ancillarydata_framestatusinfo5251.h"
+#include "vyxanc/src/ancillarydata_timecode_atc.h"
 #include "vyxanc/src/ancillarydatafactory.h"
 #include "vyxanc/src/rtpancpayloadheader.h"
 #include "vyxqrx4/src/driver/qrx4bytebuffer.h"
@@ -253,6 +257,74 @@ TEST(AncListRoundTrip, GUMPBuffersGiveBackTheList)
     EXPECT_EQ(VYX_STATUS_SUCCESS, received.Compare(sent)) << received.CompareWithInfoText(sent);
     EXPECT_EQ(77u, received.GetAncillaryDataAtIndex(0)->GetFrameID());
     EXPECT_EQ(VYXAncBufferFormat_SDI, received.GetAncillaryDataAtIndex(0)->GetBufferFormat());
+}
+
+// A client's typed packets: encoded on the way out, recognised and decoded
+// on the way in. GUMP also carries the raw line-21 waveform, in pieces.
+TEST(AncListRoundTrip, TypedPacketsComeBackAsTheirClasses)
+{
+    for (bool gump : {false, true}) {
+        SCOPED_TRACE(gump ? "GUMP" : "RTP");
+        VYXAncillaryList sent;
+        VYXAncillaryData_Timecode_ATC atc;
+        atc.SetTime(VYXAncTimecodeFormat_30fps, 10, 20, 30, 15);
+        atc.SetDBB1PayloadType(1);
+        sent.AddAncillaryDataByReference(atc);
+        VYXAncillaryData_Cea608_Vanc vanc;
+        vanc.SetLocationLineNumber(10);
+        vanc.SetLine(false, 21);
+        vanc.SetCCBytesWithParity('H', 'i');
+        sent.AddAncillaryDataByReference(vanc);
+        VYXAncillaryData_Cea708 cea708;
+        const std::vector<uint8_t> cdp = Pattern(40, 3);
+        cea708.SetPayloadData(cdp.data(), uint32_t(cdp.size()));
+        cea708.SetLocationLineNumber(11);
+        sent.AddAncillaryDataByReference(cea708);
+        if (gump) {
+            VYXAncillaryData_Cea608_Line21 line21;
+            line21.SetCCBytes(0x94, 0x2C);
+            sent.AddAncillaryDataByReference(line21);
+        }
+        QRX4ByteBuffer f1(8192), f2(8192);
+        ASSERT_EQ(VYX_STATUS_SUCCESS, gump ? sent.GetTransmitData(f1, f2, false, 563)
+                                           : sent.GetIPTransmitData(f1, f2, false, 563));
+        VYXAncillaryList received;
+        ASSERT_EQ(VYX_STATUS_SUCCESS, VYXAncillaryList::SetFromDeviceAncBuffers(f1, f2, received, 0));
+        // A raw line arrives in 255-byte pieces; only the joined line decodes.
+        EXPECT_EQ(VYX_STATUS_SUCCESS, received.ParseAllAncillaryData());
+        EXPECT_EQ(VYX_STATUS_SUCCESS, received.Compare(sent)) << received.CompareWithInfoText(sent);
+
+        const auto* gotATC = dynamic_cast<const VYXAncillaryData_Timecode_ATC*>(
+            received.GetAncillaryDataWithType(VYXAncDataType_Timecode_ATC));
+        ASSERT_NE(nullptr, gotATC);
+        EXPECT_EQ("10:20:30:15", gotATC->TimecodeString());
+        uint8_t dbb1 = 0;
+        gotATC->GetDBB1(dbb1);
+        EXPECT_EQ(1, dbb1);
+        EXPECT_EQ(9, gotATC->GetLocationLineNumber());
+        EXPECT_TRUE(gotATC->IsHanc());
+        const auto* gotVanc = dynamic_cast<const VYXAncillaryData_Cea608_Vanc*>(
+            received.GetAncillaryDataWithType(VYXAncDataType_Cea608_Vanc));
+        ASSERT_NE(nullptr, gotVanc);
+        uint8_t c1 = 0, c2 = 0;
+        bool valid = false;
+        gotVanc->GetCCBytesStripParity(c1, c2, valid);
+        EXPECT_TRUE(valid);
+        EXPECT_EQ('H', c1);
+        EXPECT_EQ('i', c2);
+        EXPECT_EQ(21, gotVanc->GetLine());
+        EXPECT_EQ(1u, received.CountAncillaryDataWithType(VYXAncDataType_Cea708));
+        if (gump) {
+            const auto* gotLine = dynamic_cast<const VYXAncillaryData_Cea608_Line21*>(
+                received.GetAncillaryDataWithType(VYXAncDataType_Cea608_Line21));
+            ASSERT_NE(nullptr, gotLine);
+            EXPECT_EQ(720u, gotLine->GetDC());
+            gotLine->GetCCBytes(c1, c2, valid);
+            EXPECT_TRUE(valid);
+            EXPECT_EQ(0x94, c1);
+            EXPECT_EQ(0x2C, c2);
+        }
+    }
 }
 
 // One RTP payload with three packets, the second one's checksum broken.

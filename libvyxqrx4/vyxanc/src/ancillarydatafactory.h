@@ -8,9 +8,12 @@ class VYXAncillaryDataFactory {
 public:
     // A new packet of the type's class, assigned from source (when not null)
     // and run through ParsePayloadData; the caller owns it. Null for a type
-    // without a class.
+    // without a class, or when memory ran out.
     static VYXAncillaryData* Create(VYXAncDataType type, const VYXAncillaryData* source);
-    // The first recogniser's answer, else VYXAncDataType_Unknown.
+    // The same, from a packet the caller holds.
+    static VYXAncillaryData* Create(VYXAncDataType type, const VYXAncillaryData& source);
+    // The first recogniser's answer, else VYXAncDataType_Unknown. Recognisers
+    // read only the identifiers, DC, coding and location, never the payload.
     static VYXAncDataType GuessAncillaryDataType(const VYXAncillaryData& packet);
 };
 

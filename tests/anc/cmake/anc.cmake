@@ -1,4 +1,5 @@
-# One packet: model, texts, RFC 8331 headers, wire forms, typed packets, and
+# One packet: model, texts, RFC 8331 headers, wire forms, typed packets (frame
+# status, HDMI, captions, time code), the factory, and
 # random input through the readers; the debug viewer reads the messages back.
 target_sources(anc_tests PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/../anclog.cpp
@@ -8,6 +9,9 @@ target_sources(anc_tests PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/../rtpancheaders_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../ancillarydatawire_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../ancillarydata_framestatus_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../ancillarydata_caption_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../ancillarydata_timecode_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../ancillarydatafactory_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../ancfuzzinput.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../ancfuzz_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../ancillarylist_test.cpp
