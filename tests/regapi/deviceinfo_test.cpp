@@ -297,6 +297,7 @@ protected:
         card.reset(new FeatureCard(0));
         ASSERT_TRUE(card->IsOpen());
         Mark();
+        MarkLog();
     }
     std::vector<uint8_t> Flash(uint32_t count) {
         std::vector<uint8_t> out;
@@ -309,11 +310,20 @@ protected:
         std::snprintf(prefix, sizeof prefix, "0x%016" PRIXPTR "::CQRX4Card::ProgramMainFlash: ",
                       reinterpret_cast<uintptr_t>(card.get()));
         std::vector<std::string> out;
-        for (const std::string& t : viewer.texts())
+        const uint64_t last = viewer.u64(debugview::kMessageCounter);
+        for (uint64_t seq = since + 1; seq <= last; ++seq) {
+            const uint32_t index = uint32_t(seq & 0xFFF);
+            if (viewer.slotU64(index, debugview::kMsgSequence) != seq)
+                continue;
+            const std::string t = viewer.slotText(index, debugview::kMsgText);
             if (t.compare(0, std::strlen(prefix), prefix) == 0)
                 out.push_back(t.substr(std::strlen(prefix)));
+        }
         return out;
     }
+    // Only lines after this count: a later card object may get an earlier one's address.
+    void MarkLog() { since = viewer.u64(debugview::kMessageCounter); }
+    uint64_t since = 0;
     debugview::Viewer viewer;
     TempFolder folder;
 };
