@@ -17,6 +17,12 @@
 // Ordered set of channels (ascending, no duplicates) for the set overloads.
 typedef std::set<QRX4Channel> QRX4ChannelSet;
 
+// Records of the device-information, HDMI and input-detection operations.
+struct QRX4HDMIOutputStatus;
+struct QRX4HDRFloatValues;
+struct QRX4HDRRegisterValues;
+struct QRX4SDIStatistics;
+
 // The object through which the system talks to one card. Its operations are
 // spread over the card, register, audio, routing and firmware sources; this
 // header declares them all. Not locked: one thread at a time uses a card,
@@ -366,6 +372,198 @@ public:
     // Needs boolean feature 20.
     virtual bool SetAncFieldOffsets(uint32_t field1Size, uint32_t field2Size);
 
+    // --- Device information, firmware registers, mappings and RP188
+    // (registers/qrx4deviceinfo.cpp); HDMI inputs and output
+    // (registers/qrx4hdmicontrols.cpp); input signal detection
+    // (registers/qrx4inputdetection.cpp). Gates fail before any access. ---
+
+    // Build date and time of the running firmware, from BCD registers 88 and
+    // 89 (boolean feature 95). The decoded numbers stay in the outputs (0 when
+    // unread); false also for an implausible date or time.
+    virtual bool GetRunningFirmwareDate(uint16_t& outYear, uint16_t& outMonth, uint16_t& outDay);
+    virtual bool GetRunningFirmwareTime(uint16_t& outHours, uint16_t& outMinutes, uint16_t& outSeconds);
+    // "2023/09/15" and "08:05:03"; both empty first.
+    virtual bool GetRunningFirmwareDate(std::string& outDate, std::string& outTime);
+    // Out 0 first.
+    virtual bool GetRunningFirmwareRevision(uint16_t& outRevision);
+    // IP cards only; out 0 first.
+    virtual bool GetRunningFirmwarePackageRevision(uint32_t& outRevision);
+    virtual bool ReadFlashProgramControl(uint32_t& outValue);
+    virtual bool IsFlashProgramBit9Set();
+    // Progress of a flash run as the programmer publishes it.
+    struct ProgramStatus {
+        uint32_t size = 0;    // units of the current phase
+        uint32_t status = 0;  // units done
+        uint32_t state = 0;   // the phase
+    };
+    // Always true; an unreadable register reports 0 (state: 5).
+    virtual bool GetProgramStatus(ProgramStatus& outStatus);
+    // Writes a bitfile into the main flash block through a programmer of its
+    // own on this card's index, and optionally resets the IP card's
+    // microcontroller. The reason of a failure goes to the debug log.
+    virtual bool ProgramMainFlash(const std::string& bitfilePath, bool resetMicrocontroller, bool quiet);
+    // Mapped windows, mapped on first use; the memory is the driver's.
+    virtual bool GetBaseAddress(uint32_t*& outAddress);
+    // The frame the channel's host-access register names (frame 0 past the last).
+    virtual bool GetChannelFrameAddress(uint32_t channel, uint32_t*& outAddress);
+    // False past the mapped register window.
+    virtual bool GetRegisterAddress(uint32_t reg, uint32_t*& outAddress);
+    virtual bool GetMorlo2FlashBaseAddress(uint32_t*& outAddress);
+    virtual bool IsIPCardPCIDeviceIDA();
+    virtual bool IsIPCardPCIDeviceIDB();
+    virtual bool SetLEDState(uint32_t value);
+    virtual bool GetLEDState(uint32_t& outValue);
+    // RP188 controls of channel 0-7 (DBB register fields).
+    virtual bool EnableRP188Bypass(uint32_t channel);
+    virtual bool DisableRP188Bypass(uint32_t channel);
+    virtual bool IsRP188BypassEnabled(uint32_t channel, bool& outEnabled);
+    // Source input 0-7.
+    virtual bool SetRP188BypassSource(uint32_t channel, uint32_t source);
+    virtual bool GetRP188BypassSource(uint32_t channel, uint16_t& outSource);
+    // The invalid value is refused; stops at the first failed write.
+    virtual bool SetRP188Data(uint32_t channel, const QRX4RP188Value& value);
+    // Invalid first; words not read stay invalid.
+    virtual bool GetRP188Data(uint32_t channel, QRX4RP188Value& outValue);
+    virtual bool SetRP188OutputEnable(uint32_t channel, bool enable);
+    // 2 when the read fails.
+    virtual bool GetRP188OutputEnable(uint32_t channel, uint32_t& outEnable);
+    virtual bool SetRP188SourceFilter(uint32_t channel, uint16_t filter);
+    virtual bool GetRP188SourceFilter(uint32_t channel, uint16_t& outFilter);
+    virtual bool SetGlobalControlBit23(bool value);
+    // False first.
+    virtual bool GetGlobalControlBit23(bool& outValue);
+    virtual bool SetGlobalControlBit27(bool value);
+    virtual bool GetGlobalControlBit27(bool& outValue);
+    virtual bool SetAnalogOutControlBits0To4(uint32_t value);
+    virtual bool GetAnalogOutControlBits0To4(uint32_t& outValue);
+    virtual bool SetAnalogOutControlBits24To31(uint32_t value);
+    virtual bool GetAnalogOutControlBits24To31(uint32_t& outValue);
+    virtual bool SetSDIOut1ControlBits24To31(uint32_t value);
+    // False for a null pointer.
+    virtual bool GetSDIOut1ControlBits24To31(uint32_t* outValue);
+    virtual bool SetSDIOut2ControlBits24To31(uint32_t value);
+    virtual bool GetSDIOut2ControlBits24To31(uint32_t* outValue);
+
+    // HDMI inputs, from 0, counted for the model the card was opened as: one
+    // (registers 126 and 127) or four (a block each).
+    // Register 0 first.
+    virtual bool GetHDMIInputStatusRegister(uint32_t& outRegister, uint32_t input, bool control);
+    virtual bool GetHDMIInputStatus(uint32_t& outValue, uint32_t input, bool control);
+    // False first.
+    virtual bool GetHDMIInputLocked(bool& outLocked, uint32_t input);
+    // 2 (invalid) first.
+    virtual bool GetHDMIInputProtocol(QRX4HDMIProtocol& outProtocol, uint32_t input);
+    // The RGB bit; a one-input card reads its register for any input.
+    virtual bool GetHDMIInputColor(uint32_t& outRGB, uint32_t input);
+    virtual bool GetHDMIInputAVIRange(uint32_t& outRange, uint32_t input);
+    // 3 first; a depth of 3 is stored and reported false.
+    virtual bool GetHDMIInputColorDepth(QRX4HDMIBitDepth& outDepth, uint32_t input);
+    // These six: input 0 only.
+    virtual bool SetHDMIInputRange(QRX4HDMIRange range, uint32_t input);
+    virtual bool GetHDMIInputRange(QRX4HDMIRange& outRange, uint32_t input);
+    virtual bool SetHDMIInputAudioControl(uint32_t value, uint32_t input);
+    virtual bool GetHDMIInputAudioControl(uint32_t& outValue, uint32_t input);
+    // 2 first.
+    virtual bool GetHDMIInputAudioChannels(QRX4HDMIAudioChannels& outChannels, uint32_t input);
+    virtual bool SetHDMIInput8ChannelAudio(bool enable, uint32_t input);
+    virtual bool GetHDMIInput8ChannelAudio(bool& outEnable, uint32_t input);
+    // The getter gives false first.
+    virtual bool SetHDMIInAudioChannel34Swap(bool swap, uint32_t input);
+    virtual bool GetHDMIInAudioChannel34Swap(bool& outSwap, uint32_t input);
+    // Writes nothing.
+    virtual bool ValidateHDMIInputSetting(int32_t value, uint32_t input);
+    // Inputs 0 and 1, from the driver's infoframe registers; 0 or false first.
+    virtual bool GetHDMIInputAviInfoBits0To3(uint32_t& outValue, uint32_t input);
+    virtual bool GetHDMIInputAviInfoBit4(bool& outValue, uint32_t input);
+    // Cleared first; false when the infoframe is not marked valid.
+    virtual bool GetHDMIInputDRMInfo(QRX4HDRRegisterValues& outValues, uint32_t input);
+    virtual bool GetHDMIInputHDRValues(QRX4HDRFloatValues& outValues, uint32_t input);
+    virtual bool GetHDMIInputStatusBit10(bool& outValue);
+    virtual bool GetHDMIInputStatusBit11(bool& outValue);
+    // HDMI output, gated on the model the card reports now. Values out of
+    // range are refused without a write.
+    virtual bool SetHDMIOutVideoStandard(QRX4Standard standard);
+    // 16 and false without HDMI.
+    virtual bool GetHDMIOutVideoStandard(QRX4Standard& outStandard);
+    virtual bool SetHDMIOutFrameRate(QRX4FrameRate rate);
+    virtual bool GetHDMIOutFrameRate(QRX4FrameRate& outRate);
+    virtual bool SetHDMIOutSourceColorSampling(uint32_t sampling);
+    virtual bool GetHDMIOutSourceColorSampling(uint32_t& outSampling);
+    virtual bool SetHDMIOutRange(QRX4HDMIRange range);
+    virtual bool GetHDMIOutRange(QRX4HDMIRange& outRange);
+    virtual bool SetHDMIOutProtocol(QRX4HDMIProtocol protocol);
+    virtual bool GetHDMIOutProtocol(QRX4HDMIProtocol& outProtocol);
+    // RGB or YCbCr.
+    virtual bool SetHDMIOutColorSpace(QRX4HDMIColorSpace colorSpace);
+    virtual bool GetHDMIOutColorSpace(QRX4HDMIColorSpace& outColorSpace);
+    // The raw bit, ungated; the getter stores 0 after a failed read.
+    virtual bool SetHDMIOutColorSpaceBit(uint32_t value);
+    virtual bool GetHDMIOutColorSpaceBit(uint32_t& outValue);
+    // Three fields in two registers, all written; the getter gives 3 first.
+    virtual bool SetHDMIOutBitDepth(QRX4HDMIBitDepth depth);
+    virtual bool GetHDMIOutBitDepth(QRX4HDMIBitDepth& outDepth);
+    virtual bool SetHDMIOutControlBit1(bool enable);
+    virtual bool GetHDMIOutControlBit1(bool& outEnable);
+    virtual bool SetHDMIOutControlBit7(bool enable);
+    virtual bool SetHDMIOut3DPresent(bool present);
+    virtual bool GetHDMIOut3DPresent(bool& outPresent);
+    virtual bool SetHDMIOut3DMode(uint32_t mode);
+    virtual bool GetHDMIOut3DMode(uint32_t& outMode);
+    virtual bool SetHDMIPrefer420(bool prefer);
+    virtual bool GetHDMIPrefer420(bool& outPrefer);
+    // The getter gives false first.
+    virtual bool SetHDMIOutAudioChannel34Swap(bool swap);
+    virtual bool GetHDMIOutAudioChannel34Swap(bool& outSwap);
+    // Ungated; the getters store the bit (false) also after a failed read.
+    virtual bool SetHDMIForceOutputParams(bool force);
+    virtual bool GetHDMIForceOutputParams(bool& outForce);
+    virtual bool SetHDMITxCenterCut(bool enable);
+    virtual bool GetHDMITxCenterCut(bool& outEnable);
+    virtual bool SetRasterizerControlBit2(bool enable);
+    virtual bool GetRasterizerControlBit2(bool& outEnable);
+    virtual bool SetRasterizerControlBit4(bool enable);
+    virtual bool GetRasterizerControlBit4(bool& outEnable);
+    virtual bool SetRasterizerControlBit8(bool enable);
+    virtual bool GetRasterizerControlBit8(bool& outEnable);
+    virtual bool SetRasterizerControlMode(uint32_t mode);
+    virtual bool GetRasterizerControlMode(uint32_t& outMode);
+    // Cleared first; needs HDMI generation 4 or later.
+    virtual bool GetHDMIOutStatus(QRX4HDMIOutputStatus& outStatus);
+
+    // Formats the inputs see, 0 for no signal or no match: source 0 analog,
+    // 1-4 HDMI inputs 1-4, 5-12 SDI inputs 1-8. psf reads an interlaced SDI
+    // signal without a payload identifier as segmented frames.
+    virtual QRX4VideoFormat GetInputVideoFormat(uint32_t source, bool psf = false);
+    virtual QRX4VideoFormat GetSDIInputVideoFormat(uint32_t input, bool psf = false);
+    virtual QRX4VideoFormat GetHDMIInputVideoFormat(uint32_t input);
+    virtual QRX4VideoFormat GetAnalogInputVideoFormat();
+    virtual QRX4VideoFormat GetAnalogCompositeInputVideoFormat();
+    virtual QRX4VideoFormat GetReferenceVideoFormat();
+    // 0 (unknown) for an invalid input or a failed read.
+    virtual QRX4FrameRate GetSDIInputRate(uint32_t input);
+    // The scan-geometry code; 20 for an invalid input, a failed read or a code of 20 or more.
+    virtual uint32_t GetSDIInputGeometry(uint32_t input);
+    virtual bool GetSDIInputIsProgressive(uint32_t input);
+    // The input's lane bit; the flag is set from the read whatever it gave.
+    virtual bool GetSDIInput3GPresent(bool& outPresent, uint32_t input);
+    virtual bool GetSDIInput3GbPresent(bool& outPresent, uint32_t input);
+    virtual bool GetSDIInput6GPresent(bool& outPresent, uint32_t input);
+    virtual bool GetSDIInput12GPresent(bool& outPresent, uint32_t input);
+    virtual bool SetInputVideoSelect(uint32_t value);
+    virtual bool GetInputVideoSelect(uint32_t& outValue);
+    // Receiver statistics of every SDI input (boolean feature 48) in one
+    // driver request, or in one list read where the driver does not fill the
+    // record. The caller's record holds the eight entries; all cleared first,
+    // never partly filled.
+    virtual bool ReadSDIStatistics(QRX4SDIStatistics& outStatistics);
+
+private:
+    uint32_t HDMIInputCount();
+    uint32_t HDMIInAudioSwapRegister(uint32_t input);
+    bool HasHDMIOutput();
+    bool HasRasterizerBits();
+
+public:
     // A status register and the bit that holds a channel's field ID.
     struct FieldBit {
         uint32_t reg;
