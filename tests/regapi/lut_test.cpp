@@ -77,6 +77,14 @@ TEST_F(LUT, TenBitEntriesInTwelveBitModeFillFourRegistersPerComponentPage) {
     ASSERT_GE(log.size(), want.size());
     EXPECT_EQ(want, std::vector<std::string>(log.end() - long(want.size()), log.end()));
     EXPECT_EQ(0x0FFC0FFCu, words[0]);
+    // Reading back goes to the 10-bit window whatever the mode.
+    Mark();
+    Words r, g, b;
+    card->ReadLUTTables(r, g, b);
+    const std::vector<std::string> reads = Log();
+    ASSERT_EQ(1536u, reads.size());
+    EXPECT_EQ(R(512, 0xFFFFFFFF, 0, 0), reads[0]);
+    EXPECT_EQ(R(2047, 0xFFFFFFFF, 0, 0), reads.back());
 }
 
 TEST_F(LUT, TwelveBitTablesGoPageByPage) {
