@@ -127,6 +127,22 @@ TEST_F(LUT, DoublesRoundHalfUpAndClampToTheEntryRange) {
     EXPECT_EQ(Words(1024, 1023), b);
 }
 
+TEST_F(LUT, OneTableLoadsAllThreeComponentsOfTheBank) {
+    std::vector<double> table(1100);
+    for (size_t i = 0; i < table.size(); ++i)
+        table[i] = double(1023 - i % 1024) - 0.25;
+    ASSERT_TRUE(card->LoadLUTTableToBank(table, 1, 1));
+    EXPECT_EQ(0x200u, SimPeek(kRegLUTV2Control));  // access closed, bank 1 of LUT 2 selected
+    Words r, g, b;
+    ASSERT_TRUE(card->ReadLUTTables(r, g, b));
+    EXPECT_EQ(1023u, r[0]);
+    EXPECT_EQ(0u, r[1023]);
+    EXPECT_EQ(r, g);
+    EXPECT_EQ(r, b);
+    EXPECT_FALSE(card->LoadLUTTableToBank(table, 8, 0));
+    EXPECT_FALSE(card->LoadLUTTableToBank(table, 0, 2));
+}
+
 TEST_F(LUT, ShortTablesAreRefusedBeforeAnyAccess) {
     const Words shortTable(1023), table(1024);
     EXPECT_FALSE(card->DownloadLUTToHW(shortTable, shortTable, shortTable, 0, 0));
