@@ -102,6 +102,31 @@ TEST_F(LUT, TwelveBitTablesGoPageByPage) {
     EXPECT_EQ(W(16383, 0xFFFFFFFF, 0, 0x00050005), log.back());
 }
 
+TEST_F(LUT, TwelveBitReadGoesPageByPageAndTakesTwelveBitsPerHalf) {
+    SimPoke(kRegLUTV2Control, kTwelveBitMode);
+    SimPoke(14336, 0xF123F456);
+    SimPoke(16383, 0x0ABC0DEF);
+    Mark();
+    Words r, g, b(3, 9);
+    ASSERT_TRUE(card->Read12BitLUTTables(r, g, b));
+    const std::vector<std::string> log = Log();
+    ASSERT_EQ(1u + 3 * 2050, log.size());
+    EXPECT_EQ(PageWrite(3), log[2]);
+    EXPECT_EQ(R(14336, 0xFFFFFFFF, 0, 0xF123F456), log[3]);
+    EXPECT_EQ(PageWrite(2), log[2 + 2050]);
+    EXPECT_EQ(PageWrite(1), log[2 + 2 * 2050]);
+    ASSERT_EQ(4096u, b.size());
+    EXPECT_EQ(0x456u, r[0]);
+    EXPECT_EQ(0x123u, r[1]);
+    EXPECT_EQ(0xDEFu, b[4094]);
+    EXPECT_EQ(0xABCu, b[4095]);
+    EXPECT_EQ(0u, g[2]);
+    std::vector<double> dr, dg, db;
+    ASSERT_TRUE(card->Get12BitLUTTables(dr, dg, db));
+    ASSERT_EQ(4096u, dg.size());
+    EXPECT_EQ(2748.0, dg[4095]);
+}
+
 TEST_F(LUT, TwelveBitCallsNeedTwelveBitMode) {
     Words r(5, 7), g, b;
     EXPECT_FALSE(card->Set12BitLUTPage(3));
