@@ -371,9 +371,8 @@ public:
     // Needs boolean feature 20.
     virtual bool SetAncFieldOffsets(uint32_t field1Size, uint32_t field2Size);
 
-    // --- Register API III and colour: mixer and keyer, conversion and
-    // proc amp, HDMI HDR metadata (registers/), colour-space converters and
-    // LUTs (audio/). ---
+    // --- Mixing and colour: mixer and keyer, conversion and proc amp, HDMI
+    // HDR metadata (registers/), colour-space converters and LUTs (audio/). ---
 
     // Mixers and keyers (registers/qrx4mixerkeyer.cpp). The mixer index is
     // below the mixer count; a refused index touches no register. Getters
