@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "vyxqrx4/src/audio/qrx4cscdefines.h"
 #include "vyxqrx4/src/driver/qrx4registerrecord.h"
 #include "vyxqrx4/src/registers/qrx4sdidefines.h"
+#include "vyxqrx4/src/registers/qrx4videoprocdefines.h"
 #include "vyxqrx4/src/vocab/qrx4channeldefines.h"
 #include "vyxqrx4/src/vocab/qrx4rp188value.h"
 #include "vyxqrx4/src/vocab/qrx4videodefines.h"
@@ -564,6 +566,296 @@ private:
     bool HasRasterizerBits();
 
 public:
+    // --- Mixing and colour: mixer and keyer, conversion and proc amp, HDMI
+    // HDR metadata (registers/), colour-space converters and LUTs (audio/). ---
+
+    // Mixers and keyers (registers/qrx4mixerkeyer.cpp). The mixer index is
+    // below the mixer count; a refused index touches no register. Getters
+    // with a first value store it before the index check.
+    virtual bool SetMixerVancOutputFromForeground(uint16_t mixer, bool fromForeground);
+    virtual bool GetMixerVancOutputFromForeground(uint16_t mixer, bool& outFromForeground);
+    virtual bool SetMixerFGInputControl(uint16_t mixer, QRX4MixerInputControl control);
+    // QRX4MIXERINPUTCONTROL_INVALID first.
+    virtual bool GetMixerFGInputControl(uint16_t mixer, QRX4MixerInputControl& outControl);
+    virtual bool SetMixerBGInputControl(uint16_t mixer, QRX4MixerInputControl control);
+    // QRX4MIXERINPUTCONTROL_INVALID first.
+    virtual bool GetMixerBGInputControl(uint16_t mixer, QRX4MixerInputControl& outControl);
+    virtual bool SetMixerMode(uint16_t mixer, QRX4MixerMode mode);
+    // QRX4MIXERMODE_INVALID first.
+    virtual bool GetMixerMode(uint16_t mixer, QRX4MixerMode& outMode);
+    virtual bool SetMixerCoefficient(uint16_t mixer, uint32_t coefficient);
+    // 0 first.
+    virtual bool GetMixerCoefficient(uint16_t mixer, uint32_t& outCoefficient);
+    virtual bool GetMixerSyncStatus(uint16_t mixer, bool& outInSync);
+    // false first.
+    virtual bool GetMixerFGMatteEnabled(uint16_t mixer, bool& outEnabled);
+    virtual bool SetMixerFGMatteEnabled(uint16_t mixer, bool enabled);
+    // false first.
+    virtual bool GetMixerBGMatteEnabled(uint16_t mixer, bool& outEnabled);
+    virtual bool SetMixerBGMatteEnabled(uint16_t mixer, bool enabled);
+    // (0, 0, 0) first.
+    virtual bool GetMixerMatteColor(uint16_t mixer, QRX4YCbCrColor& outColor);
+    // Components are cut to 10 bits; a y below 64 is black.
+    virtual bool SetMixerMatteColor(uint16_t mixer, QRX4YCbCrColor color);
+    // false first.
+    virtual bool IsMixerControlBit26Set(uint16_t mixer, bool& outSet);
+    virtual bool SetMixerRGBRange(uint16_t mixer, uint32_t value);
+    virtual bool GetMixerRGBRange(uint16_t mixer, uint32_t& outValue);
+
+    // Up/down converter (registers/qrx4conversion.cpp). Values wider than
+    // their field are cut by its mask.
+    virtual bool SetUpConvertMode(QRX4UpConvertMode mode);
+    virtual bool GetUpConvertMode(QRX4UpConvertMode& outMode);
+    virtual bool SetConverterOutStandard(QRX4Standard standard);
+    virtual bool GetConverterOutStandard(QRX4Standard& outStandard);
+    virtual bool SetConverterOutRate(QRX4FrameRate rate);
+    virtual bool GetConverterOutRate(QRX4FrameRate& outRate);
+    virtual bool SetConverterInStandard(QRX4Standard standard);
+    virtual bool GetConverterInStandard(QRX4Standard& outStandard);
+    virtual bool SetConverterInRate(QRX4FrameRate rate);
+    virtual bool GetConverterInRate(QRX4FrameRate& outRate);
+    virtual bool SetConverterPulldown(uint32_t value);
+    virtual bool GetConverterPulldown(uint32_t& outValue);
+    virtual bool SetUpConvertLine21Mode(uint32_t value);
+    virtual bool GetUpConvertLine21Mode(uint32_t& outValue);
+    // Bit 17 alone, which is also the upper bit of the line-21 mode.
+    virtual bool SetUpConvertLine21PassBlank(uint32_t value);
+    virtual bool GetUpConvertLine21PassBlank(uint32_t& outValue);
+    virtual bool SetDownConvertMode(QRX4DownConvertMode mode);
+    virtual bool GetDownConvertMode(QRX4DownConvertMode& outMode);
+    virtual bool SetIsoConvertMode(QRX4IsoConvertMode mode);
+    virtual bool GetIsoConvertMode(QRX4IsoConvertMode& outMode);
+    virtual bool SetUFCClockEnable(bool enable);
+    virtual bool GetUFCClockEnable(bool& outEnable);
+    virtual bool SetDeinterlaceMode(uint32_t value);
+    virtual bool GetDeinterlaceMode(uint32_t& outValue);
+    // Writes the mode's standards, rates (two-converter devices), pulldown and
+    // deinterlace bits, every step even after a refused one; false for a mode
+    // above 30 (nothing written) or when any write was refused.
+    virtual bool SetConversionMode(QRX4ConversionMode mode);
+    // 37 when the standards match no mode; false when a standard is
+    // unreadable (out untouched) or the input standard is above 1080p.
+    virtual bool GetConversionMode(QRX4ConversionMode& outMode);
+    // Proc amp kept by the driver in virtual registers, whole values.
+    virtual bool SetProcAmpSDRegsInitialized(uint32_t value);
+    virtual bool SetProcAmpStandardDefBrightness(uint32_t value);
+    virtual bool SetProcAmpStandardDefContrast(uint32_t value);
+    virtual bool SetProcAmpStandardDefSaturation(uint32_t value);
+    virtual bool SetProcAmpStandardDefHue(uint32_t value);
+    virtual bool SetProcAmpStandardDefCbOffset(uint32_t value);
+    virtual bool SetProcAmpStandardDefCrOffset(uint32_t value);
+    virtual bool SetProcAmpHDRegsInitialized(uint32_t value);
+    virtual bool SetProcAmpHighDefBrightness(uint32_t value);
+    virtual bool SetProcAmpHighDefContrast(uint32_t value);
+    virtual bool SetProcAmpHighDefSaturationCb(uint32_t value);
+    virtual bool SetProcAmpHighDefSaturationCr(uint32_t value);
+    virtual bool SetProcAmpHighDefCbOffset(uint32_t value);
+    virtual bool SetProcAmpHighDefCrOffset(uint32_t value);
+    virtual bool GetProcAmpSDRegsInitialized(uint32_t& outValue);
+    virtual bool GetProcAmpStandardDefBrightness(uint32_t& outValue);
+    virtual bool GetProcAmpStandardDefContrast(uint32_t& outValue);
+    virtual bool GetProcAmpStandardDefSaturation(uint32_t& outValue);
+    virtual bool GetProcAmpStandardDefHue(uint32_t& outValue);
+    virtual bool GetProcAmpStandardDefCbOffset(uint32_t& outValue);
+    virtual bool GetProcAmpStandardDefCrOffset(uint32_t& outValue);
+    virtual bool GetProcAmpHDRegsInitialized(uint32_t& outValue);
+    virtual bool GetProcAmpHighDefBrightness(uint32_t& outValue);
+    virtual bool GetProcAmpHighDefContrast(uint32_t& outValue);
+    virtual bool GetProcAmpHighDefSaturationCb(uint32_t& outValue);
+    virtual bool GetProcAmpHighDefSaturationCr(uint32_t& outValue);
+    virtual bool GetProcAmpHighDefCbOffset(uint32_t& outValue);
+    virtual bool GetProcAmpHighDefCrOffset(uint32_t& outValue);
+    // The frame synchroniser's proc-amp coefficients, 12-bit fields.
+    virtual bool SetWZ1ProcAmpC1Y(uint32_t value);
+    virtual bool SetWZ1ProcAmpC1CB(uint32_t value);
+    virtual bool SetWZ1ProcAmpC1CR(uint32_t value);
+    virtual bool SetWZ1ProcAmpC2CB(uint32_t value);
+    virtual bool SetWZ1ProcAmpC2CR(uint32_t value);
+    virtual bool SetWZ1ProcAmpOffsetY(uint32_t value);
+    virtual bool GetWZ1ProcAmpC1Y(uint32_t& outValue);
+    virtual bool GetWZ1ProcAmpC1CB(uint32_t& outValue);
+    virtual bool GetWZ1ProcAmpC1CR(uint32_t& outValue);
+    virtual bool GetWZ1ProcAmpC2CB(uint32_t& outValue);
+    virtual bool GetWZ1ProcAmpC2CR(uint32_t& outValue);
+    virtual bool GetWZ1ProcAmpOffsetY(uint32_t& outValue);
+    virtual bool SetAnalogInputMode(uint32_t mode);
+    virtual bool GetAnalogInputMode(uint32_t& outMode);
+    // Analog output and the stereo compressor's raw fields.
+    virtual bool SetAnalogOutControlBits13To15(uint32_t value);
+    virtual bool GetAnalogOutControlBits13To15(uint32_t& outValue);
+    // Field A, then field B only when A was written; false for a type above 14.
+    virtual bool SetAnalogOutputType(QRX4AnalogOutputType type);
+    virtual bool SetAnalogOutControlBits21To24(uint32_t value);
+    // The first type of the pair read; false for a pair that names none.
+    virtual bool GetAnalogOutputType(QRX4AnalogOutputType& outType);
+    virtual bool GetAnalogOutControlBits21To24(uint32_t& outValue);
+    virtual bool SetStereoCompressorBits0To3(uint32_t value);
+    virtual bool GetStereoCompressorBits0To3(uint32_t& outValue);
+    virtual bool SetStereoCompressorBits4To7(uint32_t value);
+    virtual bool GetStereoCompressorBits4To7(uint32_t& outValue);
+    virtual bool SetStereoCompressorBit4(uint32_t value);
+    virtual bool GetStereoCompressorBit4(uint32_t& outValue);
+    virtual bool SetStereoCompressorBit5(uint32_t value);
+    virtual bool GetStereoCompressorBit5(uint32_t& outValue);
+    virtual bool SetStereoCompressorBit6(uint32_t value);
+    virtual bool GetStereoCompressorBit6(uint32_t& outValue);
+    virtual bool SetStereoCompressorBit7(uint32_t value);
+    virtual bool GetStereoCompressorBit7(uint32_t& outValue);
+    virtual bool SetStereoCompressorBits8To10(uint32_t value);
+    virtual bool GetStereoCompressorBits8To10(uint32_t& outValue);
+    virtual bool SetStereoCompressorBits16To23(uint32_t value);
+    virtual bool GetStereoCompressorBits16To23(uint32_t& outValue);
+    virtual bool SetStereoCompressorBits24To31(uint32_t value);
+    virtual bool GetStereoCompressorBits24To31(uint32_t& outValue);
+
+    // HDMI HDR static metadata (registers/qrx4hdmihdr.cpp). Everything needs
+    // HDR over HDMI. Setters write the driver's virtual register, and the
+    // hardware field too unless the every-frame task mode is 1 or 2; false
+    // when either write was refused. Chromaticities above 50000 are refused
+    // unwritten. Getters read the virtual register.
+    virtual bool SetHDMIHDRGreenPrimaryX(uint16_t value);
+    virtual bool GetHDMIHDRGreenPrimaryX(uint16_t& outValue);
+    virtual bool SetHDMIHDRGreenPrimaryY(uint16_t value);
+    virtual bool GetHDMIHDRGreenPrimaryY(uint16_t& outValue);
+    virtual bool SetHDMIHDRBluePrimaryX(uint16_t value);
+    virtual bool GetHDMIHDRBluePrimaryX(uint16_t& outValue);
+    virtual bool SetHDMIHDRBluePrimaryY(uint16_t value);
+    virtual bool GetHDMIHDRBluePrimaryY(uint16_t& outValue);
+    virtual bool SetHDMIHDRRedPrimaryX(uint16_t value);
+    virtual bool GetHDMIHDRRedPrimaryX(uint16_t& outValue);
+    virtual bool SetHDMIHDRRedPrimaryY(uint16_t value);
+    virtual bool GetHDMIHDRRedPrimaryY(uint16_t& outValue);
+    virtual bool SetHDMIHDRWhitePointX(uint16_t value);
+    virtual bool GetHDMIHDRWhitePointX(uint16_t& outValue);
+    virtual bool SetHDMIHDRWhitePointY(uint16_t value);
+    virtual bool GetHDMIHDRWhitePointY(uint16_t& outValue);
+    virtual bool SetHDMIHDRMaxMasteringLuminance(uint16_t value);
+    virtual bool GetHDMIHDRMaxMasteringLuminance(uint16_t& outValue);
+    virtual bool SetHDMIHDRMinMasteringLuminance(uint16_t value);
+    virtual bool GetHDMIHDRMinMasteringLuminance(uint16_t& outValue);
+    virtual bool SetHDMIHDRMaxContentLightLevel(uint16_t value);
+    virtual bool GetHDMIHDRMaxContentLightLevel(uint16_t& outValue);
+    virtual bool SetHDMIHDRMaxFrameAverageLightLevel(uint16_t value);
+    virtual bool GetHDMIHDRMaxFrameAverageLightLevel(uint16_t& outValue);
+    virtual bool SetHDMIHDRTransferFunction(uint8_t value);
+    virtual bool GetHDMIHDRTransferFunction(uint8_t& outValue);
+    virtual bool SetHDMIHDRColorimetry(uint8_t value);
+    virtual bool GetHDMIHDRColorimetry(uint8_t& outValue);
+    virtual bool SetHDMIHDRConstantLuminance(bool value);
+    // False also when unreadable.
+    virtual bool GetHDMIHDRConstantLuminance();
+    // Then waits for output field 0 of channel 1; the write's result.
+    virtual bool SetHDMIHDREnabled(bool enable);
+    virtual bool GetHDMIHDREnabled();
+    virtual bool SetHDMIOutDolbyVisionEnabled(bool enable);
+    virtual bool GetHDMIOutDolbyVisionEnabled();
+    // The fourteen fields in record order; the record's last byte is the
+    // colorimetry. False only when the driver refused a write: a chromaticity
+    // above 50000 is left unwritten, and without HDR nothing is written.
+    virtual bool SetHDMIHDRData(const QRX4HDRRegisterValues& values);
+    // Fields whose read fails keep their content; true.
+    virtual bool GetHDMIHDRData(QRX4HDRRegisterValues& outValues);
+    // False, nothing written, for values the conversion refuses.
+    virtual bool SetHDMIHDRDataFromValues(const QRX4HDRFloatValues& values);
+    // False without HDR over HDMI or when the conversion refuses.
+    virtual bool GetHDMIHDRDataValues(QRX4HDRFloatValues& outValues);
+    // HDR output off, the preset's fields, HDR output on; false when the
+    // driver refused a write.
+    virtual bool SetHDMIHDRBT2020();
+    virtual bool SetHDMIHDRDCIP3();
+
+    // Colour-space converters 0-7 (audio/qrx4csc.cpp).
+    virtual bool SetColorSpaceMatrixSelect(QRX4ColorSpaceMatrixType matrix, uint32_t converter);
+    virtual bool GetColorSpaceMatrixSelect(QRX4ColorSpaceMatrixType& outMatrix, uint32_t converter);
+    virtual bool SetColorSpaceUseCustomCoefficient(uint32_t use, uint32_t converter);
+    virtual bool GetColorSpaceUseCustomCoefficient(uint32_t& outUse, uint32_t converter);
+    // Writes 0 or 1.
+    virtual bool SetColorSpaceMakeAlphaFromKey(uint32_t make, uint32_t converter);
+    virtual bool GetColorSpaceMakeAlphaFromKey(uint32_t& outMake, uint32_t converter);
+    // Stores false unless the read succeeds and the bit is set.
+    virtual bool GetColorSpaceVideoKeySyncFail(bool& outFail, uint32_t converter);
+    // 1 SMPTE range, 0 full; the getter stores 2 first.
+    virtual bool SetColorSpaceRGBBlackRange(uint32_t range, uint32_t converter);
+    virtual bool GetColorSpaceRGBBlackRange(uint32_t& outRange, uint32_t converter);
+    // Ten field writes in order, stopping at the first refused one (the
+    // later registers keep their values).
+    virtual bool SetColorSpaceCustomCoefficients(const QRX4ColorSpaceCustomCoefficients& values, uint32_t converter);
+    virtual bool GetColorSpaceCustomCoefficients(QRX4ColorSpaceCustomCoefficients& outValues, uint32_t converter);
+    // 13-bit coefficients; what the setter writes the getter reads back.
+    virtual bool SetColorSpaceCustomCoefficients12Bit(const QRX4ColorSpaceCustomCoefficients& values,
+                                                      uint32_t converter);
+    virtual bool GetColorSpaceCustomCoefficients12Bit(QRX4ColorSpaceCustomCoefficients& outValues,
+                                                      uint32_t converter);
+    // The group method is allowed on converters 0 and 4 only.
+    virtual bool SetColorSpaceMethod(QRX4ColorSpaceMethod method, uint32_t converter);
+    // QRX4_CSC_METHOD_NONE first.
+    virtual bool GetColorSpaceMethod(QRX4ColorSpaceMethod& outMethod, uint32_t converter);
+    // 0 when the method is unreadable.
+    virtual uint32_t GetColorSpaceMethodValue(uint32_t converter);
+
+    // Look-up tables 0-7 (audio/qrx4lut.cpp). Tables shorter than 1024
+    // (12-bit: 4096) entries are refused before any access; only the first
+    // entries of longer ones are used. Callers serialise LUT loads per card.
+    virtual bool DownloadLUTToHW(const std::vector<uint16_t>& red, const std::vector<uint16_t>& green,
+                                 const std::vector<uint16_t>& blue, uint32_t lut, uint32_t bank);
+    virtual bool DownloadLUTToHW(const std::vector<double>& red, const std::vector<double>& green,
+                                 const std::vector<double>& blue, uint32_t lut, uint32_t bank);
+    virtual bool Download12BitLUTToHW(const std::vector<uint16_t>& red, const std::vector<uint16_t>& green,
+                                      const std::vector<uint16_t>& blue, uint32_t lut, uint32_t bank);
+    virtual bool Download12BitLUTToHW(const std::vector<double>& red, const std::vector<double>& green,
+                                      const std::vector<double>& blue, uint32_t lut, uint32_t bank);
+    // One table for all three components.
+    virtual bool LoadLUTTableToBank(const std::vector<double>& table, uint32_t lut, uint32_t bank);
+    virtual bool LoadLUTTable(const std::vector<double>& table);
+    // Doubles are rounded half up and clamped to the entry range.
+    virtual bool LoadLUTTables(const std::vector<double>& red, const std::vector<double>& green,
+                               const std::vector<double>& blue);
+    virtual bool Load12BitLUTTables(const std::vector<double>& red, const std::vector<double>& green,
+                                    const std::vector<double>& blue);
+    // Into the window of the host access bank; every register is tried and
+    // the failures counted.
+    virtual bool WriteLUTTables(const std::vector<uint16_t>& red, const std::vector<uint16_t>& green,
+                                const std::vector<uint16_t>& blue);
+    virtual bool Write12BitLUTTables(const std::vector<uint16_t>& red, const std::vector<uint16_t>& green,
+                                     const std::vector<uint16_t>& blue);
+    // Always the 10-bit window; the tables become 1024 entries long.
+    virtual bool ReadLUTTables(std::vector<uint16_t>& outRed, std::vector<uint16_t>& outGreen,
+                               std::vector<uint16_t>& outBlue);
+    // False, tables untouched, outside 12-bit mode.
+    virtual bool Read12BitLUTTables(std::vector<uint16_t>& outRed, std::vector<uint16_t>& outGreen,
+                                    std::vector<uint16_t>& outBlue);
+    virtual bool GetLUTTables(std::vector<double>& outRed, std::vector<double>& outGreen,
+                              std::vector<double>& outBlue);
+    virtual bool Get12BitLUTTables(std::vector<double>& outRed, std::vector<double>& outGreen,
+                                   std::vector<double>& outBlue);
+    // Host access of one LUT (version 2 LUTs; others need none).
+    virtual bool SetLUTEnable(bool enable, uint32_t lut);
+    // 2 x LUT + bank.
+    virtual bool SetColorCorrectionHostAccessBank(uint32_t value);
+    virtual bool GetColorCorrectionHostAccessBank(uint32_t& outValue, uint32_t lut);
+    virtual bool SetColorCorrectionOutputBank(uint32_t lut, uint32_t bank);
+    virtual bool GetColorCorrectionOutputBank(uint32_t lut, uint32_t& outBank);
+    virtual bool SetLUTV2HostAccessBank(uint32_t value);
+    virtual bool GetLUTV2HostAccessBank(uint32_t& outValue, uint32_t lut);
+    virtual bool SetLUTV2OutputBank(uint32_t lut, uint32_t bank);
+    virtual bool GetLUTV2OutputBank(uint32_t lut, uint32_t& outBank);
+    virtual bool Is12BitLUTMode();
+    // 3 red, 2 green, 1 blue; false outside 12-bit mode.
+    virtual bool Set12BitLUTPage(uint32_t page);
+    virtual bool Get12BitLUTPage(uint32_t& outPage);
+    virtual bool SetColorCorrectionMode(uint32_t channel, uint32_t mode);
+    virtual bool GetColorCorrectionMode(uint32_t channel, uint32_t& outMode);
+    virtual bool SetColorCorrectionSaturation(uint32_t channel, uint32_t value);
+    virtual bool GetColorCorrectionSaturation(uint32_t channel, uint32_t& outValue);
+    virtual bool SetLUT5Select(uint32_t value);
+    virtual bool GetLUT5Select(uint32_t& outValue);
+    // Source of a table in frame memory, in 32-bit words from a frame of
+    // channel 1's size; false, nothing written, past the 30-bit field.
+    virtual bool SetLUTTableFrameLocation(uint32_t frame, uint32_t offsetIndex);
+    virtual bool LoadLUTFromFrameLocation();
+    virtual bool SetLUTTableFrameLocationForLUT(uint32_t lut, uint32_t frame, uint32_t offsetIndex);
+    virtual bool LoadLUTFromFrameLocationForLUT(uint32_t lut);
+
     // A status register and the bit that holds a channel's field ID.
     struct FieldBit {
         uint32_t reg;
