@@ -26,6 +26,16 @@ std::string FixedToString(double number, int decimals) {
     return VYXReplaceAll(text, " ", "");
 }
 
+// Sign bit at intBits + fracBits, magnitude below it.
+std::string SignedFixedToString(uint32_t raw, int intBits, int fracBits, int decimals) {
+    const uint32_t integer = (raw >> fracBits) & ((1u << intBits) - 1);
+    const uint32_t fraction = raw & ((1u << fracBits) - 1);
+    double number = double(integer) + double(fraction) / double(1u << fracBits);
+    if ((raw >> (intBits + fracBits)) & 1)
+        number = -number;
+    return FixedToString(number, decimals);
+}
+
 }  // namespace
 
 void ChannelMaskToLists(uint32_t mask, std::vector<std::string>& setList, std::vector<std::string>& clearList) {
@@ -51,4 +61,18 @@ std::string HexDigits(uint32_t value, int width) {
     std::ostringstream os;
     os << std::hex << std::uppercase << std::setfill('0') << std::setw(width) << value;
     return os.str();
+}
+
+std::string Hex0x(uint32_t value, int width) { return "0x" + HexDigits(value, width); }
+
+std::string SignedFixed11x4ToString(uint32_t raw) { return SignedFixedToString(raw, 11, 4, 4); }
+std::string SignedFixed12x12ToString(uint32_t raw) { return SignedFixedToString(raw, 12, 12, 6); }
+std::string SignedFixed13x2ToString(uint32_t raw) { return SignedFixedToString(raw, 13, 2, 2); }
+std::string SignedFixed2x15ToString(uint32_t raw) { return SignedFixedToString(raw, 2, 15, 10); }
+
+std::string JoinTexts(const std::vector<std::string>& texts) {
+    std::string out;
+    for (size_t i = 0; i < texts.size(); ++i)
+        out += (i ? ", " : "") + texts[i];
+    return out;
 }
