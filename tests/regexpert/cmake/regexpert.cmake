@@ -7,6 +7,7 @@ target_sources(regexpert_tests PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/../qrx4vpid_test.cpp
   # value decoders by register group
   ${CMAKE_CURRENT_LIST_DIR}/../qrx4decodeaudio_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../qrx4decodecsc_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/base/debugviewer.cpp
 )
 target_link_libraries(regexpert_tests PRIVATE vyxqrx4)
