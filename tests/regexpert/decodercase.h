@@ -4,7 +4,9 @@
 // One row of a decoder table: the decoder called as the registry calls it,
 // with a register, a value and the device whose capabilities it may ask.
 
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "vyxqrx4/src/regexpert/qrx4registerexpert.h"
 
@@ -23,5 +25,17 @@ struct DeviceDecodeCaseName {
     template <class Info>
     std::string operator()(const Info& info) const { return info.param.name; }
 };
+
+// The text with each (from, to) swapped once; a from that is not there leaves
+// "<missing: from>" so that the case fails instead of passing on the old text.
+inline std::string Replaced(std::string text, std::initializer_list<std::pair<const char*, const char*>> swaps) {
+    for (const auto& swap : swaps) {
+        const size_t at = text.find(swap.first);
+        if (at == std::string::npos)
+            return text + "<missing: " + swap.first + ">";
+        text.replace(at, std::char_traits<char>::length(swap.first), swap.second);
+    }
+    return text;
+}
 
 #endif
