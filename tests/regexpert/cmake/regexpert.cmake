@@ -11,6 +11,7 @@ target_sources(regexpert_tests PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/../qrx4decodechannel_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../qrx4decodeglobal_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../qrx4decodehdmi_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../qrx4decodeinput_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/base/debugviewer.cpp
 )
 target_link_libraries(regexpert_tests PRIVATE vyxqrx4)

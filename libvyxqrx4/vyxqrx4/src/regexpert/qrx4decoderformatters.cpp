@@ -1,6 +1,7 @@
 #include "vyxqrx4/src/regexpert/qrx4decoderformatters.h"
 
 #include <iomanip>
+#include <ostream>
 #include <sstream>
 
 #include "vyxbase/vyxstringutils.h"
@@ -75,4 +76,21 @@ std::string JoinTexts(const std::vector<std::string>& texts) {
     for (size_t i = 0; i < texts.size(); ++i)
         out += (i ? ", " : "") + texts[i];
     return out;
+}
+
+std::ostream& PrintLabelValuePairs(std::ostream& stream, const VYXLabelValuePairs& pairs) {
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        const std::string& label = pairs[i].first;
+        if (!label.empty()) {
+            stream << label;
+            if (label.back() == ':')
+                stream << ' ';
+            else if (label.back() != ' ')
+                stream << ": ";
+            stream << pairs[i].second;
+        }
+        if (i + 1 < pairs.size())
+            stream << '\n';
+    }
+    return stream;
 }

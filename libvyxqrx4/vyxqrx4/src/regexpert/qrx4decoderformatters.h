@@ -2,8 +2,11 @@
 #define VYXQRX4_SRC_REGEXPERT_QRX4DECODERFORMATTERS_H
 
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <vector>
+
+#include "vyxbase/system/vyxlabelvaluepairs.h"
 
 // Value texts shared by the register-value decoders. None fails or keeps state.
 
@@ -37,6 +40,11 @@ inline const char* BitWord(uint32_t value, int bit, const char* set, const char*
     return (value >> bit) & 1 ? set : clear;
 }
 inline const char* YesNo(uint32_t value, int bit) { return BitWord(value, bit, "Y", "N"); }
+
+// Each pair as label and value, one per line, no line feed after the last. A
+// label gets ": " after it unless it ends in ":" (one blank) or a blank
+// (nothing); a pair with an empty label writes only its line feed. Returns the stream.
+std::ostream& PrintLabelValuePairs(std::ostream& stream, const VYXLabelValuePairs& pairs);
 
 // The texts joined by ", ".
 std::string JoinTexts(const std::vector<std::string>& texts);
