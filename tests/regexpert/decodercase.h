@@ -4,6 +4,8 @@
 // One row of a decoder table: the decoder called as the registry calls it,
 // with a register, a value and the device whose capabilities it may ask.
 
+#include <gtest/gtest.h>
+
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -21,10 +23,14 @@ struct DeviceDecodeCase {
 
 inline std::string DecodeOf(const DeviceDecodeCase& c) { return (*c.decoder)(c.reg, c.value, c.device); }
 
-struct DeviceDecodeCaseName {
-    template <class Info>
-    std::string operator()(const Info& info) const { return info.param.name; }
-};
+// Every row of the table, each failure named by its row.
+template <size_t N>
+void ExpectDecodes(const DeviceDecodeCase (&cases)[N]) {
+    for (const DeviceDecodeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.want, DecodeOf(c));
+    }
+}
 
 // The text with each (from, to) swapped once; a from that is not there leaves
 // "<missing: from>" so that the case fails instead of passing on the old text.

@@ -147,13 +147,11 @@ const DeviceDecodeCase kCases[] = {
     {"no_bob_audio_control", &gBOBAudioControl, 13956, 0x0321, kWithoutBOB, kNoBOB},
     {"no_bob_unknown_device", &gBOBStatus, 13952, 0, kAny, kNoBOB},
 };
-class AudioDecoders : public ::testing::TestWithParam<DeviceDecodeCase> {};
-TEST_P(AudioDecoders, GiveTheirText) { EXPECT_EQ(GetParam().want, DecodeOf(GetParam())); }
-INSTANTIATE_TEST_SUITE_P(RegisterExpert, AudioDecoders, ::testing::ValuesIn(kCases), DeviceDecodeCaseName());
-
-TEST(AudioDecoders, DevicesHaveTheCapabilitiesTheCasesAssume) {
-    EXPECT_TRUE(QRX4DeviceSupportsBreakoutBoard(kWithBOB));
-    EXPECT_FALSE(QRX4DeviceSupportsBreakoutBoard(kWithoutBOB));
+TEST(AudioDecoders, GiveTheirTextOnDevicesWithAndWithoutTheirFeatures) {
+    // The rows rely on these devices having, or lacking, what the decoders ask.
+    ASSERT_TRUE(QRX4DeviceSupportsBreakoutBoard(kWithBOB));
+    ASSERT_FALSE(QRX4DeviceSupportsBreakoutBoard(kWithoutBOB));
+    ExpectDecodes(kCases);
 }
 
 }  // namespace

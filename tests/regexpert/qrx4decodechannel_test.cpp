@@ -92,16 +92,14 @@ const DeviceDecodeCase kCases[] = {
     {"xfer_rate_all_set_is_signed", &gDMAXferRate, 10000, 0xFFFFFFFF, kAny, "-1 [MB/sec] [kB/ms] [B/us]"},
     {"xfer_rate", &gDMAXferRate, 10000, 1234, kAny, "1234 [MB/sec] [kB/ms] [B/us]"},
 };
-class ChannelDecoders : public ::testing::TestWithParam<DeviceDecodeCase> {};
-TEST_P(ChannelDecoders, GiveTheirText) { EXPECT_EQ(GetParam().want, DecodeOf(GetParam())); }
-INSTANTIATE_TEST_SUITE_P(RegisterExpert, ChannelDecoders, ::testing::ValuesIn(kCases), DeviceDecodeCaseName());
-
-TEST(ChannelDecoders, DevicesHaveTheCapabilitiesTheCasesAssume) {
-    EXPECT_TRUE(QRX4DeviceSupportsFrameSizeOverride(kWithOverride));
-    EXPECT_FALSE(QRX4DeviceSupportsFrameSizeOverride(kWithoutOverride));
-    EXPECT_EQ(2u, QRX4DeviceUpDownConverterCount(kWithConverter));
-    EXPECT_EQ(1u, QRX4DeviceUpDownConverterCount(DEVICE_ID_OVRA3G));
-    EXPECT_EQ(0u, QRX4DeviceUpDownConverterCount(kWithoutConverter));
+TEST(ChannelDecoders, GiveTheirTextOnDevicesWithAndWithoutTheirFeatures) {
+    // The rows rely on these devices having, or lacking, what the decoders ask.
+    ASSERT_TRUE(QRX4DeviceSupportsFrameSizeOverride(kWithOverride));
+    ASSERT_FALSE(QRX4DeviceSupportsFrameSizeOverride(kWithoutOverride));
+    ASSERT_EQ(2u, QRX4DeviceUpDownConverterCount(kWithConverter));
+    ASSERT_EQ(1u, QRX4DeviceUpDownConverterCount(DEVICE_ID_OVRA3G));
+    ASSERT_EQ(0u, QRX4DeviceUpDownConverterCount(kWithoutConverter));
+    ExpectDecodes(kCases);
 }
 
 }  // namespace

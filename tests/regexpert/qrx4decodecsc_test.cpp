@@ -77,9 +77,7 @@ const DeviceDecodeCase kCases[] = {
     {"offset_3_empty", &gEnhancedOffset, kECSC1 + 3, 0xFFFFFFFF, kAny, ""},
     {"offset_14_empty", &gEnhancedOffset, kECSC1 + 14, 0xFFFFFFFF, kAny, ""},
 };
-class CSCDecoders : public ::testing::TestWithParam<DeviceDecodeCase> {};
-TEST_P(CSCDecoders, GiveTheirText) { EXPECT_EQ(GetParam().want, DecodeOf(GetParam())); }
-INSTANTIATE_TEST_SUITE_P(RegisterExpert, CSCDecoders, ::testing::ValuesIn(kCases), DeviceDecodeCaseName());
+TEST(CSCDecoders, GiveTheirText) { ExpectDecodes(kCases); }
 
 struct FixedCase {
     const char* name;
@@ -99,9 +97,11 @@ const FixedCase kFixedCases[] = {
     {"s2x15_smallest_step", SignedFixed2x15ToString, 1, "0.0000305176"},
     {"s2x15_bits_above_sign_ignored", SignedFixed2x15ToString, 0xFFFC8000, "1.0000000000"},
 };
-class SignedFixed : public ::testing::TestWithParam<FixedCase> {};
-TEST_P(SignedFixed, IsSignAndMagnitudeWithoutBlanks) { EXPECT_EQ(GetParam().want, GetParam().format(GetParam().raw)); }
-INSTANTIATE_TEST_SUITE_P(RegisterExpert, SignedFixed, ::testing::ValuesIn(kFixedCases),
-                         [](const auto& tc) { return std::string(tc.param.name); });
+TEST(SignedFixed, IsSignAndMagnitudeWithoutBlanks) {
+    for (const FixedCase& c : kFixedCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.want, c.format(c.raw));
+    }
+}
 
 }  // namespace

@@ -110,15 +110,13 @@ const DeviceDecodeCase kCases[] = {
     {"rp188_not_received_ltc_bypass_off", &gRP188, 64, 0x00460000, kAny,
      "RP188: No RP-188 received +LTC\nBypass: Disabled\nFilter: 00\nDBB: 00 00"},
 };
-class FrameStoreDecoders : public ::testing::TestWithParam<DeviceDecodeCase> {};
-TEST_P(FrameStoreDecoders, GiveTheirText) { EXPECT_EQ(GetParam().want, DecodeOf(GetParam())); }
-INSTANTIATE_TEST_SUITE_P(RegisterExpert, FrameStoreDecoders, ::testing::ValuesIn(kCases), DeviceDecodeCaseName());
-
-TEST(FrameStoreDecoders, DevicesHaveTheCapabilitiesTheCasesAssume) {
-    EXPECT_TRUE(QRX4DeviceHasIDSwitchLEDsAndFan(kWithFan));
-    EXPECT_FALSE(QRX4DeviceHasIDSwitchLEDsAndFan(kWithoutFan));
-    EXPECT_TRUE(QRX4DeviceHasSDIBypassRelays(kWithRelays));
-    EXPECT_FALSE(QRX4DeviceHasSDIBypassRelays(kWithoutRelays));
+TEST(FrameStoreDecoders, GiveTheirTextOnDevicesWithAndWithoutTheirFeatures) {
+    // The rows rely on these devices having, or lacking, what the decoders ask.
+    ASSERT_TRUE(QRX4DeviceHasIDSwitchLEDsAndFan(kWithFan));
+    ASSERT_FALSE(QRX4DeviceHasIDSwitchLEDsAndFan(kWithoutFan));
+    ASSERT_TRUE(QRX4DeviceHasSDIBypassRelays(kWithRelays));
+    ASSERT_FALSE(QRX4DeviceHasSDIBypassRelays(kWithoutRelays));
+    ExpectDecodes(kCases);
 }
 
 }  // namespace

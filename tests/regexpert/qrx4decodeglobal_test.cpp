@@ -113,8 +113,6 @@ const DeviceDecodeCase kCases[] = {
     {"fourcc_high_and_edges", &gFourCC, 10000, 0x80FF207E, kAny, "'?\? ~'"},
     {"fourcc_delete_and_unit_separator", &gFourCC, 10000, 0x7F1F4142, kAny, "'?\?AB'"},
 };
-class GlobalDecoders : public ::testing::TestWithParam<DeviceDecodeCase> {};
-TEST_P(GlobalDecoders, GiveTheirText) { EXPECT_EQ(GetParam().want, DecodeOf(GetParam())); }
-INSTANTIATE_TEST_SUITE_P(RegisterExpert, GlobalDecoders, ::testing::ValuesIn(kCases), DeviceDecodeCaseName());
+TEST(GlobalDecoders, GiveTheirText) { ExpectDecodes(kCases); }
 
 }  // namespace

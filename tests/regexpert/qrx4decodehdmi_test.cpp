@@ -129,25 +129,23 @@ const DeviceDecodeCase kCases[] = {
     {"hdr_primary_register_329_empty", &gHDRPrimary, 329, 1000, kHDMIv2, ""},
     {"hdr_primary_without_hdr", &gHDRPrimary, 330, 50000, kHDMIv0, ""},
 };
-class HDMIDecoders : public ::testing::TestWithParam<DeviceDecodeCase> {};
-TEST_P(HDMIDecoders, GiveTheirText) { EXPECT_EQ(GetParam().want, DecodeOf(GetParam())); }
-INSTANTIATE_TEST_SUITE_P(RegisterExpert, HDMIDecoders, ::testing::ValuesIn(kCases), DeviceDecodeCaseName());
-
-TEST(HDMIDecoders, DevicesHaveTheCapabilitiesTheCasesAssume) {
-    EXPECT_EQ(0u, QRX4DeviceHDMIVersion(kHDMIv0));
-    EXPECT_EQ(1u, QRX4DeviceHDMIVersion(kHDMIv1));
-    EXPECT_EQ(2u, QRX4DeviceHDMIVersion(kHDMIv2));
-    EXPECT_EQ(2u, QRX4DeviceHDMIVersion(kHDMIv2InOut));
-    EXPECT_EQ(5u, QRX4DeviceHDMIVersion(kHDMIv5));
-    EXPECT_FALSE(QRX4DeviceSupportsHDMIHDROut(kHDMIv0));
-    EXPECT_TRUE(QRX4DeviceSupportsHDMIHDROut(kHDMIv2));
-    EXPECT_EQ(0u, QRX4DeviceHDMIVideoInputCount(kHDMIv0));
-    EXPECT_NE(0u, QRX4DeviceHDMIVideoInputCount(kHDMIv1));
-    EXPECT_NE(0u, QRX4DeviceHDMIVideoOutputCount(kHDMIv1));
-    EXPECT_EQ(0u, QRX4DeviceHDMIVideoInputCount(kHDMIv2));
-    EXPECT_NE(0u, QRX4DeviceHDMIVideoOutputCount(kHDMIv2));
-    EXPECT_NE(0u, QRX4DeviceHDMIVideoInputCount(kHDMIv2InOut));
-    EXPECT_NE(0u, QRX4DeviceHDMIVideoOutputCount(kHDMIv2InOut));
+TEST(HDMIDecoders, GiveTheirTextOnDevicesWithAndWithoutTheirFeatures) {
+    // The rows rely on these devices having, or lacking, what the decoders ask.
+    ASSERT_EQ(0u, QRX4DeviceHDMIVersion(kHDMIv0));
+    ASSERT_EQ(1u, QRX4DeviceHDMIVersion(kHDMIv1));
+    ASSERT_EQ(2u, QRX4DeviceHDMIVersion(kHDMIv2));
+    ASSERT_EQ(2u, QRX4DeviceHDMIVersion(kHDMIv2InOut));
+    ASSERT_EQ(5u, QRX4DeviceHDMIVersion(kHDMIv5));
+    ASSERT_FALSE(QRX4DeviceSupportsHDMIHDROut(kHDMIv0));
+    ASSERT_TRUE(QRX4DeviceSupportsHDMIHDROut(kHDMIv2));
+    ASSERT_EQ(0u, QRX4DeviceHDMIVideoInputCount(kHDMIv0));
+    ASSERT_NE(0u, QRX4DeviceHDMIVideoInputCount(kHDMIv1));
+    ASSERT_NE(0u, QRX4DeviceHDMIVideoOutputCount(kHDMIv1));
+    ASSERT_EQ(0u, QRX4DeviceHDMIVideoInputCount(kHDMIv2));
+    ASSERT_NE(0u, QRX4DeviceHDMIVideoOutputCount(kHDMIv2));
+    ASSERT_NE(0u, QRX4DeviceHDMIVideoInputCount(kHDMIv2InOut));
+    ASSERT_NE(0u, QRX4DeviceHDMIVideoOutputCount(kHDMIv2InOut));
+    ExpectDecodes(kCases);
 }
 
 }  // namespace

@@ -120,17 +120,15 @@ const DeviceDecodeCase kCases[] = {
      "(Register data relevant for V2 LUT, this device has V0LUT)"},
     {"lut_v2_on_v1_device", &gLUTV2, 69, 0, kLUTv1, "(Register data relevant for V2 LUT, this device has V1LUT)"},
 };
-class InputDecoders : public ::testing::TestWithParam<DeviceDecodeCase> {};
-TEST_P(InputDecoders, GiveTheirText) { EXPECT_EQ(GetParam().want, DecodeOf(GetParam())); }
-INSTANTIATE_TEST_SUITE_P(RegisterExpert, InputDecoders, ::testing::ValuesIn(kCases), DeviceDecodeCaseName());
-
-TEST(InputDecoders, DevicesHaveTheCapabilitiesTheCasesAssume) {
-    EXPECT_TRUE(QRX4DeviceHasIDSwitchLEDsAndFan(kWithSwitches));
-    EXPECT_TRUE(QRX4DeviceHasIDSwitchLEDsAndFan(kWithLEDs));
-    EXPECT_FALSE(QRX4DeviceHasIDSwitchLEDsAndFan(kWithoutSwitches));
-    EXPECT_EQ(0u, QRX4DeviceLUTVersion(kLUTv0));
-    EXPECT_EQ(1u, QRX4DeviceLUTVersion(kLUTv1));
-    EXPECT_EQ(2u, QRX4DeviceLUTVersion(kLUTv2));
+TEST(InputDecoders, GiveTheirTextOnDevicesWithAndWithoutTheirFeatures) {
+    // The rows rely on these devices having, or lacking, what the decoders ask.
+    ASSERT_TRUE(QRX4DeviceHasIDSwitchLEDsAndFan(kWithSwitches));
+    ASSERT_TRUE(QRX4DeviceHasIDSwitchLEDsAndFan(kWithLEDs));
+    ASSERT_FALSE(QRX4DeviceHasIDSwitchLEDsAndFan(kWithoutSwitches));
+    ASSERT_EQ(0u, QRX4DeviceLUTVersion(kLUTv0));
+    ASSERT_EQ(1u, QRX4DeviceLUTVersion(kLUTv1));
+    ASSERT_EQ(2u, QRX4DeviceLUTVersion(kLUTv2));
+    ExpectDecodes(kCases);
 }
 
 // A version-1 1080p identifier, its bytes as transmitted and as received.
@@ -163,14 +161,14 @@ const PairsCase kPairsCases[] = {
     {"empty_label_last_no_line_feed_after", {{"A", "1"}, {"", "x"}}, "A: 1\n"},
     {"empty_value", {{"A", ""}, {"B:", ""}}, "A: \nB: "},
 };
-class LabelValuePairs : public ::testing::TestWithParam<PairsCase> {};
-TEST_P(LabelValuePairs, WriteOnePairPerLine) {
-    std::ostringstream os;
-    std::ostream& returned = PrintLabelValuePairs(os, GetParam().pairs);
-    EXPECT_EQ(&os, &returned);
-    EXPECT_EQ(GetParam().want, os.str());
+TEST(LabelValuePairs, WriteOnePairPerLine) {
+    for (const PairsCase& c : kPairsCases) {
+        SCOPED_TRACE(c.name);
+        std::ostringstream os;
+        std::ostream& returned = PrintLabelValuePairs(os, c.pairs);
+        EXPECT_EQ(&os, &returned);
+        EXPECT_EQ(c.want, os.str());
+    }
 }
-INSTANTIATE_TEST_SUITE_P(RegisterExpert, LabelValuePairs, ::testing::ValuesIn(kPairsCases),
-                         [](const auto& tc) { return std::string(tc.param.name); });
 
 }  // namespace

@@ -105,36 +105,34 @@ const DeviceDecodeCase kCases[] = {
      "SDI 5: Output/Transmit"},
     {"transmit_not_bidirectional", &gTransmit, 256, 0xFFFFFFFF, kNotBidirectional, "(Bi-directional SDI not supported)"},
 };
-class SDIDecoders : public ::testing::TestWithParam<DeviceDecodeCase> {};
-TEST_P(SDIDecoders, GiveTheirText) { EXPECT_EQ(GetParam().want, DecodeOf(GetParam())); }
-INSTANTIATE_TEST_SUITE_P(RegisterExpert, SDIDecoders, ::testing::ValuesIn(kCases), DeviceDecodeCaseName());
-
-TEST(SDIDecoders, DevicesHaveTheCapabilitiesTheCasesAssume) {
-    EXPECT_EQ(4u, QRX4DeviceSDIVideoInputCount(kFull4));
-    EXPECT_TRUE(QRX4DeviceSupports12GSDI(kFull4));
-    EXPECT_TRUE(QRX4DeviceSupports3GLevelConversion(kFull4));
-    EXPECT_TRUE(QRX4DeviceSupports2SI(kFull4));
-    EXPECT_EQ(4u, QRX4DeviceSDIVideoInputCount(kNo12G4));
-    EXPECT_FALSE(QRX4DeviceSupports12GSDI(kNo12G4));
-    EXPECT_TRUE(QRX4DeviceSupports3GLevelConversion(kNo12G4));
-    EXPECT_TRUE(QRX4DeviceSupports2SI(kNo12G4));
-    EXPECT_EQ(4u, QRX4DeviceSDIVideoInputCount(kPlain4));
-    EXPECT_FALSE(QRX4DeviceSupports12GSDI(kPlain4));
-    EXPECT_FALSE(QRX4DeviceSupports3GLevelConversion(kPlain4));
-    EXPECT_FALSE(QRX4DeviceSupports2SI(kPlain4));
-    EXPECT_EQ(8u, QRX4DeviceSDIVideoInputCount(kEight));
-    EXPECT_EQ(8u, QRX4DeviceSDIVideoOutputCount(kEight));
-    EXPECT_TRUE(QRX4DeviceSupports2SI(kEight));
-    EXPECT_FALSE(QRX4DeviceSupports12GSDI(kEight));
-    EXPECT_TRUE(QRX4DeviceHasBiDirectionalSDI(kEight));
-    EXPECT_TRUE(QRX4DeviceSupportsSDIErrorChecks(kEight));
-    EXPECT_FALSE(QRX4DeviceSupportsSDIErrorChecks(kNoErrorChecks));
-    EXPECT_EQ(2u, QRX4DeviceSDIVideoInputCount(kTwoInputs));
-    EXPECT_EQ(0u, QRX4DeviceSDIVideoInputCount(kNoInputs));
-    EXPECT_TRUE(QRX4DeviceHasBiDirectionalSDI(kFourInFiveOut));
-    EXPECT_EQ(4u, QRX4DeviceSDIVideoInputCount(kFourInFiveOut));
-    EXPECT_EQ(5u, QRX4DeviceSDIVideoOutputCount(kFourInFiveOut));
-    EXPECT_FALSE(QRX4DeviceHasBiDirectionalSDI(kNotBidirectional));
+TEST(SDIDecoders, GiveTheirTextOnDevicesWithAndWithoutTheirFeatures) {
+    // The rows rely on these devices having, or lacking, what the decoders ask.
+    ASSERT_EQ(4u, QRX4DeviceSDIVideoInputCount(kFull4));
+    ASSERT_TRUE(QRX4DeviceSupports12GSDI(kFull4));
+    ASSERT_TRUE(QRX4DeviceSupports3GLevelConversion(kFull4));
+    ASSERT_TRUE(QRX4DeviceSupports2SI(kFull4));
+    ASSERT_EQ(4u, QRX4DeviceSDIVideoInputCount(kNo12G4));
+    ASSERT_FALSE(QRX4DeviceSupports12GSDI(kNo12G4));
+    ASSERT_TRUE(QRX4DeviceSupports3GLevelConversion(kNo12G4));
+    ASSERT_TRUE(QRX4DeviceSupports2SI(kNo12G4));
+    ASSERT_EQ(4u, QRX4DeviceSDIVideoInputCount(kPlain4));
+    ASSERT_FALSE(QRX4DeviceSupports12GSDI(kPlain4));
+    ASSERT_FALSE(QRX4DeviceSupports3GLevelConversion(kPlain4));
+    ASSERT_FALSE(QRX4DeviceSupports2SI(kPlain4));
+    ASSERT_EQ(8u, QRX4DeviceSDIVideoInputCount(kEight));
+    ASSERT_EQ(8u, QRX4DeviceSDIVideoOutputCount(kEight));
+    ASSERT_TRUE(QRX4DeviceSupports2SI(kEight));
+    ASSERT_FALSE(QRX4DeviceSupports12GSDI(kEight));
+    ASSERT_TRUE(QRX4DeviceHasBiDirectionalSDI(kEight));
+    ASSERT_TRUE(QRX4DeviceSupportsSDIErrorChecks(kEight));
+    ASSERT_FALSE(QRX4DeviceSupportsSDIErrorChecks(kNoErrorChecks));
+    ASSERT_EQ(2u, QRX4DeviceSDIVideoInputCount(kTwoInputs));
+    ASSERT_EQ(0u, QRX4DeviceSDIVideoInputCount(kNoInputs));
+    ASSERT_TRUE(QRX4DeviceHasBiDirectionalSDI(kFourInFiveOut));
+    ASSERT_EQ(4u, QRX4DeviceSDIVideoInputCount(kFourInFiveOut));
+    ASSERT_EQ(5u, QRX4DeviceSDIVideoOutputCount(kFourInFiveOut));
+    ASSERT_FALSE(QRX4DeviceHasBiDirectionalSDI(kNotBidirectional));
+    ExpectDecodes(kCases);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@ target_sources(regexpert_tests PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/../qrx4decodeinput_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../qrx4decodeframestore_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../qrx4decodesdi_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../qrx4decodestatus_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/base/debugviewer.cpp
 )
 target_link_libraries(regexpert_tests PRIVATE vyxqrx4)
