@@ -1,16 +1,121 @@
-// Decoders of the colour-space converters.
-// Not decoded yet: each text stays empty, as the base decoder's.
+// Decoders of the classic and the enhanced colour-space converters.
 
 #include "vyxqrx4/src/regexpert/qrx4registerexpert.h"
 
-std::string RegisterExpert::DecodeEnhancedCSCMode::operator()(uint32_t, uint32_t, QRX4DeviceID) const { return std::string(); }
+#include <sstream>
 
-std::string RegisterExpert::DecodeEnhancedCSCOffset::operator()(uint32_t, uint32_t, QRX4DeviceID) const { return std::string(); }
+#include "vyxqrx4/src/regexpert/qrx4decoderformatters.h"
 
-std::string RegisterExpert::DecodeEnhancedCSCKeyMode::operator()(uint32_t, uint32_t, QRX4DeviceID) const { return std::string(); }
+namespace {
 
-std::string RegisterExpert::DecodeEnhancedCSCCoefficient::operator()(uint32_t, uint32_t, QRX4DeviceID) const { return std::string(); }
+// Coefficient registers of the eight classic converters.
+const uint32_t kCoeff34Regs[8] = {143, 148, 292, 297, 348, 461, 466, 471};
+const uint32_t kCoeff78Regs[8] = {145, 150, 294, 299, 350, 463, 468, 473};
+const uint32_t kCoeff910Regs[8] = {146, 151, 295, 300, 351, 464, 469, 474};
 
-std::string RegisterExpert::DecodeCSCoeff1234::operator()(uint32_t, uint32_t, QRX4DeviceID) const { return std::string(); }
+const char* const kFilterSelect[4] = {"Full", "Simple", "None", "?"};
+const char* const kEdgeControl[2] = {"black", "extended pixels"};
+const char* const kPixelFormat[4] = {"RGB 4:4:4", "YCbCr 4:4:4", "YCbCr 4:2:2", "?"};
+const char* const kKeySource[2] = {"Key Input", "Video Y Input"};
+const char* const kKeyRange[2] = {"Full Range", "SMPTE Range"};
+const char* const kCoefficientNames[9] = {"A0", "A1", "A2", "B0", "B1", "B2", "C0", "C1", "C2"};
 
-std::string RegisterExpert::DecodeCSCoeff567890::operator()(uint32_t, uint32_t, QRX4DeviceID) const { return std::string(); }
+bool IsOneOf(uint32_t regNum, const uint32_t (&regs)[8]) {
+    for (uint32_t r : regs)
+        if (r == regNum)
+            return true;
+    return false;
+}
+
+// The odd coefficient takes bits 11-12 into its two lowest bits.
+uint32_t FirstCoefficient(uint32_t value) { return (value & 0x7FF) | ((value >> 11) & 3); }
+uint32_t SecondCoefficient(uint32_t value) { return (value >> 14) & 0x1FFF; }
+
+std::string CoefficientPair(uint32_t n, uint32_t value) {
+    std::ostringstream os;
+    os << "Coefficient" << n << ": " << Hex0x(FirstCoefficient(value), 4) << "\n"
+       << "Coefficient" << n + 1 << ": " << Hex0x(SecondCoefficient(value), 4);
+    return os.str();
+}
+
+// One offset field: the 12-bit and the 10-bit reading of a 16-bit half.
+std::string OffsetField(const char* label, uint32_t half, bool signedKey) {
+    const std::string wide = signedKey ? SignedFixed13x2ToString(half) : Offset12BitToString(half);
+    const std::string narrow = signedKey ? SignedFixed11x4ToString(half) : Offset10BitToString(half);
+    return std::string(label) + wide + " (12-bit), " + narrow + " (10-bit)";
+}
+
+}  // namespace
+
+std::string RegisterExpert::DecodeCSCoeff1234::operator()(uint32_t regNum, uint32_t value, QRX4DeviceID) const {
+    std::ostringstream os;
+    const uint32_t n = IsOneOf(regNum, kCoeff34Regs) ? 3 : 1;
+    if (n == 1) {
+        os << "Video Key Sync Status: " << BitWord(value, 28, "SyncFail", "OK") << "\n"
+           << "Make Alpha From Key Input: " << BitWord(value, 29, "Enabled", "Disabled") << "\n"
+           << "Matrix Select: " << BitWord(value, 30, "Rec601", "Rec709") << "\n"
+           << "Use Custom Coeffs: " << YesNo(value, 31) << "\n";
+    } else {
+        os << "RGB Range: " << BitWord(value, 31, "SMPTE (0x040-0x3C0)", "Full (0x000-0x3FF)") << "\n";
+    }
+    os << CoefficientPair(n, value);
+    return os.str();
+}
+
+std::string RegisterExpert::DecodeCSCoeff567890::operator()(uint32_t regNum, uint32_t value, QRX4DeviceID) const {
+    const uint32_t n = IsOneOf(regNum, kCoeff78Regs) ? 7 : IsOneOf(regNum, kCoeff910Regs) ? 9 : 5;
+    return CoefficientPair(n, value);
+}
+
+std::string RegisterExpert::DecodeEnhancedCSCMode::operator()(uint32_t, uint32_t value, QRX4DeviceID) const {
+    std::ostringstream os;
+    os << "Filter select: " << kFilterSelect[(value >> 12) & 3] << "\n"
+       << "Filter edge control: Filter to " << kEdgeControl[(value >> 8) & 1] << "\n"
+       << "Output pixel format: " << kPixelFormat[(value >> 4) & 3] << "\n"
+       << "Input pixel format: " << kPixelFormat[value & 3];
+    return os.str();
+}
+
+std::string RegisterExpert::DecodeEnhancedCSCKeyMode::operator()(uint32_t, uint32_t value, QRX4DeviceID) const {
+    std::ostringstream os;
+    os << "Key Source Select: " << kKeySource[value & 1] << "\n"
+       << "Key Output Range: " << kKeyRange[(value >> 4) & 1];
+    return os.str();
+}
+
+std::string RegisterExpert::DecodeEnhancedCSCCoefficient::operator()(uint32_t regNum, uint32_t value,
+                                                                     QRX4DeviceID) const {
+    const uint32_t offset = regNum & 0x1F;
+    if (offset >= 3 && offset <= 11) {
+        const uint32_t raw = (value >> 9) & 0x3FFFF;
+        return std::string(kCoefficientNames[offset - 3]) + " coefficient: " + SignedFixed2x15ToString(raw) + " (" +
+               Hex0x(raw, 8) + ")";
+    }
+    if (offset == 16) {
+        const uint32_t raw = (value >> 4) & 0x1FFFFFF;
+        return "Key gain: " + SignedFixed12x12ToString(raw) + " (" + HexDigits(raw, 8) + ")";
+    }
+    return std::string();
+}
+
+std::string RegisterExpert::DecodeEnhancedCSCOffset::operator()(uint32_t regNum, uint32_t value, QRX4DeviceID) const {
+    const uint32_t lo = value & 0xFFFF;
+    const uint32_t hi = value >> 16;
+    switch (regNum & 0x1F) {
+    case 1:
+        return OffsetField("Component 0 input offset: ", lo, false) + "\n" +
+               OffsetField("Component 1 input offset: ", hi, false);
+    case 2:
+        return OffsetField("Component 2 input offset: ", lo, false);
+    case 12:
+        return OffsetField("Component A output offset: ", lo, false) + "\n" +
+               OffsetField("Component B output offset: ", hi, false);
+    case 13:
+        return OffsetField("Component C output offset: ", lo, false);
+    case 15:
+        // Only the key input offset is signed.
+        return OffsetField("Key input offset: ", lo, true) + "\n" + OffsetField("Key output offset: ", hi, false);
+    default:
+        return std::string();
+    }
+}

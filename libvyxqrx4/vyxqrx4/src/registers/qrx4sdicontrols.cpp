@@ -12,8 +12,6 @@ const uint32_t kRegSysmonVccIntDieTemp = 119;
 const uint32_t kRegSDIOut3Control = 169;
 const uint32_t kRegSDIWatchdogControlStatus = 310;
 const uint32_t kRegSDIWatchdogTimeout = 311;
-const uint32_t kRegSDIWatchdogKick1 = 312;
-const uint32_t kRegSDIWatchdogKick2 = 313;
 const uint32_t kRegDC1 = 354;
 
 const uint32_t kFeature3GLevelConversion = 4;
