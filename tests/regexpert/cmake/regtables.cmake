@@ -1,0 +1,4 @@
+# The register expert's register tables, checked on a registry of each suite's own.
+target_sources(regexpert_tests PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/../qrx4regtablebasic_test.cpp
+)
