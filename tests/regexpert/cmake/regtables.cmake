@@ -1,4 +1,5 @@
 # The register expert's register tables, checked on a registry of each suite's own.
 target_sources(regexpert_tests PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/../qrx4regtablebasic_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../qrx4regtableanc_test.cpp
 )
