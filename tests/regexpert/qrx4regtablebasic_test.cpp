@@ -8,10 +8,7 @@ namespace {
 
 class BasicTable : public RegTableTest {};
 
-struct ClassListCase {
-    uint32_t reg;
-    const char* classes;  // short names, one a pair
-};
+using ClassListCase = RegTableTest::ClassCase;
 // Every register of the basic table with every class it ends up in.
 const ClassListCase kBasicClassLists[] = {
     {0, "Channel1"}, {267, "Channel1"}, {108, "Channel1"},
@@ -107,10 +104,7 @@ TEST_F(BasicTable, RegistersAboveTheNameTableAreNamedByTheirRows) {
 
 TEST_F(BasicTable, RowsCarryTheirDecoders) {
     const RegisterExpert& e = X();
-    const struct {
-        uint32_t reg;
-        const RegisterExpert::Decoder& decoder;
-    } rows[] = {
+    ExpectDecoders({
         {0, e.mDecodeGlobalControlReg},   {267, e.mDecodeGlobalControl2},     {108, e.mDecodeGlobalControl3},
         {383, e.mDecodeGlobalControlChanReg}, {396, e.mDecodeChannelControlReg}, {477, e.mDecodeSDIOutputControl},
         {166, e.mDecodeChannelControlExtReg}, {50, e.mDecodeBoardID},       {195, e.mDecodeFWUserID},
@@ -121,9 +115,7 @@ TEST_F(BasicTable, RowsCarryTheirDecoders) {
         {119, e.mDecodeSysmonVccIntDieTemp}, {256, e.mDecodeSDITransmitCtrl}, {131, e.mDecodeConversionCtrl},
         {310, e.mDecodeRelayCtrlStat},    {311, e.mDecodeWatchdogTimeout},    {313, e.mDecodeWatchdogKick},
         {262176, e.mDecodeIDSwitchStatus}, {262145, e.mDecodePWMFanControl},  {262177, e.mDecodePWMFanMonitor},
-    };
-    for (const auto& r : rows)
-        EXPECT_TRUE(DecodedBy(r.reg, r.decoder));
+    });
 }
 
 TEST_F(BasicTable, FramePointersHaveTheEmptyDefaultDecoder) {

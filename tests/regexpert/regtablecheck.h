@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <set>
 #include <sstream>
 #include <string>
@@ -14,6 +15,20 @@
 // A registry built whole for one test suite, so its maps can be read; it is
 // gone before the next suite, which keeps the lifetime counts other suites see.
 class RegTableTest : public ::testing::Test {
+public:
+    struct DecoderCase {
+        uint32_t reg;
+        const RegisterExpert::Decoder& decoder;
+    };
+    struct NameCase {
+        uint32_t reg;
+        const char* name;
+    };
+    struct ClassCase {
+        uint32_t reg;
+        const char* classes;  // short names, one a pair
+    };
+
 protected:
     static void SetUpTestSuite() { sExpert = new RegisterExpert; }
     static void TearDownTestSuite() {
@@ -88,6 +103,19 @@ protected:
             if (!X().LookupDisplayValue(reg, value, kProbeDevice).empty())
                 return ::testing::AssertionFailure() << "reg " << reg << " decodes value " << value;
         return ::testing::AssertionSuccess();
+    }
+
+    static void ExpectDecoders(std::initializer_list<DecoderCase> rows) {
+        for (const DecoderCase& r : rows)
+            EXPECT_TRUE(DecodedBy(r.reg, r.decoder));
+    }
+    static void ExpectNames(std::initializer_list<NameCase> rows) {
+        for (const NameCase& r : rows)
+            EXPECT_EQ(r.name, Name(r.reg)) << "reg " << r.reg;
+    }
+    static void ExpectClasses(std::initializer_list<ClassCase> rows) {
+        for (const ClassCase& r : rows)
+            EXPECT_EQ(Classes(r.classes), ClassesOf(r.reg)) << "reg " << r.reg;
     }
 
 private:
