@@ -205,7 +205,7 @@ struct NameCase {
 const NameCase kNameCases[] = {
     {"named_by_table", 0, "kRegGlobalControl"},
     {"last_table_register", 511, "kRegReserved511"},
-    {"512_in_decimal", 512, "Reg 512"},
+    {"512_named_by_the_lut_table", 512, "kRegLUTRed000"},
     {"unnamed_in_four_hex_digits", 2054, "Reg 0x0806"},
     {"last_four_digit", 65535, "Reg 0xFFFF"},
     {"first_eight_digit", 65536, "Reg 0x00010000"},
