@@ -7,4 +7,5 @@ target_sources(regexpert_tests PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/../qrx4regtablehdmi_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../qrx4regtablemixer_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../qrx4regtabletimecode_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../qrx4regtablevirtual_test.cpp
 )
