@@ -28,7 +28,7 @@ TEST(QRX4SetRegistersMessage, LayoutHoldsRecordsInListOrder) {
 TEST(QRX4SetRegistersMessage, TextListsExactlyTheFailedRecords) {
     QRX4RegisterRecords list;
     for (uint32_t i = 0; i < 10; ++i)
-        list.push_back({600 + i, i});
+        list.push_back({0x50000 + i, i});  // numbers no table names
     QRX4SetRegistersMessage m(list);
     uint16_t* bad = static_cast<uint16_t*>(m.outBadRegIndexes.GetHostPointer());
     bad[0] = 7;
@@ -39,7 +39,7 @@ TEST(QRX4SetRegistersMessage, TextListsExactlyTheFailedRecords) {
     EXPECT_EQ(0u, text.find("[QRX4regW v0 vers=0 sz=104]: numRegs=10 inRegInfos=0X")) << text;
     EXPECT_NE(std::string::npos, text.find(" numFailures=1 outBadRegIndexes=0X"));
     EXPECT_NE(std::string::npos, text.find(": [qrx4 rawVers=0x04410129 clientSDK=17.1.0.297]\n"));
-    EXPECT_NE(std::string::npos, text.find("\nFailure 0:\t[Reg 0x025F|607: val=0x00000007]\n"));
+    EXPECT_NE(std::string::npos, text.find("\nFailure 0:\t[Reg 0x00050007|327687: val=0x00000007]\n"));
     EXPECT_EQ(std::string::npos, text.find("Failure 1"));
 }
 

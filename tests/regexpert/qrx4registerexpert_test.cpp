@@ -14,6 +14,9 @@
 
 namespace {
 
+// Numbers no table defines: the define operations' rules show on them alone.
+const uint32_t kFree = 0x50000;
+
 // A registry of the test's own: the define operations' rules show on it
 // without touching the shared instance.
 class Registry : public ::testing::Test {
@@ -31,19 +34,19 @@ protected:
 };
 
 TEST_F(Registry, FirstNameStaysAndOnlyItsLowerCaseFormIsKept) {
-    expert.AddRegisterName(600, "kRegFirstName");
-    expert.AddRegisterName(600, "kRegSecondName");
-    EXPECT_EQ("kRegFirstName", expert.LookupDisplayName(600));
+    expert.AddRegisterName(kFree, "kRegFirstName");
+    expert.AddRegisterName(kFree, "kRegSecondName");
+    EXPECT_EQ("kRegFirstName", expert.LookupDisplayName(kFree));
     EXPECT_EQ(1u, LowerNames("kregfirstname"));
     EXPECT_EQ(0u, LowerNames("kregsecondname"));
     EXPECT_EQ(0u, LowerNames("kRegFirstName"));
 }
 
 TEST_F(Registry, EmptyNameLeavesRegisterUnnamedForALaterName) {
-    expert.AddRegisterName(600, "");
-    EXPECT_EQ("Reg 0x0258", expert.LookupDisplayName(600));
-    expert.AddRegisterName(600, "kRegLater");
-    EXPECT_EQ("kRegLater", expert.LookupDisplayName(600));
+    expert.AddRegisterName(kFree, "");
+    EXPECT_EQ("Reg 0x00050000", expert.LookupDisplayName(kFree));
+    expert.AddRegisterName(kFree, "kRegLater");
+    EXPECT_EQ("kRegLater", expert.LookupDisplayName(kFree));
 }
 
 TEST_F(Registry, RegistersBelow512KeepTheNameTableNames) {
@@ -54,31 +57,33 @@ TEST_F(Registry, RegistersBelow512KeepTheNameTableNames) {
 }
 
 TEST_F(Registry, FirstDecoderStaysEvenWhenItIsTheDefault) {
-    expert.AddRegisterDecoder(600, &expert.mDefaultDecoder);
-    expert.AddRegisterDecoder(600, &expert.mDecodeDriverType);
-    expert.AddRegisterDecoder(601, &expert.mDecodeDriverType);
-    expert.AddRegisterDecoder(601, &expert.mDefaultDecoder);
-    EXPECT_EQ("", expert.LookupDisplayValue(600, 1, DEVICE_ID_NOTFOUND));
-    EXPECT_EQ("(Normal)", expert.LookupDisplayValue(601, 1, DEVICE_ID_NOTFOUND));
-    EXPECT_EQ("", expert.LookupDisplayValue(602, 1, DEVICE_ID_NOTFOUND));
+    expert.AddRegisterDecoder(kFree, &expert.mDefaultDecoder);
+    expert.AddRegisterDecoder(kFree, &expert.mDecodeDriverType);
+    expert.AddRegisterDecoder(kFree + 1, &expert.mDecodeDriverType);
+    expert.AddRegisterDecoder(kFree + 1, &expert.mDefaultDecoder);
+    EXPECT_EQ("", expert.LookupDisplayValue(kFree, 1, DEVICE_ID_NOTFOUND));
+    EXPECT_EQ("(Normal)", expert.LookupDisplayValue(kFree + 1, 1, DEVICE_ID_NOTFOUND));
+    EXPECT_EQ("", expert.LookupDisplayValue(kFree + 2, 1, DEVICE_ID_NOTFOUND));
 }
 
 TEST_F(Registry, DuplicateClassPairIsStoredTwiceAndListedOnce) {
-    expert.AddRegisterClass(700, kRegClass_Audio);
-    expert.AddRegisterClass(700, kRegClass_Audio);
-    expert.AddRegisterClass(650, kRegClass_Audio);
-    expert.AddRegisterClass(700, "");
-    EXPECT_EQ(2u, ClassPairs(kRegClass_Audio, 700));
+    // A class of the test's own: the tables fill the real ones.
+    const std::string testClass = "kRegClass_TestOnly";
+    expert.AddRegisterClass(kFree + 2, testClass);
+    expert.AddRegisterClass(kFree + 2, testClass);
+    expert.AddRegisterClass(kFree, testClass);
+    expert.AddRegisterClass(kFree + 2, "");
+    EXPECT_EQ(2u, ClassPairs(testClass, kFree + 2));
     EXPECT_EQ(0u, expert.GetClassToRegsMMap().count(""));
-    EXPECT_EQ((std::set<uint32_t>{650, 700}), expert.LookupRegistersInClass(kRegClass_Audio));
-    EXPECT_TRUE(expert.LookupRegisterInClass(700, kRegClass_Audio));
-    EXPECT_FALSE(expert.LookupRegisterInClass(701, kRegClass_Audio));
+    EXPECT_EQ((std::set<uint32_t>{kFree, kFree + 2}), expert.LookupRegistersInClass(testClass));
+    EXPECT_TRUE(expert.LookupRegisterInClass(kFree + 2, testClass));
+    EXPECT_FALSE(expert.LookupRegisterInClass(kFree + 3, testClass));
 }
 
 TEST_F(Registry, ClassNamesCompareCaseSensitively) {
-    expert.AddRegisterClass(700, kRegClass_Audio);
+    expert.AddRegisterClass(kFree, kRegClass_Audio);
     EXPECT_TRUE(expert.LookupRegistersInClass("kregclass_audio").empty());
-    EXPECT_FALSE(expert.LookupRegisterInClass(700, "KREGCLASS_AUDIO"));
+    EXPECT_FALSE(expert.LookupRegisterInClass(kFree, "KREGCLASS_AUDIO"));
 }
 
 struct AccessCase {
@@ -96,30 +101,32 @@ const AccessCase kAccessCases[] = {
 };
 class Access : public Registry, public ::testing::WithParamInterface<AccessCase> {};
 TEST_P(Access, RecordsOnlyReadOnlyAndWriteOnlyAsClasses) {
-    expert.SetRegisterAccess(800, GetParam().access);
-    EXPECT_EQ(GetParam().readOnly, ClassPairs(kRegClass_ReadOnly, 800));
-    EXPECT_EQ(GetParam().writeOnly, ClassPairs(kRegClass_WriteOnly, 800));
-    EXPECT_EQ(GetParam().readOnly + GetParam().writeOnly, expert.GetClassToRegsMMap().size());
+    const size_t before = expert.GetClassToRegsMMap().size();
+    expert.SetRegisterAccess(kFree, GetParam().access);
+    EXPECT_EQ(GetParam().readOnly, ClassPairs(kRegClass_ReadOnly, kFree));
+    EXPECT_EQ(GetParam().writeOnly, ClassPairs(kRegClass_WriteOnly, kFree));
+    EXPECT_EQ(GetParam().readOnly + GetParam().writeOnly, expert.GetClassToRegsMMap().size() - before);
 }
 INSTANTIATE_TEST_SUITE_P(RegisterExpert, Access, ::testing::ValuesIn(kAccessCases),
                          [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST_F(Registry, AccessModesAccumulate) {
-    expert.SetRegisterAccess(800, RegisterReadOnly);
-    expert.SetRegisterAccess(800, RegisterWriteOnly);
-    EXPECT_TRUE(expert.LookupRegisterInClass(800, kRegClass_ReadOnly));
-    EXPECT_TRUE(expert.LookupRegisterInClass(800, kRegClass_WriteOnly));
+    expert.SetRegisterAccess(kFree, RegisterReadOnly);
+    expert.SetRegisterAccess(kFree, RegisterWriteOnly);
+    EXPECT_TRUE(expert.LookupRegisterInClass(kFree, kRegClass_ReadOnly));
+    EXPECT_TRUE(expert.LookupRegisterInClass(kFree, kRegClass_WriteOnly));
 }
 
 TEST_F(Registry, OneRowGivesNameDecoderAccessAndThreeClasses) {
-    expert.AddRegister(10000, "kVRegDriverVersion", &expert.mDecodeDriverType, RegisterReadOnly, kRegClass_Virtual,
-                       "", kRegClass_Info);
-    EXPECT_EQ("kVRegDriverVersion", expert.LookupDisplayName(10000));
-    EXPECT_EQ("(Normal)", expert.LookupDisplayValue(10000, 0, DEVICE_ID_NOTFOUND));
-    EXPECT_EQ(1u, ClassPairs(kRegClass_ReadOnly, 10000));
-    EXPECT_EQ(1u, ClassPairs(kRegClass_Virtual, 10000));
-    EXPECT_EQ(1u, ClassPairs(kRegClass_Info, 10000));
-    EXPECT_EQ(3u, expert.GetClassToRegsMMap().size());
+    const size_t before = expert.GetClassToRegsMMap().size();
+    expert.AddRegister(kFree, "kRegTestRow", &expert.mDecodeDriverType, RegisterReadOnly, kRegClass_Virtual, "",
+                       kRegClass_Info);
+    EXPECT_EQ("kRegTestRow", expert.LookupDisplayName(kFree));
+    EXPECT_EQ("(Normal)", expert.LookupDisplayValue(kFree, 0, DEVICE_ID_NOTFOUND));
+    EXPECT_EQ(1u, ClassPairs(kRegClass_ReadOnly, kFree));
+    EXPECT_EQ(1u, ClassPairs(kRegClass_Virtual, kFree));
+    EXPECT_EQ(1u, ClassPairs(kRegClass_Info, kFree));
+    EXPECT_EQ(3u, expert.GetClassToRegsMMap().size() - before);
 }
 
 TEST_F(Registry, CrosspointRowBindsOnlyLanesWithAnInput) {
@@ -185,8 +192,9 @@ private:
 
 TEST_F(Registry, DecoderMayCallLookupsAgainOnTheSameThread) {
     NameOfItsRegister decoder(expert);
-    expert.AddRegisterDecoder(1, &decoder);
-    EXPECT_EQ("kRegCh1Control|kRegCh1Control", expert.LookupDisplayValue(1, 0, DEVICE_ID_NOTFOUND));
+    // No table gives 511 a decoder.
+    expert.AddRegisterDecoder(511, &decoder);
+    EXPECT_EQ("kRegReserved511|kRegReserved511", expert.LookupDisplayValue(511, 0, DEVICE_ID_NOTFOUND));
 }
 
 struct NameCase {
@@ -197,8 +205,8 @@ struct NameCase {
 const NameCase kNameCases[] = {
     {"named_by_table", 0, "kRegGlobalControl"},
     {"last_table_register", 511, "kRegReserved511"},
-    {"512_in_decimal", 512, "Reg 512"},
-    {"513_in_four_hex_digits", 513, "Reg 0x0201"},
+    {"512_named_by_the_lut_table", 512, "kRegLUTRed000"},
+    {"unnamed_in_four_hex_digits", 2054, "Reg 0x0806"},
     {"last_four_digit", 65535, "Reg 0xFFFF"},
     {"first_eight_digit", 65536, "Reg 0x00010000"},
     {"past_the_virtual_registers", 11024, "Reg 0x2B10"},
@@ -212,7 +220,8 @@ INSTANTIATE_TEST_SUITE_P(RegisterExpert, DisplayName, ::testing::ValuesIn(kNameC
                          [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST(RegisterExpertQueries, RegisterWithoutDecoderHasEmptyValueText) {
-    EXPECT_EQ("", RegisterExpert::RegisterDisplayValue(512, 0x12345678, DEVICE_ID_NOTFOUND));
+    // Offset 6 of SDI input 1's error block has no row.
+    EXPECT_EQ("", RegisterExpert::RegisterDisplayValue(2054, 0x12345678, DEVICE_ID_NOTFOUND));
 }
 
 TEST(RegisterExpertQueries, LaneFourNamesNoInput) {

@@ -1,12 +1,75 @@
 // Table steps of the multi-raster, mixer, LED and frame-store registers.
-// Their rows are not in this tree yet: each step runs empty in its place in the order.
+// The mixers lie below 512 and keep the name table's names; the others are
+// named here. Mixer m serves channels 2m - 1 and 2m.
 
 #include "vyxqrx4/src/regexpert/qrx4registerexperttables.h"
 
-void AddMRRegisters(RegisterExpert&) {}
+#include <iterator>
+#include <string>
 
-void AddMixerRegisters(RegisterExpert&) {}
+#include "vyxqrx4/src/registers/qrx4registertables.h"
+#include "vyxqrx4/src/regexpert/qrx4regtablerow.h"
 
-void AddLEDRegisters(RegisterExpert&) {}
+namespace {
 
-void AddQRX6FrameStoreRegisters(RegisterExpert&) {}
+const uint32_t RW = RegisterReadWrite;
+
+const uint32_t kFrameStoreBase = 13312;
+const uint32_t kFrameStoreStride = 64;
+const uint32_t kFrameStoreInputSourceSelect = 63;
+
+void AddMixerRows(RegisterExpert& e, const uint32_t (&regs)[4], const RegisterExpert::Decoder* decoder) {
+    for (uint32_t m = 0; m < 4; ++m)
+        e.AddRegister(regs[m], std::string(), decoder, RW, kRegClass_Mixer, RegisterExpert::ChannelRegClasses[2 * m],
+                      RegisterExpert::ChannelRegClasses[2 * m + 1]);
+}
+
+}  // namespace
+
+void AddMRRegisters(RegisterExpert& e) {
+    const RegisterExpert::Decoder* const base = &e.mDefaultDecoder;
+    const QRX4RegTableRow rows[] = {
+        {5952, "kRegMRQ1Control", base, RW, {}}, {5953, "kRegMRQ2Control", base, RW, {}},
+        {5954, "kRegMRQ3Control", base, RW, {}}, {5955, "kRegMRQ4Control", base, RW, {}},
+        {5956, "kRegMROutControl", base, RW, {}}, {5959, "kRegMRSupport", base, RW, {}},
+    };
+    AddRegTableRows(e, rows, std::size(rows));
+}
+
+void AddMixerRegisters(RegisterExpert& e) {
+    AddMixerRows(e, kQRX4MixerControlRegs, &e.mDecodeVidProcControl);
+    // The one split register belongs to channel 1 alone.
+    e.AddRegister(12, std::string(), &e.mDecodeSplitControl, RW, kRegClass_Mixer, kRegClass_Channel1);
+    AddMixerRows(e, kQRX4FlatMatteRegs, &e.mDecodeFlatMatteValue);
+    AddMixerRows(e, kQRX4MixerCoefficientRegs, &e.mDefaultDecoder);
+}
+
+void AddLEDRegisters(RegisterExpert& e) {
+    const RegisterExpert::Decoder* const base = &e.mDefaultDecoder;
+    const RegisterExpert::Decoder* const led = &e.mDecodeLEDControl;
+    const QRX4RegTableRow rows[] = {
+        {13888, "kRegLEDReserved0", base, RW, {}},     {13889, "kRegLEDClockDivide", base, RW, {}},
+        {13890, "kRegLEDReserved2", base, RW, {}},     {13891, "kRegLEDReserved3", base, RW, {}},
+        {13892, "kRegLEDSDI1Control", led, RW, {}},    {13893, "kRegLEDSDI2Control", led, RW, {}},
+        {13894, "kRegLEDHDMIInControl", led, RW, {}},  {13895, "kRegLEDHDMIOutControl", led, RW, {}},
+    };
+    AddRegTableRows(e, rows, std::size(rows));
+}
+
+// Offsets 0 to 22 have field names, 63 selects the input; the rest go by number.
+void AddQRX6FrameStoreRegisters(RegisterExpert& e) {
+    for (uint32_t n = 1; n <= 4; ++n) {
+        const uint32_t base = kFrameStoreBase + kFrameStoreStride * (n - 1);
+        const std::string prefix = "kRegQRX6FS" + std::to_string(n) + "_";
+        for (uint32_t k = 0; k < kFrameStoreStride; ++k) {
+            const bool named = k < std::size(RegisterExpert::QRX6FrameStoreFieldNames);
+            const bool decoded = named || k == kFrameStoreInputSourceSelect;
+            std::string field = named ? RegisterExpert::QRX6FrameStoreFieldNames[k]
+                                      : k == kFrameStoreInputSourceSelect ? "InputSourceSelect" : std::to_string(k);
+            e.AddRegister(base + k, prefix + field,
+                          decoded ? static_cast<const RegisterExpert::Decoder*>(&e.mDecodeQRX6FSReg)
+                                  : &e.mDefaultDecoder,
+                          RW, kRegClass_QRX6FrameStore, RegisterExpert::ChannelRegClasses[n - 1]);
+        }
+    }
+}
