@@ -368,7 +368,7 @@ bool CQRX4Card::GetConnections(QRX4ConnectionMap& outConnections) {
 
 bool CQRX4Card::GetRoutingForChannel(QRX4Channel channel, CQRX4RouteSet& outRoutes) {
     outRoutes.Reset();
-    if (IsChannelInvalid(channel))
+    if (IsChannelInvalid(channel) || channel >= 8)
         return false;
     const std::set<uint32_t> supported = GetSupportedItems(14);
     std::deque<QRX4InputCrosspointID> queue(1, kChannelStart[channel]);

@@ -287,10 +287,29 @@ void FillNames(const NameRun (&runs)[N], std::map<std::string, Id>& byName, std:
                     byName[Form(alias, run.firstN + i)] = static_cast<Id>(run.xpts[i]);
 }
 
+// (crosspoint, widget) for each crosspoint of each row's list, in row order,
+// then the same pairs swapped.
+template <size_t N, typename Xpt>
+void FillRelations(const uint8_t (WidgetRow::*list)[N], std::multimap<Xpt, QRX4WidgetID>& byXpt,
+                   std::multimap<QRX4WidgetID, Xpt>& byWidget) {
+    for (const WidgetRow& row : kWidgets)
+        for (uint8_t xpt : row.*list) {
+            if (!xpt)
+                break;
+            byXpt.emplace(static_cast<Xpt>(xpt), static_cast<QRX4WidgetID>(row.widget));
+        }
+    for (const auto& pair : byXpt)
+        byWidget.emplace(pair.second, pair.first);
+}
+
+// The values of every pair with the key, each once; false when there is none.
 template <typename Key, typename Value>
-void Swapped(const std::multimap<Key, Value>& from, std::multimap<Value, Key>& to) {
-    for (const auto& pair : from)
-        to.emplace(pair.second, pair.first);
+bool ValuesOf(const std::multimap<Key, Value>& map, Key key, std::set<Value>& outValues) {
+    outValues.clear();
+    const auto range = map.equal_range(key);
+    for (auto it = range.first; it != range.second; ++it)
+        outValues.insert(it->second);
+    return !outValues.empty();
 }
 
 // Instances in existence and ever built; changed only atomically.
@@ -381,13 +400,7 @@ void RoutingExpert::InitOutputXptNames() {
 
 void RoutingExpert::InitInputXptRelations() {
     VYXAutoLock lock(&mLock);
-    for (const WidgetRow& row : kWidgets)
-        for (uint8_t input : row.inputs) {
-            if (!input)
-                break;
-            InputXptToWidgetsMMap.emplace(static_cast<QRX4InputCrosspointID>(input), static_cast<QRX4WidgetID>(row.widget));
-        }
-    Swapped(InputXptToWidgetsMMap, WidgetToInputXptsMMap);
+    FillRelations(&WidgetRow::inputs, InputXptToWidgetsMMap, WidgetToInputXptsMMap);
     for (uint8_t x : kRGBOnlyInputs)
         RGBOnlyInputXpts.insert(static_cast<QRX4InputCrosspointID>(x));
     for (uint8_t x : kYUVOnlyInputs)
@@ -398,13 +411,7 @@ void RoutingExpert::InitInputXptRelations() {
 
 void RoutingExpert::InitOutputXptRelations() {
     VYXAutoLock lock(&mLock);
-    for (const WidgetRow& row : kWidgets)
-        for (uint8_t output : row.outputs) {
-            if (!output)
-                break;
-            OutputXptToWidgetsMMap.emplace(static_cast<QRX4OutputCrosspointID>(output), static_cast<QRX4WidgetID>(row.widget));
-        }
-    Swapped(OutputXptToWidgetsMMap, WidgetToOutputXptsMMap);
+    FillRelations(&WidgetRow::outputs, OutputXptToWidgetsMMap, WidgetToOutputXptsMMap);
 }
 
 void RoutingExpert::InitWidgetChannels() {
@@ -433,20 +440,12 @@ void RoutingExpert::InitWidgetTypes() {
 
 bool RoutingExpert::GetWidgetInputs(QRX4WidgetID widget, QRX4InputCrosspointSet& outInputs) const {
     VYXAutoLock lock(&mLock);
-    outInputs.clear();
-    const auto range = WidgetToInputXptsMMap.equal_range(widget);
-    for (auto it = range.first; it != range.second; ++it)
-        outInputs.insert(it->second);
-    return !outInputs.empty();
+    return ValuesOf(WidgetToInputXptsMMap, widget, outInputs);
 }
 
 bool RoutingExpert::GetWidgetsForOutput(QRX4OutputCrosspointID output, QRX4WidgetSet& outWidgets) const {
     VYXAutoLock lock(&mLock);
-    outWidgets.clear();
-    const auto range = OutputXptToWidgetsMMap.equal_range(output);
-    for (auto it = range.first; it != range.second; ++it)
-        outWidgets.insert(it->second);
-    return !outWidgets.empty();
+    return ValuesOf(OutputXptToWidgetsMMap, output, outWidgets);
 }
 
 bool RoutingExpert::IsOutputXptValid(QRX4OutputCrosspointID output) const {

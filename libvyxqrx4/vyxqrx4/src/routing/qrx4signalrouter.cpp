@@ -27,6 +27,16 @@ private:
     RoutingExpertHolder* mHolder;
 };
 
+template <typename Set, typename ToText>
+std::ostream& WriteJoined(std::ostream& stream, const Set& members, const char* separator, ToText text) {
+    const char* before = "";
+    for (const auto& member : members) {
+        stream << before << text(member);
+        before = separator;
+    }
+    return stream;
+}
+
 const uint32_t kLaneMasks[4] = {0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000};
 
 }  // namespace
@@ -156,21 +166,11 @@ bool GetConnectionsFromRegisters(const QRX4InputCrosspointSet& inputs, const QRX
 }
 
 std::ostream& operator<<(std::ostream& stream, const QRX4InputCrosspointSet& inputs) {
-    const char* separator = "";
-    for (QRX4InputCrosspointID input : inputs) {
-        stream << separator << QRX4InputCrosspointIDToString(input, false);
-        separator = ", ";
-    }
-    return stream;
+    return WriteJoined(stream, inputs, ", ", [](QRX4InputCrosspointID x) { return QRX4InputCrosspointIDToString(x, false); });
 }
 
 std::ostream& operator<<(std::ostream& stream, const QRX4WidgetSet& widgets) {
-    const char* separator = "";
-    for (QRX4WidgetID widget : widgets) {
-        stream << separator << QRX4WidgetIDToString(widget, true);
-        separator = ",";
-    }
-    return stream;
+    return WriteJoined(stream, widgets, ",", [](QRX4WidgetID w) { return QRX4WidgetIDToString(w, true); });
 }
 
 std::ostream& operator<<(std::ostream& stream, const CQRX4RouteSet& routes) { return routes.Print(stream, false); }
