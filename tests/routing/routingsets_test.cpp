@@ -74,6 +74,17 @@ TEST_F(RoutingSets, ApplyingConnectsEveryPairGoingOnAfterAFailure) {
               Log());
 }
 
+TEST_F(RoutingSets, ApplyingOnACardWithTheROMValidatesEachPair) {
+    WithRouteROM();
+    Poke(3072, 1u << 1);  // input 1 may take SDI in 1; LUT1's input may take nothing
+    EXPECT_FALSE(card->ApplySignalRoute(
+        {{QRX4_XptFrameBuffer1Input, QRX4_XptSDIIn1}, {QRX4_XptLUT1Input, QRX4_XptFrameBuffer1YUV}}));
+    EXPECT_EQ(1u, Peek(137));
+    EXPECT_EQ(0u, Peek(136));
+    for (const std::string& access : Log())
+        EXPECT_TRUE(access[0] == 'R' || access == W(137, 0xFF, 0, 1)) << access;
+}
+
 TEST_F(RoutingSets, ApplyingWithReplaceConnectsNothingWhenTheClearFails) {
     Fail(RegFile::kWrite, 136, 0, 1);
     EXPECT_FALSE(card->ApplySignalRoute({{QRX4_XptFrameBuffer1Input, QRX4_XptSDIIn1}}, true));
@@ -124,6 +135,8 @@ TEST_F(RoutingSets, ConnectionsComeFromOneBatchRead) {
 TEST_F(RoutingSets, SnapshotAddsFedInputsAndLogsTheBlackOnes) {
     LogOn();
     Poke(137, 0x01);  // FB1 <- SDI in 1
+    Poke(136, 0x0500);
+    Fail(RegFile::kRead, 136);  // the CSC1 and LUT1 inputs cannot be read: passed over
     RecordingRouteSet routes;
     routes.connections = {{9, 9}};
     ASSERT_TRUE(card->GetRouting(routes));
@@ -145,6 +158,7 @@ TEST_F(RoutingSets, SnapshotAddsFedInputsAndLogsTheBlackOnes) {
                     "(QRX4_XptSDIIn1)"))
         << ::testing::PrintToString(lines);
     EXPECT_TRUE(has(": 'GetConnectedOutput' returned XptBlack for input 'FB 1 B' (QRX4_XptFrameBuffer1DS2Input)"));
+    EXPECT_TRUE(has(": 'GetConnectedOutput' failed for input QRX4_XptCSC1VidInput (CSC 1 Vid)"));
     EXPECT_EQ(": Returning f[1<-1;]", lines.back());
 }
 
