@@ -129,51 +129,55 @@ TEST_F(Registry, OneRowGivesNameDecoderAccessAndThreeClasses) {
     EXPECT_EQ(3u, expert.GetClassToRegsMMap().size() - before);
 }
 
+// Register 439 is a select register the crosspoint table leaves out, and
+// inputs 120 to 122 have no lane there, so these rows are the only ones.
 TEST_F(Registry, CrosspointRowBindsOnlyLanesWithAnInput) {
-    expert.AddCrosspointRegister(136, QRX4_INPUT_CROSSPOINT_INVALID, QRX4_INPUT_CROSSPOINT_INVALID,
-                                 static_cast<QRX4InputCrosspointID>(17), QRX4_INPUT_CROSSPOINT_INVALID);
+    expert.AddCrosspointRegister(439, QRX4_INPUT_CROSSPOINT_INVALID, QRX4_INPUT_CROSSPOINT_INVALID,
+                                 static_cast<QRX4InputCrosspointID>(120), QRX4_INPUT_CROSSPOINT_INVALID);
     uint32_t reg = 0;
     uint32_t lane = 0;
-    ASSERT_TRUE(expert.LookupXptRegInfo(static_cast<QRX4InputCrosspointID>(17), reg, lane));
-    EXPECT_EQ(136u, reg);
+    ASSERT_TRUE(expert.LookupXptRegInfo(static_cast<QRX4InputCrosspointID>(120), reg, lane));
+    EXPECT_EQ(439u, reg);
     EXPECT_EQ(2u, lane);
-    EXPECT_EQ(17, expert.LookupInputXpt(136, 2));
+    EXPECT_EQ(120, expert.LookupInputXpt(439, 2));
     for (uint32_t other : {0u, 1u, 3u, 4u})
-        EXPECT_EQ(QRX4_INPUT_CROSSPOINT_INVALID, expert.LookupInputXpt(136, other)) << "lane " << other;
-    EXPECT_TRUE(expert.LookupRegisterInClass(136, kRegClass_Routing));
+        EXPECT_EQ(QRX4_INPUT_CROSSPOINT_INVALID, expert.LookupInputXpt(439, other)) << "lane " << other;
+    EXPECT_TRUE(expert.LookupRegisterInClass(439, kRegClass_Routing));
     // The crosspoint-select register keeps the name table's name.
-    EXPECT_EQ(QRX4RegisterNumberToName(136), expert.LookupDisplayName(136));
+    EXPECT_EQ(QRX4RegisterNumberToName(439), expert.LookupDisplayName(439));
 }
 
 TEST_F(Registry, InputNamedAgainKeepsItsFirstLaneWhileTheLaterLaneStillNamesIt) {
-    const QRX4InputCrosspointID x = static_cast<QRX4InputCrosspointID>(5);
-    expert.AddCrosspointRegister(137, x, QRX4_INPUT_CROSSPOINT_INVALID, QRX4_INPUT_CROSSPOINT_INVALID,
+    const QRX4InputCrosspointID x = static_cast<QRX4InputCrosspointID>(120);
+    expert.AddCrosspointRegister(439, x, QRX4_INPUT_CROSSPOINT_INVALID, QRX4_INPUT_CROSSPOINT_INVALID,
                                  QRX4_INPUT_CROSSPOINT_INVALID);
-    expert.AddCrosspointRegister(138, QRX4_INPUT_CROSSPOINT_INVALID, x, QRX4_INPUT_CROSSPOINT_INVALID,
-                                 static_cast<QRX4InputCrosspointID>(6));
-    expert.AddCrosspointRegister(138, QRX4_INPUT_CROSSPOINT_INVALID, static_cast<QRX4InputCrosspointID>(7),
+    expert.AddCrosspointRegister(440, QRX4_INPUT_CROSSPOINT_INVALID, x, QRX4_INPUT_CROSSPOINT_INVALID,
+                                 static_cast<QRX4InputCrosspointID>(121));
+    expert.AddCrosspointRegister(440, QRX4_INPUT_CROSSPOINT_INVALID, static_cast<QRX4InputCrosspointID>(122),
                                  QRX4_INPUT_CROSSPOINT_INVALID, QRX4_INPUT_CROSSPOINT_INVALID);
     uint32_t reg = 0;
     uint32_t lane = 0;
     ASSERT_TRUE(expert.LookupXptRegInfo(x, reg, lane));
-    EXPECT_EQ(137u, reg);
+    EXPECT_EQ(439u, reg);
     EXPECT_EQ(0u, lane);
-    EXPECT_EQ(x, expert.LookupInputXpt(138, 1));
-    EXPECT_EQ(6, expert.LookupInputXpt(138, 3));
-    // The two maps keep their first entries apart: (138, 1) still names x,
-    // while the new input 7 is bound to that lane all the same.
-    EXPECT_EQ(x, expert.LookupInputXpt(138, 1));
-    ASSERT_TRUE(expert.LookupXptRegInfo(static_cast<QRX4InputCrosspointID>(7), reg, lane));
-    EXPECT_EQ(138u, reg);
+    EXPECT_EQ(x, expert.LookupInputXpt(440, 1));
+    EXPECT_EQ(121, expert.LookupInputXpt(440, 3));
+    // The two maps keep their first entries apart: (440, 1) still names x,
+    // while the new input 122 is bound to that lane all the same.
+    EXPECT_EQ(x, expert.LookupInputXpt(440, 1));
+    ASSERT_TRUE(expert.LookupXptRegInfo(static_cast<QRX4InputCrosspointID>(122), reg, lane));
+    EXPECT_EQ(440u, reg);
     EXPECT_EQ(1u, lane);
-    EXPECT_EQ((std::set<uint32_t>{137, 138}), expert.LookupRegistersInClass(kRegClass_Routing));
-    EXPECT_EQ(3u, ClassPairs(kRegClass_Routing, 137) + ClassPairs(kRegClass_Routing, 138));
+    EXPECT_TRUE(expert.LookupRegisterInClass(439, kRegClass_Routing));
+    EXPECT_TRUE(expert.LookupRegisterInClass(440, kRegClass_Routing));
+    EXPECT_EQ(3u, ClassPairs(kRegClass_Routing, 439) + ClassPairs(kRegClass_Routing, 440));
 }
 
 TEST_F(Registry, UnboundCrosspointGivesFalseWithAllOnes) {
     uint32_t reg = 1;
     uint32_t lane = 1;
-    EXPECT_FALSE(expert.LookupXptRegInfo(static_cast<QRX4InputCrosspointID>(40), reg, lane));
+    // Input 43 has no lane in the crosspoint table.
+    EXPECT_FALSE(expert.LookupXptRegInfo(static_cast<QRX4InputCrosspointID>(43), reg, lane));
     EXPECT_EQ(0xFFFFFFFFu, reg);
     EXPECT_EQ(0xFFFFFFFFu, lane);
 }

@@ -11,10 +11,13 @@
 #include "vyxqrx4/src/driver/qrx4registerrecord.h"
 #include "vyxqrx4/src/registers/qrx4sdidefines.h"
 #include "vyxqrx4/src/registers/qrx4videoprocdefines.h"
+#include "vyxqrx4/src/routing/qrx4routingtypes.h"
 #include "vyxqrx4/src/vocab/qrx4channeldefines.h"
 #include "vyxqrx4/src/vocab/qrx4rp188value.h"
 #include "vyxqrx4/src/vocab/qrx4videodefines.h"
 #include "vyxqrx4/src/win/qrx4windriverinterface.h"
+
+class CQRX4RouteSet;
 
 // Ordered set of channels (ascending, no duplicates) for the set overloads.
 typedef std::set<QRX4Channel> QRX4ChannelSet;
@@ -107,6 +110,39 @@ public:
     virtual bool IsSDIOutputInvalid(uint32_t output);
     virtual bool IsSDIInputInvalid(uint32_t input);
     virtual bool IsAuxExtractorInvalid(uint32_t index);
+
+    // --- Crosspoint routing (routing/qrx4regroute.cpp). An input's lane is
+    // found through the register expert; diagnostics go to the routing unit. ---
+    // 255 first; false when the input has no usable lane or the read fails.
+    virtual bool GetConnectedOutput(QRX4InputCrosspointID input, QRX4OutputCrosspointID& outOutput);
+    // The lowest input the output feeds, -1 when none; always true.
+    virtual bool GetConnectedInput(QRX4OutputCrosspointID output, QRX4InputCrosspointID& outInput);
+    // False for output 0 or above 254, and when no input takes the output.
+    virtual bool GetConnectedInputs(QRX4OutputCrosspointID output, QRX4InputCrosspointSet& outInputs);
+    // Output 0 disconnects. With validate, a route the ROM refuses is not
+    // written; one the ROM cannot judge is written unchecked.
+    virtual bool Connect(QRX4InputCrosspointID input, QRX4OutputCrosspointID output, bool validate = false);
+    virtual bool Disconnect(QRX4InputCrosspointID input);
+    // The flag stays as the caller set it when the lane cannot be read.
+    virtual bool IsConnected(QRX4InputCrosspointID input, bool& outConnected);
+    virtual bool IsConnectedTo(QRX4InputCrosspointID input, QRX4OutputCrosspointID output, bool& outConnected);
+    // True when the route ROM answered; false without a ROM or for numbers outside it.
+    virtual bool CanConnect(QRX4InputCrosspointID input, QRX4OutputCrosspointID output, bool& outLegal);
+    // Connects every pair, going on after failures; true when none failed.
+    virtual bool ApplySignalRoute(const QRX4ConnectionMap& connections, bool replace = false);
+    // The set's register writes as one batch write.
+    virtual bool ApplySignalRouter(const CQRX4RouteSet& routes, bool replace = false);
+    virtual bool DisconnectInputs(const QRX4InputCrosspointSet& inputs);
+    // Writes 0 to every routing register up to the highest register, going
+    // on after failures; true when none failed.
+    virtual bool ClearRouting();
+    // Reads input by input; false only when the device has no widget.
+    virtual bool GetRouting(CQRX4RouteSet& outRoutes);
+    // One batch read of the select registers; inputs fed by black have no entry.
+    virtual bool GetConnections(QRX4ConnectionMap& outConnections);
+    // The connections on the paths into the channel's SDI output, nearest
+    // first, each input followed once; false only for a channel above 7.
+    virtual bool GetRoutingForChannel(QRX4Channel channel, CQRX4RouteSet& outRoutes);
 
     // --- Firmware identity (card/qrx4card.cpp) ---
     // "<date> at <time>" for selector 0; "Unavailable" otherwise or on failure.

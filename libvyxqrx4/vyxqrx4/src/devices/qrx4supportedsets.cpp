@@ -503,11 +503,12 @@ bool QRX4DeviceSupportsConversionMode(QRX4DeviceID id, QRX4ConversionMode mode) 
     return InSet(kConversionModeRows, id, mode);
 }
 
-void GetWidgetIDs(QRX4DeviceID id, std::set<QRX4WidgetID>& widgets) {
+bool GetWidgetIDs(QRX4DeviceID id, std::set<QRX4WidgetID>& widgets) {
     widgets.clear();
     for (uint32_t w = 0; w < QRX4_WIDGET_INVALID; ++w)
         if (QRX4DeviceHasWidget(id, static_cast<QRX4WidgetID>(w)))
             widgets.insert(static_cast<QRX4WidgetID>(w));
+    return !widgets.empty();
 }
 
 bool QRX4DeviceSupportsRateGeometryStandard(QRX4DeviceID id, QRX4FrameRate rate, QRX4FrameGeometry geometry,

@@ -38,8 +38,8 @@ bool QRX4DeviceSupportsInputTCIndex(QRX4DeviceID id, QRX4TCIndex index);
 bool QRX4DeviceSupportsOutputTCIndex(QRX4DeviceID id, QRX4TCIndex index);
 bool QRX4DeviceSupportsConversionMode(QRX4DeviceID id, QRX4ConversionMode mode);
 
-// Replaces the set with the widgets 0-116 the model has; empty for unknown IDs.
-void GetWidgetIDs(QRX4DeviceID id, std::set<QRX4WidgetID>& widgets);
+// Replaces the set with the widgets 0-116 the model has; empty (false) for unknown IDs.
+bool GetWidgetIDs(QRX4DeviceID id, std::set<QRX4WidgetID>& widgets);
 
 // Whether the first valid video format (ascending) with this rate, geometry
 // (VANC lines stripped) and standard is one the model supports. Later formats
