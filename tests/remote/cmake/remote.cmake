@@ -19,3 +19,14 @@ target_sources(remote_tests PRIVATE
   ${PROJECT_SOURCE_DIR}/tests/base/debugviewer.cpp
 )
 target_compile_definitions(remote_tests PRIVATE QRX4_TEST_NUB_PATH="$<TARGET_FILE:qrx4testnub>")
+# Plug-in loading and validation, and remote clients from signed copies of
+# the test plug-in; keys and certificates are made at test time with openssl
+# under the build folder.
+target_sources(remote_tests PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/../pluginsigning.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../qrx4pluginloader_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../qrx4pluginvalidate_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../qrx4remoteclient_test.cpp
+)
+target_compile_definitions(remote_tests PRIVATE QRX4_TEST_SCRATCH_DIR="${CMAKE_BINARY_DIR}/remote-scratch")
+target_link_libraries(qrx4testnub PRIVATE ${CMAKE_DL_LIBS})
