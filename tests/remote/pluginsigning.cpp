@@ -319,9 +319,9 @@ std::string TrustedIssuerPem() {
 }
 
 // A new file renamed into place: a library loaded from the old one stays
-// intact.
+// intact, and processes writing the same kit file never mix their bytes.
 bool WriteFile(const std::string& path, const std::string& bytes, unsigned mode) {
-    const std::string temporary = path + ".new";
+    const std::string temporary = path + ".new" + std::to_string(getpid());
     {
         std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
         if (!file || (!bytes.empty() && !(file << bytes)))

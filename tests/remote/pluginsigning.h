@@ -7,9 +7,10 @@
 
 // Signed copies of the test plug-in, made at test time with openssl: a
 // trusted issuer and its signers, an issuer nobody trusts, and the trust
-// folder the library reads through the test program's seam. Keys live in
-// the build folder only, made once per build; every test process works in
-// a folder of its own, removed when it ends.
+// folder the library reads through the test program's seam. Keys, and the
+// signatures over each build of the library, live in the build folder only,
+// made once; every test process works in a folder of its own, removed when
+// it ends.
 namespace pluginsigning {
 
 // The pinned serial of every signer here, as the trust file holds it.

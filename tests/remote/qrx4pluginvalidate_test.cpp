@@ -404,9 +404,13 @@ TEST_F(Validation, SwitchesPrintCertificateNamesAndDigest) {
     ParamMap p = params();
     p.Insert("Query", "stdout&verbose&showcert");
     testing::internal::CaptureStdout();
-    QRX4PluginLoader loader(p);
+    bool validated = false;
+    {
+        QRX4PluginLoader loader(p);
+        validated = loader.isValidated();
+    }
     const std::string out = testing::internal::GetCapturedStdout();
-    ASSERT_TRUE(loader.isValidated());
+    ASSERT_TRUE(validated);
     for (const std::string& text :
          {"## DEBUG: Raw X509 certificate info extracted from signature file '" + files.plugin.signature +
               "':\n          cert. version",
@@ -422,9 +426,21 @@ TEST_F(Validation, SwitchesPrintCertificateNamesAndDigest) {
     EXPECT_EQ('\n', hex[64]);
     for (size_t i = 0; i < 64; ++i)
         EXPECT_TRUE(std::isxdigit(static_cast<unsigned char>(hex[i])) && !std::islower(hex[i])) << hex;
+    EXPECT_NE(std::string::npos, out.find("## INFO: QRX4PluginLoader::~QRX4PluginLoader: Loader destroyed for 'nub'"));
     // Logged-only reports stay off standard output.
     EXPECT_EQ(std::string::npos, out.find("' opened"));
     EXPECT_EQ(std::string::npos, out.find("'GetRegistrationInfo': "));
+}
+
+TEST_F(Validation, SecondLoaderSharesTheLoadedLibrary) {
+    ParamMap first = params(), second = params();
+    QRX4PluginLoader one(first);
+    QRX4PluginLoader two(second);
+    ASSERT_TRUE(one.isValidated() && two.isValidated());
+    EXPECT_EQ(one.plugin().get(), two.plugin().get());
+    EXPECT_EQ(1, loggedStarting("PluginRegistry::loadPlugin: "));  // one load, no warning
+    const std::vector<std::string> got = reports();
+    EXPECT_EQ(2, std::count(got.begin(), got.end(), "'" + files.plugin.library + "' opened"));
 }
 
 TEST_F(Validation, ExtraSignatureKeysAreCountedAndIgnored) {
