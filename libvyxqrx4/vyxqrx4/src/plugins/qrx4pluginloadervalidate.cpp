@@ -16,9 +16,13 @@
 #include "vyxqrx4/src/plugins/qrx4remoteplugin.h"
 
 #include <mbedtls/error.h>
+#include <mbedtls/version.h>
 #include <mbedtls/md.h>
 #include <mbedtls/pk.h>
 #include <mbedtls/x509_crt.h>
+#if MBEDTLS_VERSION_MAJOR >= 3
+#include <psa/crypto.h>
+#endif
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -192,6 +196,13 @@ bool QRX4PluginLoader::validateOpen(int fd, const std::string& signatureText) {
         return fail("'SetFromHexString' failed to decode signature extracted from '" + sigPath + "' key 'Signature'",
                     __LINE__);
 
+#if MBEDTLS_VERSION_MAJOR >= 3
+    // Mbed TLS 3 may route hashes and key operations through PSA; starting
+    // it more than once is harmless.
+    const psa_status_t psa = psa_crypto_init();
+    if (psa != PSA_SUCCESS)
+        return fail("'psa_crypto_init' returned " + std::to_string(int(psa)) + " for '" + sigPath + "'", __LINE__);
+#endif
     Certificate cert;
     int result = mbedtls_x509_crt_parse(
         &cert.crt, static_cast<const unsigned char*>(certBytes.GetHostPointer()), certBytes.GetByteCount());
