@@ -15,6 +15,7 @@ PKGS=(
   qtbase5-dev-tools            # moc
   libsqlite3-dev               # persistence store
   libmbedtls-dev               # signature checks of plug-ins
+  openssl                      # the remote tests' keys and certificates, made at test time
   libavahi-compat-libdnssd-dev # mDNS discovery (dns_sd over Avahi)
   avahi-daemon                 # the e2e tests' own daemon in a private namespace
   avahi-utils                  # avahi-browse: the e2e set-up waits for that daemon with it

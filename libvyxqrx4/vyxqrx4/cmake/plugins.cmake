@@ -12,3 +12,10 @@ target_sources(vyxqrx4 PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/../src/plugins/qrx4nubaccess.cpp
 )
 target_link_libraries(vyxqrx4 PRIVATE ${CMAKE_DL_LIBS})
+# Signed plug-ins: the loader checks each one against the trust
+# configuration before it is loaded (Mbed TLS: X.509 first, then crypto).
+target_sources(vyxqrx4 PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/../src/plugins/qrx4plugintrust.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/plugins/qrx4pluginloadervalidate.cpp
+)
+target_link_libraries(vyxqrx4 PRIVATE MbedTLS::mbedx509 MbedTLS::mbedcrypto)

@@ -19,3 +19,24 @@ target_sources(remote_tests PRIVATE
   ${PROJECT_SOURCE_DIR}/tests/base/debugviewer.cpp
 )
 target_compile_definitions(remote_tests PRIVATE QRX4_TEST_NUB_PATH="$<TARGET_FILE:qrx4testnub>")
+# Plug-in loading and validation, and remote clients from signed copies of
+# the test plug-in; keys and certificates are made at test time with openssl
+# under the build folder.
+target_sources(remote_tests PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/../pluginsigning.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../qrx4pluginloader_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../qrx4pluginvalidate_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../qrx4remoteclient_test.cpp
+)
+target_compile_definitions(remote_tests PRIVATE QRX4_TEST_SCRATCH_DIR="${CMAKE_BINARY_DIR}/remote-scratch")
+target_link_libraries(qrx4testnub PRIVATE ${CMAKE_DL_LIBS})
+# The trust seam belongs to test programs only: the shipped program keeps the
+# library's weak reference to it and has no definition, so its trust files
+# always come from the fixed root-owned folder. (Sanitizer builds leave the
+# program out.)
+if(TARGET vyxnmos AND NOT VYX_SANITIZE)
+  add_test(NAME remote_trust_seam_absent_from_program
+    COMMAND sh -c "nm \"$1\" > \"$2\" && grep -q ' w QRX4PluginTrustTestFolder$' \"$2\" && ! grep -q ' [A-TV-Za-vx-z] QRX4PluginTrustTestFolder$' \"$2\""
+      sh $<TARGET_FILE:vyxnmos> ${CMAKE_CURRENT_BINARY_DIR}/vyxnmos.nm)
+  set_tests_properties(remote_trust_seam_absent_from_program PROPERTIES LABELS remote)
+endif()

@@ -10,6 +10,7 @@
 #include "vyxqrx4/src/devices/qrx4devicefeatures.h"
 #include "vyxqrx4/src/devices/qrx4devicenames.h"
 #include "vyxqrx4/src/driver/records/qrx4getregistersmessage.h"
+#include "vyxqrx4/src/plugins/qrx4nubaccess.h"
 #include "vyxqrx4/src/plugins/qrx4rpcclientapi.h"
 
 namespace {
@@ -58,7 +59,8 @@ bool CQRX4DriverInterface::sShareMode = false;
 
 CQRX4DriverInterface::CQRX4DriverInterface()
     : fDeviceIndex(0), _boardID(DEVICE_ID_NOTFOUND), fOpened(false), fRecording(false),
-      fSkipWrites(false), fRemoteClient(nullptr), fInterruptEvents(kInterruptTypeCount, 0),
+      fSkipWrites(false), fRemoteClient(nullptr),
+      fRemotePlugin(new CountedPluginRef), fInterruptEvents(kInterruptTypeCount, 0),
       fRecordedWrites(), fRecordLock(new VYXLock()), fFrameBufferAddress(0),
       fRegisterWindowAddress(0), fWindowLength(0), fFlashWindowAddress(0),
       fCh1FrameAddress(0), fCh2FrameAddress(0), fFrameBufferCount(0), fFrameBufferSize(0),
@@ -67,11 +69,18 @@ CQRX4DriverInterface::CQRX4DriverInterface()
         count.store(0);
 }
 
-// Owns the client: it goes through its own virtual destructor.
 CQRX4DriverInterface::~CQRX4DriverInterface() {
+    DeleteRemoteClient();
+    delete fRemotePlugin;
+    delete fRecordLock;
+}
+
+// The client goes through its own virtual destructor, and only then may its
+// plug-in be unloaded.
+void CQRX4DriverInterface::DeleteRemoteClient() {
     delete fRemoteClient;
     fRemoteClient = nullptr;
-    delete fRecordLock;
+    fRemotePlugin->reset();
 }
 
 void CQRX4DriverInterface::Report(int severity, const char* method, const std::string& text, int line) const {
@@ -134,8 +143,7 @@ bool CQRX4DriverInterface::Close() {
     if (!IsOpen()) {
         // A remote open that failed keeps its client; without this the next
         // open would lose it, or send a local open's requests to it.
-        delete fRemoteClient;
-        fRemoteClient = nullptr;
+        DeleteRemoteClient();
         return true;
     }
     for (uint32_t type = 0; type < kInterruptTypeCount; ++type)

@@ -20,6 +20,9 @@ class ParamMap;
 class DeviceLocatorParser;
 struct QRX4AutoCirculateCommand;
 struct CHANNEL_P2P_STRUCT;
+class QRX4Plugin;
+template <typename T>
+class VYXCountedRef;
 
 // RP188 time code as the card's registers hold it.
 struct QRX4RP188Registers {
@@ -195,6 +198,10 @@ protected:
     bool fRecording;
     bool fSkipWrites;
     QRX4RPCClientAPI* fRemoteClient;  // remote client, owned; null for a local device
+    // The remote client's plug-in: held while the client lives, so its code
+    // stays loaded until the client has been deleted.
+    VYXCountedRef<QRX4Plugin>* fRemotePlugin;  // owned, never null; empty for a local device
+    void DeleteRemoteClient();
     std::vector<uint64_t> fInterruptEvents;
     // Bumped by waiting threads while others read or reset them: atomics.
     std::atomic<uint32_t> fInterruptCounts[kInterruptTypeCount];

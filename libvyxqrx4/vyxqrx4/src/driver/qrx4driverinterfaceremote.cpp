@@ -13,6 +13,7 @@
 #include "vyxqrx4/src/driver/qrx4bytebuffer.h"
 #include "vyxqrx4/src/driver/records/qrx4autocirculatecommand.h"
 #include "vyxqrx4/src/plugins/devicelocatorparser.h"
+#include "vyxqrx4/src/plugins/qrx4nubaccess.h"
 #include "vyxqrx4/src/plugins/qrx4rpcclientapi.h"
 
 namespace {
@@ -48,7 +49,7 @@ bool CQRX4DriverInterface::OpenRemote(const std::string& deviceSpecifier) {
     }
     Report(7, "CQRX4DriverInterface::OpenRemote", "Opening " + parser.InfoString(), __LINE__);
     ParamMap params = parser.Results();
-    fRemoteClient = QRX4RPCClientAPI::CreateClient(params);
+    fRemoteClient = QRX4RPCClientAPI::CreateClient(params, *fRemotePlugin);
     if (!fRemoteClient)
         return false;
     if (!fRemoteClient->IsConnected())
@@ -75,8 +76,7 @@ bool CQRX4DriverInterface::CloseRemote() {
     else
         Report(3, "CQRX4DriverInterface::CloseRemote",
                "Remote close (QRX4Disconnect) failed: " + Printed(*fRemoteClient), __LINE__);
-    delete fRemoteClient;
-    fRemoteClient = nullptr;
+    DeleteRemoteClient();
     fOpened = false;
     return true;
 }

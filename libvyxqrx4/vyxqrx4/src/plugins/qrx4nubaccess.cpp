@@ -85,7 +85,7 @@ void* QRX4Plugin::getSymbolAddress(const std::string& name, std::string& outErro
     return address;
 }
 
-bool PluginRegistry::debugEcho = false;
+std::atomic<bool> PluginRegistry::debugEcho{false};
 
 PluginRegistry* PluginRegistry::instance() {
     VYXAutoLock lock(&CreationLock());

@@ -72,7 +72,8 @@ typedef VYXCountedRef<QRX4Plugin> CountedPluginRef;
 class PluginRegistry {
 public:
     static const size_t kSlotCount = 256;
-    static bool debugEcho;
+    // Set by loaders on their threads, read by the monitor thread.
+    static std::atomic<bool> debugEcho;
 
     static PluginRegistry* instance();
     ~PluginRegistry();

@@ -1,13 +1,23 @@
 #include "vyxqrx4/src/plugins/qrx4pluginloader.h"
 
+#include "vyxbase/system/vyxatomic.h"
+#include "vyxbase/system/vyxsysteminfo.h"
 #include "vyxbase/vyxdebug.h"
 #include "vyxbase/vyxstringutils.h"
+#include "vyxqrx4/src/plugins/qrx4remoteplugin.h"
+#include "vyxqrx4/src/vocab/qrx4urldecode.h"
 
+#include <iostream>
+#include <sstream>
 #include <vector>
 
 namespace {
 
 const char kWhitespace[] = " \t\n\r";
+const char kFirmwareFolder[] = "Firmware/";
+
+int32_t gLoadersCreated = 0;
+int32_t gLoadersDestroyed = 0;
 
 std::string Stripped(std::string text) {
     return VYXStripChars(text, kWhitespace);
@@ -17,7 +27,201 @@ void ReportError(const std::string& text) {
     VYXDebug::Report(VYX_DebugUnit_Plugins, VYX_DebugSeverity_Error, __FILE__, __LINE__, text);
 }
 
+const char* StdoutTag(int32_t severity) {
+    switch (severity) {
+    case VYX_DebugSeverity_Error:
+        return "## ERROR: ";
+    case VYX_DebugSeverity_Warning:
+        return "## WARNING: ";
+    case VYX_DebugSeverity_Info:
+        return "## INFO: ";
+    case VYX_DebugSeverity_Debug:
+        return "## DEBUG: ";
+    default:
+        return "## NOTE: ";
+    }
+}
+
+void ReportQuery(int32_t severity, const std::string& text, int line) {
+    VYXDebug::Report(VYX_DebugUnit_Plugins, severity, __FILE__, line, "QRX4PluginLoader::ParseQueryParams: " + text);
+}
+
+std::string Compact(const ParamMap& map) {
+    std::ostringstream text;
+    map.Print(text, true);
+    return text.str();
+}
+
+void PrintTable(const ParamMap& map) {
+    map.Print(std::cout, false);
+    std::cout << std::endl;
+}
+
+int32_t Load(const int32_t& counter) {
+    return __atomic_load_n(&counter, __ATOMIC_SEQ_CST);
+}
+
 }  // namespace
+
+int32_t QRX4PluginLoader::createdCount() {
+    return Load(gLoadersCreated);
+}
+
+int32_t QRX4PluginLoader::destroyedCount() {
+    return Load(gLoadersDestroyed);
+}
+
+QRX4PluginLoader::QRX4PluginLoader(ParamMap& params) : mParams(params), mValidated(false) {
+    if (mParams.HasKey("debugregistry"))
+        PluginRegistry::debugEcho = true;
+    const int32_t created = VYXAtomic::Increment(&gLoadersCreated);
+    const ParamMap entry = mParams;
+    if (ParseQueryParams(mParams, mQuery))
+        for (const auto& item : mQuery)
+            if (!mParams.HasKey(item.first))
+                mParams.Insert(item.first, item.second);
+    // Only the signing certificate's own serial may stand under this key.
+    mParams.erase("serial number");
+    report(VYX_DebugSeverity_Info, "QRX4PluginLoader::QRX4PluginLoader",
+           "Loader created for '" + mParams.GetValue("Scheme") + "', " + std::to_string(created) + " created, " +
+               std::to_string(destroyedCount()) + " destroyed",
+           true, __LINE__);
+    std::string baseName, folder;
+    if (!getBaseNameFromScheme(baseName) || !getPluginsFolder(folder))
+        return;
+    mParams.Insert("PluginPath", QRX4PluginLibraryPath(folder, baseName));
+    mParams.Insert("PluginSigPath", QRX4PluginSignaturePath(folder, baseName));
+    if (hasSwitch("showparams")) {
+        std::cout << "## NOTE: Original params for '" << pluginPath() << "':" << std::endl;
+        PrintTable(entry);
+    }
+    validate();
+    if (hasSwitch("showparams")) {
+        std::cout << "## NOTE: Final params for '" << pluginPath() << "':" << std::endl;
+        PrintTable(mParams);
+    }
+}
+
+QRX4PluginLoader::~QRX4PluginLoader() {
+    const int32_t destroyed = VYXAtomic::Increment(&gLoadersDestroyed);
+    report(VYX_DebugSeverity_Info, "QRX4PluginLoader::~QRX4PluginLoader",
+           "Loader destroyed for '" + mParams.GetValue("PluginBaseName") + "', " + std::to_string(createdCount()) +
+               " created, " + std::to_string(destroyed) + " destroyed",
+           true, __LINE__);
+    mPlugin.reset();
+}
+
+void QRX4PluginLoader::report(int32_t severity, const char* operation, const std::string& text, bool toStdout,
+                              int line) const {
+    const std::string logged = std::string(operation) + ": " + text;
+    if (toStdout && hasSwitch("stdout"))
+        std::cout << StdoutTag(severity) << logged << std::endl;
+    VYXDebug::Report(VYX_DebugUnit_Plugins, severity, __FILE__, line, logged);
+}
+
+bool QRX4PluginLoader::ParseQueryParams(const ParamMap& params, ParamMap& outQuery) {
+    if (!params.HasKey("Query"))
+        return false;
+    std::string query = params.GetValue("Query");
+    if (!query.empty() && query[0] == '?')
+        query.erase(0, 1);
+    for (const std::string& piece : VYXSplitString(query, "&")) {
+        if (piece.find('=') == std::string::npos) {
+            std::string key = piece;
+            VYXToLower(key);
+            outQuery.Insert(key, "");  // refuses an empty key and tabs or line feeds
+            ReportQuery(VYX_DebugSeverity_Debug, "'" + key + "' = ''", __LINE__);
+            continue;
+        }
+        const std::vector<std::string> parts = VYXSplitString(piece, "=");
+        std::string key = parts[0];
+        VYXToLower(key);
+        const std::string value = parts.size() > 1 ? parts[1] : std::string();
+        if (key.empty()) {
+            ReportQuery(VYX_DebugSeverity_Warning, "Empty key ''", __LINE__);
+            continue;
+        }
+        if (outQuery.HasKey(key))
+            ReportQuery(VYX_DebugSeverity_Debug,
+                        "Param '" + key + "' value '" + outQuery.GetValue(key) + "' to be replaced with '" + value + "'",
+                        __LINE__);
+        outQuery.Insert(key, QRX4UrlDecode(value));
+        ReportQuery(VYX_DebugSeverity_Debug, "'" + key + "' = '" + outQuery.GetValue(key) + "'", __LINE__);
+    }
+    return true;
+}
+
+bool QRX4PluginLoader::getBaseNameFromScheme(std::string& outBaseName) {
+    outBaseName = mParams.GetValue("PluginBaseName");
+    if (!outBaseName.empty())
+        return true;
+    const char* operation = "QRX4PluginLoader::getBaseNameFromScheme";
+    if (!mParams.HasKey("Scheme")) {
+        report(VYX_DebugSeverity_Error, operation, "Missing scheme -- params: " + Compact(mParams), true, __LINE__);
+        return false;
+    }
+    const std::string scheme = mParams.GetValue("Scheme");
+    if (scheme.find("qrx4") != 0) {
+        report(VYX_DebugSeverity_Error, operation, "Scheme '" + scheme + "' doesn't start with 'qrx4'", true, __LINE__);
+        return false;
+    }
+    outBaseName = scheme.substr(4);
+    mParams.Insert("PluginBaseName", outBaseName);
+    return !outBaseName.empty();
+}
+
+bool QRX4PluginLoader::getPluginsFolder(std::string& outFolder) {
+    outFolder = pluginsPath();
+    if (!outFolder.empty())
+        return true;
+    VYXSystemInfo info(VYX_SystemInfoMemoryUnit_Megabytes, VYX_SystemInfoSection_Path);
+    std::string firmware;
+    if (info.GetValue(VYX_SystemInfoTag_Path_Firmware, firmware) < 0) {
+        report(VYX_DebugSeverity_Error, "QRX4PluginLoader::getPluginsFolder", "VYX_SystemInfoTag_Path_Firmware failed",
+               true, __LINE__);
+        return false;
+    }
+    return getPluginsFolderFrom(firmware, outFolder);
+}
+
+bool QRX4PluginLoader::getPluginsFolderFrom(const std::string& firmwareFolder, std::string& outFolder) {
+    const char* operation = "QRX4PluginLoader::getPluginsFolder";
+    report(VYX_DebugSeverity_Debug, operation, "VYX firmware path is '" + firmwareFolder + "'", false, __LINE__);
+    const size_t at = firmwareFolder.find(kFirmwareFolder);
+    if (at == std::string::npos) {
+        report(VYX_DebugSeverity_Error, operation,
+               "'" + firmwareFolder + "' doesn't end with '" + kFirmwareFolder + "'", true, __LINE__);
+        outFolder.clear();
+        return false;
+    }
+    outFolder = firmwareFolder;
+    outFolder.erase(at, sizeof kFirmwareFolder - 1);
+    mParams.Insert("PluginsPath", outFolder);
+    if (!outFolder.empty() && outFolder.back() == '/')
+        outFolder.pop_back();
+    return !outFolder.empty();
+}
+
+void* QRX4PluginLoader::getFunctionAddress(const std::string& name) {
+    const char* operation = "QRX4PluginLoader::getFunctionAddress";
+    if (!mPlugin.holdsObject() || !mPlugin->isLoaded()) {
+        report(VYX_DebugSeverity_Error, operation, "'" + name + "': '" + pluginPath() + "' not loaded", true, __LINE__);
+        return nullptr;
+    }
+    if (!mValidated) {
+        report(VYX_DebugSeverity_Error, operation, "'" + name + "': '" + pluginPath() + "' not validated", true,
+               __LINE__);
+        return nullptr;
+    }
+    std::string error;
+    void* address = mPlugin->getSymbolAddress(name, error);
+    if (!address) {
+        report(VYX_DebugSeverity_Error, operation, "'" + name + "': '" + pluginPath() + "': " + error, true, __LINE__);
+        return nullptr;
+    }
+    report(VYX_DebugSeverity_Debug, operation, "Calling '" + name + "' in '" + pluginPath() + "'", true, __LINE__);
+    return address;
+}
 
 bool QRX4PluginLoader::ExtractCertInfo(ParamMap& outInfo, const std::string& certInfo) {
     outInfo.clear();

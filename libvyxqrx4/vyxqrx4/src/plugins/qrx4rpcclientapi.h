@@ -10,6 +10,9 @@
 
 class QRX4ByteBuffer;
 struct QRX4AutoCirculateCommand;
+class QRX4Plugin;
+template <typename T>
+class VYXCountedRef;
 
 // The remote client a plug-in makes for a remote device. Plug-ins are built
 // against this class, so its virtual operations and their order are an ABI:
@@ -43,12 +46,14 @@ public:
     virtual bool GetNumericFeature(uint32_t feature, uint32_t& outValue) = 0;
     virtual bool GetSupportedItems(uint32_t kind, std::set<uint32_t>& outItems) = 0;
 
-    // A new client for the parsed specifier, owned by the caller, or null.
-    // Until plug-ins can be loaded only an installed factory makes clients.
-    static QRX4RPCClientAPI* CreateClient(ParamMap& params);
+    // A new client for the parsed specifier from its validated plug-in,
+    // owned by the caller, or null. The map gains what the plug-in loader
+    // derives. outPlugin keeps the plug-in's library loaded: hold it until
+    // the client has been deleted (empty for a client of a factory).
+    static QRX4RPCClientAPI* CreateClient(ParamMap& params, VYXCountedRef<QRX4Plugin>& outPlugin);
 
-    // Stands in for the plug-in loader (tests install fakes); returns the
-    // factory it replaces. Null: every remote open fails.
+    // Stands in for the plug-in loader (driver tests install fakes);
+    // returns the factory it replaces. Null: clients come from plug-ins.
     typedef QRX4RPCClientAPI* (*Factory)(ParamMap& params);
     static Factory SetFactory(Factory factory);
 };

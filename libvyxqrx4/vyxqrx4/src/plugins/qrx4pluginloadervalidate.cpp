@@ -1,0 +1,379 @@
+// The plug-in loader's validation: the library must be signed with the key
+// of a certificate that a trusted issuer issued and that carries the pinned
+// serial, and its registration details must agree with that certificate and
+// with this SDK. The library file is opened once: its digest is taken from
+// that descriptor, and it is loaded by its path only while the path still
+// names the same file, which nobody but its owner (root or this user) can
+// change.
+
+#include "vyxqrx4/src/plugins/qrx4pluginloader.h"
+
+#include "vyxbase/vyxdebug.h"
+#include "vyxbase/vyxstringutils.h"
+#include "vyxqrx4/src/devices/qrx4version.h"
+#include "vyxqrx4/src/driver/qrx4bytebuffer.h"
+#include "vyxqrx4/src/plugins/qrx4plugintrust.h"
+#include "vyxqrx4/src/plugins/qrx4remoteplugin.h"
+
+#include <mbedtls/error.h>
+#include <mbedtls/version.h>
+#include <mbedtls/md.h>
+#include <mbedtls/pk.h>
+#include <mbedtls/x509_crt.h>
+#if MBEDTLS_VERSION_MAJOR >= 3
+#include <psa/crypto.h>
+#endif
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <iostream>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+const char kValidate[] = "QRX4PluginLoader::validate";
+// Neither file may reach this size.
+const size_t kMaxFileBytes = 0x20000000;
+const size_t kTextBufferBytes = 4096;
+const size_t kDigestBytes = 32;
+
+std::string ErrorText(int code) {
+    std::vector<char> text(kTextBufferBytes, 0);
+    mbedtls_strerror(code, text.data(), text.size() - 1);
+    return text.data();
+}
+
+std::string CodeAndText(int code) {
+    return std::to_string(code) + " (" + ErrorText(code) + ")";
+}
+
+// "v17.1.0": the short SDK version up to its first space, at most three parts.
+std::string ClientSDKVersion() {
+    std::string version = QRX4GetSDKVersionString(false);
+    version = version.substr(0, version.find(' '));
+    std::vector<std::string> parts = VYXSplitString(version, ".");
+    if (parts.size() > 3)
+        parts.resize(3);
+    return VYXJoinStrings(parts, ".");
+}
+
+const std::vector<std::string>& RequiredRegistrationKeys() {
+    static const std::vector<std::string> keys = {"Vendor",      "CommonName", "ShortName",      "LongName",
+                                                  "Description", "Copyright",  "QRX4SDKVersion", "Version"};
+    return keys;
+}
+
+std::string Compact(const ParamMap& map) {
+    std::ostringstream text;
+    map.Print(text, true);
+    return text.str();
+}
+
+struct FileDescriptor {
+    int fd = -1;
+    ~FileDescriptor() {
+        if (fd >= 0)
+            close(fd);
+    }
+};
+
+// Released on every way out of validation.
+struct Certificate {
+    Certificate() { mbedtls_x509_crt_init(&crt); }
+    ~Certificate() { mbedtls_x509_crt_free(&crt); }
+    Certificate(const Certificate&) = delete;
+    Certificate& operator=(const Certificate&) = delete;
+    mbedtls_x509_crt crt;
+};
+
+struct Digest {
+    Digest() { mbedtls_md_init(&context); }
+    ~Digest() { mbedtls_md_free(&context); }
+    Digest(const Digest&) = delete;
+    Digest& operator=(const Digest&) = delete;
+    mbedtls_md_context_t context;
+};
+
+// SHA-256 of the whole open file, read from its start; an Mbed TLS code.
+int DigestOfFile(int fd, unsigned char (&outDigest)[kDigestBytes]) {
+    const mbedtls_md_info_t* info = mbedtls_md_info_from_type(MBEDTLS_MD_SHA256);
+    if (!info)
+        return MBEDTLS_ERR_MD_FEATURE_UNAVAILABLE;
+    Digest digest;
+    int result = mbedtls_md_setup(&digest.context, info, 0);
+    if (result == 0)
+        result = mbedtls_md_starts(&digest.context);
+    std::vector<unsigned char> chunk(1 << 16);
+    off_t offset = 0;
+    while (result == 0) {
+        const ssize_t n = pread(fd, chunk.data(), chunk.size(), offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return MBEDTLS_ERR_MD_FILE_IO_ERROR;
+        if (n == 0)
+            return mbedtls_md_finish(&digest.context, outDigest);
+        offset += n;
+        result = mbedtls_md_update(&digest.context, chunk.data(), size_t(n));
+    }
+    return result;
+}
+
+}  // namespace
+
+bool QRX4PluginLoader::validate() {
+    const std::string path = pluginPath(), sigPath = signaturePath();
+    const bool echo = hasSwitch("stdout");
+    auto fail = [&](int32_t severity, const std::string& text, int line) {
+        report(severity, kValidate, text, echo, line);
+        return false;
+    };
+
+    // One descriptor serves the size check, the digest and the check that
+    // the path still names this file when it is loaded.
+    FileDescriptor plugin;
+    plugin.fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (plugin.fd < 0)
+        return fail(VYX_DebugSeverity_Error, "Plugin file '" + path + "' missing", __LINE__);
+    struct stat st;
+    if (fstat(plugin.fd, &st) == 0 && S_ISREG(st.st_mode) && uint64_t(st.st_size) >= kMaxFileBytes)
+        return fail(VYX_DebugSeverity_Warning,
+                    "EOF not reached in plugin file '" + path + "' -- over 500MB in size?", __LINE__);
+    const std::string unsafe = QRX4PluginTrust::CheckFile(plugin.fd, path, true);
+    if (!unsafe.empty())
+        return fail(VYX_DebugSeverity_Error, "Plugin file '" + path + "' refused: it " + unsafe, __LINE__);
+
+    FILE* sigFile = std::fopen(sigPath.c_str(), "rb");
+    if (!sigFile)
+        return fail(VYX_DebugSeverity_Error, "Signature file '" + sigPath + "' missing", __LINE__);
+    std::string signatureText;
+    std::vector<char> chunk(1 << 16);
+    while (signatureText.size() < kMaxFileBytes) {
+        const size_t n = std::fread(chunk.data(), 1, std::min(chunk.size(), kMaxFileBytes - signatureText.size()),
+                                    sigFile);
+        if (n == 0)
+            break;
+        signatureText.append(chunk.data(), n);
+    }
+    std::fclose(sigFile);
+    if (signatureText.size() >= kMaxFileBytes)
+        return fail(VYX_DebugSeverity_Warning,
+                    "EOF not reached in signature file '" + sigPath + "' -- over 500MB in size?", __LINE__);
+    return validateOpen(plugin.fd, signatureText);
+}
+
+bool QRX4PluginLoader::validateOpen(int fd, const std::string& signatureText) {
+    const std::string path = pluginPath(), sigPath = signaturePath();
+    const bool echo = hasSwitch("stdout");
+    auto fail = [&](const std::string& text, int line) {
+        report(VYX_DebugSeverity_Error, kValidate, text, echo, line);
+        return false;
+    };
+
+    ParamMap signature;
+    if (!signature.Deserialize(signatureText))
+        return fail("Unable to decode signature file '" + sigPath + "'", __LINE__);
+    report(VYX_DebugSeverity_Debug, kValidate,
+           std::to_string(signature.size()) + " keys found in signature file '" + sigPath +
+               "': " + VYXJoinStringSet(signature.Keys(), ", "),
+           echo, __LINE__);
+    if (!signature.HasKey("X509Certificate"))
+        return fail("Signature file '" + sigPath + "' missing 'X509Certificate' key", __LINE__);
+    if (!signature.HasKey("Signature"))
+        return fail("Signature file '" + sigPath + "' missing 'Signature' key", __LINE__);
+    QRX4ByteBuffer certBytes, signatureBytes;
+    if (!certBytes.SetFromHexString(signature.GetValue("X509Certificate")))
+        return fail("'SetFromHexString' failed to decode X509 certificate extracted from '" + sigPath +
+                        "' key 'X509Certificate'",
+                    __LINE__);
+    if (!signatureBytes.SetFromHexString(signature.GetValue("Signature")))
+        return fail("'SetFromHexString' failed to decode signature extracted from '" + sigPath + "' key 'Signature'",
+                    __LINE__);
+
+#if MBEDTLS_VERSION_MAJOR >= 3
+    // Mbed TLS 3 may route hashes and key operations through PSA; starting
+    // it more than once is harmless.
+    const psa_status_t psa = psa_crypto_init();
+    if (psa != PSA_SUCCESS)
+        return fail("'psa_crypto_init' returned " + std::to_string(int(psa)) + " for '" + sigPath + "'", __LINE__);
+#endif
+    Certificate cert;
+    int result = mbedtls_x509_crt_parse(
+        &cert.crt, static_cast<const unsigned char*>(certBytes.GetHostPointer()), certBytes.GetByteCount());
+    if (result != 0)
+        return fail("'mbedtls_x509_crt_parse' returned " + CodeAndText(result) + " for X509 cert found in '" +
+                        sigPath + "'",
+                    __LINE__);
+
+    // No trust list, no trust: an unreadable or empty list fails here.
+    std::string issuersPem, trustError;
+    if (!QRX4PluginTrust::ReadIssuers(issuersPem, trustError))
+        return fail("No trusted issuer certificates for X509 cert found in '" + sigPath + "': " + trustError,
+                    __LINE__);
+    Certificate issuers;
+    result = mbedtls_x509_crt_parse(&issuers.crt, reinterpret_cast<const unsigned char*>(issuersPem.c_str()),
+                                    issuersPem.size() + 1);
+    if (result != 0)
+        return fail("No trusted issuer certificates for X509 cert found in '" + sigPath +
+                        "': 'mbedtls_x509_crt_parse' returned " + CodeAndText(result) + " for '" +
+                        QRX4PluginTrust::ConfigFolder() + QRX4PluginTrust::kIssuersFile + "'",
+                    __LINE__);
+    uint32_t flags = 0;
+    result = mbedtls_x509_crt_verify(&cert.crt, &issuers.crt, nullptr, nullptr, &flags, nullptr, nullptr);
+    if (result != 0) {
+        std::vector<char> why(kTextBufferBytes, 0);
+        mbedtls_x509_crt_verify_info(why.data(), why.size() - 1, "", flags);
+        std::string reasons = why.data();
+        VYXStripChars(reasons, "\n");
+        VYXReplaceAll(reasons, "\n", "; ");
+        return fail("'mbedtls_x509_crt_verify' returned " + CodeAndText(result) + " for X509 cert found in '" +
+                        sigPath + "': " + reasons,
+                    __LINE__);
+    }
+
+    std::vector<char> description(kTextBufferBytes, 0);
+    result = mbedtls_x509_crt_info(description.data(), description.size(), "", &cert.crt);
+    if (result <= 0)
+        return fail("'mbedtls_x509_crt_info' returned no info for X509 cert found in '" + sigPath + "'", __LINE__);
+    const std::string descriptionText(description.data(), size_t(result));
+    if (hasSwitch("showcert"))
+        std::cout << "## DEBUG: Raw X509 certificate info extracted from signature file '" << sigPath << "':\n"
+                  << "          " << descriptionText << std::endl;
+    ParamMap certInfo;
+    if (!ExtractCertInfo(certInfo, descriptionText))
+        return false;
+    if (hasSwitch("verbose")) {
+        std::cout << "## NOTE: X509 certificate info extracted from signature file '" << sigPath << "':\n";
+        certInfo.Print(std::cout, false);
+        std::cout << std::endl;
+    }
+    ParamMap issuer, subject;
+    if (certInfo.HasKey("issuer name") &&
+        !ExtractIssuerInfo(issuer, certInfo.GetValue("issuer name"), "issuer name"))
+        return false;
+    if (certInfo.HasKey("subject name") &&
+        !ExtractIssuerInfo(subject, certInfo.GetValue("subject name"), "subject name"))
+        return false;
+    if (!certInfo.HasKey("serial number"))
+        return fail("Missing key 'serial number' in X509 certificate from '" + sigPath + "'", __LINE__);
+    if (hasSwitch("verbose")) {
+        if (!issuer.empty()) {
+            std::cout << "## NOTE: 'issuer name' info:\n";
+            issuer.Print(std::cout, false);
+            std::cout << std::endl;
+        }
+        if (!subject.empty()) {
+            std::cout << "## NOTE: 'subject name' info:\n";
+            subject.Print(std::cout, false);
+            std::cout << std::endl;
+        }
+    }
+    if (!issuer.HasKey("CN"))
+        return fail("Missing 'Issuer' key 'CN' in X509 certificate from '" + sigPath + "'", __LINE__);
+    if (!issuer.HasKey("O"))
+        return fail("Missing 'Issuer' key 'O' in X509 certificate from '" + sigPath + "'", __LINE__);
+    if (!subject.HasKey("OU"))
+        return fail("Missing 'Subject' key 'OU' in X509 certificate from '" + sigPath + "'", __LINE__);
+    mParams.AddFrom(certInfo);
+
+    // The signer pin needs only the certificate, so it holds before any of
+    // the library's code runs. The serial is the certificate's own, never a
+    // map entry that someone else could have put there.
+    std::vector<char> serialText(kTextBufferBytes, 0);
+    const int serialLength = mbedtls_x509_serial_gets(serialText.data(), serialText.size() - 1, &cert.crt.serial);
+    std::string serial = serialLength > 0 ? std::string(serialText.data(), size_t(serialLength)) : std::string();
+    VYXToLower(serial);
+    std::string expected, serialError;
+    if (!QRX4PluginTrust::ReadSignerSerial(expected, serialError))
+        return fail(path + " not authorized/signed by VYX: no expected signer serial: " + serialError, __LINE__);
+    if (serial != expected)
+        return fail(path + " not authorized/signed by VYX: Issuer serial mismatch: " + serial + " vs " + expected,
+                    __LINE__);
+
+    unsigned char digest[kDigestBytes] = {};
+    result = DigestOfFile(fd, digest);
+    if (result != 0)
+        return fail("'mbedtls_md_file' returned " + CodeAndText(result) + " for '" + path + "'", __LINE__);
+    if (hasSwitch("verbose")) {
+        QRX4ByteBuffer digestBytes(digest, kDigestBytes);
+        std::string hex;
+        digestBytes.ToHexString(hex, 0);
+        std::cout << "## DEBUG: Digest: " << hex << std::endl;
+    }
+    result = mbedtls_pk_verify(&cert.crt.pk, MBEDTLS_MD_SHA256, digest, kDigestBytes,
+                               static_cast<const unsigned char*>(signatureBytes.GetHostPointer()),
+                               signatureBytes.GetByteCount());
+    if (result != 0)
+        return fail("'mbedtls_pk_verify' returned " + CodeAndText(result) + " for '" + sigPath + "'", __LINE__);
+    report(VYX_DebugSeverity_Debug, kValidate, "'mbedtls_pk_verify' succeeded for '" + path + "' -- signature valid",
+           echo, __LINE__);
+
+    if (!mPlugin.holdsObject() || !mPlugin->isLoaded()) {
+        // The loader maps the file by its path (plug-ins find their own
+        // libraries beside them); that must still be the file just hashed.
+        if (!QRX4PluginTrust::StillNames(fd, path))
+            return fail("Plugin file '" + path + "' refused: the path no longer names the file that was verified",
+                        __LINE__);
+        if (!PluginRegistry::instance()->loadPlugin(path, pluginsPath(), mPlugin, echo))
+            return false;
+    }
+    report(VYX_DebugSeverity_Debug, kValidate, "'" + path + "' opened", false, __LINE__);
+    return checkRegistration(issuer, subject);
+}
+
+bool QRX4PluginLoader::checkRegistration(const ParamMap& issuer, const ParamMap& subject) {
+    const std::string path = pluginPath(), sigPath = signaturePath();
+    const bool echo = hasSwitch("stdout");
+    auto fail = [&](const std::string& text, int line) {
+        report(VYX_DebugSeverity_Error, kValidate, text, echo, line);
+        return false;
+    };
+
+    std::string error;
+    void* address = mPlugin.holdsObject() ? mPlugin->getSymbolAddress(kQRX4GetRegistrationInfoExport, error) : nullptr;
+    if (!address)
+        return fail("'" + path + "': " + error, __LINE__);
+    ParamMap registration;
+    if (!reinterpret_cast<QRX4GetRegistrationInfoFunction>(address)(kQRX4PluginHostVersion, registration))
+        return fail("'" + path + "': 'GetRegistrationInfo' failed", __LINE__);
+    report(VYX_DebugSeverity_Debug, kValidate, "'" + path + "': 'GetRegistrationInfo': " + Compact(registration),
+           false, __LINE__);
+    if (registration.empty())
+        return fail("'" + path + "': no registration info (empty)", __LINE__);
+    std::vector<std::string> missing;
+    for (const std::string& key : RequiredRegistrationKeys())
+        if (!registration.HasKey(key))
+            missing.push_back(key);
+    if (!missing.empty())
+        return fail("'" + path + "': missing key(s) in registration info: '" + VYXJoinStrings(missing, "','") + "'",
+                    __LINE__);
+    if (registration.GetValue("Vendor") != issuer.GetValue("O"))
+        return fail("Vendor name (key='Vendor') \"" + registration.GetValue("Vendor") + "\" from plugin \"" + path +
+                        "\" doesn't match organization name (key='O') \"" + issuer.GetValue("O") +
+                        "\" from X509 certificate 'Issuer' in '" + sigPath + "'",
+                    __LINE__);
+    if (registration.GetValue("CommonName") != issuer.GetValue("CN"))
+        return fail("Common name (key='CommonName') \"" + registration.GetValue("CommonName") + "\" from plugin \"" +
+                        path + "\" doesn't match common name (key='CN') \"" + issuer.GetValue("CN") +
+                        "\" from X509 certificate 'Issuer' in '" + sigPath + "'",
+                    __LINE__);
+    if (registration.GetValue("OrgUnit") != subject.GetValue("OU"))
+        return fail("Org unit (key='OrgUnit') \"" + registration.GetValue("OrgUnit") + "\" from plugin \"" + path +
+                        "\" doesn't match org unit (key='OU') \"" + subject.GetValue("OU") +
+                        "\" from X509 certificate 'Subject' in '" + sigPath + "'",
+                    __LINE__);
+    const std::string sdkVersion = ClientSDKVersion();
+    if (registration.GetValue("QRX4SDKVersion") != sdkVersion)
+        return fail("SDK version '" + registration.GetValue("QRX4SDKVersion") + "' from plugin \"" + path +
+                        "\" doesn't match client SDK version '" + sdkVersion + "'",
+                    __LINE__);
+    mParams.AddFrom(registration);
+    mValidated = true;
+    return true;
+}

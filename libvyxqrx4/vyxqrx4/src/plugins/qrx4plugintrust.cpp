@@ -1,0 +1,164 @@
+#include "vyxqrx4/src/plugins/qrx4plugintrust.h"
+
+#include "vyxbase/vyxdebug.h"
+#include "vyxbase/vyxstringutils.h"
+
+#include <fcntl.h>
+#include <sys/auxv.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+// A test program defines this (C linkage) to have the trust files read from
+// a folder of its own; no other program of the system has it, so there the
+// fixed folder holds. No setting, variable or parameter reaches it at run
+// time. Even through it the files must belong to root or to this process's
+// own user and be writable by nobody else; a set-id process ignores it, and
+// every use is logged as a warning.
+extern "C" const char* QRX4PluginTrustTestFolder() __attribute__((weak));
+
+const char QRX4PluginTrust::kConfigFolder[] = "/etc/VYX/qrx4/";
+const char QRX4PluginTrust::kIssuersFile[] = "plugin-issuers.pem";
+const char QRX4PluginTrust::kSignerSerialFile[] = "plugin-signer-serial";
+
+namespace {
+
+const size_t kMaxIssuersBytes = 1 << 20;
+const size_t kMaxSerialBytes = 256;
+const size_t kSerialBytes = 20;
+
+std::atomic<bool> gTestFolderAnnounced{false};
+
+// The test folder when one is linked in and may be used, else "".
+std::string TestFolder() {
+    if (!QRX4PluginTrustTestFolder || getauxval(AT_SECURE) != 0)
+        return std::string();
+    const char* folder = QRX4PluginTrustTestFolder();
+    return folder && *folder ? folder : std::string();
+}
+
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// "" when owner and mode are acceptable, else why.
+std::string CheckOwnerAndMode(const struct stat& st, bool allowOwnUser) {
+    if (st.st_uid != 0 && !(allowOwnUser && st.st_uid == geteuid()))
+        return "owned by uid " + std::to_string(st.st_uid);
+    if (st.st_mode & (S_IWGRP | S_IWOTH))
+        return "writable by group or others";
+    return std::string();
+}
+
+// Opens a trust file that passes CheckFile and reads up to maxBytes of it.
+bool ReadTrustFile(const char* name, size_t maxBytes, std::string& outPath, std::string& outText,
+                   std::string& outError) {
+    const std::string testFolder = TestFolder();
+    const std::string path = outPath = QRX4PluginTrust::ConfigFolder() + name;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) {
+        outError = "'" + path + "': " + std::strerror(errno);
+        return false;
+    }
+    // Only the test folder's files may belong to this process's own user.
+    const std::string why = QRX4PluginTrust::CheckFile(fd, path, !testFolder.empty());
+    bool good = why.empty();
+    if (!good)
+        outError = "'" + path + "' " + why;
+    outText.clear();
+    char chunk[4096];
+    while (good) {
+        const ssize_t n = read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            outError = "'" + path + "': " + std::strerror(errno);
+            good = false;
+        } else if (n == 0) {
+            break;
+        } else if (outText.size() + size_t(n) > maxBytes) {
+            outError = "'" + path + "' is over " + std::to_string(maxBytes) + " bytes";
+            good = false;
+        } else {
+            outText.append(chunk, size_t(n));
+        }
+    }
+    close(fd);
+    return good;
+}
+
+}  // namespace
+
+std::string QRX4PluginTrust::ConfigFolder() {
+    std::string folder = TestFolder();
+    if (folder.empty())
+        return kConfigFolder;
+    if (folder.back() != '/')
+        folder += '/';
+    const std::string text = "QRX4PluginTrust: trusted issuers and signer serial are read from the test folder '" +
+                             folder + "', not from '" + kConfigFolder + "'";
+    VYXDebug::Report(VYX_DebugUnit_Plugins, VYX_DebugSeverity_Warning, __FILE__, __LINE__, text);
+    if (!gTestFolderAnnounced.exchange(true))
+        std::fprintf(stderr, "## WARNING: %s\n", text.c_str());
+    return folder;
+}
+
+bool QRX4PluginTrust::ReadIssuers(std::string& outPem, std::string& outError) {
+    std::string path;
+    if (!ReadTrustFile(kIssuersFile, kMaxIssuersBytes, path, outPem, outError))
+        return false;
+    if (outPem.find("-----BEGIN CERTIFICATE-----") == std::string::npos) {
+        outError = "'" + path + "' holds no certificate";
+        return false;
+    }
+    return true;
+}
+
+bool QRX4PluginTrust::ReadSignerSerial(std::string& outSerial, std::string& outError) {
+    std::string path, text;
+    if (!ReadTrustFile(kSignerSerialFile, kMaxSerialBytes, path, text, outError))
+        return false;
+    VYXToLower(VYXStripChars(text, " \t\r\n"));
+    bool good = text.size() == kSerialBytes * 3 - 1;
+    for (size_t i = 0; good && i < text.size(); ++i)
+        good = i % 3 == 2 ? text[i] == ':' : VYXIsHexDigit(text[i]);
+    if (!good) {
+        outError = "'" + path + "' does not hold " + std::to_string(kSerialBytes) +
+                   " bytes as xx:xx:...";
+        return false;
+    }
+    outSerial = text;
+    return true;
+}
+
+std::string QRX4PluginTrust::CheckFile(int fd, const std::string& path, bool allowOwnUser) {
+    struct stat st;
+    if (fstat(fd, &st) != 0)
+        return std::string("cannot be examined: ") + std::strerror(errno);
+    if (!S_ISREG(st.st_mode))
+        return "is not a regular file";
+    std::string why = CheckOwnerAndMode(st, allowOwnUser);
+    if (!why.empty())
+        return "is " + why;
+    const std::string folder = FolderOf(path);
+    struct stat folderStat;
+    if (stat(folder.c_str(), &folderStat) != 0)
+        return "has a folder '" + folder + "' that cannot be examined: " + std::strerror(errno);
+    why = CheckOwnerAndMode(folderStat, allowOwnUser);
+    if (!why.empty())
+        return "is in folder '" + folder + "', " + why;
+    return std::string();
+}
+
+bool QRX4PluginTrust::StillNames(int fd, const std::string& path) {
+    struct stat opened, named;
+    return fstat(fd, &opened) == 0 && lstat(path.c_str(), &named) == 0 && S_ISREG(named.st_mode) &&
+           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}

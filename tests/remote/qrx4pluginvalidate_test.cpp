@@ -1,0 +1,459 @@
+// Plug-in validation on signed copies of the test plug-in: a good one is
+// validated and loaded; each broken signature file, certificate, trust
+// configuration, file permission or registration detail gives its report,
+// and the library is loaded only once the certificate and signature checks
+// have passed.
+
+#include "vyxqrx4/src/plugins/qrx4pluginloader.h"
+
+#include "tests/remote/pluginsigning.h"
+#include "tests/remote/remotelogtest.h"
+#include "vyxbase/vyxstringutils.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+using pluginsigning::Signer;
+
+const char kValidate[] = "QRX4PluginLoader::validate: ";
+
+struct Files {
+    std::string folder;
+    pluginsigning::Plugin plugin;
+};
+
+class Validation : public RemoteLogTest {
+protected:
+    Validation() : RemoteLogTest(true) {}
+    void SetUp() override {
+        RemoteLogTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        files.folder = pluginsigning::NewFolder();
+        ASSERT_TRUE(make(Signer::Trusted, pluginsigning::GoodRegistration()));
+        restartLog();
+    }
+
+    bool make(Signer signer, const ParamMap& registration) {
+        return pluginsigning::MakePlugin(files.folder, "nub", signer, registration, files.plugin);
+    }
+    ParamMap params() const {
+        ParamMap p;
+        p.Insert("Scheme", "qrx4nub");
+        p.Insert("PluginsPath", files.folder);
+        return p;
+    }
+    // Validation's reports since the test began, without the prefix.
+    std::vector<std::string> reports() const {
+        std::vector<std::string> out;
+        for (const std::string& text : logged())
+            if (text.compare(0, sizeof kValidate - 1, kValidate) == 0)
+                out.push_back(text.substr(sizeof kValidate - 1));
+        return out;
+    }
+    bool registryHas(const std::string& path) const {
+        CountedPluginRef plugin;
+        return PluginRegistry::instance()->pluginForPath(path, plugin);
+    }
+
+    Files files;
+};
+
+struct GoodCase {
+    const char* name;
+    Signer signer;
+    bool pinUpperCase;
+};
+
+const GoodCase kGoodCases[] = {
+    {"ec_signer", Signer::Trusted, false},
+    {"rsa_signer", Signer::TrustedRsa, false},
+    {"pin_written_in_upper_case", Signer::Trusted, true},
+};
+
+class GoodPlugin : public Validation, public ::testing::WithParamInterface<GoodCase> {};
+
+TEST_P(GoodPlugin, IsValidatedLoadedAndHandsOutExports) {
+    const GoodCase& c = GetParam();
+    ASSERT_TRUE(make(c.signer, pluginsigning::GoodRegistration()));
+    if (c.pinUpperCase) {
+        std::string pin = pluginsigning::kSignerSerial;
+        pluginsigning::UseTrust(pluginsigning::TrustedIssuerPem().c_str(), VYXToUpper(pin).c_str());
+    }
+    ParamMap p = params();
+    p.Insert("serial number", "00:00");
+    QRX4PluginLoader loader(p);
+    ASSERT_TRUE(loader.isValidated()) << VYXJoinStrings(reports(), "\n");
+    ASSERT_TRUE(loader.plugin().holdsObject());
+    EXPECT_TRUE(loader.plugin()->isLoaded());
+    EXPECT_EQ(files.plugin.library, loader.plugin()->path());
+    EXPECT_TRUE(registryHas(files.plugin.library));
+
+    // The certificate shows its serial in upper case; the pin is lower case.
+    std::string serial = pluginsigning::kSignerSerial;
+    EXPECT_EQ(VYXToUpper(serial), p.GetValue("serial number"));
+    EXPECT_NE(std::string::npos, p.GetValue("issuer name").find("CN=Nub Test Root"));
+    const ParamMap registration = pluginsigning::GoodRegistration();
+    for (const auto& entry : registration)
+        EXPECT_EQ(entry.second, p.GetValue(entry.first)) << entry.first;
+
+    const std::vector<std::string> got = reports();
+    const std::vector<std::string> want = {
+        "2 keys found in signature file '" + files.plugin.signature + "': Signature, X509Certificate",
+        "'mbedtls_pk_verify' succeeded for '" + files.plugin.library + "' -- signature valid",
+        "'" + files.plugin.library + "' opened",
+    };
+    for (const std::string& text : want)
+        EXPECT_EQ(1, std::count(got.begin(), got.end(), text)) << text;
+
+    EXPECT_NE(nullptr, loader.getFunctionAddress("CreateClient"));
+    EXPECT_EQ(nullptr, loader.getFunctionAddress("NoSuchExport"));
+    const std::string lookup = "QRX4PluginLoader::getFunctionAddress: 'NoSuchExport': '" + files.plugin.library +
+                               "': 'dlsym' failed for 'NoSuchExport': ";
+    bool found = false;
+    for (const std::string& text : logged())
+        found |= text.compare(0, lookup.size(), lookup) == 0;
+    EXPECT_TRUE(found);
+}
+
+INSTANTIATE_TEST_SUITE_P(Validation, GoodPlugin, ::testing::ValuesIn(kGoodCases),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+void FlipByte(const std::string& path) {
+    std::string bytes = pluginsigning::ReadFile(path);
+    bytes[bytes.size() / 2] ^= 0x01;
+    pluginsigning::WriteFile(path, bytes);
+}
+
+void Resign(Files& f, Signer signer) {
+    std::string text;
+    pluginsigning::SignatureText(f.plugin.library, signer, text);
+    pluginsigning::WriteFile(f.plugin.signature, text);
+}
+
+ParamMap SignatureEntries(const Files& f) {
+    ParamMap entries;
+    entries.Deserialize(pluginsigning::ReadFile(f.plugin.signature));
+    return entries;
+}
+
+void WriteEntries(const Files& f, const ParamMap& entries) {
+    std::string text;
+    for (const auto& entry : entries)
+        text += (text.empty() ? "" : "\n") + entry.first + "\t" + entry.second;
+    pluginsigning::WriteFile(f.plugin.signature, text);
+}
+
+void Register(Files& f, ParamMap registration) {
+    std::string text;
+    for (const auto& entry : registration)
+        text += entry.first + "\t" + entry.second + "\n";
+    pluginsigning::WriteFile(f.folder + "/nub.reg", text);
+}
+
+ParamMap Without(std::vector<const char*> keys) {
+    ParamMap registration = pluginsigning::GoodRegistration();
+    for (const char* key : keys)
+        registration.erase(key);
+    return registration;
+}
+
+ParamMap With(const char* key, const char* value) {
+    ParamMap registration = pluginsigning::GoodRegistration();
+    registration.Insert(key, value);
+    return registration;
+}
+
+// Sparse: no disk space is used.
+void Resize(const std::string& path, off_t size) {
+    if (truncate(path.c_str(), size) != 0)
+        std::perror("truncate");
+}
+
+std::string Quoted(const std::string& text) {
+    return "'" + text + "'";
+}
+
+struct FailCase {
+    const char* name;
+    void (*spoil)(Files& f);
+    std::string (*want)(const Files& f);
+    bool exact;   // else the report holds want
+    bool loaded;  // the library was loaded before the failing step
+};
+
+const FailCase kFailCases[] = {
+    {"one_changed_byte", [](Files& f) { FlipByte(f.plugin.library); },
+     [](const Files&) { return std::string("'mbedtls_pk_verify' returned -"); }, false, false},
+    {"untrusted_issuer", [](Files& f) { Resign(f, Signer::Untrusted); },
+     [](const Files&) { return std::string("'mbedtls_x509_crt_verify' returned -"); }, false, false},
+    {"signature_file_ends_in_line_feed",
+     [](Files& f) {
+         pluginsigning::WriteFile(f.plugin.signature, pluginsigning::ReadFile(f.plugin.signature) + "\n");
+     },
+     [](const Files& f) { return "Unable to decode signature file " + Quoted(f.plugin.signature); }, true, false},
+    {"signature_file_empty", [](Files& f) { pluginsigning::WriteFile(f.plugin.signature, ""); },
+     [](const Files& f) { return "Unable to decode signature file " + Quoted(f.plugin.signature); }, true, false},
+    {"no_certificate_key",
+     [](Files& f) {
+         ParamMap e = SignatureEntries(f);
+         e.erase("X509Certificate");
+         WriteEntries(f, e);
+     },
+     [](const Files& f) { return "Signature file " + Quoted(f.plugin.signature) + " missing 'X509Certificate' key"; },
+     true, false},
+    {"no_signature_key",
+     [](Files& f) {
+         ParamMap e = SignatureEntries(f);
+         e.erase("Signature");
+         WriteEntries(f, e);
+     },
+     [](const Files& f) { return "Signature file " + Quoted(f.plugin.signature) + " missing 'Signature' key"; }, true,
+     false},
+    {"odd_certificate_hex",
+     [](Files& f) {
+         ParamMap e = SignatureEntries(f);
+         e.Insert("X509Certificate", e.GetValue("X509Certificate") + "A");
+         WriteEntries(f, e);
+     },
+     [](const Files& f) {
+         return "'SetFromHexString' failed to decode X509 certificate extracted from " + Quoted(f.plugin.signature) +
+                " key 'X509Certificate'";
+     },
+     true, false},
+    {"bad_signature_hex",
+     [](Files& f) {
+         ParamMap e = SignatureEntries(f);
+         e.Insert("Signature", "XY");
+         WriteEntries(f, e);
+     },
+     [](const Files& f) {
+         return "'SetFromHexString' failed to decode signature extracted from " + Quoted(f.plugin.signature) +
+                " key 'Signature'";
+     },
+     true, false},
+    {"empty_certificate",
+     [](Files& f) {
+         ParamMap e = SignatureEntries(f);
+         e.Insert("X509Certificate", "");
+         WriteEntries(f, e);
+     },
+     [](const Files&) { return std::string("'mbedtls_x509_crt_parse' returned -"); }, false, false},
+    {"subject_without_org_unit", [](Files& f) { Resign(f, Signer::NoOrgUnit); },
+     [](const Files& f) {
+         return "Missing 'Subject' key 'OU' in X509 certificate from " + Quoted(f.plugin.signature);
+     },
+     true, false},
+    {"serial_mismatch",
+     [](Files&) {
+         pluginsigning::UseTrust(pluginsigning::TrustedIssuerPem().c_str(),
+                                 "00:11:22:33:44:55:66:77:88:99:aa:bb:cc:dd:ee:ff:00:11:22:33");
+     },
+     [](const Files& f) {
+         return f.plugin.library + " not authorized/signed by VYX: Issuer serial mismatch: " +
+                pluginsigning::kSignerSerial + " vs 00:11:22:33:44:55:66:77:88:99:aa:bb:cc:dd:ee:ff:00:11:22:33";
+     },
+     true, false},
+    {"pin_of_the_wrong_form",
+     [](Files&) { pluginsigning::UseTrust(pluginsigning::TrustedIssuerPem().c_str(), "1a:2b:3c"); },
+     [](const Files& f) {
+         return f.plugin.library + " not authorized/signed by VYX: no expected signer serial: '" +
+                f.folder.substr(0, f.folder.rfind('/'));
+     },
+     false, false},
+    {"empty_trust_list", [](Files&) { pluginsigning::UseTrust("", pluginsigning::kSignerSerial); },
+     [](const Files&) { return std::string("/plugin-issuers.pem' holds no certificate"); },
+     false, false},
+    {"no_trust_file", [](Files&) { pluginsigning::UseTrust(nullptr, pluginsigning::kSignerSerial); },
+     [](const Files& f) {
+         return "No trusted issuer certificates for X509 cert found in " + Quoted(f.plugin.signature) + ": '" +
+                f.folder.substr(0, f.folder.rfind('/'));
+     },
+     false, false},
+    {"trust_file_writable_by_others",
+     [](Files&) {
+         const std::string folder =
+             pluginsigning::UseTrust(pluginsigning::TrustedIssuerPem().c_str(), pluginsigning::kSignerSerial);
+         chmod((folder + "/plugin-issuers.pem").c_str(), 0666);
+     },
+     [](const Files&) { return std::string("/plugin-issuers.pem' is writable by group or others"); }, false, false},
+    {"plugin_writable_by_others", [](Files& f) { chmod(f.plugin.library.c_str(), 0666); },
+     [](const Files& f) {
+         return "Plugin file " + Quoted(f.plugin.library) + " refused: it is writable by group or others";
+     },
+     true, false},
+    {"folder_writable_by_others", [](Files& f) { chmod(f.folder.c_str(), 0777); },
+     [](const Files& f) {
+         return "Plugin file " + Quoted(f.plugin.library) + " refused: it is in folder " + Quoted(f.folder) +
+                ", writable by group or others";
+     },
+     true, false},
+    {"path_is_a_symbolic_link",
+     [](Files& f) {
+         const std::string real = f.folder + "/real.so";
+         rename(f.plugin.library.c_str(), real.c_str());
+         if (symlink(real.c_str(), f.plugin.library.c_str()) != 0)
+             std::perror("symlink");
+     },
+     [](const Files& f) {
+         return "Plugin file " + Quoted(f.plugin.library) +
+                " refused: the path no longer names the file that was verified";
+     },
+     true, false},
+    {"plugin_missing_with_its_signature",
+     [](Files& f) {
+         std::remove(f.plugin.library.c_str());
+         std::remove(f.plugin.signature.c_str());
+     },
+     [](const Files& f) { return "Plugin file " + Quoted(f.plugin.library) + " missing"; }, true, false},
+    {"signature_missing", [](Files& f) { std::remove(f.plugin.signature.c_str()); },
+     [](const Files& f) { return "Signature file " + Quoted(f.plugin.signature) + " missing"; }, true, false},
+    {"plugin_of_512_mib", [](Files& f) { Resize(f.plugin.library, 0x20000000); },
+     [](const Files& f) {
+         return "EOF not reached in plugin file " + Quoted(f.plugin.library) + " -- over 500MB in size?";
+     },
+     true, false},
+    {"plugin_one_byte_under_512_mib_passes_the_size_check",
+     [](Files& f) {
+         Resize(f.plugin.library, 0x20000000 - 1);
+         std::remove(f.plugin.signature.c_str());
+     },
+     [](const Files& f) { return "Signature file " + Quoted(f.plugin.signature) + " missing"; }, true, false},
+    {"registration_lacks_keys", [](Files& f) { Register(f, Without({"ShortName", "Version"})); },
+     [](const Files& f) {
+         return Quoted(f.plugin.library) + ": missing key(s) in registration info: 'ShortName','Version'";
+     },
+     true, true},
+    {"registration_empty", [](Files& f) { Register(f, ParamMap()); },
+     [](const Files& f) { return Quoted(f.plugin.library) + ": no registration info (empty)"; }, true, true},
+    {"vendor_differs", [](Files& f) { Register(f, With("Vendor", "Other Labs")); },
+     [](const Files& f) {
+         return "Vendor name (key='Vendor') \"Other Labs\" from plugin \"" + f.plugin.library +
+                "\" doesn't match organization name (key='O') \"Nub Test Labs\" from X509 certificate 'Issuer' in " +
+                Quoted(f.plugin.signature);
+     },
+     true, true},
+    {"common_name_differs", [](Files& f) { Register(f, With("CommonName", "Nub test root")); },
+     [](const Files& f) {
+         return "Common name (key='CommonName') \"Nub test root\" from plugin \"" + f.plugin.library +
+                "\" doesn't match common name (key='CN') \"Nub Test Root\" from X509 certificate 'Issuer' in " +
+                Quoted(f.plugin.signature);
+     },
+     true, true},
+    {"registration_without_org_unit", [](Files& f) { Register(f, Without({"OrgUnit"})); },
+     [](const Files& f) {
+         return "Org unit (key='OrgUnit') \"\" from plugin \"" + f.plugin.library +
+                "\" doesn't match org unit (key='OU') \"Remote Nubs\" from X509 certificate 'Subject' in " +
+                Quoted(f.plugin.signature);
+     },
+     true, true},
+    {"sdk_version_without_v", [](Files& f) { Register(f, With("QRX4SDKVersion", "17.1.0")); },
+     [](const Files& f) {
+         return "SDK version '17.1.0' from plugin \"" + f.plugin.library +
+                "\" doesn't match client SDK version 'v17.1.0'";
+     },
+     true, true},
+};
+
+class BrokenPlugin : public Validation, public ::testing::WithParamInterface<FailCase> {};
+
+TEST_P(BrokenPlugin, GivesItsReportAndNoExport) {
+    const FailCase& c = GetParam();
+    c.spoil(files);
+    restartLog();
+    ParamMap p = params();
+    QRX4PluginLoader loader(p);
+    EXPECT_FALSE(loader.isValidated());
+    const std::vector<std::string> got = reports();
+    ASSERT_FALSE(got.empty());
+    // The failing step's report is validation's last one.
+    const std::string want = c.want(files);
+    if (c.exact)
+        EXPECT_EQ(want, got.back());
+    else
+        EXPECT_NE(std::string::npos, got.back().find(want)) << got.back();
+    EXPECT_EQ(c.loaded, loader.plugin().holdsObject());
+    EXPECT_EQ(c.loaded, registryHas(files.plugin.library));
+    const std::string opened = "'" + files.plugin.library + "' opened";
+    EXPECT_EQ(c.loaded ? 1 : 0, std::count(got.begin(), got.end(), opened));
+    EXPECT_EQ(nullptr, loader.getFunctionAddress("CreateClient"));
+    const std::string refusal = "QRX4PluginLoader::getFunctionAddress: 'CreateClient': '" + files.plugin.library +
+                                (c.loaded ? "' not validated" : "' not loaded");
+    EXPECT_EQ(1, loggedCount(refusal));
+    if (c.loaded) {
+        EXPECT_TRUE(p.HasKey("serial number"));  // certificate info stays merged
+    }
+    for (const char* key : {"ShortName", "LongName"})
+        EXPECT_FALSE(p.HasKey(key)) << key;  // registration info only on success
+}
+
+INSTANTIATE_TEST_SUITE_P(Validation, BrokenPlugin, ::testing::ValuesIn(kFailCases),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(Validation, SwitchesPrintCertificateNamesAndDigest) {
+    ParamMap p = params();
+    p.Insert("Query", "stdout&verbose&showcert");
+    testing::internal::CaptureStdout();
+    bool validated = false;
+    {
+        QRX4PluginLoader loader(p);
+        validated = loader.isValidated();
+    }
+    const std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(validated);
+    for (const std::string& text :
+         {"## DEBUG: Raw X509 certificate info extracted from signature file '" + files.plugin.signature +
+              "':\n          cert. version",
+          "## NOTE: X509 certificate info extracted from signature file '" + files.plugin.signature + "':\n",
+          std::string("## NOTE: 'issuer name' info:\n"), std::string("## NOTE: 'subject name' info:\n"),
+          "## DEBUG: QRX4PluginLoader::validate: 2 keys found in signature file '" + files.plugin.signature + "'",
+          "## DEBUG: QRX4PluginLoader::validate: 'mbedtls_pk_verify' succeeded for '" + files.plugin.library + "'"})
+        EXPECT_NE(std::string::npos, out.find(text)) << text << "\n" << out;
+    const std::string digest = "## DEBUG: Digest: ";
+    const size_t at = out.find(digest);
+    ASSERT_NE(std::string::npos, at);
+    const std::string hex = out.substr(at + digest.size(), 65);
+    EXPECT_EQ('\n', hex[64]);
+    for (size_t i = 0; i < 64; ++i)
+        EXPECT_TRUE(std::isxdigit(static_cast<unsigned char>(hex[i])) && !std::islower(hex[i])) << hex;
+    EXPECT_NE(std::string::npos, out.find("## INFO: QRX4PluginLoader::~QRX4PluginLoader: Loader destroyed for 'nub'"));
+    // Logged-only reports stay off standard output.
+    EXPECT_EQ(std::string::npos, out.find("' opened"));
+    EXPECT_EQ(std::string::npos, out.find("'GetRegistrationInfo': "));
+}
+
+TEST_F(Validation, SecondLoaderSharesTheLoadedLibrary) {
+    ParamMap first = params(), second = params();
+    QRX4PluginLoader one(first);
+    QRX4PluginLoader two(second);
+    ASSERT_TRUE(one.isValidated() && two.isValidated());
+    EXPECT_EQ(one.plugin().get(), two.plugin().get());
+    EXPECT_EQ(1, loggedStarting("PluginRegistry::loadPlugin: "));  // one load, no warning
+    const std::vector<std::string> got = reports();
+    EXPECT_EQ(2, std::count(got.begin(), got.end(), "'" + files.plugin.library + "' opened"));
+}
+
+TEST_F(Validation, ExtraSignatureKeysAreCountedAndIgnored) {
+    ParamMap entries = SignatureEntries(files);
+    entries.Insert("Comment", "made for the test");
+    WriteEntries(files, entries);
+    ParamMap p = params();
+    QRX4PluginLoader loader(p);
+    EXPECT_TRUE(loader.isValidated());
+    const std::vector<std::string> got = reports();
+    EXPECT_EQ(1, std::count(got.begin(), got.end(),
+                            "3 keys found in signature file '" + files.plugin.signature +
+                                "': Comment, Signature, X509Certificate"));
+}
+
+}  // namespace
