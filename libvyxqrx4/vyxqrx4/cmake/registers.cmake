@@ -7,4 +7,9 @@ target_sources(vyxqrx4 PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/../src/registers/qrx4sdicontrols.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../src/registers/qrx4ltc.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../src/registers/qrx4vpidregisters.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/registers/qrx4registerlog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/registers/qrx4videoformat.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/registers/qrx4framebuffers.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/registers/qrx4quadmodes.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/registers/qrx4vancoutputtiming.cpp
 )
