@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "tests/regapi/videofixture.h"
 #include "vyxqrx4/src/devices/qrx4devicefeatures.h"
 
@@ -103,6 +105,98 @@ TEST_F(FrameBuffers, GeometryChangeRecomputesTheCache) {
     EXPECT_TRUE(Logged(W(0, 0x78, 3, QRX4_FG_1920x1080)));
     EXPECT_EQ(QRX4DeviceFrameBufferSizeFor(QRX4DeviceID(kEvIP), QRX4_FG_4x1920x1080, QRX4_FBF_8BIT_YCBCR),
               card->GetFrameBufferSize());
+}
+
+struct FieldCase {
+    const char* name;
+    std::function<bool(FeatureCard&)> set;
+    std::function<bool(FeatureCard&, uint32_t&)> get;
+    std::string write;
+    uint32_t want;  // what the getter then reads
+};
+
+const FieldCase kFields[] = {
+    {"mode_channel2_capture", [](FeatureCard& c) { return c.SetMode(1, 1); },
+     [](FeatureCard& c, uint32_t& v) { return c.GetMode(1, v); }, W(kRegCh2Control, 0x1, 0, 1), 1},
+    {"orientation_channel4", [](FeatureCard& c) { return c.SetFrameBufferOrientation(3, 1); },
+     [](FeatureCard& c, uint32_t& v) { return c.GetFrameBufferOrientation(3, v); }, W(kRegCh4Control, 0x400, 10, 1), 1},
+    {"drt_display_channel2", [](FeatureCard& c) { return c.SetDRTDisplay(1, 1); },
+     [](FeatureCard& c, uint32_t& v) { return c.GetDRTDisplay(1, v); }, W(kRegCh2Control, 0x800, 11, 1), 1},
+    {"dither_channel5", [](FeatureCard& c) { return c.SetDitherFor8BitInputs(4, 1); },
+     [](FeatureCard& c, uint32_t& v) { return c.GetDitherFor8BitInputs(4, v); }, W(384, 0x10000, 16, 1), 1},
+    {"bit18_channel8", [](FeatureCard& c) { return c.SetChannelControlBit18(7, 1); },
+     [](FeatureCard& c, uint32_t& v) { return c.GetChannelControlBit18(7, v); }, W(396, 0x40000, 18, 1), 1},
+    {"channel1_bit5", [](FeatureCard& c) { return c.SetChannel1ControlBit5(1); },
+     [](FeatureCard& c, uint32_t& v) { return c.GetChannel1ControlBit5(v); }, W(kRegCh1Control, 0x20, 5, 1), 1},
+    {"input_frame_channel3", [](FeatureCard& c) { return c.SetInputFrame(2, 12); },
+     [](FeatureCard& c, uint32_t& v) { return c.GetInputFrame(2, v); }, W(259, 0xFFFFFFFF, 0, 12), 12},
+    {"output_frame_channel8", [](FeatureCard& c) { return c.SetOutputFrame(7, 30); },
+     [](FeatureCard& c, uint32_t& v) { return c.GetOutputFrame(7, v); }, W(397, 0xFFFFFFFF, 0, 30), 30},
+    {"pci_frame_channel3_no_wait", [](FeatureCard& c) { return c.SetPCIAccessFrame(2, 4, false); },
+     [](FeatureCard& c, uint32_t& v) { return c.GetPCIAccessFrame(2, v); }, W(289, 0xFFFFFFFF, 0, 4), 4},
+    {"pulldown_channel1", [](FeatureCard& c) { return c.SetPulldownMode(0, true); },
+     [](FeatureCard& c, uint32_t& v) {
+         bool b = false;
+         const bool ok = c.GetPulldownMode(0, b);
+         v = uint32_t(b);
+         return ok;
+     },
+     W(165, 0x4, 2, 1), 1},
+    {"default_out_mode", [](FeatureCard& c) { return c.SetDefaultVideoOutMode(3); },
+     [](FeatureCard& c, uint32_t& v) { return c.GetDefaultVideoOutMode(v); }, W(10272, 0xFFFFFFFF, 0, 3), 3},
+    {"secondary_format", [](FeatureCard& c) { return c.SetSecondaryVideoFormat(QRX4_FORMAT_720p50); },
+     [](FeatureCard& c, uint32_t& v) {
+         QRX4VideoFormat f = QRX4_FORMAT_UNKNOWN;
+         const bool ok = c.GetSecondaryVideoFormat(f);
+         v = uint32_t(f);
+         return ok;
+     },
+     W(10021, 0xFFFFFFFF, 0, QRX4_FORMAT_720p50), QRX4_FORMAT_720p50},
+    {"frame_pulse_enable", [](FeatureCard& c) { return c.SetFramePulseEnable(true); },
+     [](FeatureCard& c, uint32_t& v) {
+         bool b = false;
+         const bool ok = c.GetFramePulseEnable(b);
+         v = uint32_t(b);
+         return ok;
+     },
+     W(108, 0x40, 6, 1), 1},
+    {"frame_pulse_reference", [](FeatureCard& c) { return c.SetFramePulseReference(QRX4_REFERENCE_INPUT3); },
+     [](FeatureCard& c, uint32_t& v) {
+         QRX4ReferenceSource r = QRX4_REFERENCE_INVALID;
+         const bool ok = c.GetFramePulseReference(r);
+         v = uint32_t(r);
+         return ok;
+     },
+     W(108, 0xF00, 8, QRX4_REFERENCE_INPUT3), QRX4_REFERENCE_INPUT3},
+};
+
+class ChannelField : public FrameBuffers, public ::testing::WithParamInterface<FieldCase> {};
+
+TEST_P(ChannelField, WritesItsFieldAndReadsItBack) {
+    card->boolFeatures[87] = true;
+    ASSERT_TRUE(GetParam().set(*card));
+    EXPECT_EQ(std::vector<std::string>{GetParam().write}, Writes());
+    uint32_t value = 0xDEAD;
+    ASSERT_TRUE(GetParam().get(*card, value));
+    EXPECT_EQ(GetParam().want, value);
+}
+
+INSTANTIATE_TEST_SUITE_P(RegApi, ChannelField, ::testing::ValuesIn(kFields),
+                         [](const auto& tc) { return std::string(tc.param.name); });
+
+TEST_F(FrameBuffers, FramePulseNeedsItsFeature) {
+    bool on = false;
+    EXPECT_FALSE(card->SetFramePulseEnable(true));
+    EXPECT_FALSE(card->GetFramePulseEnable(on));
+    EXPECT_TRUE(Log().empty());
+}
+
+TEST_F(FrameBuffers, SetOverloadTriesEveryMember) {
+    EXPECT_FALSE(card->SetMode({QRX4_CHANNEL1, QRX4Channel(9), QRX4_CHANNEL3}, 1));
+    EXPECT_EQ((std::vector<std::string>{W(kRegCh1Control, 0x1, 0, 1), W(kRegCh3Control, 0x1, 0, 1)}), Writes());
+    Mark();
+    EXPECT_TRUE(card->DisableChannels({}));
+    EXPECT_TRUE(Log().empty());
 }
 
 struct EnableCase {

@@ -6,7 +6,6 @@ namespace {
 
 const uint32_t kRegVidProc1Control = 9;
 const uint32_t kRegOutputTimingControl = 14;
-const uint32_t kRegLineCount = 18;
 const uint32_t kRegGlobalControl2 = 267;
 const uint32_t kIndependentBit = 0x10000;
 const uint32_t kTimingDefaults = 0x08001000;
@@ -84,16 +83,7 @@ protected:
         SimPoke(kRegOutputTimingControl, kTimingDefaults);
         Mark();
     }
-    // The accesses since Mark before the first line-counter read, feature
-    // queries included.
-    size_t BeforeLineCount() const {
-        const std::vector<RegFile::Access> log = RegFile::LogSince(mark, 0);
-        for (size_t i = 0; i < log.size(); ++i)
-            if (log[i].kind == RegFile::kRead && log[i].reg == kRegLineCount)
-                return i;
-        return log.size();
-    }
-    // The same in Log's form: the index of the first line-counter read.
+    // The index of the first line-counter read in Log.
     static size_t FirstLineCountRead(const std::vector<std::string>& log) {
         for (size_t i = 0; i < log.size(); ++i)
             if (log[i].compare(0, 5, "R 18 ") == 0)
@@ -116,18 +106,30 @@ TEST_F(OutputTiming, OneUnitStepGoesTwoPastAndWaitsForALine) {
     EXPECT_EQ(1, offset);
 }
 
-TEST_F(OutputTiming, StaticLineCounterFailsAfterItsBoundOfReads) {
-    // The same call on a moving counter shows what comes before the wait.
-    ASSERT_TRUE(card->SetVideoHorizontalOffset(-1));
-    const size_t before = BeforeLineCount();
-    SimPoke(kRegOutputTimingControl, kTimingDefaults);
-    ASSERT_TRUE(RegFile::SetLineCounterRunning(0, false));
+// A card whose line counter stands still, as on an output without timing;
+// it counts the card's reads of it.
+class StillCounterCard : public FormatCard {
+public:
+    explicit StillCounterCard(uint16_t index) : FormatCard(index) {}
+    uint64_t reads = 0;
+    bool ReadLineCount(uint32_t& outCount) override {
+        ++reads;
+        outCount = 562;
+        return true;
+    }
+};
+
+TEST_F(OutputTiming, StillLineCounterFailsAfterItsBoundOfReads) {
+    card.reset();
+    auto* still = new StillCounterCard(0);
+    card.reset(still);
+    ASSERT_TRUE(card->IsOpen());
+    card->boolFeatures = Kinds({});
     Mark();
     EXPECT_FALSE(card->SetVideoHorizontalOffset(-1));
+    EXPECT_EQ(1 + kPolls, still->reads);  // the first read, then the bound
     EXPECT_EQ(0x08000FFDu, SimPeek(kRegOutputTimingControl));  // left two past the target
-    EXPECT_EQ(before + 1 + kPolls, RegFile::LogCount(0) - mark);
-    for (const RegFile::Access& a : RegFile::LogSince(RegFile::LogCount(0) - 10, 0))
-        EXPECT_EQ(kRegLineCount, a.reg);
+    EXPECT_EQ(W(kRegOutputTimingControl, 0xFFFFFFFF, 0, 0x08000FFD), Writes().back());
 }
 
 TEST_F(OutputTiming, LargerStepsAndNoStepWriteOnceOrNot) {

@@ -169,6 +169,63 @@ TEST_F(VideoFormat, ServicesModeKeepsTheOutputOffsets) {
     EXPECT_EQ(0x08001000u, SimPeek(14));
 }
 
+// The copy to the other channels reaches registers a small card does not
+// have; only those of its frame stores count.
+TEST_F(VideoFormat, SmallCardsCopyOnlyToTheirFrameStores) {
+    OpenModel(kRelayModel, Kinds({}), {{2009, 1}, {2025, 1}, {2039, 1}});
+    EXPECT_TRUE(card->SetVideoFormat(QRX4_FORMAT_1080i59_94));
+    EXPECT_TRUE(Logged(W(377, 0x380, 7, 0, true)));
+    QRX4VideoFormat got = QRX4_FORMAT_UNKNOWN;
+    ASSERT_TRUE(card->GetVideoFormat(got));
+    EXPECT_EQ(QRX4_FORMAT_1080i59_94, got);
+    card->numericFeatures[2025] = 2;  // claims a second frame store it has no register for
+    EXPECT_FALSE(card->SetVideoFormat(QRX4_FORMAT_1080i50));
+}
+
+TEST_F(VideoFormat, IndependentChannelPastTheOutputsHasNoTimingToReset) {
+    card->boolFeatures[34] = true;
+    card->numericFeatures[2039] = 2;
+    SimPoke(kRegGlobalControl2, kIndependentBit);
+    Mark();
+    EXPECT_TRUE(card->SetVideoFormat(QRX4_FORMAT_720p50, false, 3));
+    for (const std::string& w : Writes())
+        EXPECT_EQ(std::string::npos, w.find("W 480 ")) << w;
+    Mark();
+    EXPECT_TRUE(card->SetVideoFormat(QRX4_FORMAT_720p50, false, 1));
+    EXPECT_TRUE(Logged(W(478, 0xFFFFFFFF, 0, 0x08001000)));
+}
+
+TEST_F(VideoFormat, RasterDimensionsNeedTheFlashProgramBit) {
+    SimPoke(kRegGlobalControl, (QRX4_FG_1920x1112 << 3) | 5);  // 1080i, tall
+    EXPECT_EQ(0u, card->GetActiveFrameDimensions(0).width);
+    SimPoke(17, 0x200);
+    CQRX4Card::FrameDimensions d;
+    ASSERT_TRUE(card->GetActiveFrameDimensions(d, 0));
+    EXPECT_EQ(1920u, d.width);
+    EXPECT_EQ(1112u, d.height);
+    SimPoke(17, 0);
+    uint32_t lines = 0;
+    ASSERT_TRUE(card->GetNumberActiveLines(lines));
+    EXPECT_EQ(1112u, lines);
+}
+
+TEST_F(VideoFormat, ProgressiveAndSDStandards) {
+    struct {
+        uint32_t reg0;
+        bool progressive, sd;
+    } cases[] = {{0, false, false}, {1u << 7, true, false}, {4u << 7, true, false},
+                 {2u << 7, false, true}, {3u << 7, false, true}, {0x8000, true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reg0);
+        SimPoke(kRegGlobalControl, c.reg0);
+        bool progressive = !c.progressive, sd = !c.sd;
+        ASSERT_TRUE(card->IsProgressiveStandard(progressive));
+        ASSERT_TRUE(card->IsSDStandard(sd));
+        EXPECT_EQ(c.progressive, progressive);
+        EXPECT_EQ(c.sd, sd);
+    }
+}
+
 struct StandardCase {
     const char* name;
     QRX4Standard standard;

@@ -102,7 +102,7 @@ bool CQRX4Card::SetVideoFormat(QRX4VideoFormat format, bool retail, uint32_t cha
 
     // Every step runs; a refused write fails the whole, but a setter that
     // refuses by design without writing (no quad or quad-quad modes on the
-    // device, the multi-raster channel's fixed fields) does not.
+    // device, the multi-raster channel's fixed fields, no such output) does not.
     bool ok = true;
     auto step = [&ok](bool result) { ok = result && ok; };
     const bool multiRaster = IsMultiRasterChannel(c);
@@ -143,7 +143,8 @@ bool CQRX4Card::SetVideoFormat(QRX4VideoFormat format, bool retail, uint32_t cha
         if (vRead)
             step(SetVideoVerticalOffset(vOffset, 0));
     } else {
-        step(WriteOutputTimingControl(kOutputTimingDefaults, c));
+        // A channel past the SDI outputs has no timing register of its own.
+        step(WriteOutputTimingControl(kOutputTimingDefaults, c) || IsSDIOutputInvalid(c));
     }
     if (IsFeatureSupported(34) && !independent) {
         uint32_t mode = 0;

@@ -61,7 +61,6 @@ struct CardFile {
     std::deque<QRX4SimRegisterFile::Access> log;
     std::vector<QRX4SimRegisterFile::Fault> faults;
     bool manual = false;
-    bool lineCounterStopped = false;
     uint64_t counts[kQRX4SimInterruptTypes] = {};
 };
 
@@ -227,23 +226,6 @@ bool QRX4SimRegisterFile::Tick(uint32_t card, uint32_t type) {
     return ticked;
 }
 
-bool QRX4SimRegisterFile::SetLineCounterRunning(uint32_t card, bool running) {
-    QRX4SimCardState* state = StateOf(card);
-    if (!state)
-        return false;
-    Files& f = TheFiles();
-    std::lock_guard<std::mutex> lock(f.mutex);
-    f.cards[state].lineCounterStopped = !running;
-    return true;
-}
-
-bool QRX4SimRegisterFile::IsLineCounterRunning(const QRX4SimCardState* state) {
-    Files& f = TheFiles();
-    std::lock_guard<std::mutex> lock(f.mutex);
-    auto it = f.cards.find(state);
-    return it == f.cards.end() || !it->second.lineCounterStopped;
-}
-
 uint32_t QRX4SimRegisterFile::NextLine(uint32_t stored) { return (stored + kLinesPerRead - 1) % kRasterLines + 1; }
 
 // The card model's register access, with the register file around it.
@@ -251,7 +233,7 @@ uint32_t QRX4SimRegisterFile::NextLine(uint32_t stored) { return (stored + kLine
 uint32_t QRX4SimCard::Read(uint32_t reg, uint32_t mask, uint32_t shift, uint32_t& outValue) {
     uint32_t error = QRX4SimRegisterFile::CheckAccess(fState, QRX4SimRegisterFile::kRead, reg);
     if (!error) {
-        if (reg == kRegLineCount && QRX4SimRegisterFile::IsLineCounterRunning(fState))
+        if (reg == kRegLineCount)
             Poke(reg, QRX4SimRegisterFile::NextLine(Peek(reg)));
         error = ReadCard(reg, mask, shift, outValue);
     }

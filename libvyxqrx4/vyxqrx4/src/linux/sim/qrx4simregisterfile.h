@@ -56,9 +56,6 @@ public:
     // before it returns. False when there is no card.
     static bool SetManualClock(uint32_t card, bool manual);
     static bool Tick(uint32_t card, uint32_t type);
-    // A stopped line counter reads the same line every time, as on a card
-    // whose output has no timing. False when there is no card.
-    static bool SetLineCounterRunning(uint32_t card, bool running);
     // Whether the card's model decodes the register (unknown models: all).
     static bool IsDecoded(uint32_t deviceId, uint32_t reg);
 
@@ -70,7 +67,6 @@ public:
                        uint32_t value, uint32_t error);
     static bool IsManualClock(const QRX4SimCardState* state);
     static uint64_t ManualInterruptCount(const QRX4SimCardState* state, uint32_t type);
-    static bool IsLineCounterRunning(const QRX4SimCardState* state);
     // The next line of the running line counter, from its stored value.
     static uint32_t NextLine(uint32_t stored);
 };
