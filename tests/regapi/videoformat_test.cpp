@@ -434,6 +434,14 @@ TEST_F(MultiRaster, FormatFieldsAnswerFromItsControlRegister) {
     EXPECT_EQ(std::vector<std::string>{W(kRegMROutControl, 0xF, 0, QRX4_STANDARD_4096x2160p)}, Writes());
 }
 
+TEST_F(MultiRaster, FormatComposesFromItsOwnFields) {
+    SimPoke(kRegMROutControl, (QRX4_FRAMERATE_3000 << 4) | QRX4_STANDARD_3840x2160p);
+    SimPoke(kVRegProgressivePicture, 1);
+    QRX4VideoFormat got = QRX4_FORMAT_UNKNOWN;
+    ASSERT_TRUE(card->GetVideoFormat(got, kMR));  // not redirected to channel 1
+    EXPECT_EQ(QRX4_FORMAT_UHDp30, got);
+}
+
 TEST_F(MultiRaster, ChannelControlsAnswerWithoutRegisters) {
     QRX4FrameBufferFormat f = QRX4_FBF_INVALID;
     ASSERT_TRUE(card->GetFrameBufferFormat(kMR, f));
