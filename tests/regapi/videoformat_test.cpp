@@ -442,6 +442,17 @@ TEST_F(MultiRaster, FormatComposesFromItsOwnFields) {
     EXPECT_EQ(QRX4_FORMAT_UHDp30, got);
 }
 
+// Its fixed fields refuse by design: setting its format still succeeds.
+TEST_F(MultiRaster, SettingItsFormatIsNoFailure) {
+    card->boolFeatures[7] = true;
+    card->boolFeatures[34] = true;
+    SimPoke(kRegGlobalControl2, kIndependentBit);
+    Mark();
+    EXPECT_TRUE(card->SetVideoFormat(QRX4_FORMAT_1080p30, false, kMR));
+    EXPECT_EQ(uint32_t(QRX4_STANDARD_1080p), SimPeek(kRegMROutControl) & 0xF);
+    EXPECT_EQ(uint32_t(QRX4_FORMAT_1080p30), SimPeek(kVRegVideoFormatCh1 + kMR));
+}
+
 TEST_F(MultiRaster, ChannelControlsAnswerWithoutRegisters) {
     QRX4FrameBufferFormat f = QRX4_FBF_INVALID;
     ASSERT_TRUE(card->GetFrameBufferFormat(kMR, f));

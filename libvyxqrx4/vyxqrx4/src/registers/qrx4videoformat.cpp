@@ -124,7 +124,7 @@ bool CQRX4Card::SetVideoFormat(QRX4VideoFormat format, bool retail, uint32_t cha
         GetQuadQuadSquaresEnable(squares);
         step((squares ? SetQuadQuadSquaresEnable(true) : SetQuadQuadFrameEnable(true, c)) || !hasQuadQuad);
     } else {
-        step(SetQuadFrameEnable(false, c) || !hasQuad);
+        step(SetQuadFrameEnable(false, c) || !hasQuad || multiRaster);
         step(SetQuadQuadFrameEnable(false, c) || !hasQuadQuad);
         if (!independent) {
             // The copy reaches all eight channels' registers; those past the
