@@ -11,4 +11,9 @@ target_sources(vyxqrx4 PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/../src/registers/qrx4mixerkeyer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../src/registers/qrx4conversion.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../src/registers/qrx4hdmihdr.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/registers/qrx4registerlog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/registers/qrx4videoformat.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/registers/qrx4framebuffers.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/registers/qrx4quadmodes.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/registers/qrx4vancoutputtiming.cpp
 )

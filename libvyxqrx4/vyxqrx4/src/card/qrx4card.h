@@ -206,36 +206,189 @@ public:
     virtual bool SetIndependentChannelMode(bool enable);
     virtual bool GetIndependentChannelMode(bool& outEnable);
 
-    // Video format (registers/qrx4register.cpp).
-    // Composed from standard, geometry, rate, link B and progressive picture.
+    // --- Video format, frame buffers, quad modes, VANC and output timing
+    // (registers/qrx4videoformat.cpp, qrx4framebuffers.cpp, qrx4quadmodes.cpp,
+    // qrx4vancoutputtiming.cpp). The format fields of a channel are channel
+    // 1's unless independent channel mode is active; the multi-raster channel
+    // has fixed answers. ---
+
+    // Writes the format's standard, geometry, rate, link B, format record,
+    // frame modes, progressive flag and output timing in that order. Every
+    // step runs; false when a write was refused (a device without quad or
+    // quad-quad modes refusing those is no failure) or for a 2SI format the
+    // device does not list, in which case nothing is written.
+    virtual bool SetVideoFormat(QRX4VideoFormat format, bool retail = false, uint32_t channel = 0);
+    virtual bool SetVideoFormat(const QRX4ChannelSet& channels, QRX4VideoFormat format, bool retail = false);
+    // Composed from standard, geometry, rate, link B and progressive picture,
+    // never taken from the format record.
     virtual bool GetVideoFormat(QRX4VideoFormat& outFormat, uint32_t channel = 0);
+    // The register holds standards 0-5: larger ones are written as their quarter's.
+    virtual bool SetStandard(QRX4Standard standard, uint32_t channel = 0);
     virtual bool GetStandard(QRX4Standard& outStandard, uint32_t channel = 0);
+    virtual bool IsProgressiveStandard(bool& outProgressive, uint32_t channel = 0);
+    virtual bool IsSDStandard(bool& outSD, uint32_t channel = 0);
+    // Also recomputes the cached frame-buffer size and count.
+    virtual bool SetFrameGeometry(QRX4FrameGeometry geometry, uint32_t channel = 0);
     // Geometry 20 first.
     virtual bool GetFrameGeometry(QRX4FrameGeometry& outGeometry, uint32_t channel = 0);
+    virtual bool SetFrameRate(QRX4FrameRate rate, uint32_t channel = 0);
     // Rate 0 first.
     virtual bool GetFrameRate(QRX4FrameRate& outRate, uint32_t channel = 0);
+    virtual bool SetSMPTE372Mode(bool enable, uint32_t channel = 0);
     virtual bool GetSMPTE372Mode(bool& outEnabled, uint32_t channel = 0);
+    virtual bool SetProgressivePicture(uint32_t value);
     // 0 when the read fails.
     virtual bool GetProgressivePicture(uint32_t& outValue);
+    struct FrameDimensions {
+        uint32_t width = 0;
+        uint32_t height = 0;
+    };
+    // The raster of the channel's standard and VANC mode; 0 x 0 on failure.
+    virtual FrameDimensions GetActiveFrameDimensions(uint32_t channel = 0);
+    virtual bool GetActiveFrameDimensions(FrameDimensions& outDimensions, uint32_t channel);
+    // Lines of channel 1's raster; 0 first.
+    virtual bool GetNumberActiveLines(uint32_t& outLines);
     // Mode 1: the maker's services run the every-frame tasks.
     virtual bool GetEveryFrameTaskMode(uint32_t& outMode);
     virtual bool SetEveryFrameTaskMode(uint32_t mode);
+    virtual bool SetDefaultVideoOutMode(uint32_t mode);
+    virtual bool GetDefaultVideoOutMode(uint32_t& outMode);
+    virtual bool SetSecondaryVideoFormat(QRX4VideoFormat format);
+    virtual bool GetSecondaryVideoFormat(QRX4VideoFormat& outFormat);
+    // Sources 8-18 are coded with the extension and PTP bits.
+    virtual bool SetReference(QRX4ReferenceSource source, bool keepFramePulse = false);
+    virtual bool GetReference(QRX4ReferenceSource& outSource);
+    virtual bool SetFramePulseEnable(bool enable);
+    virtual bool GetFramePulseEnable(bool& outEnable);
+    virtual bool SetFramePulseReference(QRX4ReferenceSource source);
+    virtual bool GetFramePulseReference(QRX4ReferenceSource& outSource);
+    // 2K, UHD and 4K standards as a plain standard with the 2K x 1080 mode.
+    virtual bool SetSDIOutputStandard(uint32_t output, QRX4Standard standard);
+    virtual bool SetSDIOutputStandardForOutputs(const QRX4IndexSet& outputs, QRX4Standard standard);
+    // Standard 16 first.
+    virtual bool GetSDIOutputStandard(uint32_t output, QRX4Standard& outStandard);
 
-    // Frame modes (registers/qrx4register.cpp); out values start false.
-    virtual bool GetQuadModeEnable(bool& outEnable, uint32_t channel = 0);
-    virtual bool GetTsiFrameEnable(bool& outEnable, uint32_t channel = 0);
-    virtual bool GetQuadFrameEnable(bool& outEnable, uint32_t channel = 0);
-    virtual bool GetQuadQuadFrameEnable(bool& outEnable, uint32_t channel = 0);
-
-    // Frame buffers (registers/qrx4register.cpp).
+    // Frame buffers and channel control. A pixel-format change is logged and
+    // recomputes the cached frame-buffer size and count; the three VPID
+    // values are written in every case once the old format was read.
+    virtual bool SetFrameBufferFormat(uint32_t channel, QRX4FrameBufferFormat format,
+                                      uint32_t transferCharacteristics = 0, uint32_t colorimetry = 0,
+                                      uint32_t luminance = 0);
+    virtual bool SetFrameBufferFormat(const QRX4ChannelSet& channels, QRX4FrameBufferFormat format,
+                                      uint32_t transferCharacteristics = 0, uint32_t colorimetry = 0,
+                                      uint32_t luminance = 0);
     // Format 1 for the multi-raster channel.
     virtual bool GetFrameBufferFormat(uint32_t channel, QRX4FrameBufferFormat& outFormat);
+    // Channel 1's geometry and the channel's format.
+    virtual bool GetFrameGeometryAndFormat(uint32_t channel, QRX4FrameGeometry& outGeometry,
+                                           QRX4FrameBufferFormat& outFormat);
+    // The format of channel 1 or 2 whose frame buffers are larger.
+    virtual bool GetLargestFrameBufferFormat(QRX4FrameBufferFormat& outFormat);
+    // 1 capture, 0 display.
+    virtual bool SetMode(uint32_t channel, uint32_t mode);
+    virtual bool SetMode(const QRX4ChannelSet& channels, uint32_t mode);
+    virtual bool GetMode(uint32_t channel, uint32_t& outMode);
+    virtual bool SetFrameBufferOrientation(uint32_t channel, uint32_t value);
+    virtual bool GetFrameBufferOrientation(uint32_t channel, uint32_t& outValue);
+    virtual bool SetDRTDisplay(uint32_t channel, uint32_t value);
+    virtual bool GetDRTDisplay(uint32_t channel, uint32_t& outValue);
+    virtual bool SetDitherFor8BitInputs(uint32_t channel, uint32_t value);
+    virtual bool GetDitherFor8BitInputs(uint32_t channel, uint32_t& outValue);
+    virtual bool SetChannelControlBit18(uint32_t channel, uint32_t value);
+    virtual bool GetChannelControlBit18(uint32_t channel, uint32_t& outValue);
+    virtual bool SetChannel1ControlBit5(uint32_t value);
+    virtual bool GetChannel1ControlBit5(uint32_t& outValue);
+    // Modes 0-7 over bits 17 and 25-26; the getter gives 5 first.
+    virtual bool SetFrameBufferConversionMode(uint32_t channel, uint32_t mode);
+    virtual bool GetFrameBufferConversionMode(uint32_t channel, uint32_t& outMode);
+    virtual bool SetPulldownMode(uint32_t channel, bool enable);
+    virtual bool GetPulldownMode(uint32_t channel, bool& outEnable);
+    virtual bool SetInputFrame(uint32_t channel, uint32_t frame);
+    virtual bool GetInputFrame(uint32_t channel, uint32_t& outFrame);
+    // The multi-raster channel has no output frame: 0 and false.
+    virtual bool SetOutputFrame(uint32_t channel, uint32_t frame);
+    virtual bool GetOutputFrame(uint32_t channel, uint32_t& outFrame);
+    // With the wait flag, then waits for one output vertical (its result unused).
+    virtual bool SetPCIAccessFrame(uint32_t channel, uint32_t frame, bool waitForVertical = true);
+    virtual bool GetPCIAccessFrame(uint32_t channel, uint32_t& outFrame);
+    // Swaps the two frames, then waits for one output vertical; each step
+    // only after the previous one succeeded.
+    virtual bool SwapPCIAccessAndOutputFrames(uint32_t channel);
+    virtual bool DisableChannel(uint32_t channel);
+    virtual bool EnableChannel(uint32_t channel);
+    virtual bool IsChannelEnabled(uint32_t channel, bool& outEnabled);
+    virtual bool DisableChannels(const QRX4ChannelSet& channels);
+    // Enables the members among the frame stores, and disables the others
+    // when asked; only failed enables count.
+    virtual bool EnableChannels(const QRX4ChannelSet& channels, bool disableOthers = false);
+    virtual bool GetEnabledChannels(QRX4ChannelSet& outChannels);
+    virtual bool GetDisabledChannels(QRX4ChannelSet& outChannels);
     // Code 16 first; the size lives in channel 1's control register whatever the channel.
     virtual bool GetFrameBufferSizeCode(uint32_t channel, uint32_t& outCode);
+    // The code bits alone, without the override bit or the cache.
+    virtual bool SetFrameBufferSizeBits(uint32_t channel, uint32_t code);
+    // The code with the override bit, then the cache recomputed.
     virtual bool SetFrameBufferSizeCode(uint32_t code);
     virtual bool IsFrameBufferSizeOverridden();
     // Declines (false, outputs untouched) without the size override.
     virtual bool RefreshFrameBufferSizeAndCount(uint32_t& outSize, uint32_t& outCount);
+    virtual bool IsFrameSizeChangeNeededForFormat(QRX4FrameGeometry geometry, QRX4FrameBufferFormat oldFormat,
+                                                  QRX4FrameBufferFormat newFormat);
+    virtual bool IsFrameSizeChangeNeededForGeometry(QRX4FrameGeometry oldGeometry, QRX4FrameGeometry newGeometry,
+                                                    QRX4FrameBufferFormat format);
+    virtual bool SetMultiRasterEnable(bool enable);
+    // True when any of the four quadrants is enabled.
+    virtual bool IsMultiRasterEnabled(bool& outEnabled);
+
+    // Quad, quad-quad and 2SI frame modes. Enabling copies the channel's
+    // format to the group it forms; multi-step switches stop at the first
+    // failed write. Getters' out values start false.
+    virtual bool SetQuadModeEnable(bool enable, uint32_t channel = 0);
+    virtual bool GetQuadModeEnable(bool& outEnable, uint32_t channel = 0);
+    // 2SI on devices that have it, square division otherwise.
+    virtual bool SetQuadFrameEnable(bool enable, uint32_t channel = 0);
+    virtual bool GetQuadFrameEnable(bool& outEnable, uint32_t channel = 0);
+    virtual bool SetTsiFrameEnable(bool enable, uint32_t channel = 0);
+    virtual bool GetTsiFrameEnable(bool& outEnable, uint32_t channel = 0);
+    virtual bool SetQuadQuadFrameEnable(bool enable, uint32_t channel = 0);
+    // True with false on a device without quad-quad modes.
+    virtual bool GetQuadQuadFrameEnable(bool& outEnable, uint32_t channel = 0);
+    virtual bool SetQuadQuadSquaresEnable(bool enable);
+    virtual bool GetQuadQuadSquaresEnable(bool& outEnable);
+    virtual bool GetTsiMuxSyncFail(bool& outFailed, uint32_t mux);
+    // Copies source's standard, rate, link B, geometry and format record to
+    // channels first..last; stops after a channel not fully written.
+    virtual bool CopyVideoFormat(uint32_t source, uint32_t first, uint32_t last);
+
+    // VANC mode (through the geometry), VANC data shift, output timing and
+    // video limiting.
+    virtual bool SetVANCMode(QRX4VANCMode mode, uint32_t channel = 0);
+    virtual bool SetVANCMode(const QRX4ChannelSet& channels, QRX4VANCMode mode);
+    // Mode 3 first.
+    virtual bool GetVANCMode(QRX4VANCMode& outMode, uint32_t channel = 0);
+    virtual bool SetEnableVANCData(bool enable, bool taller, uint32_t channel = 0);
+    // Refuses taller without enable.
+    virtual bool SetEnableVANCData(bool enable, bool taller, bool unused, uint32_t channel);
+    virtual bool SetVANCShiftMode(uint32_t channel, bool enable);
+    virtual bool SetVANCShiftMode(const QRX4ChannelSet& channels, bool enable);
+    virtual bool GetVANCShiftMode(uint32_t channel, bool& outEnable);
+    // Fixed limits, given only while channel 1's format can be read.
+    virtual bool GetVideoOffsetLimits(uint32_t& outHorizontalDefault, uint32_t& outHorizontalMin,
+                                      uint32_t& outHorizontalMax, uint32_t& outVerticalDefault,
+                                      uint32_t& outVerticalMin, uint32_t& outVerticalMax);
+    // Offsets from the default position, clamped to the limits when set.
+    virtual bool GetVideoHorizontalOffset(int32_t& outOffset, uint32_t output = 0);
+    // A one-unit step goes two past and waits for the line counter to move
+    // (a bounded number of reads) before settling; false when it never moves.
+    virtual bool SetVideoHorizontalOffset(int32_t offset, uint32_t output = 0);
+    virtual bool GetVideoVerticalOffset(int32_t& outOffset, uint32_t output = 0);
+    virtual bool SetVideoVerticalOffset(int32_t offset, uint32_t output = 0);
+    virtual bool ReadOutputTimingControl(uint32_t& outValue, uint32_t output = 0);
+    // Outside independent channel mode also to the other outputs' registers.
+    virtual bool WriteOutputTimingControl(uint32_t value, uint32_t output = 0);
+    virtual bool ReadLineCount(uint32_t& outCount);
+    virtual bool SetVideoLimiting(QRX4VideoLimiting limiting);
+    virtual bool GetVideoLimiting(QRX4VideoLimiting& outLimiting);
 
     // Interrupts and event waits (registers/qrx4interrupts.cpp).
     virtual bool EnableInterrupt(uint32_t interruptType);

@@ -2,6 +2,7 @@
 #define VYXQRX4_SRC_REGISTERS_QRX4REGISTERTABLES_H
 
 #include <cstdint>
+#include <functional>
 
 // Per-index register tables of the card's register API: index 0 is channel,
 // input, output or mixer 1. Callers check the index before they look it up.
@@ -47,6 +48,17 @@ extern const QRX4RegisterField kQRX4SDIInputLevelBFields[8];
 extern const QRX4RegisterField kQRX4SDIInput6GFields[8];
 extern const QRX4RegisterField kQRX4SDIInput12GFields[8];
 extern const QRX4RegisterField kQRX4SDITransmitEnableFields[8];
+
+// fn for each member of a channel or index set in ascending order; every
+// member is tried, and the result is true when no call failed.
+template <typename Set>
+bool QRX4ForEachMember(const Set& members, const std::function<bool(uint32_t)>& fn) {
+    bool ok = true;
+    for (auto m : members)
+        if (!fn(uint32_t(m)))
+            ok = false;
+    return ok;
+}
 
 // Vertical interrupt types of channel 0-7.
 extern const uint32_t kQRX4OutputVerticalTypes[8];

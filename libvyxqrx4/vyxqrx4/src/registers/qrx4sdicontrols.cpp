@@ -33,15 +33,6 @@ const uint32_t kBaudRates[3] = {38400, 19200, 9600};
 
 uint32_t Bit(uint32_t n) { return 1u << n; }
 
-template <typename Set>
-bool ForEachMember(const Set& members, const std::function<bool(uint32_t)>& fn) {
-    bool ok = true;
-    for (auto m : members)
-        if (!fn(uint32_t(m)))
-            ok = false;  // every member is tried
-    return ok;
-}
-
 }  // namespace
 
 // --- SDI output bits ---
@@ -146,11 +137,11 @@ bool CQRX4Card::GetSDIOutControlBit22(uint32_t output, bool& outEnable) {
 }
 
 bool CQRX4Card::SetSDIOut3GaTo3GbConversionForOutputs(const QRX4IndexSet& outputs, bool enable) {
-    return ForEachMember(outputs, [&](uint32_t o) { return SetSDIOut3GaTo3GbConversion(o, enable); });
+    return QRX4ForEachMember(outputs, [&](uint32_t o) { return SetSDIOut3GaTo3GbConversion(o, enable); });
 }
 
 bool CQRX4Card::SetSDIOutControlBit22ForOutputs(const QRX4IndexSet& outputs, bool enable) {
-    return ForEachMember(outputs, [&](uint32_t o) { return SetSDIOutControlBit22(o, enable); });
+    return QRX4ForEachMember(outputs, [&](uint32_t o) { return SetSDIOutControlBit22(o, enable); });
 }
 
 // --- Data-stream audio systems ---
@@ -197,7 +188,7 @@ bool CQRX4Card::GetSDIOutputDS2AudioSystem(uint32_t output, uint32_t& outAudioSy
 
 bool CQRX4Card::SetSDIOutputAudioSystemForOutputs(const QRX4ChannelSet& outputs, uint32_t audioSystem,
                                                   bool dataStream2) {
-    return ForEachMember(outputs, [&](uint32_t o) {
+    return QRX4ForEachMember(outputs, [&](uint32_t o) {
         return dataStream2 ? SetSDIOutputDS2AudioSystem(o, audioSystem) : SetSDIOutputAudioSystem(o, audioSystem);
     });
 }
@@ -239,7 +230,7 @@ bool CQRX4Card::GetSDITransmitters(QRX4ChannelSet& outConnectors) {
 }
 
 bool CQRX4Card::SetSDITransmitEnableForChannels(const QRX4ChannelSet& connectors, bool enable) {
-    return ForEachMember(connectors, [&](uint32_t c) { return SetSDITransmitEnable(c, enable); });
+    return QRX4ForEachMember(connectors, [&](uint32_t c) { return SetSDITransmitEnable(c, enable); });
 }
 
 // --- SDI inputs ---
@@ -260,7 +251,7 @@ bool CQRX4Card::GetSDIIn3GbTo3GaConversion(uint32_t input, bool& outEnable) {
 }
 
 bool CQRX4Card::SetSDIIn3GbTo3GaConversionForInputs(const QRX4IndexSet& inputs, bool enable) {
-    return ForEachMember(inputs, [&](uint32_t i) { return SetSDIIn3GbTo3GaConversion(i, enable); });
+    return QRX4ForEachMember(inputs, [&](uint32_t i) { return SetSDIIn3GbTo3GaConversion(i, enable); });
 }
 
 // A failed read answers 0, as the receiver queries report no failure.
