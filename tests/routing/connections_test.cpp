@@ -232,4 +232,30 @@ TEST_F(RouteROM, ValidatedConnectWithoutTheROMWritesUnchecked) {
     EXPECT_EQ((Texts{R(67, 0x1, 0, 0), W(137, 0xFF, 0, 8)}), Log());
 }
 
+TEST_F(RouteROM, PossibleConnectionsReadTheWholeROMOnce) {
+    QRX4PossibleConnectionMap map{{QRX4_XptFrameBuffer2Input, QRX4_XptBlack}};
+    EXPECT_FALSE(card->GetPossibleConnections(map));
+    EXPECT_TRUE(map.empty());
+    EXPECT_EQ((Texts{R(67, 0x1, 0, 0)}), Log());
+
+    WithRouteROM();
+    Poke(3072, 1u << 1);  // input 1: SDI in 1
+    Poke(3075, 1u << 1);  // and LUT8 (225)
+    Mark();
+    ASSERT_TRUE(card->GetPossibleConnections(map));
+    const QRX4PossibleConnectionMap want{{QRX4_XptFrameBuffer1Input, QRX4_XptSDIIn1},
+                                         {QRX4_XptFrameBuffer1Input, QRX4_XptLUT8Out}};
+    EXPECT_EQ(want, map);
+    const Texts log = Log();
+    // The feature, then one list read of registers 3072-4095.
+    ASSERT_EQ(2u + 1024u, log.size());
+    EXPECT_EQ("M regR", log[1]);
+    EXPECT_EQ(R(3072, 0xFFFFFFFF, 0, 2), log[2]);
+    EXPECT_EQ(R(4095, 0xFFFFFFFF, 0, 0), log.back());
+
+    // One unreadable ROM register fails the whole query.
+    Fail(RegFile::kRead, 4000);
+    EXPECT_FALSE(card->GetPossibleConnections(map));
+}
+
 }  // namespace

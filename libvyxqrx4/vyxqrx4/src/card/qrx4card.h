@@ -143,6 +143,9 @@ public:
     // The connections on the paths into the channel's SDI output, nearest
     // first, each input followed once; false only for a channel above 7.
     virtual bool GetRoutingForChannel(QRX4Channel channel, CQRX4RouteSet& outRoutes);
+    // Every connection the crosspoint ROM allows, from one read of the ROM
+    // (registers/qrx4deviceinfo.cpp); false, empty, without feature 110.
+    virtual bool GetPossibleConnections(QRX4PossibleConnectionMap& outConnections);
 
     // --- Firmware identity (card/qrx4card.cpp) ---
     // "<date> at <time>" for selector 0; "Unavailable" otherwise or on failure.

@@ -8,6 +8,7 @@
 #include "vyxqrx4/src/devices/qrx4devicefeatures.h"
 #include "vyxqrx4/src/firmware/qrx4ovraflashprogram.h"
 #include "vyxqrx4/src/registers/qrx4registertables.h"
+#include "vyxqrx4/src/routing/qrx4signalrouter.h"
 
 namespace {
 
@@ -339,4 +340,12 @@ bool CQRX4Card::SetSDIOut2ControlBits24To31(uint32_t value) {
 
 bool CQRX4Card::GetSDIOut2ControlBits24To31(uint32_t* outValue) {
     return outValue && ReadRegister(kRegSDIOut2Control, *outValue, 0xFF000000, 24);
+}
+
+bool CQRX4Card::GetPossibleConnections(QRX4PossibleConnectionMap& outConnections) {
+    outConnections.clear();
+    if (!HasCrosspointROM())
+        return false;
+    QRX4RegisterRecordList rom;
+    return MakeRouteROMRegisters(rom) && ReadRegisters(rom) && ::GetPossibleConnections(rom, outConnections);
 }

@@ -3,6 +3,7 @@
 #include "vyxqrx4/src/card/qrx4card.h"
 #include "vyxqrx4/src/driver/records/qrx4sdistatistics.h"
 #include "vyxqrx4/src/registers/qrx4registertables.h"
+#include "vyxqrx4/src/routing/qrx4signalrouter.h"
 #include "vyxqrx4/src/routing/qrx4vpid.h"
 #include "vyxqrx4/src/vocab/qrx4videoutils.h"
 
@@ -15,7 +16,6 @@ const uint32_t kRegRXSDIFreeRunningClockLow = 2112;
 const uint32_t kRegRXSDIFreeRunningClockHigh = 2113;
 // Receiver status, CRC errors, frame count low/high, reference count low/high.
 const uint32_t kReceiverRegsPerInput = 6;
-const uint32_t kNoWidget = 117;
 const uint8_t kScanGeometry2KWide = 8;
 
 // Routing widget types of the SDI inputs.
@@ -24,18 +24,6 @@ const uint32_t kWidgetTypeSDIIn3G = 5;
 const uint32_t kWidgetTypeSDIIn12G = 35;
 
 QRX4VideoFormat F(uint32_t value) { return QRX4VideoFormat(value); }
-
-// The routing widget of a type that serves an SDI input, or 117; only the
-// three input types detection asks about.
-uint32_t SDIInputWidget(uint32_t type, uint32_t input) {
-    if (type == kWidgetTypeSDIIn && input < 2)
-        return 10 + input;
-    if (type == kWidgetTypeSDIIn3G && input < 8)
-        return input < 4 ? 12 + input : 65 + (input - 4);
-    if (type == kWidgetTypeSDIIn12G && input < 4)
-        return 98 + input;
-    return kNoWidget;
-}
 
 // One lane bit of an SDI input's 3G status register; the out flag is set
 // from the read whatever it gave.
@@ -233,8 +221,8 @@ QRX4VideoFormat CQRX4Card::GetSDIInputVideoFormat(uint32_t input, bool psf) {
 
     const std::set<uint32_t> widgets = GetSupportedItems(14);
     auto has = [&](uint32_t type) {
-        const uint32_t w = SDIInputWidget(type, input);
-        return w != kNoWidget && widgets.count(w) != 0;
+        const QRX4WidgetID w = GetWidgetForChannelAndType(QRX4WidgetType(type), QRX4Channel(input));
+        return w != QRX4_WIDGET_INVALID && widgets.count(w) != 0;
     };
     const bool plain = has(kWidgetTypeSDIIn), threeG = has(kWidgetTypeSDIIn3G), twelveG = has(kWidgetTypeSDIIn12G);
     if (!threeG && !twelveG) {
