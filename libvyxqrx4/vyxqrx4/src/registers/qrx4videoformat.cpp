@@ -12,7 +12,6 @@
 namespace {
 
 const uint32_t kRegGlobalControl = 0;
-const uint32_t kRegFlashProgramReg = 17;
 const uint32_t kRegGlobalControl3 = 108;
 const uint32_t kRegGlobalControl2 = 267;
 const uint32_t kRegMROutControl = 5956;
