@@ -7,7 +7,6 @@ target_sources(vyxqrx4 PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/../src/registers/qrx4sdicontrols.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../src/registers/qrx4ltc.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../src/registers/qrx4vpidregisters.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../src/registers/qrx4cardlogprefix.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../src/registers/qrx4mixerkeyer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../src/registers/qrx4conversion.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../src/registers/qrx4hdmihdr.cpp

@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "vyxbase/vyxdebug.h"
-#include "vyxqrx4/src/registers/qrx4cardlogprefix.h"
+#include "vyxqrx4/src/registers/qrx4registerlog.h"
 #include "vyxqrx4/src/vocab/qrx4channelutils.h"
 
 namespace {

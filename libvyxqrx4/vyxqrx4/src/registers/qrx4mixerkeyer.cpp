@@ -4,7 +4,7 @@
 #include <string>
 
 #include "vyxbase/vyxdebug.h"
-#include "vyxqrx4/src/registers/qrx4cardlogprefix.h"
+#include "vyxqrx4/src/registers/qrx4registerlog.h"
 #include "vyxqrx4/src/registers/qrx4registertables.h"
 #include "vyxqrx4/src/vocab/qrx4channelutils.h"
 
