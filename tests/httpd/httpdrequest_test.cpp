@@ -60,7 +60,9 @@ const ParseCase kParseCases[] = {
 
 class RequestParse : public ::testing::TestWithParam<ParseCase> {
 protected:
-    void SetUp() override { HttpdRequest::setLineTimeoutsForTest(1000, 1000); }
+    // Every case ends by its last byte or the peer's end, never by the budget:
+    // a loaded machine may stretch the trickle's gaps far past 1 ms.
+    void SetUp() override { HttpdRequest::setLineTimeoutsForTest(30000, 30000); }
     void TearDown() override { HttpdRequest::setLineTimeoutsForTest(0, 0); }
 };
 
@@ -99,10 +101,9 @@ TEST_P(RequestParse, AllAtOnce)
 TEST_P(RequestParse, OneByteAtATime)
 {
     SocketPair pair;
-    pair.trickle(GetParam().input, 1);
+    pair.trickle(GetParam().input, 1, true);
     HttpdRequest r;
     bool ok = r.parse(pair.socket, 0, nullptr);
-    // Failing cases end because the peer never sends more (line budget) or closes.
     expectParsed(GetParam(), r, ok);
 }
 

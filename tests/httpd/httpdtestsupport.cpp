@@ -341,16 +341,18 @@ void SocketPair::send(const std::string& bytes)
     }
 }
 
-void SocketPair::trickle(const std::string& bytes, int gapMs)
+void SocketPair::trickle(const std::string& bytes, int gapMs, bool shutdownAfter)
 {
     trickler_ = new Trickler;
     int fd = peer;
-    trickler_->thread = std::thread([fd, bytes, gapMs] {
+    trickler_->thread = std::thread([fd, bytes, gapMs, shutdownAfter] {
         for (char c : bytes) {
             if (::send(fd, &c, 1, MSG_NOSIGNAL) != 1)
                 return;
             std::this_thread::sleep_for(std::chrono::milliseconds(gapMs));
         }
+        if (shutdownAfter)
+            ::shutdown(fd, SHUT_WR);
     });
 }
 

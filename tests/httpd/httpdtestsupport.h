@@ -80,8 +80,9 @@ struct SocketPair {
     SocketPair();
     ~SocketPair();
     void send(const std::string& bytes);
-    // Sends one byte at a time from a thread, `gapMs` apart.
-    void trickle(const std::string& bytes, int gapMs);
+    // Sends one byte at a time from a thread, `gapMs` apart; with
+    // `shutdownAfter` the peer then ends its side as a client that is done.
+    void trickle(const std::string& bytes, int gapMs, bool shutdownAfter = false);
     // Everything the server side wrote, after it has been closed or shut down.
     std::string received(int timeoutMs = 2000);
     void closePeer();
