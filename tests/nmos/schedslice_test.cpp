@@ -6,28 +6,16 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <cstdint>
-#include <cstring>
 #include <thread>
 
 namespace {
 
-struct Attr {
-    uint32_t size;
-    uint32_t policy;
-    uint64_t flags;
-    int32_t nice;
-    uint32_t priority;
-    uint64_t runtime;
-    uint64_t deadline;
-    uint64_t period;
-};
+using SchedSlice::Attr;
 
 Attr current()
 {
     Attr attr;
-    memset(&attr, 0, sizeof attr);
-    EXPECT_EQ(syscall(SYS_sched_getattr, 0, &attr, static_cast<unsigned>(sizeof attr), 0u), 0);
+    EXPECT_TRUE(SchedSlice::read(&attr));
     return attr;
 }
 

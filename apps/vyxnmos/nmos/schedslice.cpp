@@ -5,26 +5,19 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <cstdint>
 #include <cstring>
 #endif
 
 namespace SchedSlice {
 
 #ifdef __linux__
-namespace {
-// The kernel's own layout (the C library has no wrapper for it).
-struct Attr {
-    uint32_t size;
-    uint32_t policy;
-    uint64_t flags;
-    int32_t nice;
-    uint32_t priority;
-    uint64_t runtime;
-    uint64_t deadline;
-    uint64_t period;
-};
+bool read(Attr* attr)
+{
+    memset(attr, 0, sizeof *attr);
+    return syscall(SYS_sched_getattr, 0, attr, static_cast<unsigned>(sizeof *attr), 0u) == 0;
+}
 
+namespace {
 // The shortest slice the kernel grants a normal thread.
 constexpr uint64_t kShortNs = 100 * 1000;
 
@@ -33,10 +26,7 @@ constexpr uint64_t kShortNs = 100 * 1000;
 bool setSlice(uint64_t ns)
 {
     Attr attr;
-    memset(&attr, 0, sizeof attr);
-    if (syscall(SYS_sched_getattr, 0, &attr, static_cast<unsigned>(sizeof attr), 0u) != 0)
-        return false;
-    if (attr.policy != SCHED_OTHER)
+    if (!read(&attr) || attr.policy != SCHED_OTHER)
         return false;
     attr.size = sizeof attr;
     attr.flags = 0;
