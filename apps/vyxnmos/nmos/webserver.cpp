@@ -13,7 +13,6 @@
 #include "nmos/noderequesthandler.h"
 #include "nmos/optionsrequesthandler.h"
 #include "nmos/nmos.h"
-#include "nmos/schedslice.h"
 #include "nmos/sdprequesthandler.h"
 
 namespace {
@@ -52,8 +51,6 @@ bool WebServer::start(const char* hostName, quint16 portNumber, const char* bind
         return true;
     if (!initialiseLibrary())
         return false;
-    // The thread that applies every change (see SchedSlice).
-    SchedSlice::useShort();
     server = new Httpd(hostName, portNumber);
     optionsHandler = new OptionsRequestHandler("");
     sdpHandler = new SdpRequestHandler("/sdp", nmos);
@@ -132,21 +129,18 @@ void WebServer::trimSlashes(QByteArray& path)
 
 void WebServer::emitStagedTransport(const QString& id, const QString& data, QString* resp, int* respCode)
 {
-    const SchedSlice::ShortScope shortSlice;
     emit setStagedTransport(id, data, resp, respCode);
     nmos->syncReply();
 }
 
 void WebServer::emitBulkTransport(bool isSender, const QString& data, QString* resp)
 {
-    const SchedSlice::ShortScope shortSlice;
     emit setBulkTransport(isSender, data, resp);
     nmos->syncReply();
 }
 
 void WebServer::emitTarget(const QString& id, const QString& data)
 {
-    const SchedSlice::ShortScope shortSlice;
     emit setTarget(id, data);
     nmos->syncReply();
 }

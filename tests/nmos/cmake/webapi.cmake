@@ -10,7 +10,6 @@ target_sources(nmos_tests PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/../webrequesthandler_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../nmosconcurrency_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../fakecard_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../schedslice_test.cpp
 )
 target_link_libraries(nmos_tests PRIVATE nmos_fakehw)
 

@@ -3,7 +3,6 @@ target_sources(nmos PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/../transport.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../nmos.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../webserver.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../schedslice.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../webrequesthandler.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../baserequesthandler.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../optionsrequesthandler.cpp
