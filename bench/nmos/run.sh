@@ -10,7 +10,8 @@
 #    (default 3) and the median ratio of each;
 #  - GET of one sender's staged IS-05 parameters the same way at 8 connections;
 #  - 200 sequential IS-05 PATCHes with activate_immediate, median and p99,
-#    on the idle node and while wrk -t4 -c32 polls the sender list;
+#    on the idle node and while wrk -t4 -c32 polls the sender list, the
+#    median of BENCH_ROUNDS such series each way;
 #  - at the end, the README's rows from this one run, with the core count and
 #    the load average before and after.
 # Usage: bench/nmos/run.sh [build-dir] [fakehw|program] (default: build,
@@ -146,17 +147,38 @@ print("median %.3f ms  p99 %.3f ms  max %.3f ms" %
       (statistics.median(times), times[int(len(times) * 0.99) - 1], times[-1]))
 PY
 }
-echo "== 200 x PATCH .../single/receivers/$receiver/staged with activate_immediate"
-patch_idle=$(patches)
-echo "idle node:                    $patch_idle"
+# One series of 200 per round, BENCH_ROUNDS rounds each way; the rows give
+# the median of the rounds' medians and of their p99s.
+rounds=${BENCH_ROUNDS:-3}
+echo "== 200 x PATCH .../single/receivers/$receiver/staged with activate_immediate, $rounds rounds"
+: >"$work/patch-idle" >"$work/patch-polled"
+for round in $(seq "$rounds"); do
+    p=$(patches)
+    echo "$p" >>"$work/patch-idle"
+    echo "round $round idle node:                    $p"
+done
 wrk -t4 -c32 -d"$bench_limit"s "$base$senders" >/dev/null 2>&1 &
 poll_pid=$!
 sleep 1
-patch_polled=$(patches)
-echo "wrk -t4 -c32 polls senders/:  $patch_polled"
+for round in $(seq "$rounds"); do
+    p=$(patches)
+    echo "$p" >>"$work/patch-polled"
+    echo "round $round wrk -t4 -c32 polls senders/:  $p"
+done
 kill "$poll_pid" 2>/dev/null || true
 wait "$poll_pid" 2>/dev/null || true
 poll_pid=
+# The median of one column of the rounds' lines.
+column_median()
+{
+    awk -v c="$2" '{print $c}' "$1" | sort -g | awk '{v[NR] = $1} END {
+        printf "%.3f", (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'
+}
+median_of() { echo "median $(column_median "$1" 2) ms  p99 $(column_median "$1" 5) ms"; }
+patch_idle=$(median_of "$work/patch-idle")
+patch_polled=$(median_of "$work/patch-polled")
+echo "idle node, medians:                   $patch_idle"
+echo "wrk -t4 -c32 polls senders/, medians: $patch_polled"
 echo "node RSS after the runs: $(rss)"
 
 # The medians as the README's rows.

@@ -30,6 +30,12 @@ int main(int argc, char** argv)
     if (!qEnvironmentVariableIsSet("VYX_RESOLV_CONF"))
         qputenv("VYX_RESOLV_CONF", "/dev/null");
     QCoreApplication app(argc, argv);
+    // Only the plug-in folder the build prepared (the generic bearer): the
+    // system's other bearer plug-ins would load Qt's D-Bus module, 1.1 MB of
+    // the idle node's memory, for network managers the node never asks.
+#ifdef VYX_FAKEHW_PLUGIN_DIR
+    QCoreApplication::setLibraryPaths(QStringList{QStringLiteral(VYX_FAKEHW_PLUGIN_DIR)});
+#endif
     int port = 4003;
     QString registryHost;
     int registryPort = 0;
