@@ -14,6 +14,12 @@
 #include "vyxqrx4/src/vocab/qrx4videodefines.h"
 #include "vyxqrx4/src/win/qrx4windriverinterface.h"
 
+struct QRX4AutoCirculateCommand;
+struct QRX4AutoCirculateStatusMessage;
+struct QRX4FrameStampMessage;
+struct QRX4StreamBufferMessage;
+class QRX4ByteBuffer;
+
 // Ordered set of channels (ascending, no duplicates) for the set overloads.
 typedef std::set<QRX4Channel> QRX4ChannelSet;
 
@@ -519,6 +525,58 @@ public:
     // Needs boolean feature 20.
     virtual bool SetAncFieldOffsets(uint32_t field1Size, uint32_t field2Size);
 
+    // --- Card audio and streaming (audio/): AutoCirculate control and status,
+    // stream channels and buffers, HEVC codec messages. ---
+    // AutoCirculate control: every command but stop goes to the crosspoint
+    // the channel's mode selects (capture: input, display: output). False
+    // without a report for a closed card, a channel above 7 or an unreadable
+    // mode; a driver refusal is reported and false.
+    virtual bool AutoCirculateStart(uint32_t inChannel, uint64_t inStartTime = 0);
+    // To both crosspoints, input first. A stop that leaves the ring active is
+    // retried once as an abort; false when the mode after the stop was unreadable.
+    virtual bool AutoCirculateStop(uint32_t inChannel, bool inAbort = false);
+    // Every channel is stopped; true when none failed (also for an empty set).
+    virtual bool AutoCirculateStopChannels(const QRX4ChannelSet& inChannels, bool inAbort = false);
+    virtual bool AutoCirculatePause(uint32_t inChannel);
+    virtual bool AutoCirculateResume(uint32_t inChannel, bool inClearDropCount = false);
+    virtual bool AutoCirculateFlush(uint32_t inChannel, bool inClearDropCount = false);
+    virtual bool AutoCirculatePreRoll(uint32_t inChannel, int32_t inPrerollFrames);
+    virtual bool AutoCirculateSetActiveFrame(uint32_t inChannel, int32_t inActiveFrame);
+    // The record is cleared first (crosspoint 18); the driver fills it.
+    virtual bool AutoCirculateGetStatus(uint32_t inChannel, QRX4AutoCirculateStatusMessage& inOutStatus);
+    virtual bool AutoCirculateGetFrameStamp(int32_t inChannel, uint32_t inFrame, QRX4FrameStampMessage& inOutStamp);
+    // Legacy reads by crosspoint into the caller's 80-byte status record or
+    // frame-stamp record; false for a closed card.
+    virtual bool GetAutoCirculate(uint32_t crosspoint, void* outRecord);
+    virtual bool GetFrameStamp(uint32_t crosspoint, uint32_t frame, void* inOutRecord);
+    // The crosspoint the channel's mode selects; 18 first.
+    virtual bool GetChannelCrosspoint(uint32_t inChannel, uint32_t& outCrosspoint);
+
+    // Stream channels and buffers: the driver's stream state, 10 when the
+    // request fails. The buffer stays the caller's; the message only views it.
+    virtual uint32_t StreamChannelOp1(uint32_t channel);
+    virtual uint32_t StreamChannelOp2(uint32_t channel);
+    virtual uint32_t StreamChannelOp4(uint32_t channel, QRX4StreamChannelMessage& inOutMessage);
+    virtual uint32_t StreamChannelOp8(uint32_t channel, QRX4StreamChannelMessage& inOutMessage);
+    virtual uint32_t StreamChannelOp16(uint32_t channel, QRX4StreamChannelMessage& inOutMessage);
+    virtual uint32_t StreamChannelOp32(uint32_t channel, QRX4StreamChannelMessage& inOutMessage);
+    virtual uint32_t StreamChannelOp64(uint32_t channel, QRX4StreamChannelMessage& inOutMessage);
+    virtual uint32_t StreamBufferOp2(uint32_t channel, const QRX4ByteBuffer& buffer, uint64_t value,
+                                     QRX4StreamBufferMessage& inOutMessage);
+    virtual uint32_t StreamBufferOp4(uint32_t channel, QRX4StreamBufferMessage& inOutMessage);
+    virtual uint32_t StreamBufferOp8(uint32_t channel, uint64_t value, QRX4StreamBufferMessage& inOutMessage);
+
+    // HEVC codec messages: the caller's record of the type's size (380, 176,
+    // 68, 1128, 2600 bytes) goes out and comes back; false for a null
+    // pointer or a refused message, which leaves the record as it was.
+    virtual bool HevcSendMessageType1(void* inOutRecord);
+    virtual bool HevcWriteRegister(uint32_t reg, uint32_t value, uint32_t mask = 0xFFFFFFFF, uint32_t shift = 0);
+    virtual bool HevcReadRegister(uint32_t reg, uint32_t* outValue, uint32_t mask = 0xFFFFFFFF, uint32_t shift = 0);
+    virtual bool HevcSendMessageType3(void* inOutRecord);
+    virtual bool HevcSendMessageType4(void* inOutRecord);
+    virtual bool HevcSendMessageType5(void* inOutRecord);
+    virtual bool HevcSendMessageType6(void* inOutBuffer);
+
     // A status register and the bit that holds a channel's field ID.
     struct FieldBit {
         uint32_t reg;
@@ -548,6 +606,15 @@ private:
     // Register of the channel's video format fields: its own in independent
     // channel mode, else channel 1's.
     uint32_t FormatControlRegister(uint32_t channel);
+    // Card audio and streaming helpers (audio/).
+    uint32_t StreamChannelCommand(uint32_t channel, uint32_t flags, QRX4StreamChannelMessage& inOutMessage);
+    uint32_t StreamBufferCommand(uint32_t channel, const QRX4ByteBuffer& buffer, uint64_t value, uint32_t flags,
+                                 QRX4StreamBufferMessage& inOutMessage);
+    bool HevcSendRecord(uint32_t type, uint32_t recordBytes, void* inOutRecord, uint32_t callerBytes);
+    // Sends the command to the crosspoint the channel's mode selects and
+    // logs done or failed; false without a line when none can be chosen.
+    bool SendToChannelCrosspoint(QRX4AutoCirculateCommand& command, uint32_t channel, const char* method,
+                                 const std::string& done, const std::string& failed);
 };
 
 #endif

@@ -1,0 +1,8 @@
+# Card audio and streaming: AutoCirculate control and status, stream
+# channels and buffers (with the stream buffer record), HEVC codec messages.
+target_sources(vyxqrx4 PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/../src/driver/records/qrx4streambuffermessage.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/audio/qrx4autocirculate.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/audio/qrx4streamchannels.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/audio/qrx4hevcmessages.cpp
+)
