@@ -20,6 +20,9 @@ struct QRX4FrameStampMessage;
 struct QRX4StreamBufferMessage;
 class QRX4ByteBuffer;
 
+// Ordered set of audio channel pairs (ascending, no duplicates).
+typedef std::set<QRX4AudioChannelPair> QRX4AudioChannelPairs;
+
 // Ordered set of channels (ascending, no duplicates) for the set overloads.
 typedef std::set<QRX4Channel> QRX4ChannelSet;
 
@@ -525,8 +528,98 @@ public:
     // Needs boolean feature 20.
     virtual bool SetAncFieldOffsets(uint32_t field1Size, uint32_t field2Size);
 
-    // --- Card audio and streaming (audio/): AutoCirculate control and status,
-    // stream channels and buffers, HEVC codec messages. ---
+    // --- Card audio and streaming (audio/): audio systems, AutoCirculate
+    // control and status, stream channels and buffers, HEVC codec messages. ---
+    // Audio systems (audio/qrx4audio.cpp): audio system 0-7 (8 and above
+    // fail without a register access). Getters set their out value only when
+    // the read succeeds unless a first value is given.
+    virtual bool SetAudioCaptureEnable(uint32_t audioSystem, bool enable);
+    virtual bool GetAudioCaptureEnable(uint32_t audioSystem, bool& outEnable);
+    // IP devices only.
+    virtual bool SetAudioControlBit2(uint32_t audioSystem, bool value);
+    virtual bool GetAudioControlBit2(uint32_t audioSystem, bool& outValue);
+    // Mode 1 first sets the board-reference clock; the getter gives 2 first.
+    virtual bool SetAudioLoopBack(uint32_t mode, uint32_t audioSystem);
+    virtual bool GetAudioLoopBack(uint32_t& outMode, uint32_t audioSystem);
+    virtual bool StopAudioInput(uint32_t audioSystem);
+    virtual bool IsAudioInputRunning(uint32_t audioSystem, bool& outRunning);
+    virtual bool StopAudioOutput(uint32_t audioSystem);
+    virtual bool IsAudioOutputRunning(uint32_t audioSystem, bool& outRunning);
+    // Capture or playout runs; at vertical blanking only with boolean feature 108.
+    virtual bool StartAudioInput(uint32_t audioSystem, bool atVBI = false);
+    virtual bool StartAudioOutput(uint32_t audioSystem, bool atVBI = false);
+    virtual bool SetAudioOutputPause(uint32_t audioSystem, bool pause);
+    virtual bool GetAudioOutputPause(uint32_t audioSystem, bool& outPause);
+    // 6, 8 or 16.
+    virtual bool SetNumberAudioChannels(uint32_t channels, uint32_t audioSystem);
+    virtual bool GetNumberAudioChannels(uint32_t& outChannels, uint32_t audioSystem);
+    // 0 48 kHz, 1 96 kHz, 2 192 kHz (not on audio system 1); other rates set 48 kHz.
+    virtual bool SetAudioRate(uint32_t rate, uint32_t audioSystem);
+    virtual bool GetAudioRate(uint32_t& outRate, uint32_t audioSystem);
+    // Code 1 4 MB, 0 1 MB; devices that size frames from memory have 4 MB only.
+    virtual bool SetAudioBufferSize(uint32_t sizeCode, uint32_t audioSystem);
+    virtual bool GetAudioBufferSize(uint32_t& outSizeCode, uint32_t audioSystem);
+    virtual bool SetAudioControlBit19(uint32_t value, uint32_t audioSystem);
+    virtual bool GetAudioControlBit19(uint32_t& outValue, uint32_t audioSystem);
+    // Only where the device tables list multi-link audio; the getter gives false first.
+    virtual bool SetMultiLinkAudioMode(uint32_t audioSystem, bool enable);
+    virtual bool GetMultiLinkAudioMode(uint32_t audioSystem, bool& outEnable);
+    // The frame-memory byte address of an offset into the playout (or
+    // capture) buffer; 0 first. Bounded by numeric feature 2047; false where
+    // the buffer would lie below 0 or above 4 GB.
+    virtual bool GetAudioMemoryOffset(uint32_t offset, uint32_t& outAddress, uint32_t audioSystem, bool capture);
+    virtual bool GetAudioReadOffset(uint32_t& outOffset, uint32_t audioSystem);
+    virtual bool GetAudioWrapAddress(uint32_t& outOffset, uint32_t audioSystem);
+    // Whole system non-PCM (source select bit 17).
+    virtual bool SetAudioPCMControl(uint32_t audioSystem, bool nonPCM);
+    virtual bool GetAudioPCMControl(uint32_t audioSystem, bool& outNonPCM);
+    // Pairs 0-7, needing boolean feature 35; the set getter also answers the
+    // whole-system bit as every pair of the system.
+    virtual bool SetAudioPCMControl(uint32_t audioSystem, uint32_t pair, bool nonPCM);
+    virtual bool GetAudioPCMControl(uint32_t audioSystem, uint32_t pair, bool& outNonPCM);
+    virtual bool SetAudioPCMControl(uint32_t audioSystem, const QRX4AudioChannelPairs& nonPCMPairs);
+    virtual bool GetAudioPCMControl(uint32_t audioSystem, QRX4AudioChannelPairs& outNonPCMPairs);
+    // Bounded also by numeric feature 2047.
+    virtual bool SetAudioOutputEraseMode(uint32_t audioSystem, bool enable);
+    virtual bool GetAudioOutputEraseMode(uint32_t audioSystem, bool& outEnable);
+    virtual bool SetAudioOutputAESSyncModeBit(uint32_t audioSystem, bool enable);
+    virtual bool GetAudioOutputAESSyncModeBit(uint32_t audioSystem, bool& outEnable);
+    // 0 board reference, 1 video input.
+    virtual bool SetEmbeddedAudioClock(uint32_t clock, uint32_t audioSystem);
+    virtual bool GetEmbeddedAudioClock(uint32_t& outClock, uint32_t audioSystem);
+    virtual bool WriteAudioSource(uint32_t value, uint32_t audioSystem);
+    virtual bool ReadAudioSource(uint32_t& outValue, uint32_t audioSystem);
+    // SDI input 0-7; audio systems 5-8 reach inputs 5-8 with the same bits.
+    virtual bool SetEmbeddedAudioInput(uint32_t input, uint32_t audioSystem);
+    virtual bool GetEmbeddedAudioInput(uint32_t& outInput, uint32_t audioSystem);
+    // Source 0 embedded, 1 AES, 2 analog, 3 HDMI, 4 the fifth; the getter
+    // gives source 5 and input 8 first. Bounded by numeric feature 2046.
+    virtual bool SetAudioSystemInputSource(uint32_t audioSystem, uint32_t source, uint32_t embeddedInput);
+    virtual bool GetAudioSystemInputSource(uint32_t audioSystem, uint32_t& outSource, uint32_t& outEmbeddedInput);
+    // Boolean feature 16.
+    virtual bool SetAudioInputDelay(uint32_t audioSystem, uint32_t delay);
+    virtual bool GetAudioInputDelay(uint32_t audioSystem, uint32_t& outDelay);
+    virtual bool SetAudioOutputDelay(uint32_t audioSystem, uint32_t delay);
+    virtual bool GetAudioOutputDelay(uint32_t audioSystem, uint32_t& outDelay);
+    // The getter gives false first.
+    virtual bool SetAudioPlayCaptureModeEnable(uint32_t audioSystem, bool enable);
+    virtual bool GetAudioPlayCaptureModeEnable(uint32_t audioSystem, bool& outEnable);
+    virtual bool ReadAudioLastOut(uint32_t& outValue, uint32_t audioSystem);
+    virtual bool ReadAudioLastIn(uint32_t& outValue, uint32_t audioSystem);
+    virtual bool GetRawAudioCounter(uint32_t& outValue, uint32_t audioSystem);
+    virtual bool SetSuspendHostAudio(bool suspend);
+    virtual bool GetSuspendHostAudio(bool& outSuspend);
+    // Sets are cleared first.
+    virtual bool GetDetectedAudioChannelPairs(uint32_t audioSystem, QRX4AudioChannelPairs& outPairs);
+    // Out false first.
+    virtual bool IsAudioChannelPairPresent(uint32_t audioSystem, uint32_t pair, bool& outPresent);
+    // Every AES input pair 0-7 whose absence flag is clear; boolean feature 8.
+    virtual bool GetDetectedAESChannelPairs(QRX4AudioChannelPairs& outPairs);
+    // SDI input 0-7 below numeric feature 2038; boolean feature 36.
+    virtual bool GetInputAudioPairsSet(uint32_t input, QRX4AudioChannelPairs& outPairs);
+    virtual bool GetInputAudioPairsClear(uint32_t input, QRX4AudioChannelPairs& outPairs);
+    virtual bool IsAudioChannelPairClear(uint32_t input, uint32_t pair, bool& outClear);
+
     // AutoCirculate control: every command but stop goes to the crosspoint
     // the channel's mode selects (capture: input, display: output). False
     // without a report for a closed card, a channel above 7 or an unreadable
@@ -607,6 +700,12 @@ private:
     // channel mode, else channel 1's.
     uint32_t FormatControlRegister(uint32_t channel);
     // Card audio and streaming helpers (audio/).
+    bool WriteAudioControlBit(uint32_t audioSystem, uint32_t bit, uint32_t value);
+    bool ReadAudioControlBit(uint32_t audioSystem, uint32_t bit, uint32_t& outValue);
+    bool WriteSourceSelectBit(uint32_t audioSystem, uint32_t bit, uint32_t value);
+    bool ReadSourceSelectBit(uint32_t audioSystem, uint32_t bit, uint32_t& outValue);
+    bool GetInputAudioPairs(uint32_t input, bool set, QRX4AudioChannelPairs& outPairs);
+    bool StartAudio(uint32_t audioSystem, bool atVBI, bool capture);
     uint32_t StreamChannelCommand(uint32_t channel, uint32_t flags, QRX4StreamChannelMessage& inOutMessage);
     uint32_t StreamBufferCommand(uint32_t channel, const QRX4ByteBuffer& buffer, uint64_t value, uint32_t flags,
                                  QRX4StreamBufferMessage& inOutMessage);
