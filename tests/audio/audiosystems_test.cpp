@@ -17,6 +17,17 @@ const uint32_t MB = 1u << 20;
 
 class AudioSystems : public AudioTest {
 protected:
+    void SetUp() override {
+        unit = VYX_DebugUnit_AudioGeneric;
+        AudioTest::SetUp();
+    }
+    std::vector<std::string> Writes() const {
+        std::vector<std::string> out;
+        for (const std::string& a : Log())
+            if (a[0] == 'W')
+                out.push_back(a);
+        return out;
+    }
     void Poke(uint32_t reg, uint32_t value) {
         ASSERT_TRUE(card->WriteRegister(reg, value));
         Mark();
@@ -301,16 +312,39 @@ TEST_F(AudioSystems, StartAtVerticalBlankingNeedsItsFeature) {
     EXPECT_TRUE(Log().empty());
     card->boolFeatures[108] = true;
     ASSERT_TRUE(card->StartAudioInput(0, true));
-    EXPECT_EQ((std::vector<std::string>{W(kControl1, 0x400, 10, 1), W(kControl1, 0x100, 8, 0)}), Log());
+    EXPECT_EQ((std::vector<std::string>{W(kControl1, 0x400, 10, 1), W(kControl1, 0x100, 8, 0)}), Writes());
     Mark();
     ASSERT_TRUE(card->StartAudioOutput(1));
-    EXPECT_EQ((std::vector<std::string>{W(kControl2, 0x200, 9, 0)}), Log());
+    EXPECT_EQ((std::vector<std::string>{W(kControl2, 0x200, 9, 0)}), Writes());
     bool running = false;
     ASSERT_TRUE(card->IsAudioOutputRunning(1, running));
     EXPECT_TRUE(running);
     ASSERT_TRUE(card->StopAudioOutput(1));
     ASSERT_TRUE(card->IsAudioOutputRunning(1, running));
     EXPECT_FALSE(running);
+}
+
+// Without frame-count-from-memory every system's buffer is the last frame
+// of its channel: with equal formats two running systems share a block.
+TEST_F(AudioSystems, StartingOverAnotherRunningBufferWarnsOnce) {
+    card->boolFeatures[49] = false;
+    card->numericFeatures[2019] = 2;
+    card->numericFeatures[2047] = 2;
+    ASSERT_TRUE(card->StopAudioInput(0));
+    ASSERT_TRUE(card->StopAudioOutput(0));
+    ASSERT_TRUE(card->StopAudioOutput(1));
+    Mark();
+    ASSERT_TRUE(card->StartAudioInput(1));
+    EXPECT_TRUE(Lines().empty()) << "alone in its block";
+    ASSERT_TRUE(card->StartAudioInput(0));
+    const std::vector<std::string> lines = Lines();
+    ASSERT_EQ(1u, lines.size());
+    char prefix[64];
+    std::snprintf(prefix, sizeof prefix, "4 0x%016" PRIXPTR "::CQRX4Card::StartAudioInput: ",
+                  reinterpret_cast<uintptr_t>(card.get()));
+    const std::string want = std::string(prefix) + "Aud1 memory overlap/interference: 8MB Frm";
+    EXPECT_EQ(want, lines[0].substr(0, want.size()));
+    EXPECT_NE(std::string::npos, lines[0].find(": Aud1 Write, Aud2 Write")) << lines[0];
 }
 
 }  // namespace

@@ -4,7 +4,14 @@
 
 #include "vyxqrx4/src/card/qrx4card.h"
 
+#include <cstdio>
+#include <string>
+
+#include "vyxbase/vyxdebug.h"
+#include "vyxbase/vyxstringutils.h"
+#include "vyxqrx4/src/card/qrx4framememoryauditor.h"
 #include "vyxqrx4/src/devices/qrx4devicefeatures.h"
+#include "vyxqrx4/src/registers/qrx4registerlog.h"
 
 namespace {
 
@@ -580,7 +587,35 @@ bool CQRX4Card::StartAudio(uint32_t audioSystem, bool atVBI, bool capture) {
     if (atVBI && (!IsFeatureSupported(kFeatureStartOnVBI) ||
                   !WriteAudioControlBit(audioSystem, capture ? kBitInputOnVBI : kBitOutputOnVBI, 1)))
         return false;
-    return WriteAudioControlBit(audioSystem, capture ? kBitInputReset : kBitOutputReset, 0);
+    if (!WriteAudioControlBit(audioSystem, capture ? kBitInputReset : kBitOutputReset, 0))
+        return false;
+    WarnOfAudioOverlap(audioSystem, capture ? "CQRX4Card::StartAudioInput" : "CQRX4Card::StartAudioOutput");
+    return true;
+}
+
+// Only running buffers count: an idle system's region is free for others.
+void CQRX4Card::WarnOfAudioOverlap(uint32_t audioSystem, const char* method) {
+    CQRX4FrameMemoryAuditor auditor(*this);
+    auditor.AssessDevice(*this, true);
+    CQRX4FrameMemoryAuditor::Regions conflicts;
+    auditor.GetConflictRegions(conflicts);
+    const std::string name = "Aud" + std::to_string(audioSystem + 1);
+    for (uint32_t region : conflicts) {
+        const uint32_t first = region >> 16, count = region & 0xFFFF;
+        CQRX4FrameMemoryAuditor::Tags tags;
+        auditor.GetTagsForBlock(uint16_t(first), tags);
+        const std::string joined = VYXJoinStringSet(tags, ", ");
+        if (joined.find(name) == std::string::npos)
+            continue;
+        char where[32];
+        if (count == 1)
+            std::snprintf(where, sizeof where, "8MB Frm  %03u", first);
+        else
+            std::snprintf(where, sizeof where, "8MB Frms %03u-%03u", first, first + count - 1);
+        VYXDebug::Report(VYX_DebugUnit_AudioGeneric, 4, "qrx4audio", __LINE__,
+                         QRX4CardLogPrefix(this, method) + name + " memory overlap/interference: " + where + ": " +
+                             joined);
+    }
 }
 
 bool CQRX4Card::StartAudioInput(uint32_t audioSystem, bool atVBI) { return StartAudio(audioSystem, atVBI, true); }

@@ -706,6 +706,7 @@ private:
     bool ReadSourceSelectBit(uint32_t audioSystem, uint32_t bit, uint32_t& outValue);
     bool GetInputAudioPairs(uint32_t input, bool set, QRX4AudioChannelPairs& outPairs);
     bool StartAudio(uint32_t audioSystem, bool atVBI, bool capture);
+    void WarnOfAudioOverlap(uint32_t audioSystem, const char* method);
     uint32_t StreamChannelCommand(uint32_t channel, uint32_t flags, QRX4StreamChannelMessage& inOutMessage);
     uint32_t StreamBufferCommand(uint32_t channel, const QRX4ByteBuffer& buffer, uint64_t value, uint32_t flags,
                                  QRX4StreamBufferMessage& inOutMessage);
