@@ -348,3 +348,20 @@ TEST_F(AudioSystems, StartingOverAnotherRunningBufferWarnsOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AudioSystems, SetOverloadsGoOnAfterAFailedMember) {
+    card->boolFeatures[49] = true;
+    EXPECT_TRUE(card->SetNumberAudioChannels(16, QRX4AudioSystemSet()));
+    EXPECT_TRUE(Log().empty());
+    Fail(RegFile::kWrite, kControl1);
+    EXPECT_FALSE(card->SetNumberAudioChannels(16, QRX4AudioSystemSet{QRX4_AUDIOSYSTEM_1, QRX4_AUDIOSYSTEM_2}));
+    EXPECT_EQ((std::vector<std::string>{W(kControl1, 0x100000, 20, 1, true), W(kControl2, 0x100000, 20, 1)}), Log());
+    Mark();
+    EXPECT_FALSE(card->SetAudioBufferSize(0, QRX4AudioSystemSet{QRX4_AUDIOSYSTEM_2}));
+    EXPECT_TRUE(Log().empty()) << "4 MB only on these devices";
+    EXPECT_FALSE(card->SetAudioLoopBack(2, QRX4AudioSystemSet{QRX4_AUDIOSYSTEM_2}));
+}
+
+}  // namespace

@@ -12,6 +12,7 @@
 #include "vyxqrx4/src/card/qrx4framememoryauditor.h"
 #include "vyxqrx4/src/devices/qrx4devicefeatures.h"
 #include "vyxqrx4/src/registers/qrx4registerlog.h"
+#include "vyxqrx4/src/registers/qrx4registertables.h"
 
 namespace {
 
@@ -621,3 +622,15 @@ void CQRX4Card::WarnOfAudioOverlap(uint32_t audioSystem, const char* method) {
 bool CQRX4Card::StartAudioInput(uint32_t audioSystem, bool atVBI) { return StartAudio(audioSystem, atVBI, true); }
 
 bool CQRX4Card::StartAudioOutput(uint32_t audioSystem, bool atVBI) { return StartAudio(audioSystem, atVBI, false); }
+
+bool CQRX4Card::SetAudioLoopBack(uint32_t mode, const QRX4AudioSystemSet& audioSystems) {
+    return QRX4ForEachMember(audioSystems, [&](uint32_t a) { return SetAudioLoopBack(mode, a); });
+}
+
+bool CQRX4Card::SetNumberAudioChannels(uint32_t channels, const QRX4AudioSystemSet& audioSystems) {
+    return QRX4ForEachMember(audioSystems, [&](uint32_t a) { return SetNumberAudioChannels(channels, a); });
+}
+
+bool CQRX4Card::SetAudioBufferSize(uint32_t sizeCode, const QRX4AudioSystemSet& audioSystems) {
+    return QRX4ForEachMember(audioSystems, [&](uint32_t a) { return SetAudioBufferSize(sizeCode, a); });
+}

@@ -22,6 +22,8 @@ class QRX4ByteBuffer;
 
 // Ordered set of audio channel pairs (ascending, no duplicates).
 typedef std::set<QRX4AudioChannelPair> QRX4AudioChannelPairs;
+// Ordered set of audio systems.
+typedef std::set<QRX4AudioSystem> QRX4AudioSystemSet;
 
 // Ordered set of channels (ascending, no duplicates) for the set overloads.
 typedef std::set<QRX4Channel> QRX4ChannelSet;
@@ -609,6 +611,11 @@ public:
     virtual bool GetRawAudioCounter(uint32_t& outValue, uint32_t audioSystem);
     virtual bool SetSuspendHostAudio(bool suspend);
     virtual bool GetSuspendHostAudio(bool& outSuspend);
+    // Each member in ascending order, on after a failure; true when none
+    // failed (also for an empty set).
+    virtual bool SetAudioLoopBack(uint32_t mode, const QRX4AudioSystemSet& audioSystems);
+    virtual bool SetNumberAudioChannels(uint32_t channels, const QRX4AudioSystemSet& audioSystems);
+    virtual bool SetAudioBufferSize(uint32_t sizeCode, const QRX4AudioSystemSet& audioSystems);
     // Sets are cleared first.
     virtual bool GetDetectedAudioChannelPairs(uint32_t audioSystem, QRX4AudioChannelPairs& outPairs);
     // Out false first.
