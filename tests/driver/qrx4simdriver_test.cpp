@@ -271,8 +271,8 @@ struct PeripheryCase {
     uint32_t trailerAt;
 };
 TEST_F(SimDriver, PeripheryRecordsAreNotSupported) {
-    const PeripheryCase cases[] = {{"stat", 120, 108}, {"xfer", 600, 588}, {"stmp", 200, 192},
-                                   {"bflk", 200, 192}, {"stch", 248, 240}};
+    // The streaming records ("stat", "stmp", "stch") are answered: see the audio tests.
+    const PeripheryCase cases[] = {{"xfer", 600, 588}, {"bflk", 200, 192}};
     for (const PeripheryCase& c : cases) {
         SCOPED_TRACE(c.type);
         std::vector<uint8_t> rec = Record(c.type, c.size, c.trailerAt);

@@ -18,6 +18,16 @@
 #include "vyxqrx4/src/win/qrx4windriverinterface.h"
 
 class CQRX4RouteSet;
+struct QRX4AutoCirculateCommand;
+struct QRX4AutoCirculateStatusMessage;
+struct QRX4FrameStampMessage;
+struct QRX4StreamBufferMessage;
+class QRX4ByteBuffer;
+
+// Ordered set of audio channel pairs (ascending, no duplicates).
+typedef std::set<QRX4AudioChannelPair> QRX4AudioChannelPairs;
+// Ordered set of audio systems.
+typedef std::set<QRX4AudioSystem> QRX4AudioSystemSet;
 
 // Ordered set of channels (ascending, no duplicates) for the set overloads.
 typedef std::set<QRX4Channel> QRX4ChannelSet;
@@ -1047,6 +1057,152 @@ public:
     virtual bool LoadLUTFromFrameLocation();
     virtual bool SetLUTTableFrameLocationForLUT(uint32_t lut, uint32_t frame, uint32_t offsetIndex);
     virtual bool LoadLUTFromFrameLocationForLUT(uint32_t lut);
+    // --- Card audio and streaming (audio/): audio systems, AutoCirculate
+    // control and status, stream channels and buffers, HEVC codec messages. ---
+    // Audio systems (audio/qrx4audio.cpp): audio system 0-7 (8 and above
+    // fail without a register access). Getters set their out value only when
+    // the read succeeds unless a first value is given.
+    virtual bool SetAudioCaptureEnable(uint32_t audioSystem, bool enable);
+    virtual bool GetAudioCaptureEnable(uint32_t audioSystem, bool& outEnable);
+    // IP devices only.
+    virtual bool SetAudioControlBit2(uint32_t audioSystem, bool value);
+    virtual bool GetAudioControlBit2(uint32_t audioSystem, bool& outValue);
+    // Mode 1 first sets the board-reference clock; the getter gives 2 first.
+    virtual bool SetAudioLoopBack(uint32_t mode, uint32_t audioSystem);
+    virtual bool GetAudioLoopBack(uint32_t& outMode, uint32_t audioSystem);
+    virtual bool StopAudioInput(uint32_t audioSystem);
+    virtual bool IsAudioInputRunning(uint32_t audioSystem, bool& outRunning);
+    virtual bool StopAudioOutput(uint32_t audioSystem);
+    virtual bool IsAudioOutputRunning(uint32_t audioSystem, bool& outRunning);
+    // Capture or playout runs; at vertical blanking only with boolean feature 108.
+    virtual bool StartAudioInput(uint32_t audioSystem, bool atVBI = false);
+    virtual bool StartAudioOutput(uint32_t audioSystem, bool atVBI = false);
+    virtual bool SetAudioOutputPause(uint32_t audioSystem, bool pause);
+    virtual bool GetAudioOutputPause(uint32_t audioSystem, bool& outPause);
+    // 6, 8 or 16.
+    virtual bool SetNumberAudioChannels(uint32_t channels, uint32_t audioSystem);
+    virtual bool GetNumberAudioChannels(uint32_t& outChannels, uint32_t audioSystem);
+    // 0 48 kHz, 1 96 kHz, 2 192 kHz (not on audio system 1); other rates set 48 kHz.
+    virtual bool SetAudioRate(uint32_t rate, uint32_t audioSystem);
+    virtual bool GetAudioRate(uint32_t& outRate, uint32_t audioSystem);
+    // Code 1 4 MB, 0 1 MB; devices that size frames from memory have 4 MB only.
+    virtual bool SetAudioBufferSize(uint32_t sizeCode, uint32_t audioSystem);
+    virtual bool GetAudioBufferSize(uint32_t& outSizeCode, uint32_t audioSystem);
+    virtual bool SetAudioControlBit19(uint32_t value, uint32_t audioSystem);
+    virtual bool GetAudioControlBit19(uint32_t& outValue, uint32_t audioSystem);
+    // Only where the device tables list multi-link audio; the getter gives false first.
+    virtual bool SetMultiLinkAudioMode(uint32_t audioSystem, bool enable);
+    virtual bool GetMultiLinkAudioMode(uint32_t audioSystem, bool& outEnable);
+    // The frame-memory byte address of an offset into the playout (or
+    // capture) buffer; 0 first. Bounded by numeric feature 2047; false where
+    // the buffer would lie below 0 or above 4 GB.
+    virtual bool GetAudioMemoryOffset(uint32_t offset, uint32_t& outAddress, uint32_t audioSystem, bool capture);
+    virtual bool GetAudioReadOffset(uint32_t& outOffset, uint32_t audioSystem);
+    virtual bool GetAudioWrapAddress(uint32_t& outOffset, uint32_t audioSystem);
+    // Whole system non-PCM (source select bit 17).
+    virtual bool SetAudioPCMControl(uint32_t audioSystem, bool nonPCM);
+    virtual bool GetAudioPCMControl(uint32_t audioSystem, bool& outNonPCM);
+    // Pairs 0-7, needing boolean feature 35; the set getter also answers the
+    // whole-system bit as every pair of the system.
+    virtual bool SetAudioPCMControl(uint32_t audioSystem, uint32_t pair, bool nonPCM);
+    virtual bool GetAudioPCMControl(uint32_t audioSystem, uint32_t pair, bool& outNonPCM);
+    virtual bool SetAudioPCMControl(uint32_t audioSystem, const QRX4AudioChannelPairs& nonPCMPairs);
+    virtual bool GetAudioPCMControl(uint32_t audioSystem, QRX4AudioChannelPairs& outNonPCMPairs);
+    // Bounded also by numeric feature 2047.
+    virtual bool SetAudioOutputEraseMode(uint32_t audioSystem, bool enable);
+    virtual bool GetAudioOutputEraseMode(uint32_t audioSystem, bool& outEnable);
+    virtual bool SetAudioOutputAESSyncModeBit(uint32_t audioSystem, bool enable);
+    virtual bool GetAudioOutputAESSyncModeBit(uint32_t audioSystem, bool& outEnable);
+    // 0 board reference, 1 video input.
+    virtual bool SetEmbeddedAudioClock(uint32_t clock, uint32_t audioSystem);
+    virtual bool GetEmbeddedAudioClock(uint32_t& outClock, uint32_t audioSystem);
+    virtual bool WriteAudioSource(uint32_t value, uint32_t audioSystem);
+    virtual bool ReadAudioSource(uint32_t& outValue, uint32_t audioSystem);
+    // SDI input 0-7; audio systems 5-8 reach inputs 5-8 with the same bits.
+    virtual bool SetEmbeddedAudioInput(uint32_t input, uint32_t audioSystem);
+    virtual bool GetEmbeddedAudioInput(uint32_t& outInput, uint32_t audioSystem);
+    // Source 0 embedded, 1 AES, 2 analog, 3 HDMI, 4 the fifth; the getter
+    // gives source 5 and input 8 first. Bounded by numeric feature 2046.
+    virtual bool SetAudioSystemInputSource(uint32_t audioSystem, uint32_t source, uint32_t embeddedInput);
+    virtual bool GetAudioSystemInputSource(uint32_t audioSystem, uint32_t& outSource, uint32_t& outEmbeddedInput);
+    // Boolean feature 16.
+    virtual bool SetAudioInputDelay(uint32_t audioSystem, uint32_t delay);
+    virtual bool GetAudioInputDelay(uint32_t audioSystem, uint32_t& outDelay);
+    virtual bool SetAudioOutputDelay(uint32_t audioSystem, uint32_t delay);
+    virtual bool GetAudioOutputDelay(uint32_t audioSystem, uint32_t& outDelay);
+    // The getter gives false first.
+    virtual bool SetAudioPlayCaptureModeEnable(uint32_t audioSystem, bool enable);
+    virtual bool GetAudioPlayCaptureModeEnable(uint32_t audioSystem, bool& outEnable);
+    virtual bool ReadAudioLastOut(uint32_t& outValue, uint32_t audioSystem);
+    virtual bool ReadAudioLastIn(uint32_t& outValue, uint32_t audioSystem);
+    virtual bool GetRawAudioCounter(uint32_t& outValue, uint32_t audioSystem);
+    virtual bool SetSuspendHostAudio(bool suspend);
+    virtual bool GetSuspendHostAudio(bool& outSuspend);
+    // Each member in ascending order, on after a failure; true when none
+    // failed (also for an empty set).
+    virtual bool SetAudioLoopBack(uint32_t mode, const QRX4AudioSystemSet& audioSystems);
+    virtual bool SetNumberAudioChannels(uint32_t channels, const QRX4AudioSystemSet& audioSystems);
+    virtual bool SetAudioBufferSize(uint32_t sizeCode, const QRX4AudioSystemSet& audioSystems);
+    // Sets are cleared first.
+    virtual bool GetDetectedAudioChannelPairs(uint32_t audioSystem, QRX4AudioChannelPairs& outPairs);
+    // Out false first.
+    virtual bool IsAudioChannelPairPresent(uint32_t audioSystem, uint32_t pair, bool& outPresent);
+    // Every AES input pair 0-7 whose absence flag is clear; boolean feature 8.
+    virtual bool GetDetectedAESChannelPairs(QRX4AudioChannelPairs& outPairs);
+    // SDI input 0-7 below numeric feature 2038; boolean feature 36.
+    virtual bool GetInputAudioPairsSet(uint32_t input, QRX4AudioChannelPairs& outPairs);
+    virtual bool GetInputAudioPairsClear(uint32_t input, QRX4AudioChannelPairs& outPairs);
+    virtual bool IsAudioChannelPairClear(uint32_t input, uint32_t pair, bool& outClear);
+
+    // AutoCirculate control: every command but stop goes to the crosspoint
+    // the channel's mode selects (capture: input, display: output). False
+    // without a report for a closed card, a channel above 7 or an unreadable
+    // mode; a driver refusal is reported and false.
+    virtual bool AutoCirculateStart(uint32_t inChannel, uint64_t inStartTime = 0);
+    // To both crosspoints, input first. A stop that leaves the ring active is
+    // retried once as an abort; false when the mode after the stop was unreadable.
+    virtual bool AutoCirculateStop(uint32_t inChannel, bool inAbort = false);
+    // Every channel is stopped; true when none failed (also for an empty set).
+    virtual bool AutoCirculateStopChannels(const QRX4ChannelSet& inChannels, bool inAbort = false);
+    virtual bool AutoCirculatePause(uint32_t inChannel);
+    virtual bool AutoCirculateResume(uint32_t inChannel, bool inClearDropCount = false);
+    virtual bool AutoCirculateFlush(uint32_t inChannel, bool inClearDropCount = false);
+    virtual bool AutoCirculatePreRoll(uint32_t inChannel, int32_t inPrerollFrames);
+    virtual bool AutoCirculateSetActiveFrame(uint32_t inChannel, int32_t inActiveFrame);
+    // The record is cleared first (crosspoint 18); the driver fills it.
+    virtual bool AutoCirculateGetStatus(uint32_t inChannel, QRX4AutoCirculateStatusMessage& inOutStatus);
+    virtual bool AutoCirculateGetFrameStamp(int32_t inChannel, uint32_t inFrame, QRX4FrameStampMessage& inOutStamp);
+    // Legacy reads by crosspoint into the caller's 80-byte status record or
+    // frame-stamp record; false for a closed card.
+    virtual bool GetAutoCirculate(uint32_t crosspoint, void* outRecord);
+    virtual bool GetFrameStamp(uint32_t crosspoint, uint32_t frame, void* inOutRecord);
+    // The crosspoint the channel's mode selects; 18 first.
+    virtual bool GetChannelCrosspoint(uint32_t inChannel, uint32_t& outCrosspoint);
+
+    // Stream channels and buffers: the driver's stream state, 10 when the
+    // request fails. The buffer stays the caller's; the message only views it.
+    virtual uint32_t StreamChannelOp1(uint32_t channel);
+    virtual uint32_t StreamChannelOp2(uint32_t channel);
+    virtual uint32_t StreamChannelOp4(uint32_t channel, QRX4StreamChannelMessage& inOutMessage);
+    virtual uint32_t StreamChannelOp8(uint32_t channel, QRX4StreamChannelMessage& inOutMessage);
+    virtual uint32_t StreamChannelOp16(uint32_t channel, QRX4StreamChannelMessage& inOutMessage);
+    virtual uint32_t StreamChannelOp32(uint32_t channel, QRX4StreamChannelMessage& inOutMessage);
+    virtual uint32_t StreamChannelOp64(uint32_t channel, QRX4StreamChannelMessage& inOutMessage);
+    virtual uint32_t StreamBufferOp2(uint32_t channel, const QRX4ByteBuffer& buffer, uint64_t value,
+                                     QRX4StreamBufferMessage& inOutMessage);
+    virtual uint32_t StreamBufferOp4(uint32_t channel, QRX4StreamBufferMessage& inOutMessage);
+    virtual uint32_t StreamBufferOp8(uint32_t channel, uint64_t value, QRX4StreamBufferMessage& inOutMessage);
+
+    // HEVC codec messages: the caller's record of the type's size (380, 176,
+    // 68, 1128, 2600 bytes) goes out and comes back; false for a null
+    // pointer or a refused message, which leaves the record as it was.
+    virtual bool HevcSendMessageType1(void* inOutRecord);
+    virtual bool HevcWriteRegister(uint32_t reg, uint32_t value, uint32_t mask = 0xFFFFFFFF, uint32_t shift = 0);
+    virtual bool HevcReadRegister(uint32_t reg, uint32_t* outValue, uint32_t mask = 0xFFFFFFFF, uint32_t shift = 0);
+    virtual bool HevcSendMessageType3(void* inOutRecord);
+    virtual bool HevcSendMessageType4(void* inOutRecord);
+    virtual bool HevcSendMessageType5(void* inOutRecord);
+    virtual bool HevcSendMessageType6(void* inOutBuffer);
 
     // A status register and the bit that holds a channel's field ID.
     struct FieldBit {
@@ -1077,6 +1233,22 @@ private:
     // Register of the channel's video format fields: its own in independent
     // channel mode, else channel 1's.
     uint32_t FormatControlRegister(uint32_t channel);
+    // Card audio and streaming helpers (audio/).
+    bool WriteAudioControlBit(uint32_t audioSystem, uint32_t bit, uint32_t value);
+    bool ReadAudioControlBit(uint32_t audioSystem, uint32_t bit, uint32_t& outValue);
+    bool WriteSourceSelectBit(uint32_t audioSystem, uint32_t bit, uint32_t value);
+    bool ReadSourceSelectBit(uint32_t audioSystem, uint32_t bit, uint32_t& outValue);
+    bool GetInputAudioPairs(uint32_t input, bool set, QRX4AudioChannelPairs& outPairs);
+    bool StartAudio(uint32_t audioSystem, bool atVBI, bool capture);
+    void WarnOfAudioOverlap(uint32_t audioSystem, const char* method);
+    uint32_t StreamChannelCommand(uint32_t channel, uint32_t flags, QRX4StreamChannelMessage& inOutMessage);
+    uint32_t StreamBufferCommand(uint32_t channel, const QRX4ByteBuffer& buffer, uint64_t value, uint32_t flags,
+                                 QRX4StreamBufferMessage& inOutMessage);
+    bool HevcSendRecord(uint32_t type, uint32_t recordBytes, void* inOutRecord, uint32_t callerBytes);
+    // Sends the command to the crosspoint the channel's mode selects and
+    // logs done or failed; false without a line when none can be chosen.
+    bool SendToChannelCrosspoint(QRX4AutoCirculateCommand& command, uint32_t channel, const char* method,
+                                 const std::string& done, const std::string& failed);
 };
 
 #endif

@@ -191,11 +191,19 @@ bool CQRX4FrameMemoryAuditor::TranslateRegions(Regions& outFrames, const Regions
 
 uint32_t CQRX4FrameMemoryAuditor::ActiveMemorySize(QRX4DeviceID deviceID) { return QRX4DeviceActiveMemorySize(deviceID); }
 
-bool CQRX4FrameMemoryAuditor::GetAudioMemoryOffset(CQRX4Card&, uint32_t, uint32_t&, uint32_t, bool) { return false; }
-bool CQRX4FrameMemoryAuditor::IsAudioOutputRunning(CQRX4Card&, uint32_t, bool&) { return false; }
-bool CQRX4FrameMemoryAuditor::IsAudioInputRunning(CQRX4Card&, uint32_t, bool&) { return false; }
-bool CQRX4FrameMemoryAuditor::AutoCirculateGetStatus(CQRX4Card&, uint32_t, QRX4AutoCirculateStatusMessage&) {
-    return false;
+bool CQRX4FrameMemoryAuditor::GetAudioMemoryOffset(CQRX4Card& card, uint32_t offset, uint32_t& outAddress,
+                                                   uint32_t audioSystem, bool capture) {
+    return card.GetAudioMemoryOffset(offset, outAddress, audioSystem, capture);
+}
+bool CQRX4FrameMemoryAuditor::IsAudioOutputRunning(CQRX4Card& card, uint32_t audioSystem, bool& outRunning) {
+    return card.IsAudioOutputRunning(audioSystem, outRunning);
+}
+bool CQRX4FrameMemoryAuditor::IsAudioInputRunning(CQRX4Card& card, uint32_t audioSystem, bool& outRunning) {
+    return card.IsAudioInputRunning(audioSystem, outRunning);
+}
+bool CQRX4FrameMemoryAuditor::AutoCirculateGetStatus(CQRX4Card& card, uint32_t channel,
+                                                     QRX4AutoCirculateStatusMessage& outStatus) {
+    return card.AutoCirculateGetStatus(channel, outStatus);
 }
 bool CQRX4FrameMemoryAuditor::GetDeviceFrameInfo(CQRX4Card&, uint32_t, uint32_t, FrameInfo&) { return false; }
 bool CQRX4FrameMemoryAuditor::IsChannelEnabled(CQRX4Card&, uint32_t, bool&) { return false; }

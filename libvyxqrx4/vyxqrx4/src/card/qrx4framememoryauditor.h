@@ -33,6 +33,8 @@ public:
     // Runs of blocks with equal tags: none, one, or several users.
     bool GetRegions(Regions& outFree, Regions& outSingle, Regions& outMulti) const;
     bool GetRegions(Regions& outMulti) const;
+    // The runs with two or more users, in ascending block order.
+    bool GetConflictRegions(Regions& outRegions) const { return GetRegions(outRegions); }
     // Block runs into the frames lying wholly inside them; false when both
     // flags are set or a frame is smaller than a block.
     bool TranslateRegions(Regions& outFrames, const Regions& blockRegions, bool quad, bool quadQuad) const;
@@ -58,8 +60,8 @@ protected:
     void MarkChannels(CQRX4Card& card);
 
     // The card's audio, streaming and frame-store answers the assessment
-    // reads. Until the card carries those operations the answers here are
-    // "nothing known", so only the blocks themselves are entered.
+    // reads: the audio and AutoCirculate ones are the card's own; the others
+    // answer "nothing known" until the card carries those operations.
     virtual uint32_t ActiveMemorySize(QRX4DeviceID deviceID);
     virtual bool GetAudioMemoryOffset(CQRX4Card& card, uint32_t offset, uint32_t& outAddress, uint32_t audioSystem,
                                       bool capture);

@@ -14,6 +14,7 @@ class VYXLock;
 class QRX4RPCClientAPI;
 struct QRX4BitFileInfo;
 struct QRX4StreamChannelMessage;
+struct QRX4StreamBufferMessage;
 class QRX4ByteBuffer;
 struct QRX4PackageInfo;
 class ParamMap;
@@ -153,6 +154,9 @@ public:
     virtual bool BitstreamStatus(std::vector<uint32_t>& outWords);
     virtual bool BitstreamControlA(bool first, bool second);
     virtual bool StreamChannelRequest(uint32_t channel, uint32_t flags, QRX4StreamChannelMessage& inOutMessage);
+    // Stream buffer commands ("stbu"): the message views the caller's buffer.
+    virtual bool StreamBufferRequest(uint32_t channel, const QRX4ByteBuffer& buffer, uint64_t value, uint32_t flags,
+                                     QRX4StreamBufferMessage& inOutMessage);
 
     virtual bool MapFrameBuffers() { return false; }
     virtual bool UnmapFrameBuffers() { return true; }

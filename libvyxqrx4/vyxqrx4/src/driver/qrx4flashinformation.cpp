@@ -11,6 +11,7 @@
 #include "vyxqrx4/src/driver/qrx4bitfileinfo.h"
 #include "vyxqrx4/src/driver/qrx4bytebuffer.h"
 #include "vyxqrx4/src/driver/records/qrx4bitstreammessage.h"
+#include "vyxqrx4/src/driver/records/qrx4streambuffermessage.h"
 #include "vyxqrx4/src/driver/records/qrx4streamchannelmessage.h"
 #include "vyxqrx4/src/firmware/qrx4axispiflash.h"
 #include "vyxqrx4/src/firmware/qrx4bitfile.h"
@@ -236,5 +237,14 @@ bool CQRX4DriverInterface::StreamChannelRequest(uint32_t channel, uint32_t flags
                                                 QRX4StreamChannelMessage& inOutMessage) {
     inOutMessage.channel = channel;
     inOutMessage.flags = flags;
+    return QRX4Message(&inOutMessage);
+}
+
+bool CQRX4DriverInterface::StreamBufferRequest(uint32_t channel, const QRX4ByteBuffer& buffer, uint64_t value,
+                                               uint32_t flags, QRX4StreamBufferMessage& inOutMessage) {
+    inOutMessage.channel = channel;
+    inOutMessage.flags = flags;
+    inOutMessage.buffer.Set(buffer.GetHostPointer(), buffer.GetByteCount());
+    inOutMessage.value = value;
     return QRX4Message(&inOutMessage);
 }

@@ -12,6 +12,7 @@
 #include "vyxqrx4/src/linux/sim/qrx4simcard.h"
 #include "vyxqrx4/src/linux/sim/qrx4simregisterfile.h"
 #include "vyxqrx4/src/linux/sim/qrx4simstate.h"
+#include "vyxqrx4/src/linux/sim/qrx4simstreaming.h"
 
 namespace {
 
@@ -136,6 +137,7 @@ void QRX4SimDriver::Unconfigure() {
     std::unique_lock<std::shared_mutex> lock(fConfigMutex);
     fStore.Detach();
     QRX4SimRegisterFile::ForgetAll();
+    QRX4SimStreaming::ForgetAll();
     fConfig = QRX4SimConfig();
 }
 
@@ -146,6 +148,7 @@ bool QRX4SimDriver::Apply(const QRX4SimConfig& config, std::string& error) {
     }
     fTransfers.Reset();
     QRX4SimRegisterFile::ForgetAll();
+    QRX4SimStreaming::ForgetAll();
     fConfig = QRX4SimConfig();
     fStartMs = QRX4SimCard::NowMs();
     if (!fStore.Attach(config, error)) {
@@ -264,7 +267,7 @@ uint32_t QRX4SimDriver::Dispatch(uint32_t card, uint32_t n, uint8_t* buf, uint32
                                  std::vector<uint8_t>& aux) {
     (void)aux;
     if (n == 21)
-        return kErrorNotSupported;  // no HEVC codec on these cards
+        return QRX4SimStreaming::Hevc(fStore.Card(card), buf, inLength, outLength);
     const FixedRequest& f = kFixed[n];
     if (inLength != f.inLength || outLength != f.outLength)
         return kErrorInvalidParameter;
@@ -292,9 +295,11 @@ uint32_t QRX4SimDriver::Dispatch(uint32_t card, uint32_t n, uint8_t* buf, uint32
     case 13:
     case 19:
         return fTransfers.Request(card, n, buf);
+    case 6:
+    case 18:
+        return QRX4SimStreaming::Control(state, n, buf);
     case 7:
-        std::memset(buf + 24, 0, outLength - 24);
-        return 0;
+        return QRX4SimStreaming::LegacyStatus(state, buf);
     case 9:
     case 12:
     case 14:
@@ -508,6 +513,6 @@ uint32_t QRX4SimDriver::TaggedMessage(QRX4SimCard& card, uint8_t* buf, uint32_t 
     }
     if (type == FourCC("btst"))
         return QRX4SimBitstream::Message(card, buf, inLength, aux);
-    // Streaming, statistics and buffer-lock records: not on this card.
-    return kErrorNotSupported;
+    // Statistics and buffer-lock records are not on this card.
+    return QRX4SimStreaming::Message(card.State(), type, buf, inLength);
 }
