@@ -41,18 +41,7 @@ protected:
         lineMark = viewer.u64(debugview::kMessageCounter);
         requestMark = SimLogCount();
     }
-    std::vector<std::string> Lines() const {
-        std::vector<std::string> out;
-        const uint64_t last = viewer.u64(debugview::kMessageCounter);
-        for (uint64_t seq = lineMark + 1; seq <= last; ++seq) {
-            const uint32_t index = uint32_t(seq & 0xFFF);
-            if (viewer.slotU64(index, debugview::kMsgSequence) == seq &&
-                viewer.slotU32(index, debugview::kMsgUnit) == unit)
-                out.push_back(std::to_string(viewer.slotU32(index, debugview::kMsgSeverity)) + " " +
-                              viewer.slotText(index, debugview::kMsgText));
-        }
-        return out;
-    }
+    std::vector<std::string> Lines() const { return viewer.unitLines(lineMark, unit); }
     // " <card, at least 8 upper-case hex digits>::<method>: "
     std::string Prefix(const char* method) const {
         char text[48];

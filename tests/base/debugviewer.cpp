@@ -132,6 +132,18 @@ std::vector<std::string> Viewer::texts() const
     return out;
 }
 
+std::vector<std::string> Viewer::unitLines(uint64_t after, uint32_t unit) const
+{
+    std::vector<std::string> out;
+    const uint64_t last = u64(kMessageCounter);
+    for (uint64_t seq = after + 1; seq <= last; ++seq) {
+        const uint32_t index = static_cast<uint32_t>(seq & 0xFFF);
+        if (slotU64(index, kMsgSequence) == seq && slotU32(index, kMsgUnit) == unit)
+            out.push_back(std::to_string(slotU32(index, kMsgSeverity)) + " " + slotText(index, kMsgText));
+    }
+    return out;
+}
+
 int Viewer::count(const std::string& text) const
 {
     int n = 0;

@@ -87,6 +87,9 @@ public:
     // Every completed message text so far, oldest first, and how often one occurs.
     std::vector<std::string> texts() const;
     int count(const std::string& text) const;
+    // The completed messages of one unit after sequence number `after`, each
+    // "<severity> <text>".
+    std::vector<std::string> unitLines(uint64_t after, uint32_t unit) const;
     uint8_t* stat(uint32_t index) const { return mBlock + kStats + kStatSlotSize * index; }
 
 private:

@@ -54,18 +54,7 @@ protected:
     FormatCard& fc() { return static_cast<FormatCard&>(*card); }
 
     // The card's lines since Mark, each "<severity> <text>".
-    std::vector<std::string> Lines() const {
-        std::vector<std::string> out;
-        const uint64_t last = viewer.u64(debugview::kMessageCounter);
-        for (uint64_t seq = lineMark + 1; seq <= last; ++seq) {
-            const uint32_t index = uint32_t(seq & 0xFFF);
-            if (viewer.slotU64(index, debugview::kMsgSequence) == seq &&
-                viewer.slotU32(index, debugview::kMsgUnit) == VYX_DebugUnit_VideoGeneric)
-                out.push_back(std::to_string(viewer.slotU32(index, debugview::kMsgSeverity)) + " " +
-                              viewer.slotText(index, debugview::kMsgText));
-        }
-        return out;
-    }
+    std::vector<std::string> Lines() const { return viewer.unitLines(lineMark, VYX_DebugUnit_VideoGeneric); }
     // "0x<card>::<method>: ", as the card's lines begin.
     std::string Prefix(const char* method) const {
         char text[48];
