@@ -11,6 +11,7 @@
 
 #include "tests/audio/audiofixture.h"
 #include "vyxbase/system/vyxlock.h"
+#include "vyxqrx4/src/card/qrx4framememoryauditor.h"
 
 namespace {
 
@@ -192,6 +193,29 @@ TEST_F(AutoCirculateSetup, SetUpWithoutRangeUsesTheSearchResult) {
     EXPECT_EQ(0u, ring.startFrame);
     EXPECT_EQ(2u, ring.endFrame);
     EXPECT_TRUE(LockIsFree());
+}
+
+// Only frames lying wholly inside a free run count: the first frame rounds
+// up, the end rounds down.
+TEST_F(AutoCirculateSetup, FreeBlockRunsTranslateToWholeFramesOfTheRingSize) {
+    const uint32_t blocks[] = {(0u << 16) | 3, (5u << 16) | 16};  // blocks 0-2 and 5-20
+    struct Case {
+        const char* name;
+        uint32_t sizeCode;
+        std::vector<uint32_t> frames;
+    };
+    const Case cases[] = {{"8MB", 2, {(0u << 16) | 3, (5u << 16) | 16}}, {"16MB", 3, {(0u << 16) | 1, (3u << 16) | 7}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(card->SetFrameBufferSizeCode(c.sizeCode));
+        CQRX4FrameMemoryAuditor auditor(*card);
+        CQRX4FrameMemoryAuditor::Regions frames;
+        ASSERT_TRUE(auditor.TranslateRegions(frames, {blocks[0], blocks[1]}, false, false));
+        EXPECT_EQ(c.frames, frames);
+    }
+    CQRX4FrameMemoryAuditor auditor(*card);
+    CQRX4FrameMemoryAuditor::Regions frames;
+    EXPECT_FALSE(auditor.TranslateRegions(frames, {blocks[0]}, true, true));
 }
 
 }  // namespace
