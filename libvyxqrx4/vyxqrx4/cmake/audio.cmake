@@ -7,6 +7,7 @@ target_sources(vyxqrx4 PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/../src/driver/records/qrx4streambuffermessage.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../src/audio/qrx4audio.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../src/audio/qrx4autocirculate.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/audio/qrx4autocirculatesetup.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../src/audio/qrx4streamchannels.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../src/audio/qrx4hevcmessages.cpp
 )

@@ -3,6 +3,7 @@
 target_sources(audio_tests PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/../audiosystems_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../autocirculatecontrol_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../autocirculatesetup_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../streamchannels_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../hevcmessages_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/base/debugviewer.cpp

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "vyxbase/vyxdebug.h"
+#include "vyxqrx4/src/audio/qrx4aclog.h"
 #include "vyxqrx4/src/driver/records/qrx4autocirculatecommand.h"
 #include "vyxqrx4/src/driver/records/qrx4autocirculatestatusmessage.h"
 #include "vyxqrx4/src/driver/records/qrx4framestampmessage.h"
@@ -22,12 +23,8 @@ const uint32_t kModeDisplay = 0;
 
 enum Severity { kError = 3, kWarning = 4, kInfo = 6 };
 
-// " <card address, at least 8 upper-case hex digits>::<method>: <text>"
 void ACLog(const void* card, const char* method, int severity, int line, const std::string& text) {
-    char address[32];
-    std::snprintf(address, sizeof address, " %08" PRIX64 "::", uint64_t(reinterpret_cast<uintptr_t>(card)));
-    VYXDebug::Report(VYX_DebugUnit_AutoCirculate, severity, "qrx4autocirculate", line,
-                     std::string(address) + method + ": " + text);
+    QRX4ACLog(card, "qrx4autocirculate", method, severity, line, text);
 }
 
 std::string Ch(uint32_t channel) { return "Ch" + std::to_string(channel + 1); }

@@ -23,6 +23,7 @@ struct QRX4AutoCirculateStatusMessage;
 struct QRX4FrameStampMessage;
 struct QRX4StreamBufferMessage;
 class QRX4ByteBuffer;
+class VYXLock;
 
 // Ordered set of audio channel pairs (ascending, no duplicates).
 typedef std::set<QRX4AudioChannelPair> QRX4AudioChannelPairs;
@@ -1172,6 +1173,25 @@ public:
     // The record is cleared first (crosspoint 18); the driver fills it.
     virtual bool AutoCirculateGetStatus(uint32_t inChannel, QRX4AutoCirculateStatusMessage& inOutStatus);
     virtual bool AutoCirculateGetFrameStamp(int32_t inChannel, uint32_t inFrame, QRX4FrameStampMessage& inOutStamp);
+    // AutoCirculate set-up (audio/qrx4autocirculatesetup.cpp): a ring of
+    // frames start..end (explicit when either is non-zero, else inFrameCount
+    // frames are searched for) under the process-wide frame-allocation lock.
+    virtual bool AutoCirculateInitForInput(uint32_t inChannel, uint16_t inFrameCount = 7,
+                                           uint32_t inAudioSystem = 8, uint32_t inOptions = 0,
+                                           uint8_t inNumChannels = 1, uint16_t inStartFrame = 0,
+                                           uint16_t inEndFrame = 0);
+    virtual bool AutoCirculateInitForOutput(uint32_t inChannel, uint16_t inFrameCount = 7,
+                                            uint32_t inAudioSystem = 8, uint32_t inOptions = 0,
+                                            uint8_t inNumChannels = 1, uint16_t inStartFrame = 0,
+                                            uint16_t inEndFrame = 0);
+    // First fit of inFrameCount frames of the ring's size in memory no one
+    // uses; the outputs are -1 unless found. inChannel 8: no channel.
+    virtual bool FindUnallocatedFrames(uint16_t inFrameCount, int32_t& outStartFrame, int32_t& outEndFrame,
+                                       uint32_t inChannel = 8);
+    // The process-wide lock every set-up holds while it allocates frames.
+    static VYXLock* GetFBAllocLock();
+    bool AutoCirculateInit(bool capture, uint32_t inChannel, uint16_t inFrameCount, uint32_t inAudioSystem,
+                           uint32_t inOptions, uint8_t inNumChannels, uint16_t inStartFrame, uint16_t inEndFrame);
     // Legacy reads by crosspoint into the caller's 80-byte status record or
     // frame-stamp record; false for a closed card.
     virtual bool GetAutoCirculate(uint32_t crosspoint, void* outRecord);
