@@ -1122,7 +1122,8 @@ public:
     virtual bool SetEmbeddedAudioInput(uint32_t input, uint32_t audioSystem);
     virtual bool GetEmbeddedAudioInput(uint32_t& outInput, uint32_t audioSystem);
     // Source 0 embedded, 1 AES, 2 analog, 3 HDMI, 4 the fifth; the getter
-    // gives source 5 and input 8 first. Bounded by numeric feature 2046.
+    // gives source 5 and input 8 first. Bounded by numeric feature 2046. On
+    // breakout-board devices the board's analog input follows source 2.
     virtual bool SetAudioSystemInputSource(uint32_t audioSystem, uint32_t source, uint32_t embeddedInput);
     virtual bool GetAudioSystemInputSource(uint32_t audioSystem, uint32_t& outSource, uint32_t& outEmbeddedInput);
     // Boolean feature 16.
