@@ -238,6 +238,8 @@ bool CQRX4Card::SetAudioSystemInputSource(uint32_t audioSystem, uint32_t source,
     bool ok = true;
     if ((source == 0 || source == 3) && SetEmbeddedAudioInput(embeddedInput, audioSystem))
         ok = SetEmbeddedAudioClock(1, audioSystem);
+    if (QRX4DeviceSupportsBreakoutBoard(GetDeviceID()))
+        ok = EnableBOBAnalogAudioInput(source == 2 && IsBreakoutBoardConnected());
     return ok;
 }
 

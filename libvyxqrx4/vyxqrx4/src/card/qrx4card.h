@@ -1123,7 +1123,8 @@ public:
     virtual bool SetEmbeddedAudioInput(uint32_t input, uint32_t audioSystem);
     virtual bool GetEmbeddedAudioInput(uint32_t& outInput, uint32_t audioSystem);
     // Source 0 embedded, 1 AES, 2 analog, 3 HDMI, 4 the fifth; the getter
-    // gives source 5 and input 8 first. Bounded by numeric feature 2046.
+    // gives source 5 and input 8 first. Bounded by numeric feature 2046. On
+    // breakout-board devices the board's analog input follows source 2.
     virtual bool SetAudioSystemInputSource(uint32_t audioSystem, uint32_t source, uint32_t embeddedInput);
     virtual bool GetAudioSystemInputSource(uint32_t audioSystem, uint32_t& outSource, uint32_t& outEmbeddedInput);
     // Boolean feature 16.
@@ -1154,6 +1155,64 @@ public:
     virtual bool GetInputAudioPairsSet(uint32_t input, QRX4AudioChannelPairs& outPairs);
     virtual bool GetInputAudioPairsClear(uint32_t input, QRX4AudioChannelPairs& outPairs);
     virtual bool IsAudioChannelPairClear(uint32_t input, uint32_t pair, bool& outClear);
+
+    // Audio mixer, output maps, analog and HDMI audio (audio/qrx4audiomixer.cpp).
+    // Mixer input 0 main, 1 and 2 auxiliary; every mixer call but the sample
+    // count fails without the mixer. Getters give 0 first unless noted.
+    virtual bool SetAudioMixerInputAudioSystem(uint32_t input, uint32_t audioSystem);
+    virtual bool GetAudioMixerInputAudioSystem(uint32_t input, uint32_t& outAudioSystem);  // 8 first
+    // Only the main input has a pair select; the getter gives 64 first, 0 for the others.
+    virtual bool SetAudioMixerInputChannelSelect(uint32_t input, uint32_t pair);
+    virtual bool GetAudioMixerInputChannelSelect(uint32_t input, uint32_t& outPair);
+    virtual bool SetAudioMixerInputGain(uint32_t input, uint32_t channel, uint32_t gain);
+    virtual bool GetAudioMixerInputGain(uint32_t input, uint32_t channel, uint32_t& outGain);
+    virtual bool SetAudioMixerOutputGain(uint32_t gain);
+    virtual bool GetAudioMixerOutputGain(uint32_t& outGain);
+    virtual bool SetAudioMixerInputChannelsMute(uint32_t input, uint32_t mutes);
+    virtual bool GetAudioMixerInputChannelsMute(uint32_t input, uint32_t& outMutes);
+    virtual bool SetAudioMixerOutputChannelsMute(uint32_t mutes);
+    virtual bool GetAudioMixerOutputChannelsMute(uint32_t& outMutes);
+    // 1 to 32768 samples, rounded down to a power of two.
+    virtual bool SetAudioMixerLevelsSampleCount(uint32_t count);
+    virtual bool GetAudioMixerLevelsSampleCount(uint32_t& outCount);
+    // Two levels per pair (first channel first) from one bulk read; an empty
+    // set means every pair of the input. Zeros when the read fails.
+    virtual bool GetAudioMixerInputLevels(uint32_t input, const QRX4AudioChannelPairs& pairs,
+                                          std::vector<uint32_t>& outLevels);
+    virtual bool GetAudioMixerOutputLevels(const QRX4AudioChannelPairs& pairs, std::vector<uint32_t>& outLevels);
+    // AES output group 0-3 from audio system x quad; the getter gives 8 and 32 first.
+    virtual bool SetAESOutputSource(uint32_t group, uint32_t audioSystem, uint32_t quad);
+    virtual bool GetAESOutputSource(uint32_t group, uint32_t& outAudioSystem, uint32_t& outQuad);
+    virtual bool SetAudioOutputMonitorSource(uint32_t pair, uint32_t audioSystem);
+    virtual bool GetAudioOutputMonitorSource(uint32_t& outPair, uint32_t& outAudioSystem);
+    // SDI output 0-7; the getter gives true first.
+    virtual bool SetAudioOutputEmbedderState(uint32_t output, bool enabled);
+    virtual bool GetAudioOutputEmbedderState(uint32_t output, bool& outEnabled);
+    // Analog bank 0 (channels 1-4) or 1 (5-8); configuration bit 0 = bank 0
+    // receives, bit 1 = bank 1 receives. The getter gives false first.
+    virtual bool SetAnalogAudioTransmitEnable(uint32_t bank, bool transmit);
+    virtual bool GetAnalogAudioTransmitEnable(uint32_t bank, bool& outTransmit);
+    virtual bool SetAnalogAudioIOConfiguration(uint32_t configuration);
+    virtual bool GetAnalogAudioIOConfiguration(uint32_t& outConfiguration);
+    // On the breakout board when one is connected, else on audio system 1.
+    virtual bool SetAudioAnalogLevel(uint32_t level);
+    virtual bool GetAudioAnalogLevel(uint32_t& outLevel);
+    virtual bool EnableBOBAnalogAudioInput(bool enable);
+    virtual bool SetHeadphoneOutputLevel(uint32_t level);
+    virtual bool GetHeadphoneOutputLevel(uint32_t& outLevel);
+    // HDMI output audio; the source's registers
+    // depend on the HDMI generation (below 4: the output source map).
+    virtual bool SetHDMIOutAudioChannels(QRX4HDMIAudioChannels channels);
+    virtual bool GetHDMIOutAudioChannels(QRX4HDMIAudioChannels& outChannels);
+    virtual bool SetHDMIOutAudioField(uint32_t value);
+    virtual bool GetHDMIOutAudioField(uint32_t& outValue);
+    virtual bool SetHDMIInputAudioField(uint32_t value);
+    virtual bool GetHDMIInputAudioField(uint32_t& outValue);
+    virtual bool SetHDMIOutAudioSource2Channel(uint32_t pair, uint32_t audioSystem);
+    virtual bool GetHDMIOutAudioSource2Channel(uint32_t& outPair, uint32_t& outAudioSystem);
+    virtual bool SetHDMIOutAudioSource8Channel(uint32_t octet, uint32_t audioSystem);
+    virtual bool GetHDMIOutAudioSource8Channel(uint32_t& outOctet, uint32_t& outAudioSystem);
+    bool ReadMixerLevels(uint32_t firstReg, const QRX4AudioChannelPairs& pairs, std::vector<uint32_t>& outLevels);
 
     // AutoCirculate control: every command but stop goes to the crosspoint
     // the channel's mode selects (capture: input, display: output). False
