@@ -11,4 +11,5 @@ target_sources(vyxqrx4 PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/../src/audio/qrx4autocirculatesetup.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../src/audio/qrx4streamchannels.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../src/audio/qrx4hevcmessages.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/audio/qrx4s2110anc.cpp
 )

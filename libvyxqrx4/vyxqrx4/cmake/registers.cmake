@@ -4,6 +4,7 @@ target_sources(vyxqrx4 PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/../src/registers/qrx4register.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../src/registers/qrx4interrupts.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../src/registers/qrx4ancinserter.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/registers/qrx4ancregions.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../src/registers/qrx4sdicontrols.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../src/registers/qrx4ltc.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../src/registers/qrx4vpidregisters.cpp

@@ -19,6 +19,7 @@
 
 class CQRX4RouteSet;
 struct QRX4AutoCirculateCommand;
+struct QRX4AutoCirculateTransferMessage;
 struct QRX4AutoCirculateStatusMessage;
 struct QRX4FrameStampMessage;
 struct QRX4StreamBufferMessage;
@@ -574,8 +575,26 @@ public:
     // Ancillary inserter (registers/qrx4ancinserter.cpp).
     // The ST 2110 identity of an inserter; IP cards only, nothing written otherwise.
     virtual bool AncInsertSetIPParams(uint16_t inserter, uint16_t ipChannel, uint32_t payloadType, uint32_t ssrc);
-    // Needs boolean feature 20.
+    // Needs boolean feature 20. Field 1's offset from the end of the frame is
+    // both sizes, field 2's its own size.
     virtual bool SetAncFieldOffsets(uint32_t field1Size, uint32_t field2Size);
+
+    // Ancillary regions at the end of each frame (registers/qrx4ancregions.cpp).
+    // Offset from the start of a frame and size of a region (or of all of
+    // them); both 0 first. Feature 20.
+    virtual bool GetAncRegionOffsetAndSize(uint32_t& outOffset, uint32_t& outSize, QRX4AncRegion region);
+    // The region's distance from the end of the frame; 0 first. Monitor
+    // regions only with a driver that has them.
+    virtual bool GetAncRegionOffsetFromBottom(uint32_t& outOffsetFromBottom, QRX4AncRegion region);
+
+    // --- ST 2110 ancillary transfer conversion (audio/qrx4s2110anc.cpp):
+    // between the clients' byte-packet form and the RTP form the card sends
+    // and receives, adding VPID and time-code packets on the way out and
+    // taking them apart on the way in. ---
+    virtual bool S2110DeviceAncToXferBuffers(uint32_t channel, QRX4AutoCirculateTransferMessage& message);
+    virtual bool S2110DeviceAncToBuffers(uint32_t channel, QRX4ByteBuffer& field1, QRX4ByteBuffer& field2);
+    virtual bool S2110DeviceAncFromXferBuffers(uint32_t channel, QRX4AutoCirculateTransferMessage& message);
+    virtual bool S2110DeviceAncFromBuffers(uint32_t channel, QRX4ByteBuffer& field1, QRX4ByteBuffer& field2);
 
     // --- Device information, firmware registers, mappings and RP188
     // (registers/qrx4deviceinfo.cpp); HDMI inputs and output

@@ -30,7 +30,7 @@ bool CQRX4Card::AncInsertSetIPParams(uint16_t inserter, uint16_t ipChannel, uint
 bool CQRX4Card::SetAncFieldOffsets(uint32_t field1Size, uint32_t field2Size) {
     if (!IsFeatureSupported(20))
         return false;
-    if (!WriteRegister(kVRegAncField1Offset, field1Size))
+    if (!WriteRegister(kVRegAncField1Offset, field1Size + field2Size))
         return false;
     return WriteRegister(kVRegAncField2Offset, field2Size);
 }
