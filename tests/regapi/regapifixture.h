@@ -78,6 +78,20 @@ protected:
                 out.push_back(Describe(a));
         return out;
     }
+    // Only the writes of the log, as W gives them.
+    std::vector<std::string> Writes() const {
+        std::vector<std::string> out;
+        for (const std::string& a : Log())
+            if (a[0] == 'W')
+                out.push_back(a);
+        return out;
+    }
+    bool Logged(const std::string& access) const {
+        for (const std::string& a : Log())
+            if (a == access)
+                return true;
+        return false;
+    }
     // The next `times` accesses of that kind to reg fail, after `skip` that pass.
     static void Fail(RegFile::Kind kind, uint32_t reg, uint32_t skip = 0, uint32_t times = 0) {
         RegFile::AddFault(RegFile::Fault{kind, reg, skip, times, 31}, 0);

@@ -66,20 +66,6 @@ protected:
         card->GetDisplayName(name);
         return name;
     }
-    // Only the writes of the log, as W gives them.
-    std::vector<std::string> Writes() const {
-        std::vector<std::string> out;
-        for (const std::string& a : Log())
-            if (a[0] == 'W')
-                out.push_back(a);
-        return out;
-    }
-    bool Logged(const std::string& access) const {
-        for (const std::string& a : Log())
-            if (a == access)
-                return true;
-        return false;
-    }
 
     debugview::Viewer viewer;
     uint64_t lineMark = 0;

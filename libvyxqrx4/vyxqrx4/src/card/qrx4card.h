@@ -579,6 +579,64 @@ public:
     // both sizes, field 2's its own size.
     virtual bool SetAncFieldOffsets(uint32_t field1Size, uint32_t field2Size);
 
+    // Ancillary extractors and inserters, HDMI auxiliary extractors
+    // (registers/qrx4ancinserter.cpp, qrx4ancextractor.cpp, qrx4auxextractor.cpp).
+    // Outputs and inputs are SDI indexes 0..7, auxiliary extractors 0..3. A
+    // failed feature or index gate touches nothing; writes made before a
+    // failure stay. Out values start at 0 or false. Address setters take the
+    // frame-size code 2, 3 or 15, or read the channel's; they fail when the
+    // frame ends past the card's memory, F1 < F2 or F1 exceeds the frame.
+    virtual bool AncInsertInit(uint16_t output, uint32_t channel, QRX4Standard standard);
+    // HANC bits only where inserter control bit 29 holds; true without them otherwise.
+    virtual bool AncInsertSetComponents(uint16_t output, bool vancY, bool vancC, bool hancY, bool hancC);
+    virtual bool AncInsertSetEnable(uint16_t output, bool enable);
+    virtual bool AncInsertIsEnabled(uint16_t output, bool& outEnabled);
+    virtual bool AncInsertSetReadParams(uint16_t output, uint32_t frame, uint32_t field1Bytes, uint32_t channel,
+                                        uint32_t sizeCode);
+    virtual bool AncInsertSetField2ReadParams(uint16_t output, uint32_t frame, uint32_t field2Bytes,
+                                              uint32_t channel, uint32_t sizeCode);
+    virtual bool AncInsertGetReadInfo(uint16_t output, uint64_t& outF1Start, uint64_t& outF2Start);
+    virtual bool AncExtractInit(uint16_t input, uint32_t channel, QRX4Standard standard);
+    virtual bool AncExtractSetComponents(uint16_t input, bool vancY, bool vancC, bool hancY, bool hancC);
+    virtual bool AncExtractSetEnable(uint16_t input, bool enable);
+    virtual bool AncExtractIsEnabled(uint16_t input, bool& outEnabled);
+    virtual bool AncExtractSetWriteParams(uint16_t input, uint32_t frame, uint32_t channel,
+                                          uint32_t sizeCode);
+    virtual bool AncExtractSetField2WriteParams(uint16_t input, uint32_t frame, uint32_t channel,
+                                                uint32_t sizeCode);
+    // All four only when every read succeeded.
+    virtual bool AncExtractGetWriteInfo(uint16_t input, uint64_t& outF1Start, uint64_t& outF1End,
+                                        uint64_t& outF2Start, uint64_t& outF2End);
+    // Unreadable registers count as empty.
+    virtual bool AncExtractGetFilterDIDs(uint16_t input, QRX4DIDSet& outDids);
+    // The twenty smallest DIDs; all five registers are written, false when any write failed.
+    virtual bool AncExtractSetFilterDIDs(uint16_t input, const QRX4DIDSet& dids);
+    // False while the field's overrun bit is set.
+    virtual bool AncExtractGetField1Size(uint16_t input, uint32_t& outBytes);
+    virtual bool AncExtractGetField2Size(uint16_t input, uint32_t& outBytes);
+    // which: 0 total, 1 field 1, 2 field 2.
+    virtual bool AncExtractGetBufferOverrun(uint16_t input, bool& outOverrun, uint32_t which);
+    virtual bool AncExtractIsProgressive(uint16_t input, bool& outProgressive);
+    virtual bool AuxExtractInit(uint16_t index, uint32_t channel, QRX4Standard standard);
+    virtual bool AuxExtractSetEnable(uint16_t index, bool enable);
+    virtual bool AuxExtractIsEnabled(uint16_t index, bool& outEnabled);
+    virtual bool AuxExtractSetWriteParams(uint16_t index, uint32_t frame, uint32_t channel,
+                                          uint32_t sizeCode);
+    virtual bool AuxExtractSetField2WriteParams(uint16_t index, uint32_t frame, uint32_t channel,
+                                                uint32_t sizeCode);
+    // Field 2's end is computed: its region is as long as field 1's.
+    virtual bool AuxExtractGetWriteInfo(uint16_t index, uint64_t& outF1Start, uint64_t& outF1End,
+                                        uint64_t& outF2Start, uint64_t& outF2End);
+    virtual bool AuxExtractGetField1Size(uint16_t index, uint32_t& outBytes);
+    virtual bool AuxExtractGetField2Size(uint16_t index, uint32_t& outBytes);
+    virtual bool AuxExtractGetFilterDIDs(uint16_t index, QRX4DIDSet& outTypes);
+    // The sixteen smallest packet types; false when any write failed.
+    virtual bool AuxExtractSetFilterDIDs(uint16_t index, const QRX4DIDSet& types);
+    virtual bool AuxExtractSetFilterInclusionMode(uint16_t index, bool on);
+    virtual bool AuxExtractGetFilterInclusionMode(uint16_t index, bool& outOn);
+    virtual bool AuxExtractGetBufferOverrun(uint16_t index, bool& outOverrun, uint32_t which);
+    virtual bool AuxExtractIsProgressive(uint16_t index, bool& outProgressive);
+
     // Ancillary regions at the end of each frame (registers/qrx4ancregions.cpp).
     // Offset from the start of a frame and size of a region (or of all of
     // them); both 0 first. Feature 20.

@@ -2,6 +2,7 @@
 #define VYXQRX4_SRC_VOCAB_QRX4CHANNELDEFINES_H
 
 #include <cstdint>
+#include <set>
 
 // Channels, audio, time code, reference, HDMI, mixer and conversion settings.
 // Fixed 32-bit types: register fields cast to them whatever their value.
@@ -298,6 +299,9 @@ enum QRX4AncRegion : uint32_t {
     QRX4_AncRgn_MonField2 = 3,
     QRX4_AncRgn_All = 65535,
 };
+
+// Ancillary DIDs or HDMI packet types an extractor ignores (ascending, no duplicates).
+typedef std::set<uint8_t> QRX4DIDSet;
 
 // AutoCirculate crosspoint of either side of a channel.
 enum QRX4ChannelCrosspoint : uint32_t {

@@ -62,6 +62,7 @@ struct CardFile {
     std::vector<QRX4SimRegisterFile::Fault> faults;
     bool manual = false;
     uint64_t counts[kQRX4SimInterruptTypes] = {};
+    std::map<uint32_t, uint32_t> missingBits;  // register -> bits the firmware lacks
 };
 
 struct Files {
@@ -79,6 +80,16 @@ QRX4SimCardState* StateOf(uint32_t card) {
     QRX4SimCardState* state = nullptr;
     QRX4SimDriver::Instance().WithCard(card, [&](QRX4SimCard& c) { state = c.State(); });
     return state;
+}
+
+uint32_t MissingBits(const QRX4SimCardState* state, uint32_t reg) {
+    Files& f = TheFiles();
+    std::lock_guard<std::mutex> lock(f.mutex);
+    auto card = f.cards.find(state);
+    if (card == f.cards.end())
+        return 0;
+    auto bits = card->second.missingBits.find(reg);
+    return bits == card->second.missingBits.end() ? 0 : bits->second;
 }
 
 }  // namespace
@@ -178,6 +189,15 @@ void QRX4SimRegisterFile::ClearFaults(uint32_t card) {
         it->second.faults.clear();
 }
 
+void QRX4SimRegisterFile::SetMissingBits(uint32_t card, uint32_t reg, uint32_t mask) {
+    QRX4SimCardState* state = StateOf(card);
+    if (!state)
+        return;
+    Files& f = TheFiles();
+    std::lock_guard<std::mutex> lock(f.mutex);
+    f.cards[state].missingBits[reg] = mask;
+}
+
 bool QRX4SimRegisterFile::SetManualClock(uint32_t card, bool manual) {
     QRX4SimCardState* state = StateOf(card);
     if (!state)
@@ -243,8 +263,11 @@ uint32_t QRX4SimCard::Read(uint32_t reg, uint32_t mask, uint32_t shift, uint32_t
 
 uint32_t QRX4SimCard::Write(uint32_t reg, uint32_t value, uint32_t mask, uint32_t shift) {
     uint32_t error = QRX4SimRegisterFile::CheckAccess(fState, QRX4SimRegisterFile::kWrite, reg);
-    if (!error)
+    if (!error) {
         error = WriteCard(reg, value, mask, shift);
+        if (const uint32_t missing = MissingBits(fState, reg))
+            Poke(reg, Peek(reg) & ~missing);
+    }
     QRX4SimRegisterFile::Record(fState, QRX4SimRegisterFile::kWrite, reg, mask, shift, value, error);
     return error;
 }

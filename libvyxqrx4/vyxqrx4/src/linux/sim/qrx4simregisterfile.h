@@ -50,6 +50,9 @@ public:
     static std::vector<Access> LogSince(uint64_t from, uint32_t card);
     static void AddFault(const Fault& fault, uint32_t card);
     static void ClearFaults(uint32_t card);
+    // Bits of a register that the card's firmware lacks: they read 0 whatever
+    // is written (mask 0 gives them back).
+    static void SetMissingBits(uint32_t card, uint32_t reg, uint32_t mask);
     // Manual clock: the card's interrupts come only from Tick, never from the
     // wall clock. Tick raises the type's interrupt count, flips the field-ID
     // bit of a vertical type's channel and signals the type's subscribers
