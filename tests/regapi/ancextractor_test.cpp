@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -328,36 +327,27 @@ TEST_P(AncGate, RefusesWithoutTouchingTheCard) {
     SetOffsets(0x4000, 0x2000);
     const uint16_t i = c.index;
     CQRX4Card& k = *card;
-    bool flag = false;
-    uint32_t bytes = 0;
-    uint64_t a = 0, b = 0, d = 0, e = 0;
-    QRX4DIDSet dids;
-    std::vector<std::function<bool()>> ops;
+    Outs o;
     if (c.extractor)
-        ops = {[&] { return k.AncExtractInit(i, 0, QRX4_STANDARD_1080); },
-               [&] { return k.AncExtractSetEnable(i, true); },
-               [&] { return k.AncExtractIsEnabled(i, flag); },
-               [&] { return k.AncExtractSetWriteParams(i, 0, 0, kCode8MB); },
-               [&] { return k.AncExtractSetField2WriteParams(i, 0, 0, kCode8MB); },
-               [&] { return k.AncExtractGetWriteInfo(i, a, b, d, e); },
-               [&] { return k.AncExtractGetFilterDIDs(i, dids); },
-               [&] { return k.AncExtractSetFilterDIDs(i, {1}); },
-               [&] { return k.AncExtractGetField1Size(i, bytes); },
-               [&] { return k.AncExtractGetField2Size(i, bytes); },
-               [&] { return k.AncExtractGetBufferOverrun(i, flag, 0); },
-               [&] { return k.AncExtractIsProgressive(i, flag); }};
+        ExpectRefusedUntouched({[&] { return k.AncExtractInit(i, 0, QRX4_STANDARD_1080); },
+                                [&] { return k.AncExtractSetEnable(i, true); },
+                                [&] { return k.AncExtractIsEnabled(i, o.flag); },
+                                [&] { return k.AncExtractSetWriteParams(i, 0, 0, kCode8MB); },
+                                [&] { return k.AncExtractSetField2WriteParams(i, 0, 0, kCode8MB); },
+                                [&] { return k.AncExtractGetWriteInfo(i, o.a, o.b, o.c, o.d); },
+                                [&] { return k.AncExtractGetFilterDIDs(i, o.dids); },
+                                [&] { return k.AncExtractSetFilterDIDs(i, {1}); },
+                                [&] { return k.AncExtractGetField1Size(i, o.bytes); },
+                                [&] { return k.AncExtractGetField2Size(i, o.bytes); },
+                                [&] { return k.AncExtractGetBufferOverrun(i, o.flag, 0); },
+                                [&] { return k.AncExtractIsProgressive(i, o.flag); }});
     else
-        ops = {[&] { return k.AncInsertInit(i, 0, QRX4_STANDARD_1080); },
-               [&] { return k.AncInsertSetEnable(i, true); },
-               [&] { return k.AncInsertIsEnabled(i, flag); },
-               [&] { return k.AncInsertSetReadParams(i, 0, 16, 0, kCode8MB); },
-               [&] { return k.AncInsertSetField2ReadParams(i, 0, 16, 0, kCode8MB); },
-               [&] { return k.AncInsertGetReadInfo(i, a, b); }};
-    for (size_t n = 0; n < ops.size(); ++n) {
-        SCOPED_TRACE(n);
-        EXPECT_FALSE(ops[n]());
-        EXPECT_TRUE(Log().empty());
-    }
+        ExpectRefusedUntouched({[&] { return k.AncInsertInit(i, 0, QRX4_STANDARD_1080); },
+                                [&] { return k.AncInsertSetEnable(i, true); },
+                                [&] { return k.AncInsertIsEnabled(i, o.flag); },
+                                [&] { return k.AncInsertSetReadParams(i, 0, 16, 0, kCode8MB); },
+                                [&] { return k.AncInsertSetField2ReadParams(i, 0, 16, 0, kCode8MB); },
+                                [&] { return k.AncInsertGetReadInfo(i, o.a, o.b); }});
 }
 INSTANTIATE_TEST_SUITE_P(AncExtractor, AncGate, ::testing::ValuesIn(kGates),
                          [](const auto& tc) { return std::string(tc.param.name); });

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,21 @@ protected:
         ASSERT_TRUE(card->WriteRegister(kVRegField1Offset, f1));
         ASSERT_TRUE(card->WriteRegister(kVRegField2Offset, f2));
         Mark();
+    }
+    // Out values for operations a gate test calls.
+    struct Outs {
+        bool flag = false;
+        uint32_t bytes = 0;
+        uint64_t a = 0, b = 0, c = 0, d = 0;
+        QRX4DIDSet dids;
+    };
+    // Each operation refused, none of them touching the card.
+    void ExpectRefusedUntouched(const std::vector<std::function<bool()>>& ops) {
+        for (size_t n = 0; n < ops.size(); ++n) {
+            SCOPED_TRACE(n);
+            EXPECT_FALSE(ops[n]());
+            EXPECT_TRUE(Log().empty());
+        }
     }
     // Firmware whose inserter `output` lacks control bit 29.
     static void WithoutInserterBit29(uint32_t output) {

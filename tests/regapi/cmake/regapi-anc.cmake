@@ -3,4 +3,6 @@
 target_sources(regapi_tests PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/../ancinserter_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../ancextractor_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../ancregions_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../auxextractor_test.cpp
 )

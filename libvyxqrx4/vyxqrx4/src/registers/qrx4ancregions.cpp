@@ -103,7 +103,10 @@ bool CQRX4Card::GetAncRegionOffsetAndSize(uint32_t& outOffset, uint32_t& outSize
     }
 
     if (region == QRX4_AncRgn_All) {
+        // Regions reaching past the start of the frame would wrap the offset.
         const uint32_t largest = ownerOf.rbegin()->first;
+        if (largest > frameBytes)
+            return false;
         outOffset = frameBytes - largest;
         outSize = largest;
         return true;
