@@ -573,7 +573,8 @@ public:
     virtual bool GetVPIDRGBRange(uint32_t& outValue, uint32_t channel);
 
     // Ancillary inserter (registers/qrx4ancinserter.cpp).
-    // The ST 2110 identity of an inserter; IP cards only, nothing written otherwise.
+    // The ST 2110 identity of inserter 0..7: IP channel, payload type, SSRC in
+    // that order; IP cards only, nothing written otherwise.
     virtual bool AncInsertSetIPParams(uint16_t inserter, uint16_t ipChannel, uint32_t payloadType, uint32_t ssrc);
     // Needs boolean feature 20. Field 1's offset from the end of the frame is
     // both sizes, field 2's its own size.
