@@ -15,6 +15,7 @@
 #include "tests/audio/audiofixture.h"
 #include "vyxanc/src/ancillarydata_timecode_atc.h"
 #include "vyxanc/src/ancillarylist.h"
+#include "vyxanc/src/rtpancpayloadheader.h"
 #include "vyxqrx4/src/driver/qrx4bytebuffer.h"
 #include "vyxqrx4/src/driver/records/qrx4autocirculatetransfermessage.h"
 #include "vyxqrx4/src/driver/records/qrx4framestampmessage.h"
@@ -359,6 +360,165 @@ TEST_F(S2110Anc, MissingTimeCodeArrayIsReported) {
     EXPECT_TRUE(Logged(unit, "4 " + Prefix("CQRX4Card::S2110DeviceAncToXferBuffers") +
                                  "Cannot insert ATC/VITC -- Xfer struct has no acOutputTimeCodes array!"));
     EXPECT_TRUE(AtcPackets(message).empty());
+}
+
+TEST_F(S2110Anc, FailedVPIDReadNamesTheSpigot) {
+    ASSERT_TRUE(card->SetEveryFrameTaskMode(1));
+    Fail(RegFile::kRead, 271);  // the third output's VPID A
+    QRX4AutoCirculateTransferMessage message;
+    message.ancField1Buffer.Allocate(kBufferBytes);
+    message.ancField2Buffer.Allocate(kBufferBytes);
+    ASSERT_TRUE(message.SetOutputTimeCodes(TimeCode(), true));
+    ASSERT_TRUE(card->S2110DeviceAncToXferBuffers(0, message));
+    EXPECT_TRUE(Logged(unit, "4 " + Prefix("CQRX4Card::S2110DeviceAncToXferBuffers") +
+                                 "GetSDIOutVPID failed for SDI spigot Ch3"));
+    EXPECT_TRUE(VPIDPackets(message.ancField1Buffer).empty());
+    EXPECT_EQ(3u, AtcPackets(message).size()) << "the time codes go in all the same";
+}
+
+TEST_F(S2110Anc, TransferStatusSevenSendsOneRTPPacketPerAncillaryPacket) {
+    ASSERT_TRUE(card->SetSDIOutVPID(kVPID1080i, kVPIDLinkB, 0));
+    for (uint32_t status : {0u, 7u}) {
+        SCOPED_TRACE(status);
+        QRX4AutoCirculateTransferMessage message;
+        message.ancField1Buffer.Allocate(kBufferBytes);
+        message.ancField2Buffer.Allocate(kBufferBytes);
+        message.acOutputTimeCodes.Deallocate();
+        message.transferStatus.driverWords[0] = status;
+        ASSERT_TRUE(card->S2110DeviceAncToXferBuffers(0, message));
+        VYXRTPAncPayloadHeader header;
+        ASSERT_TRUE(header.ReadFromBuffer(message.ancField1Buffer));
+        EXPECT_EQ(status == 7 ? 1 : 2, header.GetAncPacketCount()) << "field 1 holds both links' identifiers";
+    }
+}
+
+// --- Transmit on the two-region model: main and monitor parts ---
+
+// Region offsets from the bottom of the frame, and field buffers of F1 - F2
+// and F2 bytes, as the ancillary DMA hands them over.
+struct Regions {
+    uint32_t f1, f2, f1Monitor, f2Monitor;
+};
+
+class S2110AncRegions : public S2110Anc {
+protected:
+    void SetRegions(const Regions& r) {
+        ASSERT_TRUE(card->WriteRegister(10392, r.f1));
+        ASSERT_TRUE(card->WriteRegister(10393, r.f2));
+        ASSERT_TRUE(card->WriteRegister(10389, r.f1Monitor));
+        ASSERT_TRUE(card->WriteRegister(10390, r.f2Monitor));
+    }
+    // A caption in each field, byte form or RTP, in buffers of the sizes given.
+    void Fill(QRX4AutoCirculateTransferMessage& m, uint32_t bytes1, uint32_t bytes2, bool rtp = false) {
+        VYXAncillaryList client;
+        client.AddAncillaryData(&static_cast<const VYXAncillaryData&>(Caption(12)));
+        client.AddAncillaryData(&static_cast<const VYXAncillaryData&>(Caption(575)));
+        m.ancField1Buffer.Allocate(bytes1);
+        m.ancField2Buffer.Allocate(bytes2);
+        m.acOutputTimeCodes.Deallocate();
+        if (rtp)
+            ASSERT_GE(client.GetIPTransmitData(m.ancField1Buffer, m.ancField2Buffer, false, 560), 0);
+        else
+            ASSERT_GE(client.GetTransmitData(m.ancField1Buffer, m.ancField2Buffer, false, 560), 0);
+    }
+    static QRX4ByteBuffer Part(const QRX4ByteBuffer& b, uint32_t offset, uint32_t bytes) {
+        QRX4ByteBuffer view;
+        b.Segment(view, offset, bytes);
+        return view;
+    }
+    static uint32_t Captions(const QRX4ByteBuffer& b) {
+        VYXAncillaryList list;
+        EXPECT_GE(VYXAncillaryList::AddFromDeviceAncBuffer(b, list), 0);
+        return list.CountAncillaryDataWithID(0x61, 0x02);
+    }
+};
+
+struct LayoutCase {
+    const char* name;
+    Regions regions;
+};
+
+class S2110AncLayout : public S2110AncRegions, public ::testing::WithParamInterface<LayoutCase> {};
+
+TEST_P(S2110AncLayout, ByteFormMovesIntoTheMonitorPartsAndRTPFillsTheMainParts) {
+    const Regions& r = GetParam().regions;
+    SetRegions(r);
+    ASSERT_TRUE(card->SetSDIOutVPID(kVPID1080i, 0, 0));
+    QRX4AutoCirculateTransferMessage m;
+    Fill(m, r.f1 - r.f2, r.f2);
+    const std::vector<uint8_t> before1 = Copy(m.ancField1Buffer), before2 = Copy(m.ancField2Buffer);
+    const uint32_t main1 = r.f1 - r.f1Monitor, monitor1 = r.f1Monitor - r.f2;
+    const uint32_t main2 = r.f2 - r.f2Monitor, monitor2 = r.f2Monitor;
+    ASSERT_TRUE(card->S2110DeviceAncToXferBuffers(0, m));
+
+    // A monitor part longer than its main part overlaps the bytes it came from.
+    const std::vector<uint8_t> got1 = Copy(Part(m.ancField1Buffer, main1, monitor1));
+    const std::vector<uint8_t> got2 = Copy(Part(m.ancField2Buffer, main2, monitor2));
+    EXPECT_TRUE(std::equal(got1.begin(), got1.end(), before1.begin()));
+    EXPECT_TRUE(std::equal(got2.begin(), got2.end(), before2.begin()));
+    const QRX4ByteBuffer rtp1 = Part(m.ancField1Buffer, 0, main1), rtp2 = Part(m.ancField2Buffer, 0, main2);
+    ASSERT_TRUE(VYXAncillaryData::IsRTPAncBuffer(rtp1));
+    ASSERT_TRUE(VYXAncillaryData::IsRTPAncBuffer(rtp2));
+    EXPECT_EQ(1u, Captions(rtp1));
+    EXPECT_EQ(1u, Captions(rtp2));
+    EXPECT_EQ((std::vector<Placed>{{0x41, 1, A, DS1, 10, Bytes(kVPID1080i)}}), VPIDPackets(rtp1));
+}
+
+INSTANTIATE_TEST_SUITE_P(S2110Anc, S2110AncLayout,
+                         ::testing::Values(LayoutCase{"equal_parts", {0x800, 0x400, 0x600, 0x200}},
+                                           LayoutCase{"monitor_longer_than_main", {0x900, 0x500, 0x700, 0x280}}),
+                         [](const ::testing::TestParamInfo<LayoutCase>& param) {
+                             return std::string(param.param.name);
+                         });
+
+TEST_F(S2110AncRegions, RTPFieldsGiveTheMonitorPartsTheByteForm) {
+    const Regions r = {0x800, 0x400, 0x600, 0x200};
+    SetRegions(r);
+    ASSERT_TRUE(card->SetSDIOutVPID(kVPID1080i, 0, 0));
+    QRX4AutoCirculateTransferMessage m;
+    Fill(m, r.f1 - r.f2, r.f2, true);
+    ASSERT_TRUE(card->S2110DeviceAncToXferBuffers(0, m));
+    const QRX4ByteBuffer monitor1 = Part(m.ancField1Buffer, 0x200, 0x200);
+    const QRX4ByteBuffer monitor2 = Part(m.ancField2Buffer, 0x200, 0x200);
+    EXPECT_EQ(0xFF, static_cast<const uint8_t*>(monitor1.GetHostPointer())[0]);
+    EXPECT_EQ(0xFF, static_cast<const uint8_t*>(monitor2.GetHostPointer())[0]);
+    EXPECT_EQ(1u, Captions(monitor1));
+    EXPECT_EQ(1u, Captions(monitor2));
+    EXPECT_TRUE(VPIDPackets(monitor1).empty()) << "the monitor parts show what the client gave";
+    EXPECT_EQ(1u, VPIDPackets(Part(m.ancField1Buffer, 0, 0x200)).size());
+}
+
+TEST_F(S2110AncRegions, OffsetsOutOfOrderOrPastTheBuffersLeaveNoMonitorParts) {
+    struct Case {
+        const char* name;
+        Regions regions;
+        uint32_t bytes1, bytes2;
+    };
+    // Each would have aimed a part outside its buffer (the first by wrapping F1 - F1mon).
+    const Case cases[] = {
+        {"monitor_above_field_1", {0x800, 0x400, 0x900, 0x200}, 0x400, 0x400},
+        {"field_2_monitor_above_field_2", {0x800, 0x400, 0x600, 0x500}, 0x400, 0x400},
+        {"field_1_past_its_buffer", {0x800, 0x400, 0x600, 0x200}, 0x300, 0x400},
+        {"field_2_past_its_buffer", {0x800, 0x400, 0x600, 0x200}, 0x400, 0x300},
+        {"no_monitor_regions", {0x800, 0x400, 0, 0}, 0x400, 0x400},
+    };
+    ASSERT_TRUE(card->SetSDIOutVPID(kVPID1080i, 0, 0));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetRegions(c.regions);
+        QRX4AutoCirculateTransferMessage m;
+        Fill(m, c.bytes1, c.bytes2);
+        ASSERT_TRUE(card->S2110DeviceAncToXferBuffers(0, m));
+        // The whole buffers carry the RTP form, with no byte-packet copy inside.
+        ASSERT_TRUE(VYXAncillaryData::IsRTPAncBuffer(m.ancField1Buffer));
+        EXPECT_EQ(1u, Captions(m.ancField1Buffer));
+        EXPECT_EQ(1u, Captions(m.ancField2Buffer));
+        // The RTP form takes well under 0x100 bytes: past it the writer's zero fill.
+        for (const QRX4ByteBuffer* b : {&m.ancField1Buffer, &m.ancField2Buffer}) {
+            const std::vector<uint8_t> bytes = Copy(*b);
+            EXPECT_TRUE(std::all_of(bytes.begin() + 0x100, bytes.end(), [](uint8_t x) { return x == 0; }));
+        }
+    }
 }
 
 // --- Receive ---
