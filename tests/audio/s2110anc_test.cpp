@@ -19,6 +19,7 @@
 #include "vyxqrx4/src/driver/qrx4bytebuffer.h"
 #include "vyxqrx4/src/driver/records/qrx4autocirculatetransfermessage.h"
 #include "vyxqrx4/src/driver/records/qrx4framestampmessage.h"
+#include "vyxqrx4/src/vocab/qrx4channelutils.h"
 
 namespace {
 
@@ -334,6 +335,10 @@ TEST_F(S2110Anc, EveryFrameTaskModeOneTakesVPIDAndTimeCodesOfTheThirdOutput) {
     std::vector<std::pair<uint8_t, uint16_t>> atcs = AtcPackets(message);
     std::sort(atcs.begin(), atcs.end());
     EXPECT_EQ((std::vector<std::pair<uint8_t, uint16_t>>{{0, 9}, {1, 9}, {2, 571}}), atcs);
+    const std::string orig = "7 " + Prefix("CQRX4Card::S2110DeviceAncToXferBuffers") + "ORIG: ";
+    const std::vector<std::string> lines = Lines(unit);
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [&](const std::string& l) { return l.compare(0, orig.size(), orig) == 0; }));
 }
 
 TEST_F(S2110Anc, ProgressiveHasNoSecondVITC) {
@@ -542,6 +547,11 @@ TEST_F(S2110Anc, ReceivedTimeCodesLandInTheirFrameStampEntries) {
         ASSERT_TRUE(card->S2110DeviceAncFromXferBuffers(1, message));
         const QRX4RP188Value got = InputCode(message, c.entry);
         EXPECT_EQ(Digits(TimeCode(5)), Digits(got));
+        const std::string logged = "7 " + Prefix("CQRX4Card::S2110DeviceAncFromXferBuffers") +
+                                   "Channel2 timecodes: 1:[" + QRX4TCIndexToString(c.entry, true) + "=";
+        const std::vector<std::string> lines = Lines(VYX_DebugUnit_Anc2110Rcv);
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                                [&](const std::string& l) { return l.compare(0, logged.size(), logged) == 0; }));
         for (uint32_t i = 0; i < kQRX4TimecodeEntries; ++i)
             if (i != c.entry) {
                 EXPECT_FALSE(InputCode(message, QRX4TCIndex(i)).IsValid()) << "entry " << i;
