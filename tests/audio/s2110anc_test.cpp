@@ -14,6 +14,7 @@
 
 #include "tests/audio/audiofixture.h"
 #include "vyxanc/src/ancillarydata_timecode_atc.h"
+#include "vyxanc/src/ancillarydata_timecode_vitc.h"
 #include "vyxanc/src/ancillarylist.h"
 #include "vyxanc/src/rtpancpayloadheader.h"
 #include "vyxqrx4/src/driver/qrx4bytebuffer.h"
@@ -560,6 +561,33 @@ TEST_F(S2110Anc, ReceivedTimeCodesLandInTheirFrameStampEntries) {
         const QRX4ByteBuffer& field = c.payloadType == 2 ? message.ancField2Buffer : message.ancField1Buffer;
         EXPECT_EQ(0xFF, static_cast<const uint8_t*>(field.GetHostPointer())[0]);
     }
+}
+
+TEST_F(S2110Anc, ReceivedVITCIsSkipped) {
+    // Raw lines are typed by the process-wide analog line table.
+    ASSERT_EQ(VYX_STATUS_SUCCESS, VYXAncillaryList::SetAnalogAncillaryDataTypeForLine(14, VYXAncDataType_Timecode_VITC));
+    struct Untable {
+        ~Untable() { VYXAncillaryList::SetAnalogAncillaryDataTypeForLine(14, VYXAncDataType_Unknown); }
+    } untable;
+    VYXAncillaryData_Timecode_VITC vitc;
+    vitc.SetTime(VYXAncTimecodeFormat_30fps, 1, 2, 3, 4);
+    vitc.GeneratePayloadData();
+    VYXAncillaryList sent;
+    sent.AddAncillaryData(&vitc);
+    QRX4AutoCirculateTransferMessage message;
+    message.transferStatus.frameStamp.inputTimeCodes.Fill(0xFFFFFFFF);
+    Gump(sent, message.ancField1Buffer, message.ancField2Buffer);
+    VYXAncillaryList check;
+    ASSERT_GE(VYXAncillaryList::SetFromDeviceAncBuffers(message.ancField1Buffer, message.ancField2Buffer, check), 0);
+    ASSERT_EQ(1u, check.CountAncillaryDataWithType(VYXAncDataType_Timecode_VITC)) << "the fixture carries a VITC line";
+    ASSERT_TRUE(card->S2110DeviceAncFromXferBuffers(0, message));
+    for (uint32_t i = 0; i < kQRX4TimecodeEntries; ++i) {
+        EXPECT_FALSE(InputCode(message, QRX4TCIndex(i)).IsValid()) << "entry " << i;
+    }
+    const std::string skipped = "4 " + Prefix("CQRX4Card::S2110DeviceAncFromXferBuffers") + "Skipped VITC packet: ";
+    const std::vector<std::string> lines = Lines(VYX_DebugUnit_Anc2110Rcv);
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [&](const std::string& l) { return l.compare(0, skipped.size(), skipped) == 0; }));
 }
 
 TEST_F(S2110Anc, ReceivedVPIDGoesToTheInputRegistersAndValidBits) {
