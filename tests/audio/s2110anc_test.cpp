@@ -172,12 +172,14 @@ struct VPIDCase {
     const char* name;
     uint32_t vpidA, vpidB;
     std::vector<Placed> field1, field2;
+    QRX4VideoFormat format = QRX4_FORMAT_1080i59_94;
 };
 
 class S2110AncVPID : public S2110Anc, public ::testing::WithParamInterface<VPIDCase> {};
 
-TEST_P(S2110AncVPID, InsertsOnLines10And572PerLinkAndRewritesAsRTP) {
+TEST_P(S2110AncVPID, InsertsOnTheStandardsLinesPerLinkAndRewritesAsRTP) {
     const VPIDCase& c = GetParam();
+    ASSERT_TRUE(card->SetVideoFormat(c.format, false, 0));
     ASSERT_TRUE(card->SetSDIOutVPID(c.vpidA, c.vpidB, 0));
     VYXAncillaryList client;
     client.AddAncillaryData(&static_cast<const VYXAncillaryData&>(Caption(12)));
@@ -185,9 +187,13 @@ TEST_P(S2110AncVPID, InsertsOnLines10And572PerLinkAndRewritesAsRTP) {
     Gump(client, f1, f2);
     ASSERT_TRUE(card->S2110DeviceAncToBuffers(0, f1, f2));
     ASSERT_TRUE(VYXAncillaryData::IsRTPAncBuffer(f1));
-    ASSERT_TRUE(VYXAncillaryData::IsRTPAncBuffer(f2));
     EXPECT_EQ(c.field1, VPIDPackets(f1));
-    EXPECT_EQ(c.field2, VPIDPackets(f2));
+    if (c.field2.empty()) {
+        EXPECT_FALSE(VYXAncillaryData::IsRTPAncBuffer(f2)) << "progressive: one RTP field";
+    } else {
+        ASSERT_TRUE(VYXAncillaryData::IsRTPAncBuffer(f2));
+        EXPECT_EQ(c.field2, VPIDPackets(f2));
+    }
     VYXAncillaryList back;
     ASSERT_GE(VYXAncillaryList::SetFromDeviceAncBuffers(f1, f2, back), 0);
     EXPECT_EQ(1u, back.CountAncillaryDataWithID(0x61, 0x02)) << "the client's packet goes along";
@@ -204,7 +210,20 @@ INSTANTIATE_TEST_SUITE_P(
                                kVPID1080i,
                                kVPIDLinkB,
                                {{0x41, 1, A, DS1, 10, Bytes(kVPID1080i)}, {0x41, 1, B, DS2, 10, Bytes(kVPIDLinkB)}},
-                               {{0x41, 1, A, DS1, 572, Bytes(kVPID1080i)}, {0x41, 1, B, DS2, 572, Bytes(kVPIDLinkB)}}}),
+                               {{0x41, 1, A, DS1, 572, Bytes(kVPID1080i)}, {0x41, 1, B, DS2, 572, Bytes(kVPIDLinkB)}}},
+                      // 525 begins with field 2: the split still falls after field 1's last line.
+                      VPIDCase{"sd_525",
+                               kVPID1080i,
+                               0,
+                               {{0x41, 1, A, DS1, 13, Bytes(kVPID1080i)}},
+                               {{0x41, 1, A, DS1, 276, Bytes(kVPID1080i)}},
+                               QRX4_FORMAT_525i59_94},
+                      VPIDCase{"progressive_720",
+                               kVPID1080i,
+                               kVPIDLinkB,
+                               {{0x41, 1, A, DS1, 10, Bytes(kVPID1080i)}, {0x41, 1, B, DS2, 10, Bytes(kVPIDLinkB)}},
+                               {},
+                               QRX4_FORMAT_720p59_94}),
     [](const ::testing::TestParamInfo<VPIDCase>& param) { return std::string(param.param.name); });
 
 TEST_F(S2110Anc, ClientVPIDIsKeptAndNoneAdded) {
