@@ -139,6 +139,43 @@ TEST_F(ACTransfer, PlayoutFillsTheRingsFramesInTurnAndCaptureReadsThemBack) {
     EXPECT_EQ(f2, std::vector<uint8_t>(f2In.begin(), f2In.begin() + f2.size()));
 }
 
+TEST_F(ACTransfer, LoopCarriesWhatEachRegionSendsToTheRunningCaptureRing) {
+    OpenModel(kRelayModel);
+    Offsets(0x4000, 0x2000, 0x3000, 0x1000);  // each field: 0x1000 sent, 0x1000 monitor copy below
+    Ring(0, false, 1, 2);
+    Ring(1, true, 5, 6, 8, false);
+    Xfer::SetAncLoopback(0, kOut1, kIn2);
+    const std::vector<uint8_t> f1 = Pattern(0x2000, 5), f2 = Pattern(0x2000, 6);
+    auto play = [&]() {
+        QRX4AutoCirculateTransferMessage m;
+        m.ancField1Buffer.Set(f1.data(), f1.size());
+        m.ancField2Buffer.Set(f2.data(), f2.size());
+        ASSERT_TRUE(card->AutoCirculateTransfer(0, m));
+    };
+    auto capture = [&](std::vector<uint8_t>& in1, std::vector<uint8_t>& in2) {
+        in1.assign(0x2000, 0xEE);
+        in2.assign(0x2000, 0xEE);
+        QRX4AutoCirculateTransferMessage m;
+        m.ancField1Buffer.Set(in1.data(), in1.size());
+        m.ancField2Buffer.Set(in2.data(), in2.size());
+        ASSERT_TRUE(card->AutoCirculateTransfer(1, m));
+    };
+    play();  // the capture ring does not run yet: nothing arrives
+    ASSERT_TRUE(card->AutoCirculateStart(1));
+    std::vector<uint8_t> in1, in2;
+    capture(in1, in2);
+    EXPECT_EQ(std::vector<uint8_t>(0x2000, 0), in1);
+    play();
+    play();  // lands in the capture ring's next frame, over the one before
+    capture(in1, in2);
+    const std::vector<uint8_t> zeros(0x1000, 0);
+    EXPECT_EQ(std::vector<uint8_t>(f1.begin(), f1.begin() + 0x1000), std::vector<uint8_t>(in1.begin(), in1.begin() + 0x1000));
+    EXPECT_EQ(zeros, std::vector<uint8_t>(in1.begin() + 0x1000, in1.end()));
+    EXPECT_EQ(std::vector<uint8_t>(f2.begin(), f2.begin() + 0x1000), std::vector<uint8_t>(in2.begin(), in2.begin() + 0x1000));
+    EXPECT_EQ(zeros, std::vector<uint8_t>(in2.begin() + 0x1000, in2.end()));
+    EXPECT_EQ(6u, Xfer::LastTransfer(0).frame);
+}
+
 TEST_F(ACTransfer, SuccessAndRefusalAreLogged) {
     OpenModel(kRelayModel);
     Ring(0, false, 1, 2, 8, false);
