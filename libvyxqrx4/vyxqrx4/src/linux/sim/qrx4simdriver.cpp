@@ -147,6 +147,8 @@ bool QRX4SimDriver::Apply(const QRX4SimConfig& config, std::string& error) {
         fSubscribers.clear();
     }
     fTransfers.Reset();
+    for (uint32_t i = 0; i < config.cards.size(); ++i)
+        fTransfers.SetMemoryBytes(i, config.cards[i].deviceId, config.cards[i].frameMemoryBytes);
     QRX4SimRegisterFile::ForgetAll();
     QRX4SimStreaming::ForgetAll();
     fConfig = QRX4SimConfig();
