@@ -22,7 +22,6 @@ typedef QRX4SimXfer Xfer;
 
 const uint32_t kOvraIP2110 = 0x10646706;  // ST 2110 without monitor regions
 const uint32_t kFrameBytes = QRX4SimTransfers::kFrameBytes;
-const uint64_t kMemoryBytes = uint64_t(kFrameBytes) * QRX4SimTransfers::kFrameCount;
 const uint32_t kIn1 = 2, kOut1 = 0, kIn2 = 3;
 const uint32_t kVRegMonAncField1Offset = 10389, kVRegMonAncField2Offset = 10390;
 const uint32_t kVRegAncField1Offset = 10392, kVRegAncField2Offset = 10393;
@@ -118,7 +117,8 @@ TEST_F(ACTransfer, PlayoutFillsTheRingsFramesInTurnAndCaptureReadsThemBack) {
     const uint64_t end = 3ull * kFrameBytes;  // just past frame 2
     EXPECT_EQ(video, FrameMemory(2ull * kFrameBytes, video.size()));
     EXPECT_EQ(video, FrameMemory(3ull * kFrameBytes, video.size()));
-    EXPECT_EQ(audio, FrameMemory(kMemoryBytes - 8 * 1024 * 1024, audio.size()));  // audio system 1 at the top
+    const uint64_t top = QRX4SimDriver::Instance().Transfers().MemoryBytes(0);
+    EXPECT_EQ(audio, FrameMemory(top - 8 * 1024 * 1024, audio.size()));  // audio system 1 at the top
     EXPECT_EQ(f1, FrameMemory(end - 0x4000, f1.size()));
     EXPECT_EQ(f2, FrameMemory(end - 0x1000, f2.size()));
 

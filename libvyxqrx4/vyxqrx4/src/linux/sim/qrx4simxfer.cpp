@@ -76,14 +76,12 @@ Regions RegionsOf(QRX4SimCardState* state) {
     return r;
 }
 
-uint64_t MemoryBytes() { return uint64_t(QRX4SimTransfers::kFrameBytes) * QRX4SimTransfers::kFrameCount; }
-
 // Audio system n's 8 MB region sits n + 1 regions below the top of frame memory.
-bool AudioBase(uint32_t system, uint64_t& outBase) {
+bool AudioBase(uint64_t memoryBytes, uint32_t system, uint64_t& outBase) {
     const uint64_t below = uint64_t(system + 1) * kAudioRegionBytes;
-    if (below > MemoryBytes())
+    if (below > memoryBytes)
         return false;
-    outBase = MemoryBytes() - below;
+    outBase = memoryBytes - below;
     return true;
 }
 
@@ -120,8 +118,8 @@ uint32_t FrameOf(const QRX4SimStreaming::Ring& r) {
     return r.startFrame + r.transfers % (r.endFrame - r.startFrame + 1);
 }
 
-bool FrameFits(uint32_t frame) {
-    return (uint64_t(frame) + 1) * QRX4SimTransfers::kFrameBytes <= MemoryBytes();
+bool FrameFits(uint64_t memoryBytes, uint32_t frame) {
+    return (uint64_t(frame) + 1) * QRX4SimTransfers::kFrameBytes <= memoryBytes;
 }
 
 uint64_t FrameEnd(uint32_t frame) { return (uint64_t(frame) + 1) * QRX4SimTransfers::kFrameBytes; }
@@ -198,10 +196,12 @@ uint32_t QRX4SimXfer::Message(QRX4SimCardState* state, QRX4SimStreaming::Ring* r
     for (const Host& h : {video, audio, anc[0], anc[1], outputTimeCodes, stampTimeCodes})
         if (h.count && !h.pointer)
             return kErrorInvalidParameter;
+    QRX4SimTransfers& memory = QRX4SimDriver::Instance().Transfers();
+    const uint64_t memoryBytes = memory.MemoryBytes(card);
     const uint32_t system = ring.audioSystem & 0xFFFF;
     uint64_t audioAt = 0;
-    if (!FrameFits(frame) || video.count > QRX4SimTransfers::kFrameBytes || audio.count > kAudioBufferBytes ||
-        (system < kNoAudio && audio.count && !AudioBase(system, audioAt)))
+    if (!FrameFits(memoryBytes, frame) || video.count > QRX4SimTransfers::kFrameBytes ||
+        audio.count > kAudioBufferBytes || (system < kNoAudio && audio.count && !AudioBase(memoryBytes, system, audioAt)))
         return kErrorInvalidParameter;
     const bool withAudio = system < kNoAudio && audio.count;
     if (capture)
@@ -221,7 +221,6 @@ uint32_t QRX4SimXfer::Message(QRX4SimCardState* state, QRX4SimStreaming::Ring* r
                 timeCodes[t.first.second] = t.second;
     }
 
-    QRX4SimTransfers& memory = QRX4SimDriver::Instance().Transfers();
     const uint64_t frameAt = uint64_t(frame) * QRX4SimTransfers::kFrameBytes;
     const Regions regions = RegionsOf(state);
     bool moved = true;
@@ -249,7 +248,7 @@ uint32_t QRX4SimXfer::Message(QRX4SimCardState* state, QRX4SimStreaming::Ring* r
     if (!moved)
         return kErrorNotEnoughMemory;
     if (loopTo < kNoCrosspoint && regions.valid && rings[loopTo].state == kRunning &&
-        rings[loopTo].endFrame >= rings[loopTo].startFrame && FrameFits(FrameOf(rings[loopTo]))) {
+        rings[loopTo].endFrame >= rings[loopTo].startFrame && FrameFits(memoryBytes, FrameOf(rings[loopTo]))) {
         if (uint32_t e = Loop(memory, card, regions, frame, FrameOf(rings[loopTo])))
             return e;
     }
