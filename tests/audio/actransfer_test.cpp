@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "tests/audio/audiofixture.h"
+#include "vyxanc/src/ancillarydata.h"
+#include "vyxanc/src/ancillarylist.h"
 #include "vyxqrx4/src/driver/records/qrx4autocirculatecommand.h"
 #include "vyxqrx4/src/driver/records/qrx4autocirculatetransfermessage.h"
 #include "vyxqrx4/src/linux/sim/qrx4simxfer.h"
@@ -122,17 +124,23 @@ TEST_F(ACTransfer, PlayoutFillsTheRingsFramesInTurnAndCaptureReadsThemBack) {
     EXPECT_EQ(f1, FrameMemory(end - 0x4000, f1.size()));
     EXPECT_EQ(f2, FrameMemory(end - 0x1000, f2.size()));
 
-    // A capture ring on the same frames hands them back.
-    Ring(1, true, 2, 3);
-    std::vector<uint8_t> videoIn(video.size()), f1In(0x4000, 0xEE), f2In(0x1000, 0xEE);
+    // A capture ring on the same frames hands them back, with audio system
+    // 2's samples from the capture half of its region.
+    Ring(1, true, 2, 3, 1);
+    const std::vector<uint8_t> samples = Pattern(1000, 8);
+    ASSERT_TRUE(QRX4SimDriver::Instance().Transfers().Poke(0, top - 2 * 8 * 1024 * 1024 + 4 * 1024 * 1024,
+                                                           samples.data(), samples.size()));
+    std::vector<uint8_t> videoIn(video.size()), audioIn(samples.size()), f1In(0x4000, 0xEE), f2In(0x1000, 0xEE);
     QRX4AutoCirculateTransferMessage m;
     m.hostBuffer1.Set(videoIn.data(), videoIn.size());
+    m.hostBuffer2.Set(audioIn.data(), audioIn.size());
     m.ancField1Buffer.Set(f1In.data(), f1In.size());
     m.ancField2Buffer.Set(f2In.data(), f2In.size());
     ASSERT_TRUE(card->AutoCirculateTransfer(1, m));
     EXPECT_EQ(kIn2, m.channelSpec);
     EXPECT_EQ(2u, m.transferStatus.frameStamp.frame);
     EXPECT_EQ(video, videoIn);
+    EXPECT_EQ(samples, audioIn);
     // Only the field region's bytes come back: field 1 is 0x3000 bytes.
     EXPECT_EQ(f1, std::vector<uint8_t>(f1In.begin(), f1In.begin() + f1.size()));
     EXPECT_EQ(std::vector<uint8_t>(0x1000, 0xEE), std::vector<uint8_t>(f1In.begin() + 0x3000, f1In.end()));
@@ -448,5 +456,164 @@ TEST_P(ACTransferDisorder, MonitorModelWarnsAndLendsNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Disorders, ACTransferDisorder, ::testing::ValuesIn(kDisorders),
                          [](const ::testing::TestParamInfo<DisorderCase>& p) { return p.param.name; });
+
+// --- The ST 2110 loop: one card plays out on channel 1, its ancillary stream
+// comes back over IP to channel 2's capture ring. ---
+
+const uint32_t kVPID1080i = 0x85C60181;
+const uint32_t kReceiverStatus2 = 2048 + 8;
+const uint32_t kRegSDIInVPIDA2 = 238;
+const uint8_t kAfdDID = 0x41, kAfdSID = 0x05;
+// 10:20:30:12 in RP188 registers (BCD digits, frames in the lowest).
+const QRX4RP188Value kLoopTC = TC(0x12, 0x03000102, 0x01000200);
+
+// The time digits of a value: the rate and flag bits around them are the packer's.
+std::pair<uint32_t, uint32_t> Digits(const QRX4RP188Value& v) { return {v.low & 0x070F030F, v.high & 0x030F070F}; }
+
+// An active-format packet on line 11: one the conversion passes through as it stands.
+VYXAncillaryData Afd() {
+    const uint8_t payload[] = {0x20, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+    VYXAncillaryData packet;
+    packet.SetDataLocation(VYXAncDataLoc(VYXAncDataLink_A, VYXAncDataStream_1, VYXAncDataChannel_Y, 11, 0xFFD));
+    packet.SetDID(kAfdDID);
+    packet.SetSID(kAfdSID);
+    packet.SetPayloadData(payload, sizeof payload);
+    packet.SetChecksum(packet.Calculate8BitChecksum());
+    return packet;
+}
+
+// That packet alone, in the byte-packet form a client hands over.
+std::vector<uint8_t> AfdGump() {
+    VYXAncillaryList list;
+    const VYXAncillaryData afd = Afd();
+    EXPECT_GE(list.AddAncillaryData(&afd), 0);
+    std::vector<uint8_t> f1(0x800, 0);
+    QRX4ByteBuffer b1(f1.data(), f1.size()), b2(0x100);
+    EXPECT_GE(list.GetTransmitData(b1, b2, false, 560), 0);
+    EXPECT_EQ(0xFF, f1[0]);
+    return f1;
+}
+
+struct Counts {
+    uint32_t packets = 0, afds = 0, vpids = 0, atcs = 0;
+};
+
+Counts CountsOf(const std::vector<uint8_t>& f1, const std::vector<uint8_t>& f2) {
+    QRX4ByteBuffer b1(f1.data(), f1.size()), b2(f2.data(), f2.size());
+    VYXAncillaryList list;
+    EXPECT_GE(VYXAncillaryList::SetFromDeviceAncBuffers(b1, b2, list, 0), 0);
+    Counts c;
+    c.packets = list.CountAncillaryData();
+    c.afds = list.CountAncillaryDataWithID(kAfdDID, kAfdSID);
+    c.vpids = list.CountAncillaryDataWithID(0x41, 0x01);
+    c.atcs = list.CountAncillaryDataWithType(VYXAncDataType(2));
+    return c;
+}
+
+bool IsRTP(const std::vector<uint8_t>& bytes) {
+    QRX4ByteBuffer b(bytes.data(), bytes.size());
+    return VYXAncillaryData::IsRTPAncBuffer(b);
+}
+
+struct LoopCase {
+    const char* name;
+    uint32_t deviceId;
+    uint32_t f1Mon, f2Mon;
+    bool keepsGrownField2;  // a monitor model's empty buffer grows and stays with the message
+};
+
+const LoopCase kLoops[] = {
+    {"ovra_ip", kOvraIP2110, 0, 0, false},
+    {"ev_ip_with_monitor_regions", kEvIP, 0x3000, 0x1000, true},
+};
+
+class ACTransferLoop : public ACTransfer, public ::testing::WithParamInterface<LoopCase> {
+protected:
+    void SetUp() override {
+        const LoopCase& c = GetParam();
+        OpenModel(c.deviceId);
+        Offsets(0x4000, 0x2000, c.f1Mon, c.f2Mon);
+        ASSERT_TRUE(card->SetVideoFormat(QRX4_FORMAT_1080i59_94, false, 0));
+        ASSERT_TRUE(card->SetSDIOutVPID(kVPID1080i, 0, 0));
+        Ring(0, false, 1, 2);
+        Ring(1, true, 5, 6);
+        Xfer::SetAncLoopback(0, kOut1, kIn2);
+        Mark();
+    }
+};
+
+TEST_P(ACTransferLoop, GumpGoesOutAsRtpWithVpidAndTimeCodesAndComesBackAsGump) {
+    const LoopCase& c = GetParam();
+    const std::vector<uint8_t> gump = AfdGump();
+    std::vector<uint8_t> f1 = gump;
+    {
+        QRX4AutoCirculateTransferMessage m;
+        m.outputTimeCode = kLoopTC;
+        m.ancField1Buffer.Set(f1.data(), f1.size());
+        ASSERT_TRUE(card->AutoCirculateTransfer(0, m));
+        // The client's buffers as they were; the one lent for field 2 gone.
+        EXPECT_EQ(gump, f1);
+        EXPECT_EQ(gump, Bytes(m.ancField1Buffer));
+        EXPECT_EQ(c.keepsGrownField2 ? 0x2000u : 0u, m.ancField2Buffer.GetByteCount());
+        EXPECT_EQ(c.keepsGrownField2, m.ancField2Buffer.IsAllocated());
+
+        // What the card was handed: RTP, with the client's packet, two VPID packets
+        // (lines 10 and 572) and ATC for VITC1, LTC and VITC2.
+        const Xfer::Transfer sent = Xfer::LastTransfer(0);
+        EXPECT_TRUE(IsRTP(sent.anc[0]));
+        EXPECT_TRUE(IsRTP(sent.anc[1]));
+        const Counts out = CountsOf(sent.anc[0], sent.anc[1]);
+        EXPECT_EQ(1u, out.afds);
+        EXPECT_EQ(2u, out.vpids);
+        EXPECT_EQ(3u, out.atcs);
+    }
+
+    std::vector<uint8_t> in1(0x2000, 0xEE), in2(0x2000, 0xEE);
+    QRX4AutoCirculateTransferMessage m;
+    m.ancField1Buffer.Set(in1.data(), in1.size());
+    m.ancField2Buffer.Set(in2.data(), in2.size());
+    ASSERT_TRUE(card->AutoCirculateTransfer(1, m));
+    EXPECT_TRUE(IsRTP(Xfer::LastTransfer(0).anc[0]));  // as the card delivered it
+    ASSERT_EQ(0xFF, in1[0]);  // the client reads the byte-packet form
+    const Counts back = CountsOf(in1, in2);
+    EXPECT_EQ(1u, back.afds);
+    EXPECT_EQ(2u, back.vpids);
+
+    // Channel 2's frame-stamp entries hold the time code, the rest stay invalid.
+    for (uint32_t i = 0; i < 27; ++i) {
+        SCOPED_TRACE(i);
+        QRX4RP188Value v;
+        ASSERT_TRUE(m.GetFrameStampTimeCode(v, i));
+        if (i == QRX4_TCINDEX_SDI2 || i == QRX4_TCINDEX_SDI2_LTC || i == QRX4_TCINDEX_SDI2_2)
+            EXPECT_EQ(Digits(kLoopTC), Digits(v));
+        else
+            EXPECT_FALSE(v.IsValid());
+    }
+    uint32_t vpidA = 0;
+    ASSERT_TRUE(card->ReadRegister(kRegSDIInVPIDA2, vpidA));
+    EXPECT_EQ(__builtin_bswap32(kVPID1080i), vpidA);  // the IP cards keep input words byte-swapped
+    uint32_t status = 0;
+    ASSERT_TRUE(card->ReadRegister(kReceiverStatus2, status));
+    EXPECT_EQ(0x100000u, status & 0x300000);  // link A valid, link B not
+}
+
+TEST_P(ACTransferLoop, RefusedPlayoutStillGivesTheClientItsBytesBack) {
+    // The conversion rewrites the client's own memory; a frame the driver
+    // refused left it holding the card's RTP form.
+    ASSERT_TRUE(card->AutoCirculateStop(0));
+    const std::vector<uint8_t> gump = AfdGump();
+    std::vector<uint8_t> f1 = gump, f2(0x2000, 0);
+    QRX4AutoCirculateTransferMessage m;
+    m.outputTimeCode = kLoopTC;
+    m.ancField1Buffer.Set(f1.data(), f1.size());
+    m.ancField2Buffer.Set(f2.data(), f2.size());
+    EXPECT_FALSE(card->AutoCirculateTransfer(0, m));
+    EXPECT_EQ(gump, f1);
+    EXPECT_EQ(std::vector<uint8_t>(0x2000, 0), f2);
+    EXPECT_EQ(gump, Bytes(m.ancField1Buffer));
+}
+
+INSTANTIATE_TEST_SUITE_P(Loops, ACTransferLoop, ::testing::ValuesIn(kLoops),
+                         [](const ::testing::TestParamInfo<LoopCase>& p) { return p.param.name; });
 
 }  // namespace

@@ -4,7 +4,6 @@
 
 #include "vyxqrx4/src/card/qrx4card.h"
 
-#include <cinttypes>
 #include <cstdio>
 #include <string>
 
@@ -35,15 +34,6 @@ std::string Hex8(uint32_t value) {
     char text[16];
     std::snprintf(text, sizeof text, "%08X", value);
     return text;
-}
-
-// Warnings of the playout's ancillary layout go to the ST 2110 transmit unit
-// with the AutoCirculate prefix.
-void XmitWarning(const void* card, int line, const std::string& text) {
-    char address[32];
-    std::snprintf(address, sizeof address, " %08" PRIX64 "::", uint64_t(reinterpret_cast<uintptr_t>(card)));
-    VYXDebug::Report(VYX_DebugUnit_Anc2110Xmit, kWarning, "qrx4autocirculate", line,
-                     std::string(address) + kMethod + ": " + text);
 }
 
 // The frame stamp's entry that stands for the default time code when the
@@ -110,7 +100,7 @@ bool CQRX4Card::AutoCirculateTransfer(uint32_t inChannel, QRX4AutoCirculateTrans
                 sizes[0] = f1 - f2;
                 sizes[1] = f2;
             } else {
-                XmitWarning(this, __LINE__,
+                QRX4ACLogTo(VYX_DebugUnit_Anc2110Xmit, this, "qrx4autocirculate", kMethod, kWarning, __LINE__,
                             "EvIP 2110 playout anc rgns disordered (offsets from bottom): F2Mon=" + Hex8(f2Mon) +
                                 " F2=" + Hex8(f2) + " F1Mon=" + Hex8(f1Mon) + " F1=" + Hex8(f1));
                 sizes[0] = sizes[1] = 0;
