@@ -135,6 +135,8 @@ bool CQRX4Card::AutoCirculateTransfer(uint32_t inChannel, QRX4AutoCirculateTrans
     const bool ok = QRX4Message(&inOutMessage);
 
     if (ok && capture) {
+        // The frame came whatever the conversion makes of its ancillary data;
+        // a buffer it could not read keeps the card's form.
         if (st2110)
             S2110DeviceAncFromXferBuffers(inChannel, inOutMessage);
         if (taskMode == 1) {
@@ -158,7 +160,9 @@ bool CQRX4Card::AutoCirculateTransfer(uint32_t inChannel, QRX4AutoCirculateTrans
         if (temporary[i])
             fields[i]->Deallocate();
 
-    QRX4ACLog(this, "qrx4autocirculate", kMethod, ok ? kDebug : kError, __LINE__,
-              (ok ? "Transfer successful for Ch" : "Transfer failed on Ch") + std::to_string(inChannel + 1));
+    // Every frame passes here: the success line is built only for a listener.
+    if (!ok || VYXDebug::IsActive(VYX_DebugUnit_AutoCirculate))
+        QRX4ACLog(this, "qrx4autocirculate", kMethod, ok ? kDebug : kError, __LINE__,
+                  (ok ? "Transfer successful for Ch" : "Transfer failed on Ch") + std::to_string(inChannel + 1));
     return ok;
 }
