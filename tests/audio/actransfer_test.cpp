@@ -433,6 +433,7 @@ const DisorderCase kDisorders[] = {
     {"field_2_monitor_not_below", 0x4000, 0x2000, 0x3000, 0x2000,
      "F2Mon=00002000 F2=00002000 F1Mon=00003000 F1=00004000"},
     {"no_monitor_offsets", 0x4000, 0x2000, 0, 0, "F2Mon=00000000 F2=00002000 F1Mon=00000000 F1=00004000"},
+    {"no_field_2_offset", 0x4000, 0, 0x3000, 0x1000, "F2Mon=00001000 F2=00000000 F1Mon=00003000 F1=00004000"},
 };
 
 class ACTransferDisorder : public ACTransfer, public ::testing::WithParamInterface<DisorderCase> {};

@@ -86,17 +86,18 @@ bool CQRX4Card::AutoCirculateTransfer(uint32_t inChannel, QRX4AutoCirculateTrans
     if (st2110 && !capture) {
         uint32_t f1 = 0, f2 = 0;
         uint32_t sizes[2] = {0, 0};
-        const bool mainRead = GetAncRegionOffsetFromBottom(f1, QRX4_AncRgn_Field1) &&
-                              GetAncRegionOffsetFromBottom(f2, QRX4_AncRgn_Field2);
+        const bool f1Read = GetAncRegionOffsetFromBottom(f1, QRX4_AncRgn_Field1);
+        const bool mainRead = GetAncRegionOffsetFromBottom(f2, QRX4_AncRgn_Field2) && f1Read;
         if (mainRead) {
             sizes[0] = f1 > f2 ? f1 - f2 : f2 - f1;
             sizes[1] = f2;
         }
         if (HasMonitorRegions(GetDeviceID())) {
             uint32_t f1Mon = 0, f2Mon = 0;
-            const bool read = mainRead && GetAncRegionOffsetFromBottom(f1Mon, QRX4_AncRgn_MonField1) &&
-                              GetAncRegionOffsetFromBottom(f2Mon, QRX4_AncRgn_MonField2);
-            if (read && f2Mon < f2 && f2 < f1Mon && f1Mon < f1) {
+            // All four are read, so the warning shows the layout as it stands.
+            const bool f1MonRead = GetAncRegionOffsetFromBottom(f1Mon, QRX4_AncRgn_MonField1);
+            const bool f2MonRead = GetAncRegionOffsetFromBottom(f2Mon, QRX4_AncRgn_MonField2);
+            if (mainRead && f1MonRead && f2MonRead && f2Mon < f2 && f2 < f1Mon && f1Mon < f1) {
                 sizes[0] = f1 - f2;
                 sizes[1] = f2;
             } else {
