@@ -140,6 +140,26 @@ TEST(QRX4AutoCirculateTransferMessage, InputTimeCodeByIndex) {
     EXPECT_FALSE(t.GetInputTimeCode(v, 0));
 }
 
+TEST(QRX4AutoCirculateTransferMessage, OutputTimeCodeByIndex) {
+    QRX4AutoCirculateTransferMessage t;
+    QRX4RP188Value v;
+    v.dbb = 0;
+    EXPECT_TRUE(t.GetOutputTimeCode(v, 26));
+    EXPECT_FALSE(v.IsValid());  // every output entry starts invalid
+    QRX4RP188Value tc;
+    tc.dbb = 7, tc.low = 8, tc.high = 9;
+    ASSERT_TRUE(t.SetOutputTimeCodes(tc, true));
+    EXPECT_TRUE(t.GetOutputTimeCode(v, 26));
+    EXPECT_EQ(tc, v);
+    EXPECT_FALSE(t.GetOutputTimeCode(v, 27));
+    EXPECT_FALSE(v.IsValid());
+    t.acOutputTimeCodes.Allocate(12 * 2 + 11);  // two whole entries and part of a third
+    EXPECT_TRUE(t.GetOutputTimeCode(v, 1));
+    EXPECT_FALSE(t.GetOutputTimeCode(v, 2));
+    t.acOutputTimeCodes.Deallocate();
+    EXPECT_FALSE(t.GetOutputTimeCode(v, 0));
+}
+
 TEST(QRX4AutoCirculateTransferMessage, OutputTimeCodesSpareTheSecondVitcUnlessAsked) {
     QRX4AutoCirculateTransferMessage t;
     QRX4RP188Value tc;

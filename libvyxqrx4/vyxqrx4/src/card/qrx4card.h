@@ -1336,6 +1336,14 @@ public:
     // The crosspoint the channel's mode selects; 18 first.
     virtual bool GetChannelCrosspoint(uint32_t inChannel, uint32_t& outCrosspoint);
 
+    // AutoCirculate transfer (audio/qrx4autocirculatetransfer.cpp): one frame
+    // with its audio, ancillary data and time codes between the host and the
+    // running ring of the channel (capture or playout by its mode). The
+    // message is the caller's; ancillary buffers this call allocates for
+    // itself are freed before it returns. False without a report for a closed
+    // card, a channel above 7 or an unreadable mode; else the driver's result.
+    virtual bool AutoCirculateTransfer(uint32_t inChannel, QRX4AutoCirculateTransferMessage& inOutMessage);
+
     // Stream channels and buffers: the driver's stream state, 10 when the
     // request fails. The buffer stays the caller's; the message only views it.
     virtual uint32_t StreamChannelOp1(uint32_t channel);

@@ -3,8 +3,20 @@
 #include <cstring>
 
 namespace {
+
 const uint32_t kFirstSecondVitc = 19;
+
+bool EntryOf(const QRX4ByteBuffer& array, uint32_t index, QRX4RP188Value& outValue) {
+    outValue = QRX4RP188Value::Invalid();
+    if (!array.IsAllocated() || index >= kQRX4TimecodeEntries ||
+        uint64_t(index + 1) * sizeof outValue > array.GetByteCount())
+        return false;
+    std::memcpy(&outValue, static_cast<const uint8_t*>(array.GetHostPointer()) + index * sizeof outValue,
+                sizeof outValue);
+    return true;
 }
+
+}  // namespace
 
 QRX4AutoCirculateTransferMessage::QRX4AutoCirculateTransferMessage()
     : header(kQRX4TypeTransfer, sizeof(QRX4AutoCirculateTransferMessage)), hostBuffer1(), hostBuffer2(),
@@ -23,14 +35,11 @@ QRX4AutoCirculateTransferMessage::~QRX4AutoCirculateTransferMessage() {
 }
 
 bool QRX4AutoCirculateTransferMessage::GetInputTimeCode(QRX4RP188Value& outValue, uint32_t index) const {
-    outValue = QRX4RP188Value::Invalid();
-    const QRX4ByteBuffer& array = transferStatus.frameStamp.inputTimeCodes;
-    if (!array.IsAllocated() || index >= kQRX4TimecodeEntries ||
-        uint64_t(index + 1) * sizeof outValue > array.GetByteCount())
-        return false;
-    std::memcpy(&outValue, static_cast<const uint8_t*>(array.GetHostPointer()) + index * sizeof outValue,
-                sizeof outValue);
-    return true;
+    return EntryOf(transferStatus.frameStamp.inputTimeCodes, index, outValue);
+}
+
+bool QRX4AutoCirculateTransferMessage::GetOutputTimeCode(QRX4RP188Value& outValue, uint32_t index) const {
+    return EntryOf(acOutputTimeCodes, index, outValue);
 }
 
 bool QRX4AutoCirculateTransferMessage::SetOutputTimeCodes(const QRX4RP188Value& value, bool alsoSecondVitc) {

@@ -45,6 +45,13 @@ struct QRX4AutoCirculateTransferMessage {
 
     // The entry of the frame stamp's input array; out is invalid unless true.
     bool GetInputTimeCode(QRX4RP188Value& outValue, uint32_t index = 0) const;
+    // The same entry under the name the transfer uses for it.
+    bool GetFrameStampTimeCode(QRX4RP188Value& outValue, uint32_t index = 0) const {
+        return GetInputTimeCode(outValue, index);
+    }
+    // An entry of the output array; out is invalid unless true (no memory,
+    // an index above 26 or an entry beyond the buffer give false).
+    bool GetOutputTimeCode(QRX4RP188Value& outValue, uint32_t index = 0) const;
     // The value into every output entry, except that the second-VITC entries
     // (19-26) get the invalid value unless asked for. False without memory.
     bool SetOutputTimeCodes(const QRX4RP188Value& value, bool alsoSecondVitc = false);

@@ -7,6 +7,7 @@
 #include "vyxqrx4/src/linux/sim/qrx4simbytes.h"
 #include "vyxqrx4/src/linux/sim/qrx4simcard.h"
 #include "vyxqrx4/src/linux/sim/qrx4simdriver.h"
+#include "vyxqrx4/src/linux/sim/qrx4simxfer.h"
 
 namespace {
 
@@ -113,6 +114,7 @@ QRX4SimStreaming::StreamBuffer QRX4SimStreaming::LastStreamBuffer(uint32_t card)
 }
 
 void QRX4SimStreaming::ForgetAll() {
+    QRX4SimXfer::ForgetAll();
     Streams& s = TheStreams();
     std::lock_guard<std::mutex> lock(s.mutex);
     s.cards.clear();
@@ -135,6 +137,7 @@ uint32_t QRX4SimStreaming::Control(QRX4SimCardState* state, uint32_t request, ui
         r.startFrame = U32(buf, 32);
         r.endFrame = U32(buf, 36);
         r.audioSystem = U32(buf, 40);
+        r.transfers = 0;
         r.state = 1;
         break;
     case 1:
@@ -196,6 +199,8 @@ uint32_t QRX4SimStreaming::Message(QRX4SimCardState* state, uint32_t type, uint8
         PutU32(buf, 104, r.state ? r.audioSystem : 8);
         return 0;
     }
+    if (type == FourCC("xfer"))
+        return QRX4SimXfer::Message(state, c.rings, buf, length);
     if (type == FourCC("stmp"))
         return 0;  // taken; the stamp's fields are the driver's and stay as sent
     if (type == FourCC("stch")) {

@@ -24,6 +24,7 @@ public:
         uint32_t audioSystem = 8;  // the init's audio word as it came
         uint32_t lastCommand = 0xFFFFFFFF;
         uint32_t commands = 0;     // control commands accepted on this crosspoint
+        uint32_t transfers = 0;    // frames moved since the init (qrx4simxfer.h)
     };
     struct StreamBuffer {
         uint64_t pointer = 0;
@@ -52,7 +53,7 @@ public:
     // Requests 6 and 18 (control and init-ex), 7 (legacy status).
     static uint32_t Control(QRX4SimCardState* state, uint32_t request, uint8_t* buf);
     static uint32_t LegacyStatus(QRX4SimCardState* state, uint8_t* buf);
-    // Tagged "stat", "stmp", "stch", "stbu" records; 50 for any other type.
+    // Tagged "stat", "stmp", "xfer", "stch", "stbu" records; 50 for any other type.
     static uint32_t Message(QRX4SimCardState* state, uint32_t type, uint8_t* buf, uint32_t length);
     static uint32_t Hevc(QRX4SimCardState* state, uint8_t* buf, uint32_t inLength, uint32_t outLength);
 };
