@@ -271,8 +271,9 @@ struct PeripheryCase {
     uint32_t trailerAt;
 };
 TEST_F(SimDriver, PeripheryRecordsAreNotSupported) {
-    // The streaming records ("stat", "stmp", "stch") are answered: see the audio tests.
-    const PeripheryCase cases[] = {{"xfer", 600, 588}, {"bflk", 200, 192}};
+    // The streaming records ("stat", "stmp", "stch") are answered: see the
+    // audio tests; buffer locks ("bflk"): see the regapi tests.
+    const PeripheryCase cases[] = {{"xfer", 600, 588}};
     for (const PeripheryCase& c : cases) {
         SCOPED_TRACE(c.type);
         std::vector<uint8_t> rec = Record(c.type, c.size, c.trailerAt);
