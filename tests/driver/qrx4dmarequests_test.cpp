@@ -87,8 +87,48 @@ TEST_F(Dma, SegmentedTransferFollowsBothPitches) {
 
 TEST_F(Dma, TransferPastTheCardMemoryFails) {
     std::vector<uint8_t> host(64);
-    EXPECT_FALSE(card.DmaTransfer(7, true, QRX4SimTransfers::kFrameCount, host.data(), 0, 64, true));
+    const uint32_t frames = uint32_t(Sim().MemoryBytes(0) / kFrameBytes);
+    EXPECT_TRUE(card.DmaTransfer(7, true, frames - 1, host.data(), kFrameBytes - 64, 64, true));
+    EXPECT_FALSE(card.DmaTransfer(7, true, frames - 1, host.data(), kFrameBytes - 63, 64, true));
+    EXPECT_FALSE(card.DmaTransfer(7, true, frames, host.data(), 0, 64, true));
+    // Offsets and pitches that would wrap a 64-bit address are refused too.
+    EXPECT_FALSE(card.DmaTransfer(7, true, 0xFFFFFFFFu, host.data(), 0xFFFFFFFFu, 64, true));
+    EXPECT_FALSE(card.DmaTransfer(7, true, 0, host.data(), 0, 16, 0xFFFFFFFFu, 0, 0xFFFFFFFFu, true));
 }
+
+// Frame memory is as large as the model's, or as the configuration says.
+struct MemoryCase {
+    const char* name;
+    const char* fields;
+    uint64_t bytes;
+};
+
+class FrameMemory : public ::testing::TestWithParam<MemoryCase> {};
+
+TEST_P(FrameMemory, SizedByModelAndEndsThere) {
+    ConfigureOneCard(GetParam().fields);
+    MappedCard sized;
+    ASSERT_TRUE(sized.Open(0));
+    QRX4SimTransfers& sim = QRX4SimDriver::Instance().Transfers();
+    EXPECT_EQ(GetParam().bytes, sim.MemoryBytes(0));
+    const uint32_t lastFrame = uint32_t(GetParam().bytes / kFrameBytes) - 1;
+    const uint8_t mark[4] = {0xA5, 0x5A, 0xC3, 0x3C};
+    ASSERT_TRUE(sized.DmaTransfer(7, false, lastFrame, mark, kFrameBytes - 4, 4, true));
+    uint8_t back[4] = {};
+    ASSERT_TRUE(sim.Peek(0, GetParam().bytes - 4, back, 4));
+    EXPECT_EQ(BytesOf(mark, 4), BytesOf(back, 4));
+    EXPECT_FALSE(sized.DmaTransfer(7, false, lastFrame + 1, mark, 0, 4, true));
+    EXPECT_FALSE(sim.Peek(0, GetParam().bytes - 3, back, 4));
+}
+
+const MemoryCase kMemoryCases[] = {
+    {"ip_2110_888MB", "\"deviceId\": \"0x10646706\"", 888ull << 20},
+    {"evip_2110_2048MB", "\"deviceId\": \"0x10710851\"", 2048ull << 20},
+    {"configured_24MB", "\"deviceId\": \"0x10710851\", \"frameMemoryMB\": 24", 24ull << 20},
+};
+
+INSTANTIATE_TEST_SUITE_P(Models, FrameMemory, ::testing::ValuesIn(kMemoryCases),
+                         [](const ::testing::TestParamInfo<MemoryCase>& p) { return std::string(p.param.name); });
 
 TEST_F(Dma, ClosedOrRemoteNothingSent) {
     MappedCard closed;

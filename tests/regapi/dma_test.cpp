@@ -327,6 +327,28 @@ TEST_P(DmaAudio, StaysInsideTheAudioRegion) {
 INSTANTIATE_TEST_SUITE_P(Dma, DmaAudio, ::testing::ValuesIn(kAudioCases),
                          [](const auto& tc) { return std::string(tc.param.name); });
 
+TEST_F(DmaTest, AudioAtTheTopOfTheModelsMemory) {
+    // The model's own answers: 2 GB of frame memory, audio system 0's buffer
+    // in its last 8 MB block.
+    card->numericFeatures.erase(2000);
+    card->boolFeatures.erase(49);
+    const uint64_t memory = card->GetFeatureValue(2000);
+    ASSERT_EQ(2048u * kMB, memory);
+    ASSERT_EQ(memory, QRX4SimDriver::Instance().Transfers().MemoryBytes(0));
+    const std::vector<uint8_t> out = Pattern(0x200, 5);
+    std::vector<uint8_t> in(0x200, 0);
+    ASSERT_TRUE(card->DMAWriteAudio(0, out.data(), 8 * kMB - 0x200, 0x200));
+    ASSERT_TRUE(card->DMAReadAudio(0, in.data(), 8 * kMB - 0x200, 0x200));
+    EXPECT_EQ(out, Peek(memory - 0x200, 0x200));
+    EXPECT_EQ(out, in);
+    const std::vector<DmaRequest> r = Requests();
+    ASSERT_EQ(2u, r.size());
+    ExpectPlain(r[0], false, 0, uint32_t(memory - 0x200), 0x200);
+    StartLog();
+    EXPECT_FALSE(card->DMAWriteAudio(0, out.data(), 8 * kMB - 0x100, 0x200));
+    EXPECT_TRUE(Requests().empty());
+}
+
 TEST_F(DmaTest, AudioSystemWithoutBufferSendsNothing) {
     uint8_t host[16] = {};
     EXPECT_FALSE(card->DMAWriteAudio(99, host, 0, sizeof host));

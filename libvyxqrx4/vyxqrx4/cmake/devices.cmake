@@ -1,7 +1,14 @@
 # Device IDs and names, groups, capability tables, supported sets and the SDK version text.
-target_sources(vyxqrx4 PRIVATE
+# The ID and capability tables are a library of their own: the simulated
+# driver sizes its cards by them.
+add_library(qrx4devicetables STATIC
   ${CMAKE_CURRENT_LIST_DIR}/../src/devices/qrx4deviceids.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../src/devices/qrx4devicefeatures.cpp
+)
+target_include_directories(qrx4devicetables PUBLIC ${PROJECT_SOURCE_DIR}/libvyxqrx4)
+target_link_libraries(qrx4devicetables PRIVATE vyx_warnings)
+target_link_libraries(vyxqrx4 PUBLIC qrx4devicetables)
+target_sources(vyxqrx4 PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/../src/devices/qrx4supportedsets.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../src/devices/qrx4devicenames.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../src/devices/qrx4version.cpp

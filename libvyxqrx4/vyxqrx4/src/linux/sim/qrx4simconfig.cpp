@@ -68,6 +68,7 @@ bool QRX4SimConfig::LoadText(const std::string& text, QRX4SimConfig& out, std::s
         card.agentRunning = c["agentRunning"].asBool(false);
         card.everyFrameTaskMode = uint32_t(c["everyFrameTaskMode"].asU64(0));
         card.defaultVideoFormat = uint32_t(c["defaultVideoFormat"].asU64(0));
+        card.frameMemoryBytes = c["frameMemoryMB"].asU64(0) << 20;
         const QRX4SimJson& links = c["links"];
         for (size_t i = 0; i < 2 && i < links.items().size(); ++i) {
             const QRX4SimJson& l = links.items()[i];

@@ -21,6 +21,7 @@ struct QRX4SimCardConfig {
     bool agentRunning = false;
     uint32_t everyFrameTaskMode = 0;
     uint32_t defaultVideoFormat = 0;
+    uint64_t frameMemoryBytes = 0;  // 0: the model's ("frameMemoryMB")
     struct Link {
         std::string ip, mask, gateway, mac;
         bool up = true;

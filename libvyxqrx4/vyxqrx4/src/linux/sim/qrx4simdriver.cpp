@@ -148,6 +148,8 @@ bool QRX4SimDriver::Apply(const QRX4SimConfig& config, std::string& error) {
     }
     fTransfers.Reset();
     fBufferLocks.Reset();
+    for (uint32_t i = 0; i < config.cards.size(); ++i)
+        fTransfers.SetMemoryBytes(i, config.cards[i].deviceId, config.cards[i].frameMemoryBytes);
     QRX4SimRegisterFile::ForgetAll();
     QRX4SimStreaming::ForgetAll();
     fConfig = QRX4SimConfig();

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "vyxqrx4/src/devices/qrx4devicefeatures.h"
 #include "vyxqrx4/src/linux/sim/qrx4simbytes.h"
 
 namespace {
@@ -11,7 +12,6 @@ namespace {
 const uint32_t kErrorInvalidParameter = 87;
 const uint32_t kErrorNotSupported = 50;
 const uint32_t kErrorNotEnoughMemory = 8;
-const uint64_t kMemoryBytes = uint64_t(QRX4SimTransfers::kFrameBytes) * QRX4SimTransfers::kFrameCount;
 
 using QRX4SimBytes::PutU32;
 using QRX4SimBytes::PutU64;
@@ -23,7 +23,7 @@ using QRX4SimBytes::U64;
 QRX4SimTransfers::~QRX4SimTransfers() {
     Reset();
     for (auto& s : fSpare)
-        munmap(s.second, kMemoryBytes);
+        munmap(s.second.memory, s.second.bytes);
 }
 
 // Unmapping and mapping again is slow under a race detector's shadow memory;
@@ -32,15 +32,40 @@ void QRX4SimTransfers::Reset() {
     std::lock_guard<std::mutex> lock(fMutex);
     for (auto& c : fCards)
         if (c.second.memory) {
-            madvise(c.second.memory, kMemoryBytes, MADV_DONTNEED);
-            fSpare[c.first] = c.second.memory;
+            madvise(c.second.memory, c.second.bytes, MADV_DONTNEED);
+            Reservation& spare = fSpare[c.first];
+            if (spare.memory)
+                munmap(spare.memory, spare.bytes);
+            spare = Reservation{c.second.memory, c.second.bytes};
         }
     fCards.clear();
 }
 
+void QRX4SimTransfers::SetMemoryBytes(uint32_t card, uint32_t deviceId, uint64_t configuredBytes) {
+    uint64_t bytes = configuredBytes ? configuredBytes : QRX4DeviceActiveMemorySize(QRX4DeviceID(deviceId));
+    if (!bytes)
+        bytes = kDefaultMemoryBytes;
+    std::lock_guard<std::mutex> lock(fMutex);
+    fBytes[card] = bytes;
+    auto c = fCards.find(card);
+    if (c != fCards.end() && !c->second.memory)
+        c->second.bytes = bytes;
+}
+
+uint64_t QRX4SimTransfers::MemoryBytes(uint32_t card) {
+    std::lock_guard<std::mutex> lock(fMutex);
+    return CardFor(card).bytes;
+}
+
 QRX4SimTransfers::Card& QRX4SimTransfers::CardFor(uint32_t card) {
+    auto found = fCards.find(card);
+    if (found != fCards.end())
+        return found->second;
     Card& c = fCards[card];
     c.number = card;
+    auto bytes = fBytes.find(card);
+    if (bytes != fBytes.end())
+        c.bytes = bytes->second;
     return c;
 }
 
@@ -48,11 +73,15 @@ uint8_t* QRX4SimTransfers::Memory(Card& c) {
     if (!c.memory) {
         auto spare = fSpare.find(c.number);
         if (spare != fSpare.end()) {
-            c.memory = spare->second;
+            const Reservation r = spare->second;
             fSpare.erase(spare);
-            return c.memory;
+            if (r.bytes == c.bytes) {
+                c.memory = r.memory;
+                return c.memory;
+            }
+            munmap(r.memory, r.bytes);
         }
-        void* p = mmap(nullptr, kMemoryBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        void* p = mmap(nullptr, c.bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         c.memory = p == MAP_FAILED ? nullptr : static_cast<uint8_t*>(p);
     }
     return c.memory;
@@ -62,9 +91,13 @@ uint32_t QRX4SimTransfers::Dma(Card& c, bool read, uint8_t* host, uint64_t cardA
                                uint32_t segments, uint32_t hostPitch, uint32_t cardPitch) {
     if (segments == 0 || segmentBytes == 0)
         return 0;
-    const uint64_t lastCard = cardAt + uint64_t(segments - 1) * cardPitch + segmentBytes;
-    if (!host || lastCard > kMemoryBytes)
-        return kErrorInvalidParameter;  // a transfer past the card's memory never starts
+    // A transfer that would run past the card's memory never starts (and
+    // never wraps round to its start).
+    if (!host || cardAt > c.bytes || segmentBytes > c.bytes - cardAt)
+        return kErrorInvalidParameter;
+    const uint64_t room = c.bytes - cardAt - segmentBytes;
+    if (segments > 1 && cardPitch && uint64_t(segments - 1) > room / cardPitch)
+        return kErrorInvalidParameter;
     uint8_t* memory = Memory(c);
     if (!memory)
         return kErrorNotEnoughMemory;
@@ -95,7 +128,7 @@ uint32_t QRX4SimTransfers::Request(uint32_t card, uint32_t n, uint8_t* r) {
             if (!memory)
                 return kErrorNotEnoughMemory;
             PutU64(r, 24, uint64_t(reinterpret_cast<uintptr_t>(memory)));
-            PutU32(r, 32, uint32_t(kMemoryBytes > 0xFFFFFFFFu ? 0xFFFFFFFFu : kMemoryBytes));
+            PutU32(r, 32, uint32_t(c.bytes > 0xFFFFFFFFu ? 0xFFFFFFFFu : c.bytes));
             ++c.mappedWindows;
             return 0;
         }
@@ -134,7 +167,7 @@ uint32_t QRX4SimTransfers::Request(uint32_t card, uint32_t n, uint8_t* r) {
     case 19: {
         if (flags == 1) {  // target: hand out where a peer would write this frame
             const uint64_t at = uint64_t(U32(r, 32)) * kFrameBytes + U32(r, 36);
-            if (at >= kMemoryBytes)
+            if (at >= c.bytes)
                 return kErrorInvalidParameter;
             uint8_t* memory = Memory(c);
             if (!memory)
@@ -154,8 +187,9 @@ uint32_t QRX4SimTransfers::Request(uint32_t card, uint32_t n, uint8_t* r) {
 
 bool QRX4SimTransfers::Peek(uint32_t card, uint64_t offset, void* out, size_t length) {
     std::lock_guard<std::mutex> lock(fMutex);
-    uint8_t* memory = Memory(CardFor(card));
-    if (!memory || offset + length > kMemoryBytes)
+    Card& c = CardFor(card);
+    uint8_t* memory = Memory(c);
+    if (!memory || offset > c.bytes || length > c.bytes - offset)
         return false;
     std::memcpy(out, memory + offset, length);
     return true;
@@ -163,8 +197,9 @@ bool QRX4SimTransfers::Peek(uint32_t card, uint64_t offset, void* out, size_t le
 
 bool QRX4SimTransfers::Poke(uint32_t card, uint64_t offset, const void* data, size_t length) {
     std::lock_guard<std::mutex> lock(fMutex);
-    uint8_t* memory = Memory(CardFor(card));
-    if (!memory || offset + length > kMemoryBytes)
+    Card& c = CardFor(card);
+    uint8_t* memory = Memory(c);
+    if (!memory || offset > c.bytes || length > c.bytes - offset)
         return false;
     std::memcpy(memory + offset, data, length);
     return true;
