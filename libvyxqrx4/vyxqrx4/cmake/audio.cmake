@@ -13,3 +13,5 @@ target_sources(vyxqrx4 PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/../src/audio/qrx4hevcmessages.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../src/audio/qrx4s2110anc.cpp
 )
+# The ST 2110 ancillary conversion reads and writes packet lists.
+target_link_libraries(vyxqrx4 PRIVATE vyxanc)
