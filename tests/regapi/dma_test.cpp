@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <numeric>
@@ -11,6 +12,8 @@
 
 #include "tests/driver/simfixture.h"
 #include "tests/regapi/regapifixture.h"
+#include "vyxanc/src/ancillarydata.h"
+#include "vyxanc/src/ancillarylist.h"
 #include "vyxqrx4/src/driver/qrx4bytebuffer.h"
 #include "vyxqrx4/src/devices/qrx4devicefeatures.h"
 #include "vyxqrx4/src/driver/records/qrx4channelp2pstruct.h"
@@ -535,6 +538,93 @@ TEST_F(DmaAnc, ClearRangeEdges) {
     StartLog();
     EXPECT_FALSE(card->DMAClearAncRegion(0, 5, QRX4_AncRgn_Field2, 0));
     EXPECT_TRUE(Requests().empty());
+}
+
+// --- Ancillary regions on an ST 2110 model ---
+
+const uint32_t kVPID1080i = 0x85C60181;
+
+struct Placed {
+    uint8_t did;
+    uint8_t sid;
+    uint16_t line;
+    bool operator==(const Placed& o) const { return did == o.did && sid == o.sid && line == o.line; }
+};
+
+// The packets a field region holds, in either of the card's forms.
+std::vector<Placed> PacketsIn(const std::vector<uint8_t>& region) {
+    const QRX4ByteBuffer view(region.data(), region.size());
+    VYXAncillaryList list;
+    EXPECT_GE(VYXAncillaryList::AddFromDeviceAncBuffer(view, list), 0);
+    std::vector<Placed> out;
+    for (uint32_t i = 0; i < list.CountAncillaryData(); ++i) {
+        const VYXAncillaryData* p = list.GetAncillaryDataAtIndex(i);
+        out.push_back({p->GetDID(), p->GetSID(), p->GetLocationLineNumber()});
+    }
+    return out;
+}
+
+VYXAncillaryData Packet(uint8_t did, uint8_t sid, uint16_t line, std::vector<uint8_t> payload, uint16_t offset) {
+    VYXAncillaryData packet;
+    packet.SetDID(did);
+    packet.SetSID(sid);
+    packet.SetPayloadData(payload.data(), uint32_t(payload.size()));
+    packet.SetChecksum(packet.Calculate8BitChecksum());
+    packet.SetDataLocation(VYXAncDataLoc(VYXAncDataLink_A, VYXAncDataStream_1, VYXAncDataChannel_Y, line, offset));
+    return packet;
+}
+
+class DmaAnc2110 : public DmaAnc {
+protected:
+    void SetUp() override {
+        DmaAnc::SetUp();
+        card->boolFeatures[81] = true;
+        ASSERT_TRUE(card->SetVideoFormat(QRX4_FORMAT_1080i59_94, false, 0));
+        ASSERT_TRUE(card->SetVideoFormat(QRX4_FORMAT_1080i59_94, false, 1));
+        SetSizeCode(2);
+        StartLog();
+    }
+    const uint64_t frame1End = 2 * uint64_t(kSimFrameBytes);
+};
+
+TEST_F(DmaAnc2110, WriteSendsRTPWithTheCardsVPIDInBothFields) {
+    ASSERT_TRUE(card->SetSDIOutVPID(kVPID1080i, 0, 0));
+    VYXAncillaryList list;
+    ASSERT_GE(list.AddAncillaryDataByReference(Packet(0x61, 0x02, 12, {0x96, 0x69, 0x10, 0x4F}, 0xFFD)), 0);
+    QRX4ByteBuffer field1(0x800), scratch(0x800), field2;
+    ASSERT_GE(list.GetTransmitData(field1, scratch, false, 560), 0);
+    ASSERT_EQ(0xFF, *static_cast<const uint8_t*>(field1.GetHostPointer())) << "byte-packet form";
+    ASSERT_TRUE(card->DMAWriteAnc(1, field1, field2, 0));
+
+    const std::vector<Placed> one = PacketsIn(Peek(frame1End - 0x4000, 0x800));
+    EXPECT_NE(one.end(), std::find(one.begin(), one.end(), Placed{0x61, 0x02, 12}));
+    EXPECT_NE(one.end(), std::find(one.begin(), one.end(), Placed{0x41, 0x01, 10}));
+    // Field 2's VPID reached the card through the temporary buffer.
+    const std::vector<Placed> two = PacketsIn(Peek(frame1End - 0x2000, 2048));
+    EXPECT_NE(two.end(), std::find(two.begin(), two.end(), Placed{0x41, 0x01, 572}));
+    EXPECT_NE(0xFF, Peek(frame1End - 0x4000, 1)[0]) << "RTP form";
+    EXPECT_FALSE(field2.IsAllocated());
+}
+
+TEST_F(DmaAnc2110, ReadTakesTheInputVPIDFromTheRegions) {
+    VYXAncillaryList list;
+    ASSERT_GE(list.AddAncillaryDataByReference(Packet(0x41, 0x01, 10, {0x85, 0xC6, 0x01, 0x81}, VYXAncHOffset_AnyHanc)), 0);
+    QRX4ByteBuffer rtp1(2048), rtp2(2048);
+    ASSERT_GE(list.GetIPTransmitData(rtp1, rtp2, false, 560), 0);
+    const uint8_t* p1 = static_cast<const uint8_t*>(rtp1.GetHostPointer());
+    const uint8_t* p2 = static_cast<const uint8_t*>(rtp2.GetHostPointer());
+    Poke(frame1End - 0x4000, std::vector<uint8_t>(p1, p1 + 2048));
+    Poke(frame1End - 0x2000, std::vector<uint8_t>(p2, p2 + 2048));
+    ASSERT_TRUE(card->WriteSDIInVPID(0, 0, 0));
+    QRX4ByteBuffer field1(0x800), field2(0x800);
+    ASSERT_TRUE(card->DMAReadAnc(1, field1, field2, 0));
+    // Input 1's VPID A register (byte-swapped on the IP card) and its
+    // receiver status' link A valid bit.
+    uint32_t a = 0, status = 0;
+    ASSERT_TRUE(card->ReadRegister(188, a));
+    ASSERT_TRUE(card->ReadRegister(2048, status, 1u << 20, 20));
+    EXPECT_EQ(__builtin_bswap32(kVPID1080i), a);
+    EXPECT_EQ(1u, status);
 }
 
 // --- Buffer locks ---

@@ -1,5 +1,9 @@
 # DMA transfers, host buffer locks and frame geometry over the simulated
-# driver's frame memory and its "bflk" answers.
+# driver's frame memory and its "bflk" answers; the anc region transfers also
+# run under the label anc.
 target_sources(regapi_tests PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/../dma_test.cpp
 )
+target_link_libraries(regapi_tests PRIVATE vyxanc)
+add_test(NAME regapi_tests.DmaAnc COMMAND regapi_tests --gtest_filter=DmaAnc*:*/DmaAnc*)
+set_tests_properties(regapi_tests.DmaAnc PROPERTIES LABELS anc)
