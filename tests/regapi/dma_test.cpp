@@ -627,6 +627,15 @@ TEST_F(DmaAnc2110, ReadTakesTheInputVPIDFromTheRegions) {
     EXPECT_EQ(1u, status);
 }
 
+// Regression: the clear went through the conversion and wrote the card's VPID
+// and time-code packets where zeros belong.
+TEST_F(DmaAnc2110, ClearWritesZerosNotPackets) {
+    ASSERT_TRUE(card->SetSDIOutVPID(kVPID1080i, 0, 0));
+    Poke(frame1End - 0x4000, std::vector<uint8_t>(0x4000, 0xAB));
+    ASSERT_TRUE(card->DMAClearAncRegion(1, 1, QRX4_AncRgn_All, 0));
+    EXPECT_EQ(std::vector<uint8_t>(0x4000, 0), Peek(frame1End - 0x4000, 0x4000));
+}
+
 // --- Buffer locks ---
 
 struct LockRecord {

@@ -645,8 +645,9 @@ public:
     virtual bool DMABufferUnlock(const QRX4ByteBuffer& buffer);
     virtual bool DMABufferUnlockAll();
     virtual bool DMAStreamControl(bool enable, bool map, uint64_t value);
-    // Zero-fills the region (or all of them) in frames first..last; stops at
-    // the first failed frame. An empty range succeeds.
+    // Zero-fills the region (or all of them) in frames first..last, without
+    // the ST 2110 conversion; stops at the first failed frame. An empty range
+    // succeeds.
     virtual bool DMAClearAncRegion(uint16_t firstFrame, uint16_t lastFrame, QRX4AncRegion region,
                                    uint32_t channel = 0);
     // Where a channel's frame lies in frame memory, with the channel modes

@@ -234,6 +234,12 @@ bool FieldTransfer(CQRX4Card& card, bool read, uint32_t frame, const QRX4ByteBuf
                             true);
 }
 
+bool WriteFields(CQRX4Card& card, uint32_t frame, const QRX4ByteBuffer& field1, const QRX4ByteBuffer& field2,
+                 const AncLayout& layout) {
+    return FieldTransfer(card, false, frame, field1, layout.field1, layout.frameBytes) &&
+           FieldTransfer(card, false, frame, field2, layout.field2, layout.frameBytes);
+}
+
 }  // namespace
 
 bool CQRX4Card::DMAReadAnc(uint32_t frame, QRX4ByteBuffer& field1, QRX4ByteBuffer& field2, uint32_t channel) {
@@ -264,8 +270,7 @@ bool CQRX4Card::DMAWriteAnc(uint32_t frame, QRX4ByteBuffer& field1, QRX4ByteBuff
             temporary2 = field2.Allocate(kTemporaryAncBytes);
         S2110DeviceAncToBuffers(channel, field1, field2);
     }
-    const bool ok = FieldTransfer(*this, false, frame, field1, layout.field1, layout.frameBytes) &&
-                    FieldTransfer(*this, false, frame, field2, layout.field2, layout.frameBytes);
+    const bool ok = WriteFields(*this, frame, field1, field2, layout);
     if (temporary1)
         field1.Deallocate();
     if (temporary2)
@@ -282,10 +287,14 @@ bool CQRX4Card::DMAClearAncRegion(uint16_t firstFrame, uint16_t lastFrame, QRX4A
     QRX4ByteBuffer zeros(size);
     if (IsEmpty(zeros))
         return false;
-    // 32-bit counter: a last frame of 65535 must end the loop.
-    for (uint32_t frame = firstFrame; frame <= lastFrame; ++frame)
-        if (!DMAWriteAnc(frame, zeros, zeros, channel))
+    // Zeros go out as they are: through the ST 2110 conversion they would
+    // come back as the card's VPID and time-code packets. A 32-bit counter,
+    // so that a last frame of 65535 ends the loop.
+    for (uint32_t frame = firstFrame; frame <= lastFrame; ++frame) {
+        AncLayout layout;
+        if (!ReadAncLayout(*this, zeros, zeros, channel, layout) || !WriteFields(*this, frame, zeros, zeros, layout))
             return false;
+    }
     return true;
 }
 
