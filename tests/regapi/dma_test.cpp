@@ -810,6 +810,37 @@ TEST_P(DmaGeometry, FrameInfoAndAddressToFrameAgree) {
 INSTANTIATE_TEST_SUITE_P(Dma, DmaGeometry, ::testing::ValuesIn(kGeometryCases),
                          [](const auto& tc) { return std::string(tc.param.name); });
 
+// Channel 3's quad-quad bit is its own: only in independent channel mode
+// does its frame size count for channel 3, else channel 1's does.
+TEST_F(DmaTest, IndependentChannelModeChoosesTheChannelThatSizesTheFrame) {
+    card->numericFeatures[2000] = 2048 * kMB;
+    card->boolFeatures[55] = true;
+    card->boolFeatures[34] = true;
+    card->boolFeatures[82] = true;
+    ASSERT_TRUE(card->WriteRegister(kRegGlobalControl3, 1, 1u << 3, 3));
+    struct Case {
+        bool independent;
+        uint32_t channel;
+        uint64_t wantFrameBytes;
+    };
+    const Case cases[] = {{false, 2, 8 * kMB}, {true, 2, 128 * kMB}, {true, 0, 8 * kMB}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.independent) + " channel " + std::to_string(c.channel));
+        ASSERT_TRUE(card->SetIndependentChannelMode(c.independent));
+        uint32_t base = 0;
+        bool independent = !c.independent, quadFrame, quadQuadFrame, quadMode, tsi;
+        uint64_t address = 0, bytes = 0;
+        ASSERT_TRUE(card->GetDeviceFrameInfo(2, c.channel, base, independent, quadFrame, quadQuadFrame, quadMode,
+                                             tsi, address, bytes));
+        EXPECT_EQ(c.independent, independent);
+        EXPECT_EQ(c.wantFrameBytes, bytes);
+        EXPECT_EQ(2 * c.wantFrameBytes, address);
+        uint16_t frame = 0;
+        ASSERT_TRUE(card->DeviceAddressToFrameNumber(address, frame, c.channel));
+        EXPECT_EQ(2u, frame);
+    }
+}
+
 TEST_F(DmaTest, AddressToFrameWithPlain8MBFrames) {
     card->boolFeatures[55] = true;
     uint16_t frame = 0;
