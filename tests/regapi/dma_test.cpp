@@ -540,6 +540,31 @@ TEST_F(DmaAnc, ClearRangeEdges) {
     EXPECT_TRUE(Requests().empty());
 }
 
+// Takes plain transfers without a driver, as a card with memory at every frame
+// number would; fails from the tenth on so that a clear that never ends stops.
+class TakingCard : public FeatureCard {
+public:
+    explicit TakingCard(uint16_t index) : FeatureCard(index) {}
+    using FeatureCard::DmaTransfer;
+    bool DmaTransfer(uint32_t, bool, uint32_t frame, const void*, uint32_t, uint32_t, bool) override {
+        frames.push_back(frame);
+        return frames.size() < 10;
+    }
+    std::vector<uint32_t> frames;
+};
+
+// Regression: with a 16-bit frame counter a range ending at frame 65535 never ended.
+TEST_F(DmaAnc, ClearRangeEndingAtTheLastFrameNumberEnds) {
+    card.reset();
+    TakingCard* taking = new TakingCard(0);
+    card.reset(taking);
+    ASSERT_TRUE(card->IsOpen());
+    card->boolFeatures[20] = true;
+    card->boolFeatures[81] = false;
+    ASSERT_TRUE(card->DMAClearAncRegion(65534, 65535, QRX4_AncRgn_All, 0));
+    EXPECT_EQ((std::vector<uint32_t>{65534, 65534, 65535, 65535}), taking->frames);
+}
+
 // --- Ancillary regions on an ST 2110 model ---
 
 const uint32_t kVPID1080i = 0x85C60181;
