@@ -14,6 +14,7 @@
 
 #include "tests/audio/audiofixture.h"
 #include "vyxanc/src/ancillarydata_timecode_atc.h"
+#include "vyxanc/src/ancillarydata_timecode_vitc.h"
 #include "vyxanc/src/ancillarylist.h"
 #include "vyxanc/src/rtpancpayloadheader.h"
 #include "vyxqrx4/src/driver/qrx4bytebuffer.h"
@@ -171,12 +172,14 @@ struct VPIDCase {
     const char* name;
     uint32_t vpidA, vpidB;
     std::vector<Placed> field1, field2;
+    QRX4VideoFormat format = QRX4_FORMAT_1080i59_94;
 };
 
 class S2110AncVPID : public S2110Anc, public ::testing::WithParamInterface<VPIDCase> {};
 
-TEST_P(S2110AncVPID, InsertsOnLines10And572PerLinkAndRewritesAsRTP) {
+TEST_P(S2110AncVPID, InsertsOnTheStandardsLinesPerLinkAndRewritesAsRTP) {
     const VPIDCase& c = GetParam();
+    ASSERT_TRUE(card->SetVideoFormat(c.format, false, 0));
     ASSERT_TRUE(card->SetSDIOutVPID(c.vpidA, c.vpidB, 0));
     VYXAncillaryList client;
     client.AddAncillaryData(&static_cast<const VYXAncillaryData&>(Caption(12)));
@@ -184,9 +187,13 @@ TEST_P(S2110AncVPID, InsertsOnLines10And572PerLinkAndRewritesAsRTP) {
     Gump(client, f1, f2);
     ASSERT_TRUE(card->S2110DeviceAncToBuffers(0, f1, f2));
     ASSERT_TRUE(VYXAncillaryData::IsRTPAncBuffer(f1));
-    ASSERT_TRUE(VYXAncillaryData::IsRTPAncBuffer(f2));
     EXPECT_EQ(c.field1, VPIDPackets(f1));
-    EXPECT_EQ(c.field2, VPIDPackets(f2));
+    if (c.field2.empty()) {
+        EXPECT_FALSE(VYXAncillaryData::IsRTPAncBuffer(f2)) << "progressive: one RTP field";
+    } else {
+        ASSERT_TRUE(VYXAncillaryData::IsRTPAncBuffer(f2));
+        EXPECT_EQ(c.field2, VPIDPackets(f2));
+    }
     VYXAncillaryList back;
     ASSERT_GE(VYXAncillaryList::SetFromDeviceAncBuffers(f1, f2, back), 0);
     EXPECT_EQ(1u, back.CountAncillaryDataWithID(0x61, 0x02)) << "the client's packet goes along";
@@ -203,7 +210,20 @@ INSTANTIATE_TEST_SUITE_P(
                                kVPID1080i,
                                kVPIDLinkB,
                                {{0x41, 1, A, DS1, 10, Bytes(kVPID1080i)}, {0x41, 1, B, DS2, 10, Bytes(kVPIDLinkB)}},
-                               {{0x41, 1, A, DS1, 572, Bytes(kVPID1080i)}, {0x41, 1, B, DS2, 572, Bytes(kVPIDLinkB)}}}),
+                               {{0x41, 1, A, DS1, 572, Bytes(kVPID1080i)}, {0x41, 1, B, DS2, 572, Bytes(kVPIDLinkB)}}},
+                      // 525 begins with field 2: the split still falls after field 1's last line.
+                      VPIDCase{"sd_525",
+                               kVPID1080i,
+                               0,
+                               {{0x41, 1, A, DS1, 13, Bytes(kVPID1080i)}},
+                               {{0x41, 1, A, DS1, 276, Bytes(kVPID1080i)}},
+                               QRX4_FORMAT_525i59_94},
+                      VPIDCase{"progressive_720",
+                               kVPID1080i,
+                               kVPIDLinkB,
+                               {{0x41, 1, A, DS1, 10, Bytes(kVPID1080i)}, {0x41, 1, B, DS2, 10, Bytes(kVPIDLinkB)}},
+                               {},
+                               QRX4_FORMAT_720p59_94}),
     [](const ::testing::TestParamInfo<VPIDCase>& param) { return std::string(param.param.name); });
 
 TEST_F(S2110Anc, ClientVPIDIsKeptAndNoneAdded) {
@@ -560,6 +580,33 @@ TEST_F(S2110Anc, ReceivedTimeCodesLandInTheirFrameStampEntries) {
         const QRX4ByteBuffer& field = c.payloadType == 2 ? message.ancField2Buffer : message.ancField1Buffer;
         EXPECT_EQ(0xFF, static_cast<const uint8_t*>(field.GetHostPointer())[0]);
     }
+}
+
+TEST_F(S2110Anc, ReceivedVITCIsSkipped) {
+    // Raw lines are typed by the process-wide analog line table.
+    ASSERT_EQ(VYX_STATUS_SUCCESS, VYXAncillaryList::SetAnalogAncillaryDataTypeForLine(14, VYXAncDataType_Timecode_VITC));
+    struct Untable {
+        ~Untable() { VYXAncillaryList::SetAnalogAncillaryDataTypeForLine(14, VYXAncDataType_Unknown); }
+    } untable;
+    VYXAncillaryData_Timecode_VITC vitc;
+    vitc.SetTime(VYXAncTimecodeFormat_30fps, 1, 2, 3, 4);
+    vitc.GeneratePayloadData();
+    VYXAncillaryList sent;
+    sent.AddAncillaryData(&vitc);
+    QRX4AutoCirculateTransferMessage message;
+    message.transferStatus.frameStamp.inputTimeCodes.Fill(0xFFFFFFFF);
+    Gump(sent, message.ancField1Buffer, message.ancField2Buffer);
+    VYXAncillaryList check;
+    ASSERT_GE(VYXAncillaryList::SetFromDeviceAncBuffers(message.ancField1Buffer, message.ancField2Buffer, check), 0);
+    ASSERT_EQ(1u, check.CountAncillaryDataWithType(VYXAncDataType_Timecode_VITC)) << "the fixture carries a VITC line";
+    ASSERT_TRUE(card->S2110DeviceAncFromXferBuffers(0, message));
+    for (uint32_t i = 0; i < kQRX4TimecodeEntries; ++i) {
+        EXPECT_FALSE(InputCode(message, QRX4TCIndex(i)).IsValid()) << "entry " << i;
+    }
+    const std::string skipped = "4 " + Prefix("CQRX4Card::S2110DeviceAncFromXferBuffers") + "Skipped VITC packet: ";
+    const std::vector<std::string> lines = Lines(VYX_DebugUnit_Anc2110Rcv);
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [&](const std::string& l) { return l.compare(0, skipped.size(), skipped) == 0; }));
 }
 
 TEST_F(S2110Anc, ReceivedVPIDGoesToTheInputRegistersAndValidBits) {

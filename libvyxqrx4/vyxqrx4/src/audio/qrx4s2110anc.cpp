@@ -188,8 +188,7 @@ VPIDInsertion InsertVPIDPackets(CQRX4Card& card, VYXAncillaryList& list, const C
         packet.SetLocationLineNumber(lines.field1);
         if (list.AddAncillaryData(&packet) >= 0)
             ++result.inserted;
-        // A field without a line of its own (2K) gets no second copy.
-        if (!video.progressive && lines.field2) {
+        if (!video.progressive) {
             packet.SetLocationLineNumber(lines.field2);
             if (list.AddAncillaryData(&packet) >= 0)
                 ++result.inserted;
