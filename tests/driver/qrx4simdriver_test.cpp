@@ -271,8 +271,10 @@ struct PeripheryCase {
     uint32_t trailerAt;
 };
 TEST_F(SimDriver, PeripheryRecordsAreNotSupported) {
-    // The streaming records ("stat", "stmp", "xfer", "stch") are answered: see the audio tests.
-    const PeripheryCase cases[] = {{"bflk", 200, 192}};
+    // The streaming records ("stat", "stmp", "xfer", "stch") are answered: see
+    // the audio tests; buffer locks ("bflk"): see the regapi tests. The SDI
+    // statistics record is not on this card.
+    const PeripheryCase cases[] = {{"sdiS", 64, 56}};
     for (const PeripheryCase& c : cases) {
         SCOPED_TRACE(c.type);
         std::vector<uint8_t> rec = Record(c.type, c.size, c.trailerAt);

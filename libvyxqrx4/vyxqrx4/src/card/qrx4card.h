@@ -655,6 +655,72 @@ public:
     virtual bool S2110DeviceAncFromXferBuffers(uint32_t channel, QRX4AutoCirculateTransferMessage& message);
     virtual bool S2110DeviceAncFromBuffers(uint32_t channel, QRX4ByteBuffer& field1, QRX4ByteBuffer& field2);
 
+    // --- DMA transfers and frame-memory geometry (registers/qrx4dma.cpp).
+    // Transfers run on engine 7 and wait for the end; the driver logs a
+    // failed request. Addresses this code computes are checked in 64 bits:
+    // a transfer whose end lies past 4 GB or past the frame memory (numeric
+    // feature 2000, where the tables know it) fails before the driver sees it. ---
+    // The driver places frame n and adds the offset.
+    virtual bool DMARead(uint32_t frame, void* hostBuffer, uint32_t cardOffset, uint32_t byteCount);
+    virtual bool DMAWrite(uint32_t frame, const void* hostBuffer, uint32_t cardOffset, uint32_t byteCount);
+    // At frame x the channel's frame size (x 4 in quad, x 4 again in
+    // quad-quad frame mode); channels above 7 take the form without channel.
+    // False when the frame size cannot be read.
+    virtual bool DMAReadFrame(uint32_t frame, void* hostBuffer, uint32_t byteCount, uint32_t channel);
+    virtual bool DMAReadFrame(uint32_t frame, void* hostBuffer, uint32_t byteCount);
+    virtual bool DMAWriteFrame(uint32_t frame, const void* hostBuffer, uint32_t byteCount, uint32_t channel);
+    virtual bool DMAWriteFrame(uint32_t frame, const void* hostBuffer, uint32_t byteCount);
+    virtual bool DMAReadSegments(uint32_t frame, void* hostBuffer, uint32_t cardOffset, uint32_t bytesPerSegment,
+                                 uint32_t segmentCount, uint32_t hostPitch, uint32_t cardPitch);
+    virtual bool DMAWriteSegments(uint32_t frame, const void* hostBuffer, uint32_t cardOffset,
+                                  uint32_t bytesPerSegment, uint32_t segmentCount, uint32_t hostPitch,
+                                  uint32_t cardPitch);
+    // Peer-to-peer: the target form fills the caller's record for a peer,
+    // the transfer form hands it back to the driver.
+    virtual bool DmaP2PTargetFrame(uint32_t channel, uint32_t frame, uint32_t cardOffset,
+                                   CHANNEL_P2P_STRUCT*& inOutP2PData);
+    virtual bool DmaP2PTransferFrame(uint32_t engine, uint32_t frame, uint32_t cardOffset, uint32_t byteCount,
+                                     uint32_t segmentCount, uint32_t hostPitch, uint32_t cardPitch,
+                                     CHANNEL_P2P_STRUCT*& inOutP2PData);
+    // Offset counts from the start of the audio system's playout buffer;
+    // false for a transfer that runs past its 8 MB region.
+    virtual bool DMAReadAudio(uint32_t audioSystem, void* hostBuffer, uint32_t offset, uint32_t byteCount);
+    virtual bool DMAWriteAudio(uint32_t audioSystem, const void* hostBuffer, uint32_t offset, uint32_t byteCount);
+    // The field 1 and field 2 regions at the end of a frame (feature 20),
+    // min(region, buffer) bytes each; an empty buffer is skipped. False for
+    // offsets that do not fit the frame (field 1 below field 2, or above the
+    // frame size). On the ST 2110 models the buffers pass through the anc
+    // conversion; the write gives empty buffers 2048-byte temporaries and
+    // leaves them empty again.
+    virtual bool DMAReadAnc(uint32_t frame, QRX4ByteBuffer& field1, QRX4ByteBuffer& field2, uint32_t channel = 0);
+    virtual bool DMAWriteAnc(uint32_t frame, QRX4ByteBuffer& field1, QRX4ByteBuffer& field2, uint32_t channel = 0);
+    // At frame address + block x 256 KB; channel 0's frame size.
+    virtual bool DMAWriteFrameBlock(uint32_t frame, const void* hostBuffer, uint32_t blockIndex, uint32_t byteCount);
+    // "bflk" records; the memory stays the caller's. False when the card is
+    // closed, and for lock and unlock also for an empty buffer.
+    virtual bool DMABufferLock(const void* hostBuffer, uint32_t byteCount, bool map = false, bool rdma = false);
+    virtual bool DMABufferLock(const QRX4ByteBuffer& buffer, bool map = false, bool rdma = false);
+    virtual bool DMABufferUnlock(const void* hostBuffer, uint32_t byteCount);
+    virtual bool DMABufferUnlock(const QRX4ByteBuffer& buffer);
+    virtual bool DMABufferUnlockAll();
+    virtual bool DMAStreamControl(bool enable, bool map, uint64_t value);
+    // Zero-fills the region (or all of them) in frames first..last, without
+    // the ST 2110 conversion; stops at the first failed frame. An empty range
+    // succeeds.
+    virtual bool DMAClearAncRegion(uint16_t firstFrame, uint16_t lastFrame, QRX4AncRegion region,
+                                   uint32_t channel = 0);
+    // Where a channel's frame lies in frame memory, with the channel modes
+    // that size it. Every output is 0 or false first; false (address 0) when
+    // the frame does not lie inside the frame memory.
+    virtual bool GetDeviceFrameInfo(uint32_t frame, uint32_t channel, uint32_t& outBaseFrameBytes,
+                                    bool& outIndependent, bool& outQuadFrame, bool& outQuadQuadFrame,
+                                    bool& outQuadMode, bool& outTsiMode, uint64_t& outAddress,
+                                    uint64_t& outFrameBytes);
+    virtual bool GetDeviceFrameInfo(uint32_t frame, uint32_t channel, uint64_t& outAddress, uint64_t& outFrameBytes);
+    // The frame an address lies in (the inverse of GetDeviceFrameInfo); 0
+    // first, false for an address past the frame memory or beyond frame 65535.
+    virtual bool DeviceAddressToFrameNumber(uint64_t address, uint16_t& outFrame, uint32_t channel = 0);
+
     // --- Device information, firmware registers, mappings and RP188
     // (registers/qrx4deviceinfo.cpp); HDMI inputs and output
     // (registers/qrx4hdmicontrols.cpp); input signal detection

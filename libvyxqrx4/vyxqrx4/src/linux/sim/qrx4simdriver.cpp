@@ -147,6 +147,7 @@ bool QRX4SimDriver::Apply(const QRX4SimConfig& config, std::string& error) {
         fSubscribers.clear();
     }
     fTransfers.Reset();
+    fBufferLocks.Reset();
     for (uint32_t i = 0; i < config.cards.size(); ++i)
         fTransfers.SetMemoryBytes(i, config.cards[i].deviceId, config.cards[i].frameMemoryBytes);
     QRX4SimRegisterFile::ForgetAll();
@@ -515,6 +516,8 @@ uint32_t QRX4SimDriver::TaggedMessage(QRX4SimCard& card, uint8_t* buf, uint32_t 
     }
     if (type == FourCC("btst"))
         return QRX4SimBitstream::Message(card, buf, inLength, aux);
-    // Statistics and buffer-lock records are not on this card.
+    if (type == FourCC("bflk"))
+        return fBufferLocks.Message(card.State(), buf);
+    // Statistics records are not on this card.
     return QRX4SimStreaming::Message(card.State(), type, buf, inLength);
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "vyxqrx4/src/linux/sim/qrx4simbufferlocks.h"
 #include "vyxqrx4/src/linux/sim/qrx4simconfig.h"
 #include "vyxqrx4/src/linux/sim/qrx4simstore.h"
 #include "vyxqrx4/src/linux/sim/qrx4simtransfers.h"
@@ -64,6 +65,8 @@ public:
     QRX4SimStore& Store() { return fStore; }
     // DMA, locks, mappings and peer-to-peer requests, and the frame memory they reach.
     QRX4SimTransfers& Transfers() { return fTransfers; }
+    // "bflk" records: locked host buffers and the DMA stream switch.
+    QRX4SimBufferLocks& BufferLocks() { return fBufferLocks; }
 
     ~QRX4SimDriver();
 
@@ -86,6 +89,7 @@ private:
     mutable std::atomic<uint64_t> fPresenceQueries{0};
 
     QRX4SimTransfers fTransfers;
+    QRX4SimBufferLocks fBufferLocks;
 
     std::mutex fEventMutex;  // guards fSubscribers, fSignal, fTicker and fStopping
     std::condition_variable fEventWake;
