@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/audio/audiofixture.h"
@@ -43,6 +44,11 @@ protected:
     }
     // Byte flag n (0-7, the block's +32..+39) as the transport carries it.
     static uint8_t Flag(const QRX4SimLogEntry& e, uint32_t n) { return e.data[kParams + kFlagBytes + n]; }
+    // No channel reads or writes a frame, so only the audio buffers at the top are taken.
+    void IdleChannels() {
+        for (uint32_t ch = 0; ch < 8; ++ch)
+            ASSERT_TRUE(card->DisableChannel(ch));
+    }
 };
 
 TEST_F(AutoCirculateSetup, InitBlockPlacesEachOptionBit) {
@@ -148,6 +154,7 @@ TEST_F(AutoCirculateSetup, SearchTakesTheFirstFreeFramesOrListsTheFreeRegions) {
         const char* secondColumn;  // blocks of the first free region as the list shows them
     };
     const Case cases[] = {{"8MB", 2, "   000-"}, {"16MB", 3, "   000-"}};
+    IdleChannels();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(card->SetFrameBufferSizeCode(c.sizeCode));
@@ -182,6 +189,7 @@ TEST_F(AutoCirculateSetup, SearchTakesTheFirstFreeFramesOrListsTheFreeRegions) {
 
 TEST_F(AutoCirculateSetup, SetUpWithoutRangeUsesTheSearchResult) {
     ASSERT_TRUE(card->SetFrameBufferSizeCode(2));
+    IdleChannels();
     const std::string d = Prefix("CQRX4Card::AutoCirculateInitForOutput") + "Output Ch1";
     Mark();
     ASSERT_TRUE(card->AutoCirculateInitForOutput(0, 3));
@@ -193,6 +201,27 @@ TEST_F(AutoCirculateSetup, SetUpWithoutRangeUsesTheSearchResult) {
     EXPECT_EQ(0u, ring.startFrame);
     EXPECT_EQ(2u, ring.endFrame);
     EXPECT_TRUE(LockIsFree());
+}
+
+// A running channel's frame is in use: the search goes round it.
+TEST_F(AutoCirculateSetup, SearchSkipsTheFrameAnEnabledChannelUses) {
+    ASSERT_TRUE(card->SetFrameBufferSizeCode(2));
+    IdleChannels();
+    ASSERT_TRUE(card->SetMode(0, 0));
+    ASSERT_TRUE(card->SetOutputFrame(0, 2));
+    ASSERT_TRUE(card->EnableChannel(0));
+    auto found = [&](uint16_t count) {
+        int32_t start = -1, end = -1;
+        EXPECT_TRUE(card->FindUnallocatedFrames(count, start, end));
+        return std::make_pair(start, end);
+    };
+    EXPECT_EQ(std::make_pair(0, 1), found(2));
+    EXPECT_EQ(std::make_pair(3, 6), found(4));
+    // A capture ring's whole range is in use once it is set up.
+    ASSERT_TRUE(card->SetMode(1, 1));
+    ASSERT_TRUE(card->AutoCirculateInitForInput(1, 0, 8, 0, 1, 6, 9));
+    EXPECT_EQ(std::make_pair(10, 13), found(4));
+    EXPECT_EQ(std::make_pair(3, 5), found(3));
 }
 
 // Only frames lying wholly inside a free run count: the first frame rounds

@@ -205,8 +205,30 @@ bool CQRX4FrameMemoryAuditor::AutoCirculateGetStatus(CQRX4Card& card, uint32_t c
                                                      QRX4AutoCirculateStatusMessage& outStatus) {
     return card.AutoCirculateGetStatus(channel, outStatus);
 }
-bool CQRX4FrameMemoryAuditor::GetDeviceFrameInfo(CQRX4Card&, uint32_t, uint32_t, FrameInfo&) { return false; }
-bool CQRX4FrameMemoryAuditor::IsChannelEnabled(CQRX4Card&, uint32_t, bool&) { return false; }
-bool CQRX4FrameMemoryAuditor::GetMode(CQRX4Card&, uint32_t, uint32_t&) { return false; }
-bool CQRX4FrameMemoryAuditor::GetInputFrame(CQRX4Card&, uint32_t, uint32_t&) { return false; }
-bool CQRX4FrameMemoryAuditor::GetOutputFrame(CQRX4Card&, uint32_t, uint32_t&) { return false; }
+bool CQRX4FrameMemoryAuditor::GetDeviceFrameInfo(CQRX4Card& card, uint32_t frame, uint32_t channel,
+                                                 FrameInfo& outInfo) {
+    outInfo = FrameInfo();
+    uint64_t address = 0, frameBytes = 0;
+    if (!card.GetDeviceFrameInfo(frame, channel, outInfo.frameSize, outInfo.independent, outInfo.quad,
+                                 outInfo.quadQuad, outInfo.quadMode, outInfo.twoSI, address, frameBytes))
+        return false;
+    // The auditor's blocks are 32-bit addresses; the card refuses anything
+    // past its frame memory, which fits them.
+    if (address > 0xFFFFFFFFu || frameBytes > 0xFFFFFFFFu - address)
+        return false;
+    outInfo.address = uint32_t(address);
+    outInfo.size = uint32_t(frameBytes);
+    return true;
+}
+bool CQRX4FrameMemoryAuditor::IsChannelEnabled(CQRX4Card& card, uint32_t channel, bool& outEnabled) {
+    return card.IsChannelEnabled(channel, outEnabled);
+}
+bool CQRX4FrameMemoryAuditor::GetMode(CQRX4Card& card, uint32_t channel, uint32_t& outMode) {
+    return card.GetMode(channel, outMode);
+}
+bool CQRX4FrameMemoryAuditor::GetInputFrame(CQRX4Card& card, uint32_t channel, uint32_t& outFrame) {
+    return card.GetInputFrame(channel, outFrame);
+}
+bool CQRX4FrameMemoryAuditor::GetOutputFrame(CQRX4Card& card, uint32_t channel, uint32_t& outFrame) {
+    return card.GetOutputFrame(channel, outFrame);
+}

@@ -60,8 +60,7 @@ protected:
     void MarkChannels(CQRX4Card& card);
 
     // The card's audio, streaming and frame-store answers the assessment
-    // reads: the audio and AutoCirculate ones are the card's own; the others
-    // answer "nothing known" until the card carries those operations.
+    // reads (tests replace them).
     virtual uint32_t ActiveMemorySize(QRX4DeviceID deviceID);
     virtual bool GetAudioMemoryOffset(CQRX4Card& card, uint32_t offset, uint32_t& outAddress, uint32_t audioSystem,
                                       bool capture);
