@@ -10,6 +10,7 @@
 #include "vyxbase/vyxdebug.h"
 #include "vyxqrx4/src/audio/qrx4aclog.h"
 #include "vyxqrx4/src/driver/records/qrx4autocirculatetransfermessage.h"
+#include "vyxqrx4/src/registers/qrx4ancblocks.h"
 #include "vyxqrx4/src/vocab/qrx4channelutils.h"
 
 namespace {
@@ -27,8 +28,6 @@ const uint32_t kCaptureAncBytes = 2048;
 
 enum Severity { kError = 3, kWarning = 4, kDebug = 7 };
 
-// Models whose field buffers hold a monitor copy below each main region.
-bool HasMonitorRegions(QRX4DeviceID id) { return id == 0x10710851 || id == 0x10710852; }
 
 std::string Hex8(uint32_t value) {
     char text[16];
@@ -92,7 +91,7 @@ bool CQRX4Card::AutoCirculateTransfer(uint32_t inChannel, QRX4AutoCirculateTrans
             sizes[0] = f1 > f2 ? f1 - f2 : f2 - f1;
             sizes[1] = f2;
         }
-        if (HasMonitorRegions(GetDeviceID())) {
+        if (QRX4AncBlocks::HasMonitorRegions(GetDeviceID())) {
             uint32_t f1Mon = 0, f2Mon = 0;
             // All four are read, so the warning shows the layout as it stands.
             const bool f1MonRead = GetAncRegionOffsetFromBottom(f1Mon, QRX4_AncRgn_MonField1);

@@ -16,6 +16,7 @@
 #include "vyxqrx4/src/driver/qrx4bytebuffer.h"
 #include "vyxqrx4/src/driver/records/qrx4autocirculatetransfermessage.h"
 #include "vyxqrx4/src/driver/records/qrx4framestampmessage.h"
+#include "vyxqrx4/src/registers/qrx4ancblocks.h"
 #include "vyxqrx4/src/vocab/qrx4channelutils.h"
 #include "vyxqrx4/src/vocab/qrx4rp188.h"
 #include "vyxqrx4/src/vocab/qrx4smptelinenumber.h"
@@ -251,7 +252,6 @@ bool HasTimecodePackets(const VYXAncillaryList& list) {
 
 const char kTimecodesGiven[] = "ATC and/or VITC packet(s) already provided, won't insert any here";
 
-bool HasMonitorRegions(QRX4DeviceID id) { return id == 0x10710851 || id == 0x10710852; }
 
 // Where the field buffers of a two-region device hold their parts: each
 // buffer is its main part followed by its monitor part.
@@ -285,7 +285,7 @@ FieldParts LayFieldParts(CQRX4Card& card, const QRX4ByteBuffer& field1, const QR
 
 bool CQRX4Card::S2110DeviceAncToXferBuffers(uint32_t channel, QRX4AutoCirculateTransferMessage& message) {
     const ConversionLog log(this, VYX_DebugUnit_Anc2110Xmit, "CQRX4Card::S2110DeviceAncToXferBuffers");
-    const bool twoRegions = HasMonitorRegions(GetDeviceID());
+    const bool twoRegions = QRX4AncBlocks::HasMonitorRegions(GetDeviceID());
     uint32_t mode = 0;
     const uint32_t spigot = GetEveryFrameTaskMode(mode) && mode == 1 ? 2 : channel;
     ChannelVideo video;

@@ -3,20 +3,15 @@
 
 #include "vyxbase/vyxdebug.h"
 #include "vyxqrx4/src/card/qrx4card.h"
+#include "vyxqrx4/src/registers/qrx4ancblocks.h"
 #include "vyxqrx4/src/registers/qrx4registerlog.h"
 #include "vyxqrx4/src/vocab/qrx4channelutils.h"
 
-namespace {
-
-const uint32_t kVRegMonAncField1Offset = 10389;
-const uint32_t kVRegMonAncField2Offset = 10390;
-const uint32_t kVRegAncField1Offset = 10392;
-const uint32_t kVRegAncField2Offset = 10393;
-
-// The two-monitor-region models keep monitor copies below the main regions.
-bool HasMonitorRegions(QRX4DeviceID id) { return id == 0x10710851 || id == 0x10710852; }
-
-}  // namespace
+using QRX4AncBlocks::HasMonitorRegions;
+using QRX4AncBlocks::kVRegAncField1Offset;
+using QRX4AncBlocks::kVRegAncField2Offset;
+using QRX4AncBlocks::kVRegMonAncField1Offset;
+using QRX4AncBlocks::kVRegMonAncField2Offset;
 
 bool CQRX4Card::GetAncRegionOffsetFromBottom(uint32_t& outOffsetFromBottom, QRX4AncRegion region) {
     outOffsetFromBottom = 0;

@@ -7,6 +7,7 @@
 #include "vyxqrx4/src/devices/qrx4devicefeatures.h"
 #include "vyxqrx4/src/driver/qrx4bytebuffer.h"
 #include "vyxqrx4/src/driver/records/qrx4bufferlockmessage.h"
+#include "vyxqrx4/src/registers/qrx4ancblocks.h"
 #include "vyxqrx4/src/registers/qrx4registertables.h"
 #include "vyxqrx4/src/vocab/qrx4channelutils.h"
 
@@ -25,8 +26,8 @@ const uint32_t kFeatureQuadFrameSizing = 55;
 const uint32_t kFeatureST2110 = 81;
 const uint32_t kFeatureMemorySize = 2000;
 
-const uint32_t kVRegAncField1Offset = 10392;
-const uint32_t kVRegAncField2Offset = 10393;
+using QRX4AncBlocks::kVRegAncField1Offset;
+using QRX4AncBlocks::kVRegAncField2Offset;
 
 const uint32_t kBaseSizeMask = 0x300000;
 const uint32_t kBaseSizeShift = 20;
