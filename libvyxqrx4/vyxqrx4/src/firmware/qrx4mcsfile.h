@@ -29,7 +29,7 @@ struct QRX4HexRecordInfo {
 // as zeros. Not locked: one thread at a time.
 class CQRX4MCSfile {
 public:
-    static const uint32_t kMaxLines = 2000000;
+    static constexpr uint32_t kMaxLines = 2000000;
 
     CQRX4MCSfile();
     virtual ~CQRX4MCSfile();
