@@ -1,9 +1,8 @@
 #include "tests/st2110/sdpfuzzinput.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
+#include "tests/base/fuzzcheck.h"
 #include "vyxqrx4/src/st2110/qrx4sdprate.h"
 #include "vyxqrx4/src/st2110/qrx4st2110errors.h"
 #include "vyxqrx4/src/st2110/qrx4st2110settings.h"
@@ -16,19 +15,7 @@ enum Parser { kAnc, kAudio, kVideo, k4K };
 
 const uint32_t kSource = 0x02, kDest = 0x04, kPort = 0x10, kPayload = 0x20;
 
-void Check(bool ok, const char* what, const std::string& sdp) {
-    if (ok)
-        return;
-    // Line feeds kept, every other byte outside printable ASCII escaped.
-    std::string shown;
-    for (unsigned char c : sdp) {
-        char hex[8];
-        std::snprintf(hex, sizeof hex, c == '\n' || (c >= 0x20 && c < 0x7F) ? "%c" : "\\x%02X", c);
-        shown += hex;
-    }
-    std::fprintf(stderr, "receive SDP fuzz: %s in:\n%s\n", what, shown.c_str());
-    std::abort();
-}
+void Check(bool ok, const char* what, const std::string& input) { FuzzCheck(ok, "receive SDP fuzz", what, input); }
 
 // Two records that differ in every field, with card bits no parse sets.
 QRX4ReceiveStreamSettings Filled(int which) {
