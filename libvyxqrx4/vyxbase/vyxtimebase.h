@@ -45,7 +45,7 @@ public:
 private:
     int64_t mRate;
     int64_t mScale;
-    int64_t mAudioSampleRate;
+    [[maybe_unused]] int64_t mAudioSampleRate;  // kept in the record, never read
     int64_t mCounterFrequency;
 };
 

@@ -48,9 +48,6 @@ const char* const kStatements[kStatementCount] = {
     "SELECT name, value FROM persistence WHERE name LIKE ?1 AND dev_name=?2",
 };
 
-const int32_t kAttempts = 6;
-const int32_t kDelayUs = 2500;
-
 // Stored doubles use "." whatever the process locale: read them back in the C locale.
 double cLocaleAtof(const std::string& text)
 {

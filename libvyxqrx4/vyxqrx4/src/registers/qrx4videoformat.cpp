@@ -539,8 +539,11 @@ bool CQRX4Card::GetSDIOutputStandard(uint32_t output, QRX4Standard& outStandard)
     if (!ReadRegister(kQRX4SDIOutputControlRegs[output], raw, 0x7, 0))
         return false;
     bool mode2K = false, g6 = false, g12 = false;
-    const bool ok = GetSDIOut2Kx1080Mode(output, mode2K) & GetSDIOut6GEnable(output, g6) &
-                    GetSDIOut12GEnable(output, g12);
+    // All three are read whatever the first ones give.
+    const bool got2K = GetSDIOut2Kx1080Mode(output, mode2K);
+    const bool got6G = GetSDIOut6GEnable(output, g6);
+    const bool got12G = GetSDIOut12GEnable(output, g12);
+    const bool ok = got2K && got6G && got12G;
     const bool quad = g6 || g12;
     uint32_t standard = raw;
     if (raw == QRX4_STANDARD_1080)

@@ -6,7 +6,6 @@
 
 namespace {
 
-const uint32_t kRegIpFeatures = 0x40020;
 const uint32_t kFeatureMailbox = 0x4;
 const uint32_t kRegLinkState = 0x4001A;
 const uint32_t kRegStreamStatus = 0x4001D;

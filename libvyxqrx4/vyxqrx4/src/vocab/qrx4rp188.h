@@ -70,7 +70,7 @@ private:
     uint32_t fMinutes = 0;
     uint32_t fHours = 0;
     QRX4RP188Value fRegs;
-    uint32_t fSpareWord = 0;
+    [[maybe_unused]] uint32_t fSpareWord = 0;  // kept in the record, never read
     void* fBuffer = nullptr;  // owned, C heap
 };
 

@@ -11,7 +11,6 @@ namespace QRX4SimFlash {
 namespace {
 
 const uint32_t kErrorGenFailure = 31;
-const uint32_t kRegBoardID = 50;
 const uint32_t kRegControl = 58, kRegAddress = 59, kRegDataIn = 60, kRegDataOut = 61;
 const uint32_t kAxiControl = 0xC0018, kAxiStatus = 0xC0019, kAxiTransmit = 0xC001A, kAxiReceive = 0xC001B,
                kAxiSelect = 0xC001C;
