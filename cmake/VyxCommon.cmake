@@ -145,6 +145,23 @@ function(vyx_add_fuzz_target name)
   set_property(GLOBAL APPEND PROPERTY VYX_FUZZ_TARGETS "${name} ${_f_CORPUS}")
 endfunction()
 
+# A fuzz feed shared by a libFuzzer target and a bounded gtest of its label:
+#   vyx_add_fuzz_feed(<name> TESTS <test executable> TEST <its .cpp> FEED <feed .cpp>
+#                     [SOURCES <more files of the target>] LIBS <targets> [INSTRUMENT <libraries>])
+# The target's entry is fuzz/<name>.cpp and its seeds fuzz/corpus/<name>/ in the
+# feed's folder; the gtest gets the seed folder as FUZZ_CORPUS_DIR and is built
+# in every build.
+function(vyx_add_fuzz_feed name)
+  cmake_parse_arguments(_f "" "TESTS;TEST;FEED" "SOURCES;LIBS;INSTRUMENT" ${ARGN})
+  get_filename_component(dir ${_f_FEED} DIRECTORY)
+  set(corpus ${dir}/fuzz/corpus/${name})
+  set(shared ${_f_FEED} ${PROJECT_SOURCE_DIR}/tests/base/fuzzcheck.cpp)
+  vyx_add_fuzz_target(${name} SOURCES ${dir}/fuzz/${name}.cpp ${shared} ${_f_SOURCES}
+    LIBS ${_f_LIBS} INSTRUMENT ${_f_INSTRUMENT} CORPUS ${corpus})
+  target_sources(${_f_TESTS} PRIVATE ${_f_TEST} ${shared} ${PROJECT_SOURCE_DIR}/tests/base/fuzzseeds.cpp)
+  set_source_files_properties(${_f_TEST} PROPERTIES COMPILE_DEFINITIONS FUZZ_CORPUS_DIR="${corpus}")
+endfunction()
+
 # build/fuzz-targets.txt: "<target> <seed folder>" a line, read by scripts/fuzz.sh.
 function(vyx_write_fuzz_list)
   if(NOT VYX_FUZZING)

@@ -1,8 +1,7 @@
-# The bitfile header and Intel-HEX readers under libFuzzer (clang ASan builds only).
-vyx_add_fuzz_target(flash_fuzz
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/../fuzz/flash_fuzz.cpp
-          ${CMAKE_CURRENT_LIST_DIR}/../flashfuzzinput.cpp
-          ${CMAKE_CURRENT_LIST_DIR}/../bitspec.cpp
-  LIBS vyxqrx4
-  INSTRUMENT vyxqrx4
-  CORPUS ${CMAKE_CURRENT_LIST_DIR}/../fuzz/corpus/flash_fuzz)
+# The bitfile header and Intel-HEX readers: a libFuzzer target (clang ASan builds)
+# and the same checks on its seeds and variants of them in every build.
+vyx_add_fuzz_feed(flash_fuzz TESTS flash_tests
+  TEST ${CMAKE_CURRENT_LIST_DIR}/../flashfuzz_test.cpp
+  FEED ${CMAKE_CURRENT_LIST_DIR}/../flashfuzzinput.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/../bitspec.cpp
+  LIBS vyxqrx4 INSTRUMENT vyxqrx4)

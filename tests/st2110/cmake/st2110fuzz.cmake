@@ -1,8 +1,6 @@
-# The receive SDP parsers under libFuzzer (clang ASan builds only).
-vyx_add_fuzz_target(st2110sdp_fuzz
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/../fuzz/st2110sdp_fuzz.cpp
-          ${CMAKE_CURRENT_LIST_DIR}/../sdpfuzzinput.cpp
-          ${PROJECT_SOURCE_DIR}/tests/base/fuzzcheck.cpp
-  LIBS vyxqrx4
-  INSTRUMENT vyxqrx4
-  CORPUS ${CMAKE_CURRENT_LIST_DIR}/../fuzz/corpus/st2110sdp_fuzz)
+# The receive SDP parsers: a libFuzzer target (clang ASan builds)
+# and the same checks on its seeds and variants of them in every build.
+vyx_add_fuzz_feed(st2110sdp_fuzz TESTS st2110_tests
+  TEST ${CMAKE_CURRENT_LIST_DIR}/../sdpfuzz_test.cpp
+  FEED ${CMAKE_CURRENT_LIST_DIR}/../sdpfuzzinput.cpp
+  LIBS vyxqrx4 INSTRUMENT vyxqrx4)
