@@ -1,5 +1,6 @@
 #include "httpd/httpdchunkedreceiver.h"
 
+#include "httpd/httpdreadexactly.h"
 #include "httpd/httpdtcpsocket.h"
 
 HttpdChunkedReceiver::HttpdChunkedReceiver(HttpdTcpSocket* socket) : socket_(socket) {}
@@ -81,16 +82,7 @@ HttpdResult HttpdChunkedReceiver::read(void* buffer, size_t* length, int timeout
 
 HttpdResult HttpdChunkedReceiver::readExactly(void* buffer, size_t length, int timeoutSeconds)
 {
-    char* p = static_cast<char*>(buffer);
-    while (length > 0) {
-        size_t n = length;
-        HttpdResult r = read(p, &n, timeoutSeconds);
-        if (r != kHttpdOk)
-            return r;
-        p += n;
-        length -= n;
-    }
-    return kHttpdOk;
+    return httpdReadExactly(this, buffer, length, timeoutSeconds);
 }
 
 bool HttpdChunkedReceiver::more(int timeoutSeconds)

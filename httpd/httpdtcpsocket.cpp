@@ -14,6 +14,7 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include "httpd/httpdreadexactly.h"
 #include "httpd/httpdtext.h"
 
 namespace {
@@ -44,6 +45,16 @@ constexpr int kListenBacklog = 128;
 // this long is gone or hostile, and must not keep its worker for ever.
 constexpr uint32_t kWriteStallMs = 160000;
 std::atomic<uint32_t> gWriteStallMs{kWriteStallMs};
+
+sockaddr_in ipv4Address(uint32_t networkOrderAddress, uint16_t port)
+{
+    sockaddr_in sa;
+    std::memset(&sa, 0, sizeof sa);
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(port);
+    sa.sin_addr.s_addr = networkOrderAddress;
+    return sa;
+}
 
 bool readable(const pollfd& p)
 {
@@ -86,11 +97,7 @@ bool HttpdTcpSocket::listen(uint16_t port, const char* const* options)
     int on = 1;
     if (setsockopt(socket_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0)
         return false;
-    sockaddr_in sa;
-    std::memset(&sa, 0, sizeof sa);
-    sa.sin_family = AF_INET;
-    sa.sin_port = htons(port);
-    sa.sin_addr.s_addr = address;
+    sockaddr_in sa = ipv4Address(address, port);
     if (::bind(socket_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0)
         return false;
     // Linux drops the handshake's last ACK when the accept queue is full and
@@ -149,11 +156,7 @@ bool HttpdTcpSocket::connect(uint32_t networkOrderAddress, uint16_t port)
     socket_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (socket_ < 0)
         return false;
-    sockaddr_in sa;
-    std::memset(&sa, 0, sizeof sa);
-    sa.sin_family = AF_INET;
-    sa.sin_port = htons(port);
-    sa.sin_addr.s_addr = networkOrderAddress;
+    sockaddr_in sa = ipv4Address(networkOrderAddress, port);
     int r;
     do {
         r = ::connect(socket_, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
@@ -196,13 +199,23 @@ HttpdResult HttpdTcpSocket::disableEvents()
     return socket_ >= 0 ? kHttpdOk : kHttpdIoError;
 }
 
-HttpdResult HttpdTcpSocket::refillForLine(int64_t deadlineMs)
+// What ends a receive's wait besides data, and with which result; the line
+// and body reads differ only here.
+struct HttpdTcpSocket::ReceiveWait {
+    int64_t deadlineMs;        // one budget for every wait; kEachWait: waitMs each time
+    int waitMs;                // with kEachWait; -1 waits without limit
+    int eventFd;               // readable: kHttpdTimeout (-1: none)
+    HttpdResult onStop;        // the stop event
+    HttpdResult onFailedWait;  // poll itself failed
+    static constexpr int64_t kEachWait = -1;
+};
+
+HttpdResult HttpdTcpSocket::receive(void* buffer, size_t* length, const ReceiveWait& wait)
 {
     for (;;) {
-        ssize_t n = ::recv(socket_, input_, sizeof input_, MSG_DONTWAIT);
+        ssize_t n = ::recv(socket_, buffer, *length, MSG_DONTWAIT);
         if (n > 0) {
-            inputStart_ = 0;
-            inputEnd_ = static_cast<size_t>(n);
+            *length = static_cast<size_t>(n);
             return kHttpdOk;
         }
         if (n == 0)
@@ -214,20 +227,37 @@ HttpdResult HttpdTcpSocket::refillForLine(int64_t deadlineMs)
         // The peer may wait for what we hold (an interim answer) before it sends.
         if (flushHeld() != kHttpdOk)
             return kHttpdIoError;
-        for (;;) {
-            int64_t remaining = deadlineMs - nowMs();
-            if (remaining <= 0)
-                return kHttpdTimeout;
-            pollfd set[3] = {{socket_, POLLIN, 0}, {kickEvent_, POLLIN, 0}, {stopEvent_, POLLIN, 0}};
-            int r = ::poll(set, stopEvent_ >= 0 ? 3 : 2, static_cast<int>(remaining));
-            if (r < 0 && errno == EINTR)
-                continue;
-            if (r <= 0)
-                return kHttpdTimeout;
-            if (readable(set[1]) || (stopEvent_ >= 0 && readable(set[2])))
-                return kHttpdTimeout;
-            break;
+        pollfd set[3];
+        nfds_t count = 0;
+        set[count++] = {socket_, POLLIN, 0};
+        int stopIndex = -1, eventIndex = -1;
+        if (stopEvent_ >= 0) {
+            stopIndex = static_cast<int>(count);
+            set[count++] = {stopEvent_, POLLIN, 0};
         }
+        if (wait.eventFd >= 0) {
+            eventIndex = static_cast<int>(count);
+            set[count++] = {wait.eventFd, POLLIN, 0};
+        }
+        int r;
+        do {
+            int waitMs = wait.waitMs;
+            if (wait.deadlineMs != ReceiveWait::kEachWait) {
+                int64_t remaining = wait.deadlineMs - nowMs();
+                if (remaining <= 0)
+                    return kHttpdTimeout;
+                waitMs = static_cast<int>(remaining);
+            }
+            r = ::poll(set, count, waitMs);
+        } while (r < 0 && errno == EINTR);
+        if (r < 0)
+            return wait.onFailedWait;
+        if (r == 0)
+            return kHttpdTimeout;
+        if (stopIndex >= 0 && readable(set[stopIndex]))
+            return wait.onStop;
+        if (eventIndex >= 0 && readable(set[eventIndex]))
+            return kHttpdTimeout;
     }
 }
 
@@ -245,11 +275,16 @@ bool HttpdTcpSocket::readLine(char* buffer, size_t size, uint32_t timeoutMs)
         if (abort_)
             return false;
         if (inputStart_ == inputEnd_) {
-            HttpdResult r = refillForLine(deadline);
+            // The kick is part of this wait; a stop or a failed wait ends the
+            // line like its time-out.
+            size_t n = sizeof input_;
+            HttpdResult r = receive(input_, &n, {deadline, -1, kickEvent_, kHttpdTimeout, kHttpdTimeout});
             if (r == kHttpdIoError)
                 break;  // peer closed or failed: the line ends with what arrived
             if (r != kHttpdOk)
                 return false;
+            inputStart_ = 0;
+            inputEnd_ = n;
         }
         // Whole runs up to the LF: the bytes after it stay for the next reader.
         size_t room = size - 1 - stored;
@@ -282,60 +317,14 @@ HttpdResult HttpdTcpSocket::read(void* buffer, size_t* length, int timeoutSecond
         inputStart_ += *length;
         return kHttpdOk;
     }
-    for (;;) {
-        ssize_t n = ::recv(socket_, buffer, *length, MSG_DONTWAIT);
-        if (n > 0) {
-            *length = static_cast<size_t>(n);
-            return kHttpdOk;
-        }
-        if (n == 0)
-            return kHttpdIoError;
-        if (errno == EINTR)
-            continue;
-        if (!wouldBlock(errno))
-            return kHttpdIoError;
-        if (flushHeld() != kHttpdOk)
-            return kHttpdIoError;
-        // The time-out restarts with every wait; the kick is not part of it.
-        pollfd set[3];
-        nfds_t count = 0;
-        set[count++] = {socket_, POLLIN, 0};
-        int stopIndex = -1, extraIndex = -1;
-        if (stopEvent_ >= 0) {
-            stopIndex = static_cast<int>(count);
-            set[count++] = {stopEvent_, POLLIN, 0};
-        }
-        if (extraFd >= 0) {
-            extraIndex = static_cast<int>(count);
-            set[count++] = {extraFd, POLLIN, 0};
-        }
-        int r;
-        do {
-            r = ::poll(set, count, timeoutSeconds < 0 ? -1 : timeoutSeconds * 1000);
-        } while (r < 0 && errno == EINTR);
-        if (r < 0)
-            return kHttpdIoError;
-        if (r == 0)
-            return kHttpdTimeout;
-        if (stopIndex >= 0 && readable(set[stopIndex]))
-            return kHttpdStopped;
-        if (extraIndex >= 0 && readable(set[extraIndex]))
-            return kHttpdTimeout;
-    }
+    // The time-out restarts with every wait; the kick is not part of it.
+    const int waitMs = timeoutSeconds < 0 ? -1 : timeoutSeconds * 1000;
+    return receive(buffer, length, {ReceiveWait::kEachWait, waitMs, extraFd, kHttpdStopped, kHttpdIoError});
 }
 
 HttpdResult HttpdTcpSocket::readExactly(void* buffer, size_t count, int timeoutSeconds)
 {
-    char* p = static_cast<char*>(buffer);
-    while (count > 0) {
-        size_t length = count;
-        HttpdResult r = read(p, &length, timeoutSeconds);
-        if (r != kHttpdOk)
-            return r;
-        p += length;
-        count -= length;
-    }
-    return kHttpdOk;
+    return httpdReadExactly(this, buffer, count, timeoutSeconds);
 }
 
 HttpdResult HttpdTcpSocket::sendAll(iovec* parts, int count)

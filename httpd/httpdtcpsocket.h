@@ -86,10 +86,12 @@ public:
 private:
     HttpdResult sendAll(iovec* parts, int count);
     HttpdResult flushHeld();
-    // Refills the input from the peer, waiting until `deadlineMs` with the
-    // kick event in the set: 0 data, 5 peer closed or error, 3 time-out,
-    // kick, stop or failed wait.
-    HttpdResult refillForLine(int64_t deadlineMs);
+    struct ReceiveWait;
+    // One receive of at most *length bytes (*length set), waiting for
+    // readiness together with the stop event and `wait.eventFd`: 0 data,
+    // 5 peer closed, error or a failed flush of what is held; 3 time-out or
+    // the event; the stop and a failed wait as `wait` says.
+    HttpdResult receive(void* buffer, size_t* length, const ReceiveWait& wait);
 
     int socket_ = -1;
     int stopEvent_ = -1;

@@ -43,7 +43,7 @@ void TcpClient::DomReader::rootReady(std::unique_ptr<libember::dom::Node> root)
         client->handleRoot(*collection);
 }
 
-TcpClient::TcpClient(QTcpSocket* tcpSocket, Nmos* nodeController)
+TcpClient::TcpClient(QTcpSocket* tcpSocket, EmberNodeView* nodeController)
     : socket(tcpSocket), reader(this), node(nodeController)
 {
     connect(socket, &QTcpSocket::disconnected, this, &TcpClient::onDisconnect);

@@ -12,7 +12,7 @@
 #include "ember/s101decoder.h"
 #include "libember/asyncdomreader.h"
 
-class Nmos;
+class EmberNodeView;
 class QTcpSocket;
 
 namespace libember {
@@ -30,7 +30,7 @@ class TcpClient : public QObject {
 public:
     // The socket is used, not owned by the call (it belongs to the listening
     // server); the client releases it when it is destroyed. `node` is not owned.
-    TcpClient(QTcpSocket* socket, Nmos* node);
+    TcpClient(QTcpSocket* socket, EmberNodeView* node);
     ~TcpClient() override;
 
     // One S101 message (slot, type, command, version, ...).
@@ -90,7 +90,7 @@ private:
 
     QPointer<QTcpSocket> socket;
     DomReader reader;
-    Nmos* node;
+    EmberNodeView* node;
     S101Decoder decoder;
     bool qualifiedReply = false;
     uint64_t messageBytes = 0;

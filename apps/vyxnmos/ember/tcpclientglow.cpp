@@ -4,9 +4,8 @@
 // are unique in the tree.
 #include "ember/tcpclient.h"
 
+#include "ember/embernodeview.h"
 #include "libember/glowelements.h"
-#include "nmos/hwinterface.h"
-#include "nmos/nmos.h"
 
 using namespace libember;
 using namespace libember::glow;
@@ -150,7 +149,7 @@ void TcpClient::replyDirectory(const GlowCommand& command, int64_t number)
     switch (number) {
     case kDevice: {
         QString softwareVersion, serialNumber, hardwareName, deviceName;
-        node->getHwInterface()->getDeviceInfo(softwareVersion, serialNumber, hardwareName, deviceName);
+        node->getDeviceInfo(softwareVersion, serialNumber, hardwareName, deviceName);
         sendListing({kDevice},
                     {parameterEntry(kHardwareName, "Hardware Name", ParameterAccess::Read, hardwareName),
                      parameterEntry(kSoftwareVersion, "Software Version", ParameterAccess::Read, softwareVersion),

@@ -6,7 +6,7 @@
 #include "applog/applog.h"
 #include "ember/tcpclient.h"
 
-TcpServer::TcpServer(QObject* parent, Nmos* nodeController, quint16 port, const QHostAddress& address)
+TcpServer::TcpServer(QObject* parent, EmberNodeView* nodeController, quint16 port, const QHostAddress& address)
     : QTcpServer(parent), node(nodeController)
 {
     connect(this, &QTcpServer::newConnection, this, &TcpServer::acceptClient);

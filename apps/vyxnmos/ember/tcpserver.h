@@ -4,7 +4,7 @@
 #include <QList>
 #include <QTcpServer>
 
-class Nmos;
+class EmberNodeView;
 class TcpClient;
 
 // The Ember+ listener: one TcpClient per accepted consumer connection, all on
@@ -16,7 +16,7 @@ public:
 
     // Listens at once; a failed listen is logged and leaves a server that
     // accepts nothing. `node` is not owned and must outlive the server.
-    TcpServer(QObject* parent, Nmos* node, quint16 port = kEmberPort,
+    TcpServer(QObject* parent, EmberNodeView* node, quint16 port = kEmberPort,
               const QHostAddress& address = QHostAddress(QHostAddress::Any));
     // Destroys every client first, closing their sockets.
     ~TcpServer() override;
@@ -30,5 +30,5 @@ public slots:
 private:
     // In order of acceptance; owned.
     QList<TcpClient*> clients;
-    Nmos* node;
+    EmberNodeView* node;
 };

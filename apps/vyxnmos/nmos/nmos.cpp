@@ -630,6 +630,12 @@ bool Nmos::isVideo(const QString& id) const
     return r && r->isVideo();
 }
 
+void Nmos::getDeviceInfo(QString& softwareVersion, QString& serialNumber, QString& hardwareName,
+                         QString& deviceName) const
+{
+    hw->getDeviceInfo(softwareVersion, serialNumber, hardwareName, deviceName);
+}
+
 bool Nmos::isAudio(const QString& id) const
 {
     ReadGuard guard(this);

@@ -9,6 +9,8 @@
 #include <mutex>
 #include <shared_mutex>
 
+#include "ember/embernodeview.h"
+
 enum class ResourceType : int32_t;
 class DnsQuery;
 class HWInterface;
@@ -33,8 +35,9 @@ struct RegistryEntry {
 // The node controller: the resource model, the staged and active IS-05
 // transports and the HTTP API. Lives on the GUI thread; HTTP workers read its
 // state through the read operations below (under the state lock) and send
-// every change through the web server's blocking queued signals.
-class Nmos : public QObject {
+// every change through the web server's blocking queued signals. The Ember+
+// provider it starts sees it as an EmberNodeView.
+class Nmos : public QObject, public EmberNodeView {
     Q_OBJECT
 public:
     Nmos(QObject* parent, HWInterface* hw, Mdns* mdns);
@@ -79,7 +82,7 @@ public:
     // 200, 202 (scheduled activation pending) or 404 (rejected; reply "").
     int applyStagedTransport(const QString& id, const QString& body, QString* reply);
     void activate(const QString& id, QString* reply = nullptr);
-    void setReceiverSdp(const QString& id, const QString& sdp);
+    void setReceiverSdp(const QString& id, const QString& sdp) override;
 
     // ---- reads (any thread); "" / false / -1 for an unknown id; the JSON
     // texts rendered afresh ----
@@ -87,20 +90,23 @@ public:
     QStringList getDeviceIds() const;
     QStringList getSourceIds() const;
     QStringList getFlowIds() const;
-    QStringList getSenderIds() const;
-    QStringList getReceiverIds() const;
+    QStringList getSenderIds() const override;
+    QStringList getReceiverIds() const override;
     QString getResourceJson(const QString& id, int version) const;
     // "[a,b]" of the JSON of `ids` (unknown ones skipped), read in one go.
     QString getResourceListJson(const QStringList& ids, int version) const;
     QString getConstraints(const QString& id) const;
     QString getStagedTransport(const QString& id) const;
     QString getActiveTransport(const QString& id) const;
-    QString getTransportFile(const QString& id) const;
+    QString getTransportFile(const QString& id) const override;
     int getResourceIndex(const QString& id) const;
     bool isSender(const QString& id) const;
-    bool isVideo(const QString& id) const;
+    bool isVideo(const QString& id) const override;
     bool isAudio(const QString& id) const;
     HWInterface* getHwInterface() const { return hw; }
+    // The card's identity, from the hardware interface.
+    void getDeviceInfo(QString& softwareVersion, QString& serialNumber, QString& hardwareName,
+                       QString& deviceName) const override;
 
     // ---- the HTTP handlers' reads (any thread): the same JSON as UTF-8, from
     // the renderings kept until the next change ----

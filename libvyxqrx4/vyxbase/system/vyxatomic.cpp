@@ -13,6 +13,11 @@ int32_t VYXAtomic::Decrement(int32_t* target)
     return __atomic_sub_fetch(target, 1, __ATOMIC_SEQ_CST);
 }
 
+int32_t VYXAtomic::Load(const int32_t* target)
+{
+    return __atomic_load_n(target, __ATOMIC_SEQ_CST);
+}
+
 int64_t VYXAtomic::Increment64(int64_t* target)
 {
     return __atomic_add_fetch(target, 1, __ATOMIC_SEQ_CST);

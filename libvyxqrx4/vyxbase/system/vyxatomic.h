@@ -11,6 +11,7 @@ public:
     static int32_t Increment(int32_t* target);
     static int32_t Decrement(int32_t* target);
     static int64_t Increment64(int64_t* target);
+    static int32_t Load(const int32_t* target);
     // Returns the old value.
     static int64_t Exchange(int64_t* target, int64_t value);
 };

@@ -1,2 +1,3 @@
-# The Ember+ provider the node controller starts by its switch.
-target_link_libraries(nmos PRIVATE ember)
+# The Ember+ provider the node controller starts by its switch; the node
+# controller is its EmberNodeView.
+target_link_libraries(nmos PUBLIC ember)

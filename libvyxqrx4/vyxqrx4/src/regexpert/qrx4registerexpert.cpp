@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "vyxbase/system/vyxatomic.h"
+#include "vyxbase/system/vyxsharedinstance.h"
 #include "vyxbase/vyxdebug.h"
 #include "vyxbase/vyxstringutils.h"
 #include "vyxqrx4/src/regexpert/qrx4registerexperttables.h"
@@ -26,71 +27,26 @@ std::string ComposedName(uint32_t reg) {
 }
 
 void ReportLifetime(const RegisterExpert* expert, const char* method, int32_t extant, int32_t total) {
-    char prefix[40];
-    std::snprintf(prefix, sizeof prefix, "0x%016llx::", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(expert)));
-    std::ostringstream os;
-    os << prefix << method << ": " << extant << " extant, " << total << " total";
-    VYXDebug::Report(VYX_DebugUnit_Enumeration, VYX_DebugSeverity_Notice, __FILE__, __LINE__, os.str());
+    VYXDebug::ReportFormatted(VYX_DebugUnit_Enumeration, VYX_DebugSeverity_Notice, __FILE__, __LINE__,
+                              "0x%016llx::%s: %d extant, %d total",
+                              static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(expert)), method, extant, total);
 }
 
-// The shared instance and the references to it: the process's own (count 1
-// from static start-up) plus one per running query.
-struct ExpertHolder {
-    int32_t count;
-    RegisterExpert* instance;
-};
-
-// Guards sHolder and serialises every query and the one construction;
+// The shared registry. Its lock also serialises every query; it is
 // recursive, since a decoder running inside a query may call a query again.
-VYXLock sGlobalLock;
-ExpertHolder* sHolder = new ExpertHolder{1, nullptr};
+VYXSharedInstance<RegisterExpert> sShared;
 
-// The release rule, for a query's reference and for the process's own.
-void Release(ExpertHolder*& holder) {
-    if (!holder || holder->count == 0)
-        return;
-    if (VYXAtomic::Decrement(&holder->count) != 0)
-        return;
-    delete holder->instance;
-    holder->instance = nullptr;
-    delete holder;
-    holder = nullptr;
-}
-
-// Gives back the process's reference at exit, destroying the registry.
-struct ProcessReference {
-    ~ProcessReference() {
-        VYXAutoLock lock(&sGlobalLock);
-        Release(sHolder);
-    }
-} sProcessReference;
-
-// One query's hold: the global lock for its whole run and a reference to the
+// One query's hold: the shared lock for its whole run and a reference to the
 // instance, built here on the first query.
 class QueryReference {
 public:
-    QueryReference() : mLock(&sGlobalLock) {
-        VYXAutoLock setUp(&sGlobalLock);
-        // No holder is left only after the process's reference went at exit.
-        if (!sHolder)
-            return;
-        if (!sHolder->instance) {
-            RegisterExpert* built = new RegisterExpert;
-            Release(sHolder);
-            sHolder = new ExpertHolder{1, built};
-        }
-        VYXAtomic::Increment(&sHolder->count);
-        mHolder = sHolder;
-    }
-    ~QueryReference() {
-        if (mHolder)
-            Release(sHolder);
-    }
+    QueryReference() : mLock(sShared.Lock()), mHolder(sShared.Acquire(true)) {}
+    ~QueryReference() { VYXSharedInstance<RegisterExpert>::Release(mHolder); }
     const RegisterExpert* expert() const { return mHolder ? mHolder->instance : nullptr; }
 
 private:
     VYXAutoLock mLock;
-    ExpertHolder* mHolder = nullptr;
+    VYXSharedHolder<RegisterExpert>* mHolder;
 };
 
 }  // namespace
@@ -154,7 +110,7 @@ RegisterExpert::RegisterExpert() {
 
 RegisterExpert::~RegisterExpert() {
     const int32_t extant = VYXAtomic::Decrement(&sExtant);
-    ReportLifetime(this, "RegisterExpert::~RegisterExpert", extant, __atomic_load_n(&sTotal, __ATOMIC_SEQ_CST));
+    ReportLifetime(this, "RegisterExpert::~RegisterExpert", extant, VYXAtomic::Load(&sTotal));
 }
 
 void RegisterExpert::AddRegisterName(uint32_t reg, const std::string& name) {

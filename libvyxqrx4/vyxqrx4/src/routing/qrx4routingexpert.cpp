@@ -1,7 +1,6 @@
 #include "vyxqrx4/src/routing/qrx4routingexpert.h"
 
 #include <cstdio>
-#include <sstream>
 
 #include "vyxbase/system/vyxatomic.h"
 #include "vyxbase/vyxdebug.h"
@@ -317,55 +316,18 @@ int32_t sExtant = 0;
 int32_t sTotal = 0;
 
 void ReportLifetime(const RoutingExpert* expert, const char* method, int32_t extant, int32_t total) {
-    char prefix[40];
-    std::snprintf(prefix, sizeof prefix, "0x%016llx::", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(expert)));
-    std::ostringstream os;
-    os << prefix << method << ": " << extant << " extant, " << total << " total";
-    VYXDebug::Report(VYX_DebugUnit_RoutingGeneric, VYX_DebugSeverity_Notice, __FILE__, __LINE__, os.str());
+    VYXDebug::ReportFormatted(VYX_DebugUnit_RoutingGeneric, VYX_DebugSeverity_Notice, __FILE__, __LINE__,
+                              "0x%016llx::%s: %d extant, %d total",
+                              static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(expert)), method, extant, total);
 }
 
-// Guards sHolder while an instance is fetched or made; made before the holder
-// and so destroyed after the process's reference went.
-VYXLock sGlobalLock;
-RoutingExpertHolder* sHolder = new RoutingExpertHolder{1, nullptr};
-
-// Gives back the process's own reference at exit.
-struct ProcessReference {
-    ~ProcessReference() {
-        VYXAutoLock lock(&sGlobalLock);
-        RoutingExpertHolder* holder = sHolder;
-        sHolder = nullptr;
-        RoutingExpert::Release(holder);
-    }
-} sProcessReference;
+VYXSharedInstance<RoutingExpert> sShared;
 
 }  // namespace
 
-RoutingExpertHolder* RoutingExpert::GetInstance(bool create) {
-    VYXAutoLock lock(&sGlobalLock);
-    // No holder is left only once the process's reference went at exit.
-    if (!sHolder)
-        return nullptr;
-    if (!sHolder->instance && create) {
-        RoutingExpert* built = new RoutingExpert;
-        if (built != sHolder->instance) {
-            Release(sHolder);
-            sHolder = new RoutingExpertHolder{1, built};
-        }
-    }
-    VYXAtomic::Increment(&sHolder->count);
-    return sHolder;
-}
+RoutingExpertHolder* RoutingExpert::GetInstance(bool create) { return sShared.Acquire(create); }
 
-void RoutingExpert::Release(RoutingExpertHolder* holder) {
-    if (!holder || __atomic_load_n(&holder->count, __ATOMIC_SEQ_CST) == 0)
-        return;
-    if (VYXAtomic::Decrement(&holder->count) != 0)
-        return;
-    delete holder->instance;
-    holder->instance = nullptr;
-    delete holder;
-}
+void RoutingExpert::Release(RoutingExpertHolder* holder) { VYXSharedInstance<RoutingExpert>::Release(holder); }
 
 RoutingExpert::RoutingExpert() {
     InitInputXptNames();
@@ -381,7 +343,7 @@ RoutingExpert::RoutingExpert() {
 
 RoutingExpert::~RoutingExpert() {
     const int32_t extant = VYXAtomic::Decrement(&sExtant);
-    ReportLifetime(this, "RoutingExpert::~RoutingExpert", extant, __atomic_load_n(&sTotal, __ATOMIC_SEQ_CST));
+    ReportLifetime(this, "RoutingExpert::~RoutingExpert", extant, VYXAtomic::Load(&sTotal));
 }
 
 void RoutingExpert::InitInputXptNames() {

@@ -7,17 +7,14 @@
 #include <string>
 
 #include "vyxbase/system/vyxlock.h"
+#include "vyxbase/system/vyxsharedinstance.h"
 #include "vyxqrx4/src/routing/qrx4routingtypes.h"
 #include "vyxqrx4/src/vocab/qrx4channeldefines.h"
 
 class RoutingExpert;
 
-// The counted holder of the shared routing expert. The count changes only
-// atomically; the instance may be absent.
-struct RoutingExpertHolder {
-    int32_t count;
-    RoutingExpert* instance;
-};
+// The counted holder of the shared routing expert.
+typedef VYXSharedHolder<RoutingExpert> RoutingExpertHolder;
 
 // The card's fixed routing fabric: crosspoint names and the relations between
 // crosspoints, widgets, widget types and channels, the same for every model.

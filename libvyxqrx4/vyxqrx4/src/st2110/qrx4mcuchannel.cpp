@@ -30,15 +30,6 @@ const int kPtpReadTries = 4;
 // A value may not end its element early (",") or cut the request short (NUL).
 bool IsSafeValue(const std::string& value) { return value.find_first_of(std::string(",\0", 2)) == std::string::npos; }
 
-// The address as it goes into a command: a plain dotted quad, rebuilt from its value.
-bool AddressArgument(const std::string& address, std::string& out) {
-    uint32_t value = 0;
-    if (!QRX4ParseStrictIPv4(address, value))
-        return false;
-    out = QRX4HostOrderToIPv4Text(value);
-    return true;
-}
-
 bool ParseDecimal(const std::string& text, int32_t& out) {
     if (text.empty() || text.size() > 10)
         return false;
@@ -60,6 +51,16 @@ bool ParseDecimal(const std::string& text, int32_t& out) {
 CQRX4McuChannel::CQRX4McuChannel(CQRX4Card* card) : CQRX4RegisterMailbox(card) {}
 
 bool CQRX4McuChannel::HasMcu() { return (ReadFeatureRegister() & kFeatureMailbox) != 0; }
+
+bool CQRX4McuChannel::AddressArgument(const std::string& address, std::string& out) {
+    uint32_t value = 0;
+    if (!QRX4ParseStrictIPv4(address, value)) {
+        SetLastError(kQRX4ErrBadCommandValue);
+        return false;
+    }
+    out = QRX4HostOrderToIPv4Text(value);
+    return true;
+}
 
 bool CQRX4McuChannel::FormatRequest(uint32_t command, const Arguments& arguments) {
     std::string text = "cmd=" + std::to_string(command);
@@ -125,6 +126,25 @@ void CQRX4McuChannel::CopyErrorText(const std::vector<std::string>& elements) {
         SetErrorText(error);
 }
 
+CQRX4McuChannel::Reply CQRX4McuChannel::CheckedExchange(uint32_t timeoutMs, size_t minRefusalElements,
+                                                        int32_t noReplyError, std::vector<std::string>& outElements) {
+    if (!Exchange(timeoutMs, outElements)) {
+        if (noReplyError != kQRX4ErrNone)
+            SetLastError(noReplyError);
+        return kReplyFailed;
+    }
+    const int status = ReplyStatus(outElements);
+    if (status == 1)
+        return kReplyOk;
+    if (status < 0 || outElements.size() < minRefusalElements) {
+        SetLastError(kQRX4ErrBadReply);
+        return kReplyFailed;
+    }
+    CopyErrorText(outElements);
+    SetLastError(kQRX4ErrCommandRefused);
+    return kReplyRefused;
+}
+
 bool CQRX4McuChannel::GetLLDPNeighbors(std::string& outChassisId0, std::string& outPortId0,
                                        std::string& outChassisId1, std::string& outPortId1) {
     if (!HasMcu())
@@ -132,22 +152,14 @@ bool CQRX4McuChannel::GetLLDPNeighbors(std::string& outChassisId0, std::string& 
     if (!FormatRequest(kCmdNeighbors, Arguments()))
         return false;
     std::vector<std::string> e;
-    if (!Exchange(kLongTimeoutMs, e)) {
-        SetLastError(kQRX4ErrReplyEmpty);
+    const Reply reply = CheckedExchange(kLongTimeoutMs, 6, kQRX4ErrReplyEmpty, e);
+    // A refusal of this command has its own code.
+    if (reply == kReplyRefused)
+        SetLastError(kQRX4ErrLldpNeighbors);
+    if (reply != kReplyOk)
         return false;
-    }
     if (e.size() < 6) {
         SetLastError(kQRX4ErrBadReply);
-        return false;
-    }
-    const int status = ReplyStatus(e);
-    if (status < 0) {
-        SetLastError(kQRX4ErrBadReply);
-        return false;
-    }
-    if (status == 0) {
-        CopyErrorText(e);
-        SetLastError(kQRX4ErrLldpNeighbors);
         return false;
     }
     const char* keys[4] = {"chassisId0", "portId0", "chassisId1", "portId1"};
@@ -171,21 +183,8 @@ bool CQRX4McuChannel::SendLLDPSystemName(const std::string& name) {
         return false;
     if (!AcquireMailboxLock())
         return false;
-    bool ok = false;
     std::vector<std::string> e;
-    if (!Exchange(kLongTimeoutMs, e)) {
-        SetLastError(kQRX4ErrReplyEmpty);
-    } else {
-        const int status = ReplyStatus(e);
-        if (status == 1) {
-            ok = true;
-        } else if (status < 0 || e.size() < 3) {
-            SetLastError(kQRX4ErrBadReply);
-        } else {
-            CopyErrorText(e);
-            SetLastError(kQRX4ErrCommandRefused);
-        }
-    }
+    const bool ok = CheckedExchange(kLongTimeoutMs, 3, kQRX4ErrReplyEmpty, e) == kReplyOk;
     ReleaseMailboxLock();
     return ok;
 }
@@ -194,30 +193,18 @@ bool CQRX4McuChannel::SendAddressCommand(const std::string& address, uint32_t li
     if (!HasMcu())
         return true;
     std::string ip;
-    if (!AddressArgument(address, ip)) {
-        SetLastError(kQRX4ErrBadCommandValue);
+    if (!AddressArgument(address, ip))
         return false;
-    }
     if (!FormatRequest(kCmdResolveAddress, Arguments{{"ipaddr", ip}, {"port", std::to_string(link)}}))
         return false;
     std::vector<std::string> e;
-    if (!Exchange(kShortTimeoutMs, e))
+    if (CheckedExchange(kShortTimeoutMs, 4, kQRX4ErrNone, e) != kReplyOk)
         return false;
-    const int status = ReplyStatus(e);
-    if (status == 1) {
-        if (e.size() != 2) {
-            SetLastError(kQRX4ErrReplyCount);
-            return false;
-        }
-        return true;
-    }
-    if (status < 0 || e.size() < 4) {
-        SetLastError(kQRX4ErrBadReply);
+    if (e.size() != 2) {
+        SetLastError(kQRX4ErrReplyCount);
         return false;
     }
-    CopyErrorText(e);
-    SetLastError(kQRX4ErrCommandRefused);
-    return false;
+    return true;
 }
 
 int32_t CQRX4McuChannel::QueryAddressState(const std::string& address, uint32_t link, uint32_t stream,
@@ -225,18 +212,16 @@ int32_t CQRX4McuChannel::QueryAddressState(const std::string& address, uint32_t 
     if (!HasMcu())
         return 1;
     std::string ip;
-    if (!AddressArgument(address, ip)) {
-        SetLastError(kQRX4ErrBadCommandValue);
+    if (!AddressArgument(address, ip))
         return 0;
-    }
     if (!FormatRequest(kCmdQueryAddress,
                        Arguments{{"ipaddr", ip}, {"port", std::to_string(link)}, {"stream", std::to_string(stream)}}))
         return 0;
     std::vector<std::string> e;
-    if (!Exchange(kShortTimeoutMs, e))
+    const Reply reply = CheckedExchange(kShortTimeoutMs, 4, kQRX4ErrNone, e);
+    if (reply == kReplyFailed)
         return 0;
-    const int status = ReplyStatus(e);
-    if (status == 1) {
+    if (reply == kReplyOk) {
         std::string mac;
         if (e.size() != 3) {
             SetLastError(kQRX4ErrReplyCount);
@@ -249,12 +234,6 @@ int32_t CQRX4McuChannel::QueryAddressState(const std::string& address, uint32_t 
         outMac = mac;
         return 1;
     }
-    if (status < 0 || e.size() < 4) {
-        SetLastError(kQRX4ErrBadReply);
-        return 0;
-    }
-    CopyErrorText(e);
-    SetLastError(kQRX4ErrCommandRefused);
     std::string stateText;
     int32_t state = 0;
     if (!GetReplyValue(e[3], "state", stateText) || !ParseDecimal(stateText, state))
@@ -281,20 +260,7 @@ bool CQRX4McuChannel::PushSDP(const std::string& fileName, const std::string& sd
     if (!FormatRequest(kCmdPushSdp, Arguments{{"name", fileName}, {"sdp", escaped}}))
         return false;
     std::vector<std::string> e;
-    if (!Exchange(kShortTimeoutMs, e)) {
-        SetLastError(kQRX4ErrReplyEmpty);
-        return false;
-    }
-    const int status = ReplyStatus(e);
-    if (status == 1)
-        return true;
-    if (status < 0 || e.size() < 3) {
-        SetLastError(kQRX4ErrBadReply);
-        return false;
-    }
-    CopyErrorText(e);
-    SetLastError(kQRX4ErrCommandRefused);
-    return false;
+    return CheckedExchange(kShortTimeoutMs, 3, kQRX4ErrReplyEmpty, e) == kReplyOk;
 }
 
 bool CQRX4McuChannel::WaitForAddressReady(const std::string& address, uint32_t link, uint32_t stream,
@@ -302,10 +268,8 @@ bool CQRX4McuChannel::WaitForAddressReady(const std::string& address, uint32_t l
     if (!HasMcu())
         return true;
     std::string ip;
-    if (!AddressArgument(address, ip)) {
-        SetLastError(kQRX4ErrBadCommandValue);
+    if (!AddressArgument(address, ip))
         return false;
-    }
     if (!AcquireMailboxLock())
         return false;
     bool ok = false;

@@ -65,6 +65,9 @@ private:
     typedef std::vector<std::pair<std::string, std::string>> Arguments;
 
     bool HasMcu();
+    // The address as it goes into a command: a plain dotted quad, rebuilt
+    // from its value; false with 39.
+    bool AddressArgument(const std::string& address, std::string& out);
     // Builds the request into the request buffer; false with 39 or 27.
     bool FormatRequest(uint32_t command, const Arguments& arguments);
     // Sends the request and splits the reply; false with the mailbox's code.
@@ -72,6 +75,13 @@ private:
     // Element 0 is "status=OK" (1) or "status=FAIL" (0); -1 otherwise.
     static int ReplyStatus(const std::vector<std::string>& elements);
     void CopyErrorText(const std::vector<std::string>& elements);
+    enum Reply { kReplyFailed, kReplyRefused, kReplyOk };
+    // Exchange and the status check every command shares: kReplyOk for "OK";
+    // kReplyRefused (26, the card's error text kept) for a FAIL of at least
+    // `minRefusalElements` elements; kReplyFailed with 23 for any other reply
+    // and, without one, with `noReplyError` (kQRX4ErrNone: the mailbox's code).
+    Reply CheckedExchange(uint32_t timeoutMs, size_t minRefusalElements, int32_t noReplyError,
+                          std::vector<std::string>& outElements);
     bool ReadReg(uint32_t reg, uint32_t& outValue);
     uint32_t MulticastEntry(uint32_t link, uint32_t stream) const;
 };
