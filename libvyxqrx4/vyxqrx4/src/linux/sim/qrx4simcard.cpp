@@ -22,6 +22,11 @@ namespace {
 
 const uint32_t kErrorGenFailure = 31;
 
+// A transmit network block sends while its control register runs and its
+// link is enabled (both in the selected bank).
+const uint32_t kTxControlRun = 2;
+const uint32_t kTxLinkEnable = 0x20;
+
 // Registers with card behaviour of their own.
 const uint32_t kRegBoardId = 50;
 const uint32_t kRegSerialLow = 54;
@@ -368,7 +373,7 @@ uint32_t QRX4SimCard::ReadCard(uint32_t reg, uint32_t mask, uint32_t shift, uint
         v = Peek(reg);
         int b = BankBlockOf(reg);
         if (b >= 0 && reg == s.bankBlocks[b].base + 1 && ((s.busyBlocks | s.faults.busyStuckBlocks) & (1u << b))) {
-            // The block reports busy once after a control write, then settles.
+            // A drain ends within one status read; a stuck block never does.
             v |= 2;
             s.busyBlocks &= ~(1u << b);
         }
@@ -409,12 +414,21 @@ uint32_t QRX4SimCard::WriteCard(uint32_t reg, uint32_t value, uint32_t mask, uin
             return QRX4SimBitstream::Write(*this, reg, (Peek(reg) & ~mask) | bits);
         break;
     }
+    // Stopping a block that is sending leaves it draining: its status reads
+    // busy once. A block that sends nothing has nothing to drain.
+    const int b = BankBlockOf(reg);
+    const bool drains = b >= 0 && reg == s.bankBlocks[b].base && IsTransmitSending(uint32_t(b)) &&
+                        !(((Peek(reg) & ~mask) | bits) & kTxControlRun);
     if (uint32_t* p = Storage(reg, true))
         *p = (*p & ~mask) | bits;
-    int b = BankBlockOf(reg);
-    if (b >= 0 && reg == s.bankBlocks[b].base)
+    if (drains)
         s.busyBlocks |= 1u << b;
     return 0;
+}
+
+bool QRX4SimCard::IsTransmitSending(uint32_t block) const {
+    const uint32_t base = fState->bankBlocks[block].base;
+    return (Peek(base) & kTxControlRun) && (Peek(base + kTxLinkEnable) & 1);
 }
 
 bool QRX4SimCard::GetVirtualData(uint32_t tag, std::vector<uint8_t>& out) const {

@@ -121,7 +121,7 @@ struct QRX4SimCardState {
     uint32_t heartbeatBase;
     uint32_t bankBlockCount;
     QRX4SimBankBlock bankBlocks[kQRX4SimMaxBankBlocks];
-    uint32_t busyBlocks;    // bit b: bank block b reports busy once
+    uint32_t busyBlocks;    // bit b: bank block b, stopped while sending, reports busy once
     QRX4SimFaults faults;
     uint32_t regCount;
     QRX4SimRegSlot regs[kQRX4SimRegSlots];
