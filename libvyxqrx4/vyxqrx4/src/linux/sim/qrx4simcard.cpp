@@ -27,6 +27,11 @@ const uint32_t kErrorGenFailure = 31;
 const uint32_t kTxControlRun = 2;
 const uint32_t kTxLinkEnable = 0x20;
 
+// The 12-bit LUT window and the control register whose bits 24-25 page it.
+const uint32_t kRegLUTV2Control = 376;
+const uint32_t kLut12PageShift = 24;
+const uint32_t kRegLut12Window = 14336;
+
 // Registers with card behaviour of their own.
 const uint32_t kRegBoardId = 50;
 const uint32_t kRegSerialLow = 54;
@@ -224,6 +229,13 @@ int QRX4SimCard::BankBlockOf(uint32_t reg) const {
 }
 
 uint32_t* QRX4SimCard::Storage(uint32_t reg, bool create) {
+    if (reg >= kRegLut12Window && reg < kRegLut12Window + kQRX4SimLut12Words) {
+        // The window shows the component that the page field of the LUT
+        // control selects; page 0 shows none.
+        const uint32_t* control = Slot(kRegLUTV2Control, false);
+        const uint32_t page = control ? (*control >> kLut12PageShift) & 3 : 0;
+        return page ? &fState->lut12[page - 1][reg - kRegLut12Window] : nullptr;
+    }
     int b = BankBlockOf(reg);
     if (b >= 0) {
         uint32_t base = fState->bankBlocks[b].base;
