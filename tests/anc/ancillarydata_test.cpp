@@ -376,8 +376,13 @@ TEST(AncillaryData, FromUWordsRefusesNullAndBadLocation)
     VYXAncillaryData packet;
     EXPECT_EQ(VYX_STATUS_NULL, packet.SetFromUWords(nullptr, 7, VYXAncDataLoc(VYXAncDataLink_A)));
     const uint16_t words[] = {0x000, 0x3FF, 0x3FF, 0x161, 0x101, 0x200, 0x262};
+    // Regression: a location the setters refused was reported as success.
     // A location built without values has an unknown link: refused, not dropped.
     EXPECT_EQ(VYX_STATUS_RANGE, packet.SetFromUWords(words, 7, VYXAncDataLoc()));
+    // The words are still taken.
+    EXPECT_EQ(0x61, packet.GetDID());
+    EXPECT_EQ(0x01, packet.GetSID());
+    EXPECT_EQ(0x62, packet.GetChecksum());
 }
 
 TEST(AncillaryData, AssignmentAndCloneCopyEveryField)

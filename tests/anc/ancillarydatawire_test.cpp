@@ -648,20 +648,50 @@ TEST_F(AncWireLog, RTPReaderChecksumMismatchIsAWarningWhenIgnored)
     }
 }
 
-TEST_F(AncWireLog, RTPReaderReportsTheTruncation)
+// Words cut after `keep` data words: a value cut off by the end of the words
+// counts as read.
+struct TruncationCase {
+    const char* name;
+    uint32_t dc, keep;
+    const char* text;  // after "Incomplete/bad packet: "
+};
+const TruncationCase kTruncations[] = {
+    // 12 whole values and the high bits of the 13th.
+    {"dc20_in_four_words", 20, 4, "13 U16s, but missing 10 byte(s), expected DC=20 -- DID=0x43 SID=0x02"},
+    // DID, SID, DC and two bits of the first payload value: the DC is known.
+    {"three_whole_values_and_a_partial_fourth", 5, 1,
+     "4 U16s, but missing 4 byte(s), expected DC=5 -- DID=0x43 SID=0x02"},
+    // Sixteen values end exactly at the fifth word: nothing partial.
+    {"cut_at_a_group_boundary", 28, 5, "16 U16s, but missing 15 byte(s), expected DC=28 -- DID=0x43 SID=0x02"},
+    {"only_the_checksum_missing", 13, 5, "16 U16s, but missing checksum, expected DC=13 -- DID=0x43 SID=0x02"},
+    // The last payload value is partial, the checksum absent.
+    {"last_payload_value_partial", 1, 1, "4 U16s, but missing checksum, expected DC=1 -- DID=0x43 SID=0x02"},
+};
+
+class RTPTruncation : public AncLogTest, public ::testing::WithParamInterface<TruncationCase> {};
+
+TEST_P(RTPTruncation, ReaderCountsWhatItRead)
 {
-    VYXAncillaryData packet = MakePacket(0x43, 0x02, Pattern(20, 3));
+    const TruncationCase& c = GetParam();
+    VYXAncillaryData packet = MakePacket(0x43, 0x02, Pattern(c.dc, 3));
     std::vector<uint32_t> words;
     ASSERT_EQ(VYX_STATUS_SUCCESS, packet.GenerateTransmitData(words));
-    words.resize(5);
+    ASSERT_LT(c.keep + 1, words.size());
+    words.resize(c.keep + 1);
     NewTexts();
-    VYXAncillaryData read;
-    uint16_t index = 0;
-    EXPECT_EQ(VYX_STATUS_FAIL, read.InitWithReceivedData(words, index, false));
-    EXPECT_EQ("VYXAncillaryData::InitWithReceivedData:  Incomplete/bad packet: 12 U16s, but missing 11 byte(s), "
-              "expected DC=20 -- DID=0x43 SID=0x02",
-              OnlyTextWith("Incomplete"));
+    for (bool ignore : {false, true}) {
+        SCOPED_TRACE(ignore);
+        VYXAncillaryData read;
+        uint16_t index = 0;
+        EXPECT_EQ(VYX_STATUS_FAIL, read.InitWithReceivedData(words, index, ignore));
+        EXPECT_EQ(words.size(), index);
+        EXPECT_EQ(std::string("VYXAncillaryData::InitWithReceivedData:  Incomplete/bad packet: ") + c.text,
+                  OnlyTextWith("Incomplete"));
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(AncWireLog, RTPTruncation, ::testing::ValuesIn(kTruncations),
+                         [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST_F(AncWireLog, GUMPReaderSaysWhereTheDataEnds)
 {

@@ -264,9 +264,9 @@ TEST_F(AudioSystems, PairBitsOfTheSystemsByteInThePCMRegister) {
     EXPECT_FALSE(card->SetAudioPCMControl(5, 1, true));
 }
 
-// Pair 7's absence flag is bit 31 of audio system 1's source select: the
-// pair is reported like the others when the flag is clear.
-TEST_F(AudioSystems, DetectedAESPairsIncludePairSeven) {
+// Seven pairs are examined: bit 31 of audio system 1's source select (pair
+// 7's place) is not, so pair 7 is never reported, present or not.
+TEST_F(AudioSystems, DetectedAESPairsNeverReportPairSeven) {
     card->boolFeatures[8] = true;
     struct Case {
         const char* name;
@@ -276,10 +276,12 @@ TEST_F(AudioSystems, DetectedAESPairsIncludePairSeven) {
     const Case cases[] = {
         {"all_present", 0, 0, {QRX4AudioChannelPair(0), QRX4AudioChannelPair(1), QRX4AudioChannelPair(2),
                                 QRX4AudioChannelPair(3), QRX4AudioChannelPair(4), QRX4AudioChannelPair(5),
-                                QRX4AudioChannelPair(6), QRX4AudioChannelPair(7)}},
-        {"pair7_absent", 0x0F000000, 0x70000000, {QRX4AudioChannelPair(7)}},
-        {"only_pair7_absent", 0x0F000000, 0x80000000, {QRX4AudioChannelPair(4), QRX4AudioChannelPair(5),
-                                                        QRX4AudioChannelPair(6)}},
+                                QRX4AudioChannelPair(6)}},
+        {"only_bit31_clear", 0x0F000000, 0x70000000, {}},
+        {"only_bit31_set", 0x0F000000, 0x80000000, {QRX4AudioChannelPair(4), QRX4AudioChannelPair(5),
+                                                     QRX4AudioChannelPair(6)}},
+        {"low_nibble_from_the_input_status", 0x0A000000, 0xF0000000, {QRX4AudioChannelPair(0),
+                                                                       QRX4AudioChannelPair(2)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -201,10 +201,52 @@ TEST_F(SimCard, BankedRegistersKeepOneValuePerBank) {
     EXPECT_EQ(0x0B41u, card().PeekBanked(0x84024, 2));
 }
 
-TEST_F(SimCard, ControlWriteReportsBusyOnceThenClears) {
-    card().Write(0x84000, 0, 0xFFFFFFFF, 0);
-    EXPECT_EQ(2u, Read(0x84001) & 2);
+// Link 1's video transmit block: control 0x84000, status 0x84001, bank
+// 0x84002, link enable 0x84020. The halt of a block writes 0 to its control
+// and waits while status bit 1 is set.
+struct DrainCase {
+    const char* name;
+    uint32_t control, linkEnable;  // of bank 1 before the write
+    uint32_t write;                // to the control register of bank 1
+    uint32_t otherBankControl, otherBankEnable;  // bank 2
+    bool busy;                     // the first status read after the write
+};
+const DrainCase kDrains[] = {
+    {"stop_while_sending", 2, 1, 0, 0, 0, true},
+    {"stop_with_the_link_disabled", 2, 0, 0, 0, 0, false},
+    {"stop_of_a_stopped_block", 0, 1, 0, 0, 0, false},
+    {"stop_of_a_block_never_used", 0, 0, 0, 0, 0, false},
+    {"run_while_sending", 2, 1, 2, 0, 0, false},
+    {"start_sending", 0, 1, 2, 0, 0, false},
+    // Only the selected bank's stream is stopped.
+    {"stop_beside_a_sending_bank", 2, 0, 0, 2, 1, false},
+};
+class SimCardDrain : public SimCard, public ::testing::WithParamInterface<DrainCase> {};
+TEST_P(SimCardDrain, OnlyAStoppedSenderReadsBusyAndOnlyOnce) {
+    const DrainCase& c = GetParam();
+    card().PokeBanked(0x84000, 1, c.control);
+    card().PokeBanked(0x84020, 1, c.linkEnable);
+    card().PokeBanked(0x84000, 2, c.otherBankControl);
+    card().PokeBanked(0x84020, 2, c.otherBankEnable);
+    ASSERT_EQ(0u, card().Write(0x84002, 1, 0xFFFFFFFF, 0));
+    ASSERT_EQ(0u, card().Write(0x84000, c.write, 0xFFFFFFFF, 0));
+    EXPECT_EQ(c.busy ? 2u : 0u, Read(0x84001) & 2);
+    EXPECT_EQ(0u, Read(0x84001) & 2);  // drained
+    EXPECT_EQ(c.write, card().PeekBanked(0x84000, 1));
+    // The other blocks never saw a stop.
+    for (uint32_t status : {0x84801u, 0x84C01u, 0x85001u})
+        EXPECT_EQ(0u, Read(status) & 2) << status;
+}
+INSTANTIATE_TEST_SUITE_P(SimCard, SimCardDrain, ::testing::ValuesIn(kDrains),
+                         [](const auto& tc) { return std::string(tc.param.name); });
+
+TEST_F(SimCard, StuckBlockReadsBusyOnEveryStatusRead) {
+    state->faults.busyStuckBlocks = 1u << 2;  // link 2's video block
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(2u, Read(0x84C01) & 2);
     EXPECT_EQ(0u, Read(0x84001) & 2);
+    state->faults.busyStuckBlocks = 0;
+    EXPECT_EQ(0u, Read(0x84C01) & 2);
 }
 
 TEST_F(SimCard, FailingRegistersRefuseWithGeneralFailure) {

@@ -64,6 +64,25 @@ TEST_F(SimCtl, FaultInjectedByTheToolRefusesTheProgramsRequest) {
     EXPECT_NE(0, Ctl("fault 0 no-such-fault"));
 }
 
+TEST_F(SimCtl, TransmitBlockMadeBusyByTheToolStaysBusy) {
+    CQRX4WinDriverInterface card;
+    ASSERT_TRUE(card.Open(0));
+    ASSERT_EQ(0, Ctl("fault 0 tx-busy 0x84C00"));
+    uint32_t v = 0;
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(card.ReadRegister(0x84C01, v));
+        EXPECT_EQ(2u, v & 2);
+    }
+    ASSERT_TRUE(card.ReadRegister(0x84001, v));
+    EXPECT_EQ(0u, v & 2);
+    ASSERT_EQ(0, Ctl("fault 0 tx-busy none"));
+    ASSERT_TRUE(card.ReadRegister(0x84C01, v));
+    EXPECT_EQ(0u, v & 2);
+    // Only the blocks' first registers name them.
+    EXPECT_NE(0, Ctl("fault 0 tx-busy 0x84C01"));
+    EXPECT_NE(0, Ctl("fault 0 tx-busy"));
+}
+
 TEST_F(SimCtl, VirtualDataRoundTripsBetweenProcesses) {
     ASSERT_EQ(0, Ctl("vdata-set 0 nt13 0a1b2c"));
     CQRX4WinDriverInterface card;

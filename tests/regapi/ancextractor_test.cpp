@@ -72,6 +72,43 @@ TEST_P(AncExtractorSpan, PlacesBothFieldsAtTheEndOfTheFrame) {
 INSTANTIATE_TEST_SUITE_P(AncExtractor, AncExtractorSpan, ::testing::ValuesIn(kSpans),
                          [](const auto& tc) { return std::string(tc.param.name); });
 
+// Numeric feature 2000 reads 0 for models the device tables do not know: the
+// size is unknown and only the 32-bit addresses bound the regions, as for DMA.
+struct UnknownMemoryCase {
+    const char* name;
+    uint32_t model;
+    // Sets the field 1 start address of block 0 for a frame of 32 MB frames.
+    bool (*set)(CQRX4Card& card, uint32_t frame);
+    uint32_t f1StartReg;
+};
+const UnknownMemoryCase kUnknownMemory[] = {
+    {"extractor", kEvIP, [](CQRX4Card& k, uint32_t f) { return k.AncExtractSetWriteParams(0, f, 0, kCode32MB); },
+     ExtractorReg(0, 1)},
+    {"inserter", kEvIP,
+     [](CQRX4Card& k, uint32_t f) { return k.AncInsertSetReadParams(0, f, 0x100, 0, kCode32MB); },
+     InserterReg(0, 2)},
+    {"aux_extractor", kAuxModel,
+     [](CQRX4Card& k, uint32_t f) { return k.AuxExtractSetWriteParams(0, f, 0, kCode32MB); }, AuxReg(0, 1)},
+};
+class AncBlocksUnknownMemory : public AncExtractor, public ::testing::WithParamInterface<UnknownMemoryCase> {};
+TEST_P(AncBlocksUnknownMemory, FramesUpTo4GBAreAddressed) {
+    const UnknownMemoryCase& c = GetParam();
+    OpenModel(c.model);
+    card->numericFeatures[2000] = 0;
+    SetOffsets(0x4000, 0x2000);
+    // Frame 127 ends at 4 GB exactly, past the model's own 2 GB.
+    ASSERT_TRUE(c.set(*card, 127));
+    EXPECT_EQ(uint32_t(4096 * kMB - 0x4000), SimPeek(c.f1StartReg));
+    ASSERT_TRUE(c.set(*card, 0));
+    EXPECT_EQ(uint32_t(32 * kMB - 0x4000), SimPeek(c.f1StartReg));
+    // One frame more wrapped round to the bottom of memory in 32 bits.
+    Mark();
+    EXPECT_FALSE(c.set(*card, 128));
+    EXPECT_TRUE(Writes().empty());
+}
+INSTANTIATE_TEST_SUITE_P(AncExtractor, AncBlocksUnknownMemory, ::testing::ValuesIn(kUnknownMemory),
+                         [](const auto& tc) { return std::string(tc.param.name); });
+
 TEST_F(AncExtractor, FrameSizeComesFromTheChannelWhenNotGiven) {
     OpenModel(kEvIP);
     ASSERT_TRUE(card->SetFrameBufferSizeBits(0, kCode16MB));

@@ -22,6 +22,16 @@ protected:
     static std::string ModeRead(uint32_t bit) { return R(kRegLUTV2Control, 0x10000000, 28, bit); }
     static std::string PageWrite(uint32_t page) { return W(kRegLUTV2Control, 0x3000000, 24, page); }
     int Lines(const std::string& text) const { return viewer.count(text); }
+    // A word of the 12-bit window as a component page holds it, set behind the
+    // code under test; the page field is put back.
+    static void PokePage(uint32_t page, uint32_t reg, uint32_t value) {
+        const uint32_t control = SimPeek(kRegLUTV2Control);
+        SimPoke(kRegLUTV2Control, (control & ~kPageField) | (page << 24));
+        SimPoke(reg, value);
+        SimPoke(kRegLUTV2Control, control);
+    }
+    static const uint32_t kPageField = 0x3000000;
+    static const uint32_t kRedPage = 3, kGreenPage = 2, kBluePage = 1;
 };
 
 // Entries i, i + 1, ... cut to the table's width by the card, not here.
@@ -104,8 +114,9 @@ TEST_F(LUT, TwelveBitTablesGoPageByPage) {
 
 TEST_F(LUT, TwelveBitReadGoesPageByPageAndTakesTwelveBitsPerHalf) {
     SimPoke(kRegLUTV2Control, kTwelveBitMode);
-    SimPoke(14336, 0xF123F456);
-    SimPoke(16383, 0x0ABC0DEF);
+    PokePage(kRedPage, 14336, 0xF123F456);
+    PokePage(kBluePage, 16383, 0x0ABC0DEF);
+    PokePage(kGreenPage, 16383, 0x0ABC0000);
     Mark();
     Words r, g, b(3, 9);
     ASSERT_TRUE(card->Read12BitLUTTables(r, g, b));
@@ -125,6 +136,70 @@ TEST_F(LUT, TwelveBitReadGoesPageByPageAndTakesTwelveBitsPerHalf) {
     ASSERT_TRUE(card->Get12BitLUTTables(dr, dg, db));
     ASSERT_EQ(4096u, dg.size());
     EXPECT_EQ(2748.0, dg[4095]);
+}
+
+// Each component keeps its own page of the 12-bit window, so the three
+// tables read back apart: a write to one page that landed on another shows.
+TEST_F(LUT, TwelveBitTablesReadBackPerComponent) {
+    SimPoke(kRegLUTV2Control, kTwelveBitMode);
+    const Words red = Ramp(4096, 0, 1), green = Ramp(4096, 0xFFF, 0xFFFF), blue = Ramp(4096, 0x800, 3);
+    ASSERT_TRUE(card->Write12BitLUTTables(red, green, blue));
+    Words r, g, b;
+    ASSERT_TRUE(card->Read12BitLUTTables(r, g, b));
+    Words want[3] = {red, green, blue};
+    for (Words& t : want)
+        for (uint16_t& e : t)
+            e &= 0xFFF;
+    EXPECT_EQ(want[0], r);
+    EXPECT_EQ(want[1], g);
+    EXPECT_EQ(want[2], b);
+    std::vector<double> dr, dg, db;
+    ASSERT_TRUE(card->Get12BitLUTTables(dr, dg, db));
+    ASSERT_EQ(4096u, db.size());
+    EXPECT_EQ(double(want[2][4095]), db[4095]);
+    EXPECT_EQ(4095.0, dg[0]);
+}
+
+// A 10-bit table in 12-bit mode: each entry v fills four 12-bit entries of
+// v x 4, on its component's page.
+TEST_F(LUT, TenBitTablesInTwelveBitModeReadBackAsFourfoldEntries) {
+    SimPoke(kRegLUTV2Control, kTwelveBitMode);
+    const Words red = Ramp(1024, 0, 1), green(1024, 0x3FF), blue = Ramp(1024, 0x3FF, 0xFFFF);
+    ASSERT_TRUE(card->WriteLUTTables(red, green, blue));
+    Words r, g, b;
+    ASSERT_TRUE(card->Read12BitLUTTables(r, g, b));
+    ASSERT_EQ(4096u, r.size());
+    const Words* in[3] = {&red, &green, &blue};
+    const Words* out[3] = {&r, &g, &b};
+    for (int c = 0; c < 3; ++c) {
+        SCOPED_TRACE(c);
+        for (size_t i = 0; i < 4096; ++i)
+            if ((*out[c])[i] != uint16_t((*in[c])[i / 4] * 4)) {
+                ADD_FAILURE() << "entry " << i << " reads " << (*out[c])[i];
+                break;
+            }
+    }
+}
+
+// The page field decides what the window shows; page 0 shows no component.
+TEST_F(LUT, TwelveBitWindowShowsTheSelectedPageOnly) {
+    SimPoke(kRegLUTV2Control, kTwelveBitMode);
+    PokePage(kRedPage, 15000, 0x03330333);
+    PokePage(kGreenPage, 15000, 0x02220222);
+    ASSERT_TRUE(card->Set12BitLUTPage(kGreenPage));
+    uint32_t word = 0;
+    ASSERT_TRUE(card->ReadRegister(15000, word));
+    EXPECT_EQ(0x02220222u, word);
+    ASSERT_TRUE(card->Set12BitLUTPage(kBluePage));
+    ASSERT_TRUE(card->ReadRegister(15000, word));
+    EXPECT_EQ(0u, word);
+    ASSERT_TRUE(card->Set12BitLUTPage(0));
+    ASSERT_TRUE(card->WriteRegister(15000, 0x01110111));
+    ASSERT_TRUE(card->ReadRegister(15000, word));
+    EXPECT_EQ(0u, word);
+    ASSERT_TRUE(card->Set12BitLUTPage(kRedPage));
+    ASSERT_TRUE(card->ReadRegister(15000, word));
+    EXPECT_EQ(0x03330333u, word);
 }
 
 TEST_F(LUT, TwelveBitCallsNeedTwelveBitMode) {

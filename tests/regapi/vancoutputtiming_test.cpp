@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/regapi/videofixture.h"
+#include "vyxqrx4/src/devices/qrx4devicefeatures.h"
 
 namespace {
 
@@ -232,6 +233,109 @@ TEST_F(VancControls, ShiftAndLimitingAreLogged) {
     QRX4VideoLimiting limiting = QRX4_VIDEOLIMITING_INVALID;
     ASSERT_TRUE(card->GetVideoLimiting(limiting));
     EXPECT_EQ(QRX4_VIDEOLIMITING_OFF, limiting);
+}
+
+// A card object whose device ID the tables do not know, as a newer model's
+// would be: the register file is the IP card's.
+class UnknownModelCard : public FormatCard {
+public:
+    explicit UnknownModelCard(uint16_t index) : FormatCard(index) { _boardID = kUnknownModel; }
+    QRX4DeviceID GetDeviceID() override { return kUnknownModel; }
+    static constexpr QRX4DeviceID kUnknownModel = QRX4DeviceID(0x10FFFF00);
+};
+
+class UnknownModel : public VideoTest {
+protected:
+    void SetUp() override {
+        OpenModel(kEvIP);
+        card.reset();
+        card.reset(new UnknownModelCard(0));
+        ASSERT_TRUE(card->IsOpen());
+        ASSERT_FALSE(QRX4DeviceIsKnown(card->GetDeviceID()));
+        card->boolFeatures = Kinds({});
+        // The tables answer nothing for this model: outputs and frame stores.
+        card->numericFeatures = {{2009, 4}, {2025, 4}, {2039, 4}};
+        SimPoke(0, 5);  // 1080i50 on channel 1: the offset limits are given
+        SimPoke(kRegOutputTimingControl, kTimingDefaults);
+        Mark();
+    }
+};
+
+struct SignCase {
+    const char* name;
+    bool horizontal;
+    int32_t offset;
+    std::vector<uint32_t> written;  // whole timing register values, in order
+};
+
+// Unknown models count offsets the other way: position = default - offset.
+const SignCase kSignCases[] = {
+    {"horizontal_by_ten", true, 10, {0x08000FF6}},
+    {"horizontal_by_minus_ten", true, -10, {0x0800100A}},
+    // +1 is one below the current position: two below, a line, then the target.
+    {"horizontal_one_unit_step", true, 1, {0x08000FFD, 0x08000FFF}},
+    {"horizontal_clamped_at_the_minimum", true, 5000, {0x08000800}},
+    {"vertical_by_five", false, 5, {0x07FB1000}},
+    {"vertical_clamped_at_the_maximum", false, -5000, {0x0C001000}},
+};
+
+class UnknownModelSign : public UnknownModel, public ::testing::WithParamInterface<SignCase> {};
+
+TEST_P(UnknownModelSign, OffsetsCountFromTheDefaultDownwards) {
+    const SignCase& c = GetParam();
+    ASSERT_TRUE(c.horizontal ? card->SetVideoHorizontalOffset(c.offset) : card->SetVideoVerticalOffset(c.offset));
+    std::vector<std::string> want;
+    for (uint32_t v : c.written)
+        want.push_back(W(kRegOutputTimingControl, 0xFFFFFFFF, 0, v));
+    EXPECT_EQ(want, Writes());
+    // Read back through the same sign; clamped values read back as the limit.
+    const uint32_t position = c.horizontal ? (c.written.back() & 0xFFFF) : (c.written.back() >> 16);
+    const int32_t want_offset = int32_t(c.horizontal ? 4096 : 2048) - int32_t(position);
+    int32_t offset = 0;
+    ASSERT_TRUE(c.horizontal ? card->GetVideoHorizontalOffset(offset) : card->GetVideoVerticalOffset(offset));
+    EXPECT_EQ(want_offset, offset);
+}
+
+INSTANTIATE_TEST_SUITE_P(RegApi, UnknownModelSign, ::testing::ValuesIn(kSignCases),
+                         [](const auto& tc) { return std::string(tc.param.name); });
+
+TEST_F(UnknownModel, PositionAboveTheDefaultReadsAsANegativeOffset) {
+    SimPoke(kRegOutputTimingControl, 0x08101003);
+    int32_t offset = 0;
+    ASSERT_TRUE(card->GetVideoHorizontalOffset(offset));
+    EXPECT_EQ(-3, offset);
+    ASSERT_TRUE(card->GetVideoVerticalOffset(offset));
+    EXPECT_EQ(-16, offset);
+}
+
+// Unknown models switch limiting off while VANC lines are carried, back to
+// legal SDI without them; known models leave it (the mode cases above).
+TEST_F(UnknownModel, VancModeSetsTheVideoLimiting) {
+    const struct {
+        QRX4VANCMode mode;
+        uint32_t geometry, limiting;
+        const char* limitingName;
+    } kSteps[] = {
+        {QRX4_VANCMODE_TALL, QRX4_FG_1920x1112, 1, "QRX4_VIDEOLIMITING_OFF"},
+        {QRX4_VANCMODE_TALLER, QRX4_FG_1920x1114, 1, "QRX4_VIDEOLIMITING_OFF"},
+        {QRX4_VANCMODE_OFF, QRX4_FG_1920x1080, 0, "QRX4_VIDEOLIMITING_LEGALSDI"},
+    };
+    for (const auto& step : kSteps) {
+        SCOPED_TRACE(step.limitingName + std::string(" geometry ") + std::to_string(step.geometry));
+        Mark();
+        ASSERT_TRUE(card->SetVANCMode(step.mode));
+        EXPECT_EQ((std::vector<std::string>{W(0, 0x78, 3, step.geometry), W(kRegVidProc1Control, 0x1800, 11,
+                                                                             step.limiting)}),
+                  Writes());
+        const std::vector<std::string> lines = Lines();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ("6 " + Prefix("CQRX4Card::SetVideoLimiting") + "'" + DisplayName() + "' set to " +
+                      step.limitingName,
+                  lines.back());
+        QRX4VideoLimiting limiting = QRX4_VIDEOLIMITING_INVALID;
+        ASSERT_TRUE(card->GetVideoLimiting(limiting));
+        EXPECT_EQ(QRX4VideoLimiting(step.limiting), limiting);
+    }
 }
 
 }  // namespace

@@ -37,12 +37,14 @@ const RoundTripCase kRoundTrips[] = {
     // Without quad modes only the quarter raster reaches the registers.
     {"quad_on_hd_only_card", {}, QRX4_FORMAT_UHDp50, QRX4_FORMAT_1080p50a},
     {"tsi_uhdp50_per_channel", {7, 79}, QRX4_FORMAT_UHDp50_TSI, QRX4_FORMAT_UHDp50_TSI},
-    // Pair-bit 2SI clears the quad bit as per-channel 2SI does.
-    {"tsi_uhdp50_channel_pairs", {6, 7}, QRX4_FORMAT_UHDp50_TSI, QRX4_FORMAT_UHDp50_TSI},
+    // Only per-channel 2SI cards are asked for the quad bit: pair-bit 2SI
+    // reads back as its square-division twin.
+    {"tsi_uhdp50_channel_pairs", {6, 7}, QRX4_FORMAT_UHDp50_TSI, QRX4_FORMAT_UHDp50},
+    {"tsi_4kp60_channel_pairs", {6, 7}, QRX4_FORMAT_4Kp60_TSI, QRX4_FORMAT_4Kp60},
     {"tsi_4kp60_per_channel", {7, 79}, QRX4_FORMAT_4Kp60_TSI, QRX4_FORMAT_4Kp60_TSI},
     // Square division is asked for but the device gangs by 2SI.
     {"squares_format_on_per_channel_2si", {7, 79}, QRX4_FORMAT_UHDp50, QRX4_FORMAT_UHDp50_TSI},
-    {"squares_format_on_pair_2si", {6, 7}, QRX4_FORMAT_UHDp50, QRX4_FORMAT_UHDp50_TSI},
+    {"squares_format_on_pair_2si", {6, 7}, QRX4_FORMAT_UHDp50, QRX4_FORMAT_UHDp50},
     {"quadquad_uhd2p50", {7, 82}, QRX4_FORMAT_UHD2p50, QRX4_FORMAT_UHD2p50},
     {"quadquad_8kp25", {7, 82}, QRX4_FORMAT_8Kp25, QRX4_FORMAT_8Kp25},
     {"quadquad_uhd2p50_per_channel_2si", {7, 79, 82}, QRX4_FORMAT_UHD2p50, QRX4_FORMAT_UHD2p50},

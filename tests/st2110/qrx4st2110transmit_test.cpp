@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/st2110/st2110transmitfixture.h"
+#include "vyxqrx4/src/linux/sim/qrx4simregisterfile.h"
 #include "vyxqrx4/src/st2110/qrx4st2110errors.h"
 
 namespace {
@@ -350,6 +351,43 @@ TEST_F(St2110Transmit, UnresolvedDestinationStopsTheStreamAndFails) {
     EXPECT_EQ("v=0\no=- 12345 0 IN IP4 192.168.2.10\ns=VYX OvraIP 2110\nt=0 0\n", SimPushedSdp("txvideo1.sdp"));
     // The rest of the stream is still written.
     EXPECT_EQ(4u, SimPeek(kVideoEncoder0 + 0xA));
+}
+
+// Status reads of a block since a mark of the card's access log: how many,
+// and how many found it busy.
+struct StatusReads {
+    size_t reads = 0, busy = 0;
+};
+StatusReads StatusReadsOf(uint32_t block, uint64_t mark) {
+    StatusReads out;
+    for (const QRX4SimRegisterFile::Access& a : QRX4SimRegisterFile::LogSince(mark, 0))
+        if (a.kind == QRX4SimRegisterFile::kRead && a.reg == block + 1) {
+            ++out.reads;
+            out.busy += (a.value & 2) ? 1 : 0;
+        }
+    return out;
+}
+
+// Each halt reads the block's status once, and once more after a 10 ms step
+// when the block was sending and drains; a block that sent nothing costs no
+// step.
+TEST_F(St2110Transmit, HaltStepsOnlyForABlockThatWasSending) {
+    Apply(0, Video(10), true, false);
+    const uint64_t mark = QRX4SimRegisterFile::LogCount(0);
+    Apply(0, Video(10), true, true);  // three halts of each link's block
+    StatusReads link1 = StatusReadsOf(kVideoBlock[0], mark), link2 = StatusReadsOf(kVideoBlock[1], mark);
+    EXPECT_EQ(4u, link1.reads);
+    EXPECT_EQ(1u, link1.busy);
+    EXPECT_EQ(3u, link2.reads);
+    EXPECT_EQ(0u, link2.busy);
+    const uint64_t again = QRX4SimRegisterFile::LogCount(0);
+    Apply(0, Video(10), false, false);  // both were sending
+    link1 = StatusReadsOf(kVideoBlock[0], again);
+    link2 = StatusReadsOf(kVideoBlock[1], again);
+    EXPECT_EQ(4u, link1.reads);
+    EXPECT_EQ(1u, link1.busy);
+    EXPECT_EQ(4u, link2.reads);
+    EXPECT_EQ(1u, link2.busy);
 }
 
 TEST_F(St2110Transmit, LinkThatNeverGoesIdleIsReported) {

@@ -208,7 +208,10 @@ VYXStatus VYXAncillaryData::InitWithReceivedData(const std::vector<uint32_t>& wo
     // One past the last word that held bits of this packet, or n.
     index = uint16_t(ranOut ? n : w + 1);
 
-    if (complete < 4) {
+    // A value cut off by the end of the words counts in what follows: it was
+    // read, only not wholly.
+    const size_t got = values.size();
+    if (got < 4) {
         if (VYXDebug::IsActive(unit)) {
             std::ostringstream text;
             text << "Incomplete/bad packet:";
@@ -232,18 +235,18 @@ VYXStatus VYXAncillaryData::InitWithReceivedData(const std::vector<uint32_t>& wo
     ANC_REPORT(unit, VYX_DebugSeverity_Debug, kMethod,
                "Consumed " << (index - firstDataWord) << " ULWord(s), " << (complete < target ? "NoCS, " : "")
                            << "DC=" << dc << ", unpacked " << PrintedUWords(values));
-    if (complete < dc + 3) {
+    if (got < dc + 3) {
         ANC_REPORT(unit, VYX_DebugSeverity_Error, kMethod,
-                   "Incomplete/bad packet: " << complete << " U16s, but missing " << (dc + 3 - complete)
+                   "Incomplete/bad packet: " << got << " U16s, but missing " << (dc + 3 - got)
                                              << " byte(s), expected DC=" << dc << " -- DID=0x" << Hex(GetDID(), 2)
                                              << " SID=0x" << Hex(GetSID(), 2));
         return VYX_STATUS_FAIL;
     }
-    // Every payload byte came but not the checksum word: a checksum taken
+    // The words ended before the checksum word was whole: a checksum taken
     // from anywhere else would be a guess, so the packet is incomplete.
     if (complete < target) {
         ANC_REPORT(unit, VYX_DebugSeverity_Error, kMethod,
-                   "Incomplete/bad packet: " << complete << " U16s, but missing checksum, expected DC=" << dc
+                   "Incomplete/bad packet: " << got << " U16s, but missing checksum, expected DC=" << dc
                                              << " -- DID=0x" << Hex(GetDID(), 2) << " SID=0x" << Hex(GetSID(), 2));
         return VYX_STATUS_FAIL;
     }

@@ -293,8 +293,9 @@ bool CQRX4Card::GetDetectedAESChannelPairs(QRX4AudioChannelPairs& outPairs) {
     if (!ReadRegister(kRegInputStatus, status) || !ReadRegister(kSourceSelectRegs[0], select))
         return false;
     const uint32_t absent = ((status >> 24) & 0xF) | (((select >> 28) & 0xF) << 4);
-    // All eight pairs: pair 7's absence flag is bit 31 of the source select.
-    for (uint32_t p = 0; p < 8; ++p)
+    // Seven pairs only: bit 7 (bit 31 of the source select) is left alone, so
+    // pair 7 is never reported.
+    for (uint32_t p = 0; p < 7; ++p)
         if (!(absent & (1u << p)))
             outPairs.insert(QRX4AudioChannelPair(p));
     return true;

@@ -69,6 +69,13 @@ bool ProbeInserterControlBit29(CQRX4Card& card, uint32_t output, bool& outPositi
     return true;
 }
 
+bool InFrameMemory(CQRX4Card& card, uint64_t end) {
+    if (end > kWireLimit)
+        return false;
+    const uint64_t memory = card.GetFeatureValue(kFeatureMemoryBytes);
+    return memory == 0 || end <= memory;
+}
+
 bool LocateFrame(CQRX4Card& card, uint32_t index, uint32_t frame, uint32_t channel, uint32_t sizeCode,
                  bool channelMustBeValid, FrameRegions& out) {
     const uint32_t lookup = channel <= 7 ? channel : index;
@@ -87,7 +94,7 @@ bool LocateFrame(CQRX4Card& card, uint32_t index, uint32_t frame, uint32_t chann
     // In 32 bits a frame past 4 GB wrapped round to the bottom of memory; a
     // frame past the card's memory aims the block at nothing.
     const uint64_t end = frameBytes * (uint64_t(frame) + 1);
-    if (end > card.GetFeatureValue(kFeatureMemoryBytes))
+    if (!InFrameMemory(card, end))
         return false;
     uint32_t f1 = 0, f2 = 0;
     if (!card.ReadRegister(kVRegAncField1Offset, f1) || !card.ReadRegister(kVRegAncField2Offset, f2))

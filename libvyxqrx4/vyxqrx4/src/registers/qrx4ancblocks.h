@@ -69,6 +69,13 @@ bool ResolveStandard(CQRX4Card& card, uint32_t index, uint32_t channel, QRX4Stan
 // access fails (outPositive false); outPositive tells whether the bit held.
 bool ProbeInserterControlBit29(CQRX4Card& card, uint32_t output, bool& outPositive);
 
+// Card offsets are 32-bit on the wire.
+const uint64_t kWireLimit = uint64_t(1) << 32;
+// A range of frame memory ending at `end` can be reached: inside 4 GB and
+// inside the card's memory when its size is known (numeric feature 2000
+// reads 0 for models the device tables do not know).
+bool InFrameMemory(CQRX4Card& card, uint64_t end);
+
 // Where frame `frame`'s ancillary regions lie: `end` is the address just past
 // the frame, f1 and f2 the field offsets from it.
 struct FrameRegions {
@@ -79,8 +86,8 @@ struct FrameRegions {
 // The frame-size code is the argument when it is 8, 16 or 32 MB, else the
 // lookup channel's (the channel argument, or the block index when the
 // argument is no channel). Quad factors are the channel argument's. False
-// when the code is none of those three, when the frame ends past the card's
-// memory (so past any 32-bit address), when a field offset cannot be read,
+// when the code is none of those three, when the frame ends where
+// `InFrameMemory` cannot reach, when a field offset cannot be read,
 // or when F1 < F2 or F1 is larger than the frame. `channelMustBeValid`: the
 // extractors refuse an invalid lookup channel even with a usable code.
 bool LocateFrame(CQRX4Card& card, uint32_t index, uint32_t frame, uint32_t channel, uint32_t sizeCode,

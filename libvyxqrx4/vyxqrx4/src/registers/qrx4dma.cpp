@@ -18,7 +18,6 @@ const uint32_t kHighestFrameStore = 7;
 const uint32_t kBlockBytes = 0x40000;
 const uint32_t kAudioRegionBytes = 0x800000;
 const uint32_t kTemporaryAncBytes = 2048;
-const uint64_t kWireLimit = uint64_t(1) << 32;  // card offsets are 32-bit on the wire
 
 const uint32_t kFeatureAncExtractInsert = 20;
 const uint32_t kFeatureIndependentChannels = 34;
@@ -26,8 +25,10 @@ const uint32_t kFeatureQuadFrameSizing = 55;
 const uint32_t kFeatureST2110 = 81;
 const uint32_t kFeatureMemorySize = 2000;
 
+using QRX4AncBlocks::InFrameMemory;
 using QRX4AncBlocks::kVRegAncField1Offset;
 using QRX4AncBlocks::kVRegAncField2Offset;
+using QRX4AncBlocks::kWireLimit;
 
 const uint32_t kBaseSizeMask = 0x300000;
 const uint32_t kBaseSizeShift = 20;
@@ -45,15 +46,6 @@ uint64_t ChannelFrameBytes(CQRX4Card& card, uint32_t channel) {
     if (card.GetQuadQuadFrameEnable(quadQuad, channel) && quadQuad)
         bytes *= 4;
     return bytes;
-}
-
-// A range of frame memory ending at `end` can be reached: inside 4 GB and
-// inside the card's memory when the tables know its size.
-bool InFrameMemory(CQRX4Card& card, uint64_t end) {
-    if (end > kWireLimit)
-        return false;
-    const uint64_t memory = card.GetFeatureValue(kFeatureMemorySize);
-    return memory == 0 || end <= memory;
 }
 
 // Where frame n of a channel starts when the channel's frames are laid end to

@@ -172,10 +172,9 @@ bool CQRX4Card::GetVideoFormat(QRX4VideoFormat& outFormat, uint32_t channel) {
     GetProgressivePicture(progressive);
     bool squares = false;
     if (geometry == QRX4_FG_4x1920x1080 || geometry == QRX4_FG_4x2048x1080) {
-        // 2SI, per channel (79) or through the channel-pair bits (6), clears
-        // the quad bit; asking it only on per-channel cards read every pair-bit
-        // 2SI channel back as square division.
-        if (!IsFeatureSupported(79) && !IsFeatureSupported(6))
+        // Only per-channel 2SI cards keep the quad bit for this; pair-bit 2SI
+        // (feature 6 alone) composes as square division.
+        if (!IsFeatureSupported(79))
             squares = true;
         else if (!GetQuadModeEnable(squares, channel))
             squares = false;

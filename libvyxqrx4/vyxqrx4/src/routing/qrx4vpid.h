@@ -119,7 +119,9 @@ bool QRX4SetVPIDFromFormat(uint32_t* outVPID, QRX4VideoFormat videoFormat, bool 
                            bool isSingleLink6G, bool isSingleLink12G, uint32_t transferCharacteristics,
                            uint32_t colorimetry, uint32_t luminance, uint32_t rgbRange);
 // False only for a null pointer (the word is then untouched); otherwise the
-// word is the identifier, or 0 when the spec describes none.
+// word is the identifier, or 0, "no identifier", for a format that has none:
+// no or an unknown format, formats 21, 22, 34 and 35, or a raster or picture
+// rate the identifier has no code for.
 bool QRX4SetVPIDFromSpec(uint32_t* outVPID, const QRX4VPIDSpec* spec);
 
 #endif

@@ -22,6 +22,16 @@ namespace {
 
 const uint32_t kErrorGenFailure = 31;
 
+// A transmit network block sends while its control register runs and its
+// link is enabled (both in the selected bank).
+const uint32_t kTxControlRun = 2;
+const uint32_t kTxLinkEnable = 0x20;
+
+// The 12-bit LUT window and the control register whose bits 24-25 page it.
+const uint32_t kRegLUTV2Control = 376;
+const uint32_t kLut12PageShift = 24;
+const uint32_t kRegLut12Window = 14336;
+
 // Registers with card behaviour of their own.
 const uint32_t kRegBoardId = 50;
 const uint32_t kRegSerialLow = 54;
@@ -219,6 +229,13 @@ int QRX4SimCard::BankBlockOf(uint32_t reg) const {
 }
 
 uint32_t* QRX4SimCard::Storage(uint32_t reg, bool create) {
+    if (reg >= kRegLut12Window && reg < kRegLut12Window + kQRX4SimLut12Words) {
+        // The window shows the component that the page field of the LUT
+        // control selects; page 0 shows none.
+        const uint32_t* control = Slot(kRegLUTV2Control, false);
+        const uint32_t page = control ? (*control >> kLut12PageShift) & 3 : 0;
+        return page ? &fState->lut12[page - 1][reg - kRegLut12Window] : nullptr;
+    }
     int b = BankBlockOf(reg);
     if (b >= 0) {
         uint32_t base = fState->bankBlocks[b].base;
@@ -368,7 +385,7 @@ uint32_t QRX4SimCard::ReadCard(uint32_t reg, uint32_t mask, uint32_t shift, uint
         v = Peek(reg);
         int b = BankBlockOf(reg);
         if (b >= 0 && reg == s.bankBlocks[b].base + 1 && ((s.busyBlocks | s.faults.busyStuckBlocks) & (1u << b))) {
-            // The block reports busy once after a control write, then settles.
+            // A drain ends within one status read; a stuck block never does.
             v |= 2;
             s.busyBlocks &= ~(1u << b);
         }
@@ -409,12 +426,21 @@ uint32_t QRX4SimCard::WriteCard(uint32_t reg, uint32_t value, uint32_t mask, uin
             return QRX4SimBitstream::Write(*this, reg, (Peek(reg) & ~mask) | bits);
         break;
     }
+    // Stopping a block that is sending leaves it draining: its status reads
+    // busy once. A block that sends nothing has nothing to drain.
+    const int b = BankBlockOf(reg);
+    const bool drains = b >= 0 && reg == s.bankBlocks[b].base && IsTransmitSending(uint32_t(b)) &&
+                        !(((Peek(reg) & ~mask) | bits) & kTxControlRun);
     if (uint32_t* p = Storage(reg, true))
         *p = (*p & ~mask) | bits;
-    int b = BankBlockOf(reg);
-    if (b >= 0 && reg == s.bankBlocks[b].base)
+    if (drains)
         s.busyBlocks |= 1u << b;
     return 0;
+}
+
+bool QRX4SimCard::IsTransmitSending(uint32_t block) const {
+    const uint32_t base = fState->bankBlocks[block].base;
+    return (Peek(base) & kTxControlRun) && (Peek(base + kTxLinkEnable) & 1);
 }
 
 bool QRX4SimCard::GetVirtualData(uint32_t tag, std::vector<uint8_t>& out) const {

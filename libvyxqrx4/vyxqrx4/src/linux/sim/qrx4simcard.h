@@ -61,6 +61,9 @@ private:
     uint32_t* BankedSlot(uint32_t reg, uint32_t bank, bool create);
     uint32_t* Storage(uint32_t reg, bool create);
     int BankBlockOf(uint32_t reg) const;
+    // Whether bank block `block` (a transmit network block) sends in its
+    // selected bank.
+    bool IsTransmitSending(uint32_t block) const;
     bool IsFailing(const uint32_t* regs, uint32_t count, uint32_t reg) const;
 };
 

@@ -45,6 +45,7 @@ const char kUsage[] =
     "  fault CARD fail-write REG|none     fail writes of a register\n"
     "  fault CARD lock-held on|off        mailbox lock held by another\n"
     "  fault CARD fifo-stall on|off       transmit FIFO full\n"
+    "  fault CARD tx-busy BLOCK|none      transmit block (0x84000, 0x84800, 0x84C00, 0x85000) stays busy\n"
     "  fault CARD agent on|off            agent heartbeat advancing\n"
     "  agent CARD on|off                  the agent service stand-in: task mode 1 and heartbeat\n"
     "  fault CARD ready-after MS          readiness delay from power-up\n"
@@ -111,6 +112,24 @@ bool AddItem(uint32_t* items, uint32_t& count, const std::string& arg, bool asTa
     return true;
 }
 
+// A transmit block, named by its first register, that reads busy on every
+// status read from now on; "none" lets every block settle again.
+bool StuckBusyBlock(const QRX4SimCardState* s, const std::string& arg, uint32_t& blocks) {
+    if (arg == "none") {
+        blocks = 0;
+        return true;
+    }
+    uint32_t base = 0;
+    if (!Number(arg, base))
+        return false;
+    for (uint32_t b = 0; b < s->bankBlockCount && b < kQRX4SimMaxBankBlocks; ++b)
+        if (s->bankBlocks[b].base == base) {
+            blocks |= 1u << b;
+            return true;
+        }
+    return false;
+}
+
 bool OnOff(const std::string& arg, uint32_t& flag) {
     if (arg != "on" && arg != "off")
         return false;
@@ -151,6 +170,8 @@ int Fault(QRX4SimCardState* s, const std::vector<std::string>& a) {
         ok = OnOff(arg, f.lockHeldByOther);
     } else if (what == "fifo-stall") {
         ok = OnOff(arg, f.fifoStall);
+    } else if (what == "tx-busy") {
+        ok = StuckBusyBlock(s, arg, f.busyStuckBlocks);
     } else if (what == "agent") {
         ok = OnOff(arg, f.agentRunning);
     } else if (what == "ready-after") {

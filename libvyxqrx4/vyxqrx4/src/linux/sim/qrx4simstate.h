@@ -13,7 +13,7 @@
 // kQRX4SimLayoutVersion whenever a field moves.
 
 static const uint32_t kQRX4SimMagic = 0x4D495351;  // "QSIM" in memory order
-static const uint32_t kQRX4SimLayoutVersion = 4;
+static const uint32_t kQRX4SimLayoutVersion = 5;
 static const uint32_t kQRX4SimMaxCards = 4;
 static const uint32_t kQRX4SimRegSlots = 8192;     // power of two: open addressing
 static const uint32_t kQRX4SimBankedSlots = 2048;  // power of two
@@ -28,6 +28,8 @@ static const uint32_t kQRX4SimSdpSlots = 16;
 static const uint32_t kQRX4SimSdpBytes = 4096;
 static const uint32_t kQRX4SimMaxFaultItems = 8;
 static const uint32_t kQRX4SimInterruptTypes = 41;
+static const uint32_t kQRX4SimLut12Pages = 3;       // blue 1, green 2, red 3
+static const uint32_t kQRX4SimLut12Words = 2048;    // registers 14336-16383
 
 struct QRX4SimRegSlot {
     uint32_t used;
@@ -121,7 +123,7 @@ struct QRX4SimCardState {
     uint32_t heartbeatBase;
     uint32_t bankBlockCount;
     QRX4SimBankBlock bankBlocks[kQRX4SimMaxBankBlocks];
-    uint32_t busyBlocks;    // bit b: bank block b reports busy once
+    uint32_t busyBlocks;    // bit b: bank block b, stopped while sending, reports busy once
     QRX4SimFaults faults;
     uint32_t regCount;
     QRX4SimRegSlot regs[kQRX4SimRegSlots];
@@ -135,6 +137,8 @@ struct QRX4SimCardState {
     uint64_t logSeq;        // requests logged so far
     QRX4SimLogEntry log[kQRX4SimLogEntries];
     QRX4SimMcuState mcu;
+    // The 12-bit LUT window of each component page (page n at n - 1).
+    uint32_t lut12[kQRX4SimLut12Pages][kQRX4SimLut12Words];
 };
 
 struct QRX4SimShared {
