@@ -33,6 +33,9 @@ public:
     // The value is written only when the read succeeds.
     virtual bool GetAudioPlaybackMode(uint32_t* outMode);
     bool RestoreHardwareProcAmpRegisters() override;
+    // False without touching the card when either pointer is null; else the
+    // base's GetStreamingApplication.
+    virtual bool GetStreamingApplicationChecked(uint32_t* outAppCode, int32_t* outPid);
 
     bool OpenLocalPhysical(uint16_t deviceIndex) override;
     bool CloseLocalPhysical() override;
