@@ -63,6 +63,12 @@ std::vector<uint8_t> BitBytes(const BitSpec& spec) {
     return out;
 }
 
+std::string Hex8(uint32_t value) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "0x%08X", value);
+    return buf;
+}
+
 TempFolder::TempFolder() {
     const char* base = std::getenv("TMPDIR");
     std::string pattern = std::string(base && *base ? base : "/tmp") + "/vyxflash.XXXXXX";

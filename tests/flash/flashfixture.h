@@ -31,6 +31,10 @@ std::vector<uint8_t> BitHeader(const BitSpec& spec);
 std::vector<uint8_t> BitBytes(const BitSpec& spec);
 std::vector<uint8_t> ProgramOf(const BitSpec& spec);
 
+// "0x" and eight upper-case hexadecimal digits, as the simulator's
+// configuration takes register numbers and values.
+std::string Hex8(uint32_t value);
+
 // A temporary folder for one test, removed with everything in it.
 class TempFolder {
 public:
