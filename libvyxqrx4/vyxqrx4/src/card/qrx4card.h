@@ -386,6 +386,11 @@ public:
     // Mode 3 first.
     virtual bool GetVANCMode(QRX4VANCMode& outMode, uint32_t channel = 0);
     virtual bool SetEnableVANCData(bool enable, bool taller, uint32_t channel = 0);
+    // Every channel of the set: off without enable (whatever taller says),
+    // else tall or taller.
+    virtual bool SetEnableVANCData(const QRX4ChannelSet& channels, bool enable, bool taller) {
+        return SetVANCMode(channels, enable ? (taller ? QRX4_VANCMODE_TALLER : QRX4_VANCMODE_TALL) : QRX4_VANCMODE_OFF);
+    }
     // Refuses taller without enable.
     virtual bool SetEnableVANCData(bool enable, bool taller, bool unused, uint32_t channel);
     virtual bool SetVANCShiftMode(uint32_t channel, bool enable);
