@@ -326,6 +326,35 @@ TEST_F(AudioSystems, StartAtVerticalBlankingNeedsItsFeature) {
     EXPECT_FALSE(running);
 }
 
+// The reset forms never start at the vertical, even where the card could.
+TEST_F(AudioSystems, ResetFormsStopOrStartAtOnce) {
+    card->boolFeatures[108] = true;
+    ASSERT_TRUE(card->SetAudioOutputReset(1, true));
+    ASSERT_TRUE(card->SetAudioInputReset(0, true));
+    EXPECT_EQ((std::vector<std::string>{W(kControl2, 0x200, 9, 1), W(kControl1, 0x100, 8, 1)}), Writes());
+    bool reset = false;
+    ASSERT_TRUE(card->GetAudioOutputReset(1, reset));
+    EXPECT_TRUE(reset);
+    reset = false;
+    ASSERT_TRUE(card->GetAudioInputReset(0, reset));
+    EXPECT_TRUE(reset);
+    Mark();
+    ASSERT_TRUE(card->SetAudioOutputReset(1, false));
+    ASSERT_TRUE(card->SetAudioInputReset(0, false));
+    for (const std::string& w : Writes())
+        EXPECT_NE(W(kControl1, 0x400, 10, 1), w) << "started at the vertical";
+    ASSERT_TRUE(card->GetAudioOutputReset(1, reset));
+    EXPECT_FALSE(reset);
+    reset = true;
+    ASSERT_TRUE(card->GetAudioInputReset(0, reset));
+    EXPECT_FALSE(reset);
+    // A failed read leaves the flag as it was.
+    EXPECT_FALSE(card->GetAudioOutputReset(8, reset));
+    EXPECT_FALSE(card->GetAudioInputReset(8, reset));
+    EXPECT_FALSE(reset);
+    EXPECT_FALSE(card->SetAudioOutputReset(8, true));
+}
+
 // Without frame-count-from-memory every system's buffer is the last frame
 // of its channel: with equal formats two running systems share a block.
 TEST_F(AudioSystems, StartingOverAnotherRunningBufferWarnsOnce) {

@@ -96,17 +96,29 @@ inline std::vector<std::string> DescribeSince(uint64_t from, uint32_t card = 0) 
     return out;
 }
 
+// A getter of one whole register: the register's value once the read
+// succeeds; false, with the caller's value untouched, when it fails.
+inline void ExpectWholeRegisterGetter(uint32_t reg, uint32_t value, const std::function<bool(uint32_t&)>& get) {
+    SimPoke(reg, value);
+    uint32_t got = value + 1;
+    ASSERT_TRUE(get(got));
+    EXPECT_EQ(value, got);
+    FailReads(reg);
+    got = value + 1;
+    EXPECT_FALSE(get(got));
+    EXPECT_EQ(value + 1, got);
+}
+
 // Unconfigures the simulator after each test so no card leaks into the next.
 class SimCardTest : public ::testing::Test {
 protected:
     void TearDown() override { QRX4SimDriver::Instance().Unconfigure(); }
 };
 
-// One EvIP card, opened at index 0.
-class OpenCardTest : public SimCardTest {
+// A test's card object, opened by the test at index 0.
+class CardObjectTest : public SimCardTest {
 protected:
-    void SetUp() override {
-        ConfigureEvIP();
+    void OpenCard() {
         card.reset(new CQRX4Card(0));
         ASSERT_TRUE(card->IsOpen());
     }
@@ -116,6 +128,15 @@ protected:
         SimCardTest::TearDown();
     }
     std::unique_ptr<CQRX4Card> card;
+};
+
+// One EvIP card, opened at index 0.
+class OpenCardTest : public CardObjectTest {
+protected:
+    void SetUp() override {
+        ConfigureEvIP();
+        OpenCard();
+    }
 };
 
 #endif

@@ -158,7 +158,7 @@ TEST_F(CardIdentity, KnownModelBitfileRecordComesFromTheFlashNotTheDriver) {
     EXPECT_EQ(0u, CountCode(from, kCodeBitfileInfo));
     EXPECT_EQ(1108u, info.structSize);
     EXPECT_EQ(52u, info.projectNumber);
-    // The simulated flash has no header to parse: empty texts, the name ".bit".
+    // This card simulates no flash (no chip ID): no header, empty texts, the name ".bit".
     EXPECT_STREQ(".bit", info.designName);
     EXPECT_STREQ("", info.dateText);
     EXPECT_EQ(0u, info.programStreamLength);
@@ -202,7 +202,7 @@ TEST_F(CardIdentity, BuildDateOnlyForTheInstalledBitfile) {
     EXPECT_FALSE(card->GetBitfileBuildDateString(text, 1));
     EXPECT_EQ("Unavailable", text);
     EXPECT_TRUE(card->GetBitfileBuildDateString(text, 0));
-    EXPECT_EQ(" at ", text);  // the simulated flash header gives no date or time
+    EXPECT_EQ(" at ", text);  // no flash simulated: no date or time
 }
 
 TEST_F(CardIdentity, BuildInformationIsAlwaysZeroAndFails) {
@@ -241,6 +241,124 @@ TEST_F(CardIdentity, RefusedBitstreamWriteCountsTheAttemptOnly) {
     std::vector<uint32_t> words = {1, 2};
     EXPECT_FALSE(card->BitstreamStatus(words));
     EXPECT_TRUE(words.empty());
+}
+
+const uint32_t kRegGlobalControl2 = 267;
+const uint32_t kProductBit = 1u << 19;  // boolean feature 105
+
+struct ModelNameCase {
+    const char* name;
+    const char* deviceId;
+    bool productBit;
+    const char* model;
+};
+const ModelNameCase kModelNameCases[] = {
+    {"ev4k_plus_with_the_product_bit_is_retail", "0x10710800", true, "Bervo QmxIV"},
+    {"ev4k_plus_without_it_is_plain", "0x10710800", false, "Ev4KPlus"},
+    {"only_that_model_takes_the_retail_form", "0x10710851", true, "EvIP-s2110"},
+};
+
+class CardModelName : public CardObjectTest, public ::testing::WithParamInterface<ModelNameCase> {};
+
+TEST_P(CardModelName, RetailFormFollowsTheProductBit) {
+    ConfigureCards({std::string("\"deviceId\": \"") + GetParam().deviceId + "\""});
+    OpenCard();
+    SimPoke(kRegGlobalControl2, GetParam().productBit ? kProductBit : 0);
+    std::string text;
+    ASSERT_TRUE(card->GetModelName(text));
+    EXPECT_EQ(GetParam().model, text);
+    ASSERT_TRUE(card->GetDisplayName(text));
+    EXPECT_EQ(std::string(GetParam().model) + " - 0", text);
+    ASSERT_TRUE(card->GetModelNameText(text));
+    EXPECT_NE("Bervo QmxIV", text);  // always the plain form
+}
+
+INSTANTIATE_TEST_SUITE_P(CQRX4Card, CardModelName, ::testing::ValuesIn(kModelNameCases),
+                         [](const auto& tc) { return std::string(tc.param.name); });
+
+struct InfoStringCase {
+    const char* name;
+    uint32_t type;
+    bool productBit;
+    const char* want;
+};
+const InfoStringCase kInfoStringCases[] = {
+    {"ev4k_plus_type_with_product_bit", 50, true, "2024/05/06 12:34:56 QmxIV"},
+    {"ev4k_plus_type_without_it", 50, false, "2024/05/06 12:34:56 Ev4K Plus"},
+    {"other_type_with_product_bit", 52, true, "2024/05/06 12:34:56 EvIP 2110"},
+    {"unknown_type", 48, false, "2024/05/06 12:34:56 (bad bitfile type)"},
+};
+
+class CardBitfileInfoString : public OpenCardTest, public ::testing::WithParamInterface<InfoStringCase> {};
+
+TEST_P(CardBitfileInfoString, DateTimeAndTypeName) {
+    SimPoke(kRegGlobalControl2, GetParam().productBit ? kProductBit : 0);
+    QRX4BitFileInfo info;
+    std::memset(&info, 0, sizeof info);
+    std::strcpy(info.dateText, "2024/05/06");
+    std::strcpy(info.timeText, "12:34:56");
+    info.projectNumber = GetParam().type;
+    std::string text;
+    ASSERT_TRUE(card->GetBitfileInfoString(text, info));
+    EXPECT_EQ(GetParam().want, text);
+}
+
+INSTANTIATE_TEST_SUITE_P(CQRX4Card, CardBitfileInfoString, ::testing::ValuesIn(kInfoStringCases),
+                         [](const auto& tc) { return std::string(tc.param.name); });
+
+// OVRA 5 has a fail-safe bitfile (feature 94); the EvIP has none.
+TEST_F(CardObjectTest, FailSafeBitfileIsBit4OfRegister63) {
+    ConfigureCards({"\"deviceId\": \"0x10798400\""});
+    OpenCard();
+    bool loaded = false;
+    SimPoke(63, 0x10);
+    ASSERT_TRUE(card->IsFailSafeBitfileLoaded(loaded));
+    EXPECT_TRUE(loaded);
+    SimPoke(63, 0xEF);
+    ASSERT_TRUE(card->IsFailSafeBitfileLoaded(loaded));
+    EXPECT_FALSE(loaded);
+    SimPoke(63, 0x10);
+    FailReads(63);
+    loaded = true;
+    EXPECT_FALSE(card->IsFailSafeBitfileLoaded(loaded));
+    EXPECT_FALSE(loaded);  // cleared first
+}
+
+TEST_F(CardIdentity, NoFailSafeBitfileWithoutItsFeature) {
+    SimPoke(63, 0x10);
+    const uint64_t from = SimLogCount();
+    bool loaded = true;
+    EXPECT_FALSE(card->IsFailSafeBitfileLoaded(loaded));
+    EXPECT_FALSE(loaded);
+    for (const std::string& access : DescribeSince(from))
+        EXPECT_NE("R 63", access);
+}
+
+TEST_F(CardIdentity, RawSerialWordsAndTheirFailedReads) {
+    SimPoke(54, 0x31323334);
+    SimPoke(55, 0xFFFFFFFF);
+    EXPECT_EQ(0x31323334u, card->GetSerialNumberLow());
+    EXPECT_EQ(0xFFFFFFFFu, card->GetSerialNumberHigh());
+    FailReads(55);
+    EXPECT_EQ(0u, card->GetSerialNumberHigh());
+    EXPECT_EQ(0x31323334u, card->GetSerialNumber());
+    FailReads(54);
+    EXPECT_EQ(0u, card->GetSerialNumberLow());
+}
+
+TEST_F(CardIdentity, PciDeviceIdFromItsVirtualRegister) {
+    ExpectWholeRegisterGetter(10371, 60172, [this](uint32_t& id) { return card->GetPCIDeviceID(id); });
+}
+
+TEST_F(CardIdentity, ProcAmpRestoreIsOneWriteOfZero) {
+    SimPoke(10054, 5);
+    const uint64_t from = SimLogCount();
+    ASSERT_TRUE(card->RestoreHardwareProcAmpRegisters());
+    EXPECT_EQ(std::vector<std::string>{"W 10054=0"}, DescribeSince(from));
+    FailWrites(10054);
+    EXPECT_FALSE(card->RestoreHardwareProcAmpRegisters());
+    CQRX4Card closed;
+    EXPECT_FALSE(closed.RestoreHardwareProcAmpRegisters());
 }
 
 }  // namespace

@@ -201,14 +201,7 @@ TEST_F(CardRegisters, VideoFormatOfAnotherChannelReadsChannelOne) {
 }
 
 TEST_F(CardRegisters, EveryFrameTaskModeOnlyOnASuccessfulRead) {
-    SimPoke(10270, 1);
-    uint32_t mode = 7;
-    ASSERT_TRUE(card->GetEveryFrameTaskMode(mode));
-    EXPECT_EQ(1u, mode);
-    FailReads(10270);
-    mode = 7;
-    EXPECT_FALSE(card->GetEveryFrameTaskMode(mode));
-    EXPECT_EQ(7u, mode);
+    ExpectWholeRegisterGetter(10270, 1, [this](uint32_t& mode) { return card->GetEveryFrameTaskMode(mode); });
 }
 
 TEST_F(CardRegisters, AncInserterIdentityOnAnIpCard) {

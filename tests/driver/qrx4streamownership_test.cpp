@@ -195,6 +195,23 @@ TEST_F(Ownership, ForcedOwnerAndTheOwnerQuery) {
     EXPECT_EQ(-5, pid);
 }
 
+TEST_F(Ownership, CheckedOwnerQueryNeedsBothPointers) {
+    SimPoke(kCode, kApp);
+    SimPoke(kPid, 77);
+    uint32_t code = 0;
+    int32_t pid = 0;
+    const uint64_t mark = SimLogCount();
+    EXPECT_FALSE(card.GetStreamingApplicationChecked(&code, nullptr));
+    EXPECT_FALSE(card.GetStreamingApplicationChecked(nullptr, &pid));
+    EXPECT_TRUE(Accesses(mark).empty());  // refused before any read
+    EXPECT_EQ(0u, code);
+    ASSERT_TRUE(card.GetStreamingApplicationChecked(&code, &pid));
+    EXPECT_EQ(kApp, code);
+    EXPECT_EQ(77, pid);
+    SimFaults([](QRX4SimFaults& f) { f.failReadRegs[f.failReadCount++] = kCode; });
+    EXPECT_FALSE(card.GetStreamingApplicationChecked(&code, &pid));
+}
+
 TEST_F(Ownership, ClaimWriteFailureStopsTheSet) {
     SimFaults([](QRX4SimFaults& f) { f.failWriteRegs[f.failWriteCount++] = kForceCode; });
     const uint64_t mark = SimLogCount();

@@ -10,6 +10,10 @@
 #include "tests/base/debugviewer.h"
 #include "tests/flash/bitspec.h"
 
+// "0x" and eight upper-case hexadecimal digits, as the simulator's
+// configuration takes register numbers and values.
+std::string Hex8(uint32_t value);
+
 // A temporary folder for one test, removed with everything in it.
 class TempFolder {
 public:

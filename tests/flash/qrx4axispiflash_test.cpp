@@ -10,6 +10,7 @@
 
 #include "tests/card/cardfixture.h"
 #include "tests/driver/simfixture.h"
+#include "tests/flash/flashfixture.h"
 #include "vyxqrx4/src/card/qrx4card.h"
 #include "vyxqrx4/src/driver/qrx4bitfileinfo.h"
 #include "vyxqrx4/src/firmware/qrx4axispiflash.h"
@@ -20,12 +21,6 @@
 namespace {
 
 const uint32_t kDevice = 0x10710850;
-
-std::string Hex8(uint32_t value) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "0x%08X", value);
-    return buf;
-}
 
 std::vector<uint8_t> Pattern(size_t n, uint8_t seed) {
     std::vector<uint8_t> out(n);

@@ -24,12 +24,6 @@ uint32_t TagOf(const QRX4ByteBuffer& buffer) {
     return (uint32_t(p[24]) << 24) | (uint32_t(p[25]) << 16) | (uint32_t(p[26]) << 8) | p[27];
 }
 
-std::string Hex8(uint32_t value) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "0x%08X", value);
-    return buf;
-}
-
 class BitfileManager : public ::testing::Test {
 protected:
     // A bitfile of the compatible family's first design whose UserID and

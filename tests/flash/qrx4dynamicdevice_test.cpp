@@ -26,12 +26,6 @@ const uint32_t kRegFirmwareUserID = 195;
 const uint32_t kBitstreamFlagsAt = 56;
 const uint32_t kBitstreamAuxTagAt = 24;  // the tag word after dummy and sync in the logged stream bytes
 
-std::string Hex8(uint32_t value) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "0x%08X", value);
-    return buf;
-}
-
 // The flags of the bitstream writes logged after from, with the tag word
 // each stream carried.
 struct LoggedWrite {

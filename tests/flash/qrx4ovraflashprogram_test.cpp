@@ -26,12 +26,6 @@ const uint32_t kPelkor1 = 0x10244800;  // version 1
 const uint32_t kVersion5 = 0x10798400;
 const uint32_t kReloadedID = 0x10518450;
 
-std::string Hex8(uint32_t value) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "0x%08X", value);
-    return buf;
-}
-
 struct Step {
     uint32_t state, done, size;
     bool operator==(const Step& o) const { return state == o.state && done == o.done && size == o.size; }
@@ -354,6 +348,7 @@ const OrderCase kOrders[] = {
      Join({kUnprotect, {{58, 6}, {0, 0}}, Page(0x0F0F0F0F), {{59, 0}, {58, 2}}}), {0x02, 0x04, 0x06, 0x08}},
     {"PlainWriteStatusOnExtendedChip", 0x20BA20, {{58, 6}, {0, 0}, {60, 0}, {58, 1}}, {0x12, 0x34, 0x56, 0x78}},
     {"ExtendedBankWriteOnPlainChip", 0x012018, {{58, 6}, {0, 0}, {59, 0}, {58, 0xC5}}, {0x12, 0x34, 0x56, 0x78}},
+    {"ExtendedBankWriteWithoutWriteEnable", 0x20BA20, {{59, 0}, {58, 0xC5}}, {0x12, 0x34, 0x56, 0x78}},
     {"UnknownCommand", 0x012018, {{58, 0x03}}, {0x12, 0x34, 0x56, 0x78}},
 };
 

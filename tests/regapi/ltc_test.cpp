@@ -52,6 +52,19 @@ TEST_F(LTC, RefusedSecondEnableWriteLeavesBit4Changed) {
     EXPECT_TRUE(enabled);  // untouched
 }
 
+TEST_F(LTC, AliasesAreTheSharedConnectorsSwitch) {
+    ASSERT_TRUE(card->SetLTCInputEnableAlias(true));
+    EXPECT_EQ(0x30u, SimPeek(95));  // the IP model's sense: both bits set
+    bool enabled = false;
+    ASSERT_TRUE(card->GetLTCInputEnableAlias(enabled));
+    EXPECT_TRUE(enabled);
+    Fail(RegFile::kWrite, 95, 1, 1);
+    EXPECT_FALSE(card->SetLTCInputEnableAlias(false));
+    Fail(RegFile::kRead, 95);
+    EXPECT_FALSE(card->GetLTCInputEnableAlias(enabled));
+    EXPECT_TRUE(enabled);
+}
+
 // Channel 1 is stored as code 7 and must read back as channel 1, not as 8.
 TEST_F(LTC, EveryTimingChannelRoundTrips) {
     SimPoke(267, 0x10000);  // independent channel mode

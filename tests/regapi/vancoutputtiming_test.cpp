@@ -220,6 +220,39 @@ TEST_F(VancControls, RefusedModesWriteAndLogNothing) {
     EXPECT_EQ(W(0, 0x78, 3, QRX4_FG_1920x1080), Writes().back());
 }
 
+// The last argument is the channel; the two before it change nothing.
+TEST_F(VancControls, ModeForChannelTakesTheLastArgument) {
+    card->boolFeatures[34] = true;
+    SimPoke(kRegGlobalControl2, kIndependentBit);
+    Mark();
+    ASSERT_TRUE(card->SetVANCModeForChannel(QRX4_VANCMODE_TALL, 2, 3, 1));
+    ASSERT_TRUE(card->SetVANCModeForChannel(QRX4_VANCMODE_OFF, 1, 1, 0));
+    const std::string set = "6 " + Prefix("CQRX4Card::SetVANCMode") + "'" + DisplayName() + "' ";
+    EXPECT_EQ((std::vector<std::string>{set + "Ch2: set to QRX4_VANCMODE_TALL for QRX4_STANDARD_1080 and QRX4_FG_1920x1112",
+                                        set + "Ch1: set to QRX4_VANCMODE_OFF for QRX4_STANDARD_1080 and QRX4_FG_1920x1080"}),
+              Lines());
+    QRX4VANCMode mode = QRX4_VANCMODE_INVALID;
+    ASSERT_TRUE(card->GetVANCMode(mode, 1));
+    EXPECT_EQ(QRX4_VANCMODE_TALL, mode);
+    EXPECT_FALSE(card->SetVANCModeForChannel(QRX4_VANCMODE_INVALID, 0, 0, 1));
+}
+
+TEST_F(VancControls, EnableOverAChannelSetIgnoresTallerWhenOff) {
+    card->boolFeatures[34] = true;
+    SimPoke(kRegGlobalControl2, kIndependentBit);
+    SimPoke(0, QRX4_FG_1920x1112 << 3);
+    Mark();
+    ASSERT_TRUE(card->SetEnableVANCData(QRX4ChannelSet{QRX4Channel(0)}, false, true));
+    EXPECT_EQ(std::vector<std::string>{W(0, 0x78, 3, QRX4_FG_1920x1080)}, Writes());
+    Mark();
+    ASSERT_TRUE(card->SetEnableVANCData(QRX4ChannelSet{QRX4Channel(0), QRX4Channel(1)}, true, true));
+    const std::string set = "6 " + Prefix("CQRX4Card::SetVANCMode") + "'" + DisplayName() + "' ";
+    EXPECT_EQ((std::vector<std::string>{set + "Ch1: set to QRX4_VANCMODE_TALLER for QRX4_STANDARD_1080 and QRX4_FG_1920x1114",
+                                        set + "Ch2: set to QRX4_VANCMODE_TALLER for QRX4_STANDARD_1080 and QRX4_FG_1920x1114"}),
+              Lines());
+    EXPECT_TRUE(card->SetEnableVANCData(QRX4ChannelSet{}, true, false));  // nothing to set
+}
+
 TEST_F(VancControls, ShiftAndLimitingAreLogged) {
     ASSERT_TRUE(card->SetVANCShiftMode(2, true));
     ASSERT_TRUE(card->SetVideoLimiting(QRX4_VIDEOLIMITING_OFF));

@@ -13,7 +13,9 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -275,6 +277,62 @@ TEST_F(Registry, LoadIsRefusedWhenEverySlotIsTaken) {
             std::exit(0);
         },
         testing::ExitedWithCode(0), "");
+}
+
+// The lines of text that name path.
+std::vector<std::string> LinesNaming(const std::string& text, const std::string& path) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end = text.find('\n'); end != std::string::npos; start = end + 1, end = text.find('\n', start)) {
+        const std::string line = text.substr(start, end - start);
+        if (line.find("'" + path + "'") != std::string::npos)
+            lines.push_back(line);
+    }
+    return lines;
+}
+
+// What the registry and its plug-in objects write to standard output as the
+// echo switch and the load's flag say; 0 when it was as it should be.
+int EchoRun(PluginRegistry* registry) {
+    const std::string quiet = NubPath(9), path = NubPath(10);
+    const std::string at = Hex(registry);
+    CountedPluginRef plugin;
+    testing::internal::CaptureStdout();
+    // Without the switch the registry writes nothing there; the plug-in
+    // object echoes its own notices by the load's flag.
+    const bool loaded = registry->loadPlugin(quiet, "", plugin, true);
+    PluginRegistry::debugEcho = true;
+    const bool reloaded = registry->loadPlugin(path, "", plugin, false) && registry->unloadPlugin(path);
+    const bool unloadedTwice = registry->unloadPlugin(path);
+    plugin.reset();  // frees the library, echoing nothing
+    const bool again = registry->loadPlugin(path, "", plugin, true);
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::vector<std::string> quietLines = LinesNaming(out, quiet);
+    const std::vector<std::string> lines = LinesNaming(out, path);
+    const std::string plugin1 = "## NOTE: QRX4Plugin::QRX4Plugin: Dynamic/shared library '" + quiet + "' (0x";
+    const std::string plugin2 = "## NOTE: QRX4Plugin::QRX4Plugin: Dynamic/shared library '" + path + "' (0x";
+    const std::vector<std::string> want = {
+        "## NOTE: PluginRegistry::loadPlugin: " + at + ": Dynamic/shared library '" + path + "' loaded",
+        "## NOTE: PluginRegistry::unloadPlugin: " + at + ": '" + path + "' unloaded",
+        "## ERROR: PluginRegistry::unloadPlugin: " + at + ": '" + path + "' requested to unload, but not loaded",
+        "## WARNING: PluginRegistry::loadPlugin: " + at + ": '" + path +
+            "': 'pluginForPath' returned false, but 'hasPath' returned true, count=0",
+        "",  // the plug-in object's own notice, checked by its start
+        "## NOTE: PluginRegistry::loadPlugin: " + at + ": Dynamic/shared library '" + path + "' loaded",
+    };
+    bool ok = loaded && reloaded && !unloadedTwice && again && quietLines.size() == 1 &&
+              quietLines[0].compare(0, plugin1.size(), plugin1) == 0 && lines.size() == want.size();
+    for (size_t i = 0; ok && i < want.size(); ++i)
+        ok = want[i].empty() ? lines[i].compare(0, plugin2.size(), plugin2) == 0 : lines[i] == want[i];
+    if (!ok)
+        std::fprintf(stderr, "standard output was:\n%s", out.c_str());
+    return ok ? 0 : 1;
+}
+
+// In a child process of its own: nothing clears the echo switch once set.
+TEST_F(Registry, EchoWritesTheRegistrysMessagesToStandardOutput) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(EchoRun(registry)), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -3,12 +3,22 @@
 // move the count directly and read that log. Its registration details come
 // from "<stem>.reg" beside the library (key, tab, value lines), so each copy
 // of it can register as a test needs.
+//
+// A client answers what its specifier's query gives it: "boardid" (register
+// 50), "interrupts" (the types whose wait succeeds, "3.5"), "bool" and
+// "numeric" (answered features, "26_1.2000_0x80000000") and "items"
+// (answered supported-item kinds, "6_1-2-3.16_"). The query is URL-decoded
+// before it gets here, so only unreserved characters separate. Everything
+// else it refuses, after scribbling over the caller's out value, as a
+// careless client may.
 
 #include "vyxqrx4/src/plugins/qrx4remoteplugin.h"
 
 #include <dlfcn.h>
 
 #include <cstdlib>
+#include <map>
+#include <sstream>
 #include <fstream>
 #include <ostream>
 #include <vector>
@@ -16,6 +26,21 @@
 namespace {
 
 std::vector<std::string> gCalls;
+
+// "k_v.k_v" into a map; a missing value is empty.
+std::map<uint32_t, std::string> Pairs(const std::string& text) {
+    std::map<uint32_t, std::string> out;
+    std::istringstream list(text);
+    std::string item;
+    while (std::getline(list, item, '.')) {
+        const size_t colon = item.find('_');
+        out[uint32_t(std::strtoul(item.substr(0, colon).c_str(), nullptr, 0))] =
+            colon == std::string::npos ? std::string() : item.substr(colon + 1);
+    }
+    return out;
+}
+
+std::string Call(const char* name, uint32_t a) { return std::string(name) + " " + std::to_string(a); }
 
 bool ReadRegistration(ParamMap& outInfo) {
     Dl_info self;
@@ -42,6 +67,10 @@ public:
     TestNubClient(int32_t* slot, const ParamMap& params) : mSlot(slot), mParams(params) {
         const auto id = mParams.find("boardid");
         mBoardId = id == mParams.end() ? 0x10646706 : uint32_t(std::strtoul(id->second.c_str(), nullptr, 0));
+        mInterrupts = Pairs(Param("interrupts"));
+        mBool = Pairs(Param("bool"));
+        mNumeric = Pairs(Param("numeric"));
+        mItems = Pairs(Param("items"));
         if (mSlot)
             __atomic_add_fetch(mSlot, 1, __ATOMIC_SEQ_CST);
     }
@@ -77,19 +106,55 @@ public:
     }
     bool WriteRegister(uint32_t, uint32_t, uint32_t, uint32_t) override { return false; }
     bool AutoCirculate(QRX4AutoCirculateCommand&) override { return false; }
-    bool WaitForInterrupt(uint32_t, uint32_t) override { return false; }
+    bool WaitForInterrupt(uint32_t interruptType, uint32_t timeoutMs) override {
+        gCalls.push_back(Call("WaitForInterrupt", interruptType) + " " + std::to_string(timeoutMs));
+        return mInterrupts.count(interruptType) != 0;
+    }
     bool DmaTransfer(uint32_t, bool, uint32_t, QRX4ByteBuffer&, uint32_t, uint32_t, uint32_t, uint32_t, bool) override {
         return false;
     }
     bool QRX4Message(void*) override { return false; }
-    bool GetBoolFeature(uint32_t, uint32_t&) override { return false; }
-    bool GetNumericFeature(uint32_t, uint32_t&) override { return false; }
-    bool GetSupportedItems(uint32_t, std::set<uint32_t>&) override { return false; }
+    bool GetBoolFeature(uint32_t feature, uint32_t& outFlag) override {
+        gCalls.push_back(Call("GetBoolFeature", feature));
+        return Answer(mBool, feature, outFlag);
+    }
+    bool GetNumericFeature(uint32_t feature, uint32_t& outValue) override {
+        gCalls.push_back(Call("GetNumericFeature", feature));
+        return Answer(mNumeric, feature, outValue);
+    }
+    bool GetSupportedItems(uint32_t kind, std::set<uint32_t>& outItems) override {
+        gCalls.push_back(Call("GetSupportedItems", kind));
+        const auto found = mItems.find(kind);
+        if (found == mItems.end()) {
+            outItems.insert(0xBAD);
+            return false;
+        }
+        std::istringstream list(found->second);
+        std::string value;
+        while (std::getline(list, value, '-'))
+            outItems.insert(uint32_t(std::strtoul(value.c_str(), nullptr, 0)));
+        return true;
+    }
 
 private:
+    std::string Param(const char* key) const {
+        const auto found = mParams.find(key);
+        return found == mParams.end() ? std::string() : found->second;
+    }
+    static bool Answer(const std::map<uint32_t, std::string>& answers, uint32_t key, uint32_t& outValue) {
+        const auto found = answers.find(key);
+        if (found == answers.end()) {
+            outValue = 0xDEAD;
+            return false;
+        }
+        outValue = uint32_t(std::strtoul(found->second.c_str(), nullptr, 0));
+        return true;
+    }
+
     int32_t* mSlot;
     ParamMap mParams;
     uint32_t mBoardId;
+    std::map<uint32_t, std::string> mInterrupts, mBool, mNumeric, mItems;
 };
 
 }  // namespace

@@ -400,6 +400,13 @@ bool AsRunning(bool ok, const uint32_t& reset, bool& outRunning) {
     return ok;
 }
 
+// The reset flag is the inverse of running, turned only when the read succeeded.
+bool AsReset(bool ok, bool& inOutRunning) {
+    if (ok)
+        inOutRunning = !inOutRunning;
+    return ok;
+}
+
 }  // namespace
 
 bool CQRX4Card::SetAudioCaptureEnable(uint32_t audioSystem, bool enable) {
@@ -625,6 +632,22 @@ void CQRX4Card::WarnOfAudioOverlap(uint32_t audioSystem, const char* method) {
 bool CQRX4Card::StartAudioInput(uint32_t audioSystem, bool atVBI) { return StartAudio(audioSystem, atVBI, true); }
 
 bool CQRX4Card::StartAudioOutput(uint32_t audioSystem, bool atVBI) { return StartAudio(audioSystem, atVBI, false); }
+
+bool CQRX4Card::SetAudioOutputReset(uint32_t audioSystem, bool reset) {
+    return reset ? StopAudioOutput(audioSystem) : StartAudioOutput(audioSystem, false);
+}
+
+bool CQRX4Card::GetAudioOutputReset(uint32_t audioSystem, bool& outReset) {
+    return AsReset(IsAudioOutputRunning(audioSystem, outReset), outReset);
+}
+
+bool CQRX4Card::SetAudioInputReset(uint32_t audioSystem, bool reset) {
+    return reset ? StopAudioInput(audioSystem) : StartAudioInput(audioSystem, false);
+}
+
+bool CQRX4Card::GetAudioInputReset(uint32_t audioSystem, bool& outReset) {
+    return AsReset(IsAudioInputRunning(audioSystem, outReset), outReset);
+}
 
 bool CQRX4Card::SetAudioLoopBack(uint32_t mode, const QRX4AudioSystemSet& audioSystems) {
     return QRX4ForEachMember(audioSystems, [&](uint32_t a) { return SetAudioLoopBack(mode, a); });

@@ -379,9 +379,18 @@ public:
     // video limiting.
     virtual bool SetVANCMode(QRX4VANCMode mode, uint32_t channel = 0);
     virtual bool SetVANCMode(const QRX4ChannelSet& channels, QRX4VANCMode mode);
+    // The single-channel form on channel; the two middle arguments are not used.
+    virtual bool SetVANCModeForChannel(QRX4VANCMode mode, uint32_t, uint32_t, uint32_t channel) {
+        return SetVANCMode(mode, channel);
+    }
     // Mode 3 first.
     virtual bool GetVANCMode(QRX4VANCMode& outMode, uint32_t channel = 0);
     virtual bool SetEnableVANCData(bool enable, bool taller, uint32_t channel = 0);
+    // Every channel of the set: off without enable (whatever taller says),
+    // else tall or taller.
+    virtual bool SetEnableVANCData(const QRX4ChannelSet& channels, bool enable, bool taller) {
+        return SetVANCMode(channels, enable ? (taller ? QRX4_VANCMODE_TALLER : QRX4_VANCMODE_TALL) : QRX4_VANCMODE_OFF);
+    }
     // Refuses taller without enable.
     virtual bool SetEnableVANCData(bool enable, bool taller, bool unused, uint32_t channel);
     virtual bool SetVANCShiftMode(uint32_t channel, bool enable);
@@ -538,6 +547,8 @@ public:
     // outputs from 0, refused at or above the card's LTC counts.
     virtual bool SetLTCInputEnable(bool enable);
     virtual bool GetLTCInputEnable(bool& outEnable);
+    virtual bool SetLTCInputEnableAlias(bool enable) { return SetLTCInputEnable(enable); }
+    virtual bool GetLTCInputEnableAlias(bool& outEnable) { return GetLTCInputEnable(outEnable); }
     virtual bool GetLTCInputPresent(bool& outPresent, uint32_t input);
     // Invalid first; DBB 0 once the input is accepted.
     virtual bool ReadAnalogLTCInput(uint32_t input, QRX4RP188Value& outValue);
@@ -1222,6 +1233,12 @@ public:
     // Capture or playout runs; at vertical blanking only with boolean feature 108.
     virtual bool StartAudioInput(uint32_t audioSystem, bool atVBI = false);
     virtual bool StartAudioOutput(uint32_t audioSystem, bool atVBI = false);
+    // Reset set: stopped. Set stops, clear starts at once (not at the vertical);
+    // the getters report the reset as the inverse of running.
+    virtual bool SetAudioOutputReset(uint32_t audioSystem, bool reset);
+    virtual bool GetAudioOutputReset(uint32_t audioSystem, bool& outReset);
+    virtual bool SetAudioInputReset(uint32_t audioSystem, bool reset);
+    virtual bool GetAudioInputReset(uint32_t audioSystem, bool& outReset);
     virtual bool SetAudioOutputPause(uint32_t audioSystem, bool pause);
     virtual bool GetAudioOutputPause(uint32_t audioSystem, bool& outPause);
     // 6, 8 or 16.

@@ -6,6 +6,7 @@
 #include "vyxqrx4/src/devices/qrx4devicefeatures.h"
 #include "vyxqrx4/src/devices/qrx4devicenames.h"
 #include "vyxqrx4/src/devices/qrx4supportedsets.h"
+#include "vyxqrx4/src/plugins/qrx4rpcclientapi.h"
 #include "vyxqrx4/src/vocab/qrx4channelutils.h"
 
 namespace {
@@ -102,8 +103,6 @@ bool CQRX4DriverInterface::GetRegisterForNumericFeature(uint32_t feature, QRX4Re
     return false;
 }
 
-// A remote client would answer between the register and the tables; none can
-// be attached until plug-ins load.
 bool CQRX4DriverInterface::GetBoolFeature(uint32_t feature, bool& outValue) {
     outValue = false;
     QRX4RegisterRecord where;
@@ -112,6 +111,12 @@ bool CQRX4DriverInterface::GetBoolFeature(uint32_t feature, bool& outValue) {
         if (!ReadRegister(where.reg, value, where.mask, where.shift))
             return false;
         outValue = value != 0;
+        return true;
+    }
+    // A remote device may know numbers our tables do not: ask it first.
+    uint32_t remote = 0;
+    if (fRemoteClient && fRemoteClient->GetBoolFeature(feature, remote)) {
+        outValue = remote != 0;
         return true;
     }
     if (feature > 118)
@@ -171,6 +176,9 @@ bool CQRX4DriverInterface::GetNumericFeature(uint32_t feature, uint32_t& outValu
         outValue = value;
         return true;
     }
+    if (fRemoteClient && fRemoteClient->GetNumericFeature(feature, outValue))
+        return true;
+    outValue = 0;  // a refusing client may have written it
     if (feature < 2000 || feature > 2049)
         return false;
     const QRX4DeviceID id = GetDeviceID();
@@ -210,6 +218,11 @@ std::set<uint32_t> CQRX4DriverInterface::GetSupportedItems(uint32_t kind) {
     std::set<uint32_t> out;
     if (!IsOpen())
         return out;
+    if (fRemoteClient) {
+        if (fRemoteClient->GetSupportedItems(kind, out))
+            return out;
+        out.clear();  // a refusing client may have filled it
+    }
     const QRX4DeviceID id = GetDeviceID();
     switch (kind) {
     case 0:

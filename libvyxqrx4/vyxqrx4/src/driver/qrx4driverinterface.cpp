@@ -399,7 +399,9 @@ bool CQRX4DriverInterface::GetInterruptCount(uint32_t, uint32_t& outCount) {
     return false;
 }
 
-bool CQRX4DriverInterface::WaitForInterrupt(uint32_t, uint32_t) { return false; }
+bool CQRX4DriverInterface::WaitForInterrupt(uint32_t interruptType, uint32_t timeoutMs) {
+    return fRemoteClient && fRemoteClient->WaitForInterrupt(interruptType, timeoutMs);
+}
 
 uint64_t CQRX4DriverInterface::GetInterruptEvent(uint32_t interruptType) const {
     return interruptType < kInterruptTypeCount ? fInterruptEvents[interruptType] : 0;

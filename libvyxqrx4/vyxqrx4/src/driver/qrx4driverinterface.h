@@ -172,6 +172,8 @@ public:
     virtual bool ReadRegisterList(uint32_t count, uint32_t* outFailingReg, const QRX4RegisterRecord* records);
 
     virtual uint32_t GetReservedValue() const { return fReserved; }
+    // The default body of several operations of the base.
+    virtual bool ReturnTrue() { return true; }
     // Sleeps; always 0.
     virtual int SleepMs(int32_t milliseconds) const;
     virtual uint32_t GetLastFrameBufferIndex() const { return GetNumFrameBuffers() - 1; }

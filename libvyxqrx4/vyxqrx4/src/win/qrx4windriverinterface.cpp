@@ -480,3 +480,7 @@ bool CQRX4WinDriverInterface::GetAudioPlaybackMode(uint32_t* outMode) {
 bool CQRX4WinDriverInterface::RestoreHardwareProcAmpRegisters() {
     return WriteRegister(kVRegRestoreHardwareProcampRegisters, 0);
 }
+
+bool CQRX4WinDriverInterface::GetStreamingApplicationChecked(uint32_t* outAppCode, int32_t* outPid) {
+    return outAppCode && outPid && CQRX4DriverInterface::GetStreamingApplication(outAppCode, outPid);
+}

@@ -29,10 +29,16 @@ public:
     // Known models: the record from the flash; others: asked of the driver.
     bool DriverGetBitFileInformation(QRX4BitFileInfo& outInfo, uint32_t bitfileType = 0) override;
     virtual bool DriverSetBitFileInformation(const QRX4BitFileInfo& info);
+    // Two places kept in the table after the setter; they do nothing.
+    virtual bool DriverReservedA() { return false; }
+    virtual bool DriverReservedB() { return false; }
     virtual bool SetAudioPlaybackMode(uint32_t mode);
     // The value is written only when the read succeeds.
     virtual bool GetAudioPlaybackMode(uint32_t* outMode);
     bool RestoreHardwareProcAmpRegisters() override;
+    // False without touching the card when either pointer is null; else the
+    // base's GetStreamingApplication.
+    virtual bool GetStreamingApplicationChecked(uint32_t* outAppCode, int32_t* outPid);
 
     bool OpenLocalPhysical(uint16_t deviceIndex) override;
     bool CloseLocalPhysical() override;

@@ -158,8 +158,10 @@ uint32_t MainCommand(QRX4SimCard& card, Main& m, uint32_t word) {
         return 0;
     case 0x17:
     case 0xC5: {
+        // The plain chips' bank register is volatile addressing, not flash
+        // data: it takes no write enable. The extended chips want one.
         const uint32_t bank = card.Peek(kRegAddress);
-        if (!m.wel || (word == 0xC5) != extended || bank * kBankBytes >= m.mem.size)
+        if ((extended && !m.wel) || (word == 0xC5) != extended || bank * kBankBytes >= m.mem.size)
             return Refuse(card);
         m.bank = bank;
         break;

@@ -12,8 +12,10 @@ class QRX4SimCard;
 // SPI core whose FIFOs the host fills and drains byte by byte.
 //
 // Both keep NOR rules: an erase leaves 0xFF, a program can only clear bits,
-// erase, program, status and bank writes need the write-enable latch (taken
-// by the command), a busy flash takes no command, and the block-protect bits
+// erase, program and status writes need the write-enable latch (taken by
+// the command), and so do bank writes on the extended-address chip (the
+// others' bank register is volatile and takes none), a busy flash takes no
+// command, and the block-protect bits
 // of the status register stop erase and program. A command that breaks a
 // rule changes nothing, is counted in kRegRefused and its register write
 // fails.
