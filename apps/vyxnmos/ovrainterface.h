@@ -14,6 +14,7 @@
 #include "vyxbase/system/vyxsysteminfo.h"
 #include "vyxqrx4/src/card/qrx4devicescanner.h"
 #include "vyxqrx4/src/st2110/qrx4networksettings.h"
+#include "vyxqrx4/src/st2110/qrx4ptpinfo.h"
 #include "vyxqrx4/src/st2110/qrx4transmitstreamsettings.h"
 
 class CQRX4Card;
@@ -76,6 +77,9 @@ public:
     void getStreamParams(int card, int stream, int format, int leg, QString& sourceIp, QString& sourcePort,
                          QString& destinationIp, QString& destinationPort, bool& enabled) override;
     bool isDualPath(int card, int stream, bool transmit) override;
+    int getPtpDomain() override;
+    bool getReceiveParams(int card, int stream, int format, QString& destinationIp, QString& destinationPort,
+                          bool& enabled) override;
 
     // ---- receiver SDP ----
     // Empty sdp removes the file; otherwise the file's content becomes sdp.
@@ -145,6 +149,8 @@ private:
     void checkAgent();
     void pollCard(int k);
 
+    // Card 0's PTP state (zeros before the card is read).
+    QRX4PTPInfo ptpInfo();
     // The receiver SDP slot of a format, shared by the three public ones.
     void setSdp(int format, const QString& id, const QString& sdp);
     void restoreSdp(int format, int card, int receiver, QString& text);

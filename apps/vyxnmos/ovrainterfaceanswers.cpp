@@ -152,15 +152,24 @@ bool OvraInterface::getFixedRegistry(QString& address, int& port, int& version)
     return true;
 }
 
-QString OvraInterface::getPtpGrandmaster()
+QRX4PTPInfo OvraInterface::ptpInfo()
 {
     CardRecord& c = cards[0];
     QRX4PTPInfo info = {};
-    {
-        std::lock_guard<std::recursive_mutex> guard(c.lock);
-        if (c.st2110)
-            c.st2110->ReadPTPInfo(info);
-    }
+    std::lock_guard<std::recursive_mutex> guard(c.lock);
+    if (c.st2110)
+        c.st2110->ReadPTPInfo(info);
+    return info;
+}
+
+int OvraInterface::getPtpDomain()
+{
+    return ptpInfo().domain;
+}
+
+QString OvraInterface::getPtpGrandmaster()
+{
+    const QRX4PTPInfo info = ptpInfo();
     QStringList bytes;
     for (int i = 0; i < 8; ++i)
         bytes << QString::asprintf("%02x", info.clockIdentity[i]);

@@ -63,7 +63,36 @@ bool hasMulticastIp(const QJsonObject& leg, std::string& address)
     return true;
 }
 
+// A receiver has one leg, which goes to the active link: further legs are not its own.
+QJsonObject receiverLeg(const QJsonObject& object)
+{
+    return object.value(QLatin1String("transport_params")).toArray().at(0).toObject();
+}
+
 }  // namespace
+
+bool OvraInterface::getReceiveParams(int card, int stream, int format, QString& destinationIp,
+                                     QString& destinationPort, bool& enabled)
+{
+    if (format < FormatVideo || format > FormatAnc)
+        return false;
+    CardRecord& c = cards[card];
+    const uint32_t s = uint32_t(stream - 1 + 4 * (format - 1));
+    std::lock_guard<std::recursive_mutex> guard(c.lock);
+    if (!c.st2110)
+        return false;
+    bool enable[2] = {false, false};
+    QRX4ReceiveStreamSettings settings;
+    settings.Reset();
+    const int link = activeLinkOf(c.st2110->ReadReceiveEnable(0, s, enable[0]) && enable[0],
+                                  c.st2110->ReadReceiveEnable(1, s, enable[1]) && enable[1]);
+    if (!c.st2110->ReadReceiveStream(uint32_t(link), s, settings))
+        return false;
+    destinationIp = QString::fromStdString(settings.destIP);
+    destinationPort = QString::number(settings.destPort);
+    enabled = enable[link];
+    return true;
+}
 
 void OvraInterface::setHardwareParams(QString id, QString data)
 {
@@ -184,33 +213,30 @@ void OvraInterface::applyReceiverAgent(CardRecord& card, const QString& id, int 
     const QJsonValue file = object.value(QLatin1String("transport_file"));
     if (file.isObject() && file.toObject().value(QLatin1String("type")).toString() == QLatin1String("application/sdp"))
         setSdp(format, id, file.toObject().value(QLatin1String("data")).toString());
-    const QJsonArray legs = object.value(QLatin1String("transport_params")).toArray();
-    {
+    if (object.contains(QLatin1String("transport_params"))) {
+        const QJsonObject params = receiverLeg(object);
         std::lock_guard<std::recursive_mutex> guard(card.lock);
-        for (const QJsonValue& legValue : legs) {
-            const QJsonObject params = legValue.toObject();
-            BridgeRecords records(card.prefs, format);
-            IpConfigReceive2110& record = records.readReceive();
-            const int link = record.activeLink(entry);
-            bool changed = false;
-            std::string ip;
-            if (hasMulticastIp(params, ip)) {
-                if (format == FormatVideo)
-                    APP_LOG(AppLog::Debug, QStringLiteral("setting ip to %1").arg(QString::fromStdString(ip)));
-                if (ip != record.addressOf(entry, F::DestAddress, link)) {
-                    record.setAddressOf(entry, F::DestAddress, link, ip);
-                    changed = true;
-                }
-            }
-            uint32_t port = 0;
-            if (hasPort(params, port) && port != record.value(entry, F::DestPort, link)) {
-                record.setValue(entry, F::DestPort, port, link);
+        BridgeRecords records(card.prefs, format);
+        IpConfigReceive2110& record = records.readReceive();
+        const int link = record.activeLink(entry);
+        bool changed = false;
+        std::string ip;
+        if (hasMulticastIp(params, ip)) {
+            if (format == FormatVideo)
+                APP_LOG(AppLog::Debug, QStringLiteral("setting ip to %1").arg(QString::fromStdString(ip)));
+            if (ip != record.addressOf(entry, F::DestAddress, link)) {
+                record.setAddressOf(entry, F::DestAddress, link, ip);
                 changed = true;
             }
-            if (changed) {
-                APP_LOG(AppLog::Debug, QLatin1String(kReceiveChanged[format]));
-                records.writeReceive();
-            }
+        }
+        uint32_t port = 0;
+        if (hasPort(params, port) && port != record.value(entry, F::DestPort, link)) {
+            record.setValue(entry, F::DestPort, port, link);
+            changed = true;
+        }
+        if (changed) {
+            APP_LOG(AppLog::Debug, QLatin1String(kReceiveChanged[format]));
+            records.writeReceive();
         }
     }
     if (object.isEmpty()) {
@@ -260,8 +286,8 @@ void OvraInterface::applyReceiverDirect(CardRecord& card, const QString& id, int
             }
         }
     }
-    for (const QJsonValue& legValue : object.value(QLatin1String("transport_params")).toArray()) {
-        const QJsonObject params = legValue.toObject();
+    if (object.contains(QLatin1String("transport_params"))) {
+        const QJsonObject params = receiverLeg(object);
         std::string ip;
         if (hasMulticastIp(params, ip) && ip != settings.destIP) {
             settings.destIP = ip;
