@@ -60,7 +60,8 @@ bool* OvraInterface::CardRecord::linkEnable(int format, int s)
 OvraInterface::OvraInterface(QObject* application, Mdns* mdnsObject, LogWindow* window, int mode)
     : HWInterface(application, mdnsObject),
       logWindow(window),
-      scanner(true),
+      ownScanner(true),
+      scanner(&ownScanner),
       sysInfo(VYX_SystemInfoMemoryUnit_Megabytes, VYX_SystemInfoSection_All),
       startMode(mode)
 {
@@ -73,9 +74,38 @@ OvraInterface::OvraInterface(QObject* application, Mdns* mdnsObject, LogWindow* 
     startupTimer.start(kStartupTickMs);
 }
 
-// The card objects go with their stores (members); the node and the ST 2110 objects live until
-// the process ends, as nothing uses them after the event loop.
-OvraInterface::~OvraInterface() = default;
+OvraInterface::OvraInterface(QObject* application, Mdns* mdnsObject, LogWindow* window,
+                             CQRX4DeviceScanner* given, quint16 httpPort, const QString& bindAddress)
+    : HWInterface(application, mdnsObject),
+      logWindow(window),
+      ownScanner(false),
+      scanner(given),
+      givenScanner(true),
+      httpPortWanted(httpPort),
+      httpBindAddress(bindAddress),
+      sysInfo(VYX_SystemInfoMemoryUnit_Megabytes, VYX_SystemInfoSection_All),
+      startMode(0)
+{
+    VYXDebug::Open(false);
+    applyLogSwitches();
+    connect(logWindow, &LogWindow::quit, this, &OvraInterface::quit);
+}
+
+// The card objects go with their stores (members); in the program the node and the ST 2110
+// objects live until the process ends, as nothing uses them after the event loop.
+OvraInterface::~OvraInterface()
+{
+    if (!givenScanner)
+        return;
+    pollTimer.stop();
+    updateTimer.stop();
+    delete nmos;
+    nmos = nullptr;
+    for (CardRecord& c : cards) {
+        delete c.st2110;
+        c.st2110 = nullptr;
+    }
+}
 
 int OvraInterface::startModeOf(int argc, const char* const* argv)
 {
@@ -137,9 +167,12 @@ void OvraInterface::startupTimeout()
     APP_LOG(AppLog::Info, QStringLiteral("                               ready"));
 
     chooseInterface();
-    mdns->setup(getSerialNumber(0).toUtf8().constData(), getModelName(0).toUtf8().constData(),
-                getHostName().toUtf8().constData());
+    if (mdns)
+        mdns->setup(getSerialNumber(0).toUtf8().constData(), getModelName(0).toUtf8().constData(),
+                    getHostName().toUtf8().constData());
     nmos = new Nmos(nullptr, this, mdns);
+    if (givenScanner)
+        nmos->setHttpEndpoint(httpPortWanted, httpBindAddress);
     for (int k = 0; k < cardCount; ++k)
         readCardConfiguration(k);
     nmos->init(cardCount);
@@ -170,13 +203,13 @@ void OvraInterface::scanForCards()
         QCoreApplication::processEvents();
         if (quitRequested)
             endProcess(1);
-        scanner.Rescan();
-        const uint32_t count = scanner.DeviceCount();
+        scanner->Rescan();
+        const uint32_t count = scanner->DeviceCount();
         if (count != 0) {
             cardCount = 0;
             for (uint32_t i = 0; i < count && cardCount < kMaxCards; ++i) {
                 QRX4ScannedDevice d;
-                if (scanner.CopyDeviceInfo(i, d, false) && isSupported(d.deviceID))
+                if (scanner->CopyDeviceInfo(i, d, false) && isSupported(d.deviceID))
                     cards[cardCount++].device = d;
             }
             if (cardCount > 0)

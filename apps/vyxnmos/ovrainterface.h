@@ -40,7 +40,15 @@ public:
 
     // startMode: 0 normal, 1 no card start-up ("-s"), 2 ("-d", like 0).
     OvraInterface(QObject* application, Mdns* mdns, LogWindow* logWindow, int startMode);
+    // For tests: the start-up runs when the caller calls startupTimeout, over the cards that
+    // `scanner` (not owned) lists, and the node serves on `httpPort` of `bindAddress` (0: any
+    // free port). Destroying it deletes the node and the ST 2110 objects.
+    OvraInterface(QObject* application, Mdns* mdns, LogWindow* logWindow, CQRX4DeviceScanner* scanner,
+                  quint16 httpPort, const QString& bindAddress);
     ~OvraInterface() override;
+
+    // The node once start-up built it, else null; not owned by the caller.
+    Nmos* node() const { return nmos; }
 
     // Start mode of a command line: exactly one argument "-d" gives 2, "-s" 1, anything else 0.
     static int startModeOf(int argc, const char* const* argv);
@@ -166,7 +174,12 @@ private:
 
     Nmos* nmos = nullptr;
     LogWindow* logWindow;
-    CQRX4DeviceScanner scanner;
+    CQRX4DeviceScanner ownScanner;
+    CQRX4DeviceScanner* scanner;
+    // Built over a given scanner: the node's endpoint is the test's, and teardown is complete.
+    bool givenScanner = false;
+    quint16 httpPortWanted = 0;
+    QString httpBindAddress;
     VYXSystemInfo sysInfo;
     QTimer startupTimer;
     QTimer pollTimer;
