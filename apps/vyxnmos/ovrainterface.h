@@ -90,8 +90,9 @@ public:
                           bool& enabled) override;
 
     // ---- receiver SDP ----
-    // Empty sdp removes the file; otherwise the file's content becomes sdp.
-    void writeSdpFile(const QString& sdp, const QString& path);
+    // Empty sdp removes the file; otherwise the file's content becomes sdp. False when it
+    // could not be written.
+    bool writeSdpFile(const QString& sdp, const QString& path);
     // Clears text; the file's whole content when it opens.
     static void readSdpFile(const QString& path, QString& text);
     void restoreVideoSdp(int card, int receiver, QString& text);
@@ -171,6 +172,15 @@ private:
     void applyReceiverAgent(CardRecord& card, const QString& id, int format, int n, const QJsonObject& object);
     void applyReceiverDirect(CardRecord& card, const QString& id, int format, int n, const QJsonObject& object);
     void setSubscription(const QString& id, const QString& senderId, bool active);
+    // "card 1 video receiver 2": how the error lines name a stream.
+    QString streamName(const CardRecord& card, int format, bool sender, int n) const;
+    // A write that failed. The controller's answer does not change, so the operator learns it
+    // from this error line (log window and stderr).
+    void logWriteError(const QString& stream, const char* call, const QString& reason);
+    // ok, after logging the card's reason when it is false.
+    bool cardWrite(CardRecord& card, bool ok, const QString& stream, const char* call);
+    // ok, after logging the store's reason when it is false.
+    bool storeWrite(CardRecord& card, bool ok, const QString& stream, const char* call);
 
     Nmos* nmos = nullptr;
     LogWindow* logWindow;

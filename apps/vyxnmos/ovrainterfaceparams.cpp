@@ -118,6 +118,34 @@ void OvraInterface::setHardwareParams(QString id, QString data)
     }
 }
 
+QString OvraInterface::streamName(const CardRecord& card, int format, bool sender, int n) const
+{
+    static const char* const kKind[] = {"", "video", "audio", "anc"};
+    return QStringLiteral("card %1 %2 %3 %4")
+        .arg(int(&card - cards) + 1)
+        .arg(QLatin1String(kKind[format]), sender ? QStringLiteral("sender") : QStringLiteral("receiver"))
+        .arg(n);
+}
+
+void OvraInterface::logWriteError(const QString& stream, const char* call, const QString& reason)
+{
+    APP_LOG(AppLog::Info, QStringLiteral("Error: %1: %2 failed: %3").arg(stream, QLatin1String(call), reason));
+}
+
+bool OvraInterface::cardWrite(CardRecord& card, bool ok, const QString& stream, const char* call)
+{
+    if (!ok)
+        logWriteError(stream, call, QStringLiteral("the card refused it (error %1)").arg(card.st2110->GetLastError()));
+    return ok;
+}
+
+bool OvraInterface::storeWrite(CardRecord& card, bool ok, const QString& stream, const char* call)
+{
+    if (!ok)
+        logWriteError(stream, call, QString::fromStdString(card.prefs.lastError()));
+    return ok;
+}
+
 void OvraInterface::setSubscription(const QString& id, const QString& senderId, bool active)
 {
     std::unique_lock<std::shared_mutex> lock(nmos->stateLock());
@@ -155,7 +183,7 @@ void OvraInterface::applySenderAgent(CardRecord& card, int format, int n, const 
         }
         if (changed) {
             APP_LOG(AppLog::Debug, QLatin1String(kTransmitChanged[format]));
-            records.writeTransmit();
+            storeWrite(card, records.writeTransmit(), streamName(card, format, true, n), "writing the transmit record");
         }
     }
 }
@@ -187,9 +215,10 @@ void OvraInterface::applySenderDirect(CardRecord& card, int format, int n, const
     }
     if (!linkChanged[0] && !linkChanged[1])
         return;
-    card.st2110->WriteTransmitEnable(stream, false, false);
+    const QString name = streamName(card, format, true, n);
+    cardWrite(card, card.st2110->WriteTransmitEnable(stream, false, false), name, "WriteTransmitEnable");
     bool restore[2] = {enable[0], enable[1]};
-    if (!card.st2110->WriteTransmitStream(stream, settings) &&
+    if (!cardWrite(card, card.st2110->WriteTransmitStream(stream, settings), name, "WriteTransmitStream") &&
         card.st2110->GetLastError() == kQRX4ErrMacNotResolved) {
         // Sending from a link whose new destination has no hardware address would go to the
         // old one: keep the changed links off.
@@ -203,7 +232,7 @@ void OvraInterface::applySenderDirect(CardRecord& card, int format, int n, const
             }
         }
     }
-    card.st2110->WriteTransmitEnable(stream, restore[0], restore[1]);
+    cardWrite(card, card.st2110->WriteTransmitEnable(stream, restore[0], restore[1]), name, "WriteTransmitEnable");
     card.transmit(format, n - 1) = settings;
 }
 
@@ -236,7 +265,7 @@ void OvraInterface::applyReceiverAgent(CardRecord& card, const QString& id, int 
         }
         if (changed) {
             APP_LOG(AppLog::Debug, QLatin1String(kReceiveChanged[format]));
-            records.writeReceive();
+            storeWrite(card, records.writeReceive(), streamName(card, format, false, n), "writing the receive record");
         }
     }
     if (object.isEmpty()) {
@@ -324,10 +353,11 @@ void OvraInterface::applyReceiverDirect(CardRecord& card, const QString& id, int
     }
     if (!changed)
         return;
+    const QString name = streamName(card, format, false, n);
     std::lock_guard<std::recursive_mutex> guard(card.lock);
-    card.st2110->WriteReceiveEnable(0, stream, false);
-    card.st2110->WriteReceiveEnable(1, stream, false);
-    card.st2110->WriteReceiveStream(uint32_t(link), stream, settings);
-    card.st2110->WriteReceiveEnable(0, stream, enable[0]);
-    card.st2110->WriteReceiveEnable(1, stream, enable[1]);
+    for (uint32_t l = 0; l < 2; ++l)
+        cardWrite(card, card.st2110->WriteReceiveEnable(l, stream, false), name, "WriteReceiveEnable");
+    cardWrite(card, card.st2110->WriteReceiveStream(uint32_t(link), stream, settings), name, "WriteReceiveStream");
+    for (uint32_t l = 0; l < 2; ++l)
+        cardWrite(card, card.st2110->WriteReceiveEnable(l, stream, enable[l]), name, "WriteReceiveEnable");
 }

@@ -10,7 +10,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
+#include <QStringListModel>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -379,6 +381,48 @@ TEST_F(BridgeOverSimCard, ARebuiltNodeShowsTheCardsReceiveInActive)
         object(nmos->getStagedTransport(receiver)).value("transport_params").toArray().at(0).toObject();
     EXPECT_TRUE(stagedLeg.value("multicast_ip").isNull());
     EXPECT_FALSE(object(nmos->getResourceJson(receiver, 13)).value("subscription").toObject().value("active").toBool());
+}
+
+// Regression: a refused card write was answered 200 and logged nowhere.
+TEST_F(BridgeOverSimCard, ARefusedCardWriteIsAnErrorLineAndStill200)
+{
+    start();
+    // A unicast destination the card cannot resolve a hardware address for.
+    const QJsonObject body{{"transport_params", QJsonArray{QJsonObject{{"destination_ip", "192.168.10.99"}}}}};
+    ASSERT_EQ(200, patch(idOf(true, 1, 1), immediate(body)));
+    const QStringList errors = logged.filter(QStringLiteral("Error: "));
+    ASSERT_EQ(1, errors.size()) << logged.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(QStringLiteral("Error: card 1 video sender 1: WriteTransmitStream failed: the card refused it (error 12)"),
+              errors[0]);
+    // The log window (and with it stderr) shows it, always: it is no debug line.
+    QElapsedTimer clock;
+    clock.start();
+    while (window->logModel()->stringList().filter(errors[0]).isEmpty() && clock.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(1, window->logModel()->stringList().filter(errors[0]).size());
+}
+
+// Regression: with the store unwritable, an agent-mode receiver PATCH was answered 200, nothing
+// was saved and nothing was logged.
+TEST_F(BridgeOverSimCard, AFailedStoreWriteInAgentModeIsAnErrorLineAndStill200)
+{
+    start({true, {}});
+    // The database can no longer be opened for writing, as with a read-only store.
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(userDb())));
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(userDb())));
+    const QString receiver = idOf(false, 1, 1);
+    const QString sdp = nmos->getTransportFile(idOf(true, 1, 1));
+    logged.clear();
+    ASSERT_EQ(200, patch(receiver, immediate({{"transport_file", QJsonObject{{"data", sdp}, {"type", "application/sdp"}}}})));
+    const QStringList errors = logged.filter(QStringLiteral("Error: "));
+    for (const char* call : {"storing the is-SDP key", "storing the SDP key", "writing the receive record"}) {
+        SCOPED_TRACE(call);
+        const QStringList lines = errors.filter(QStringLiteral("Error: card 1 video receiver 1: %1 failed: the store refused ")
+                                                    .arg(QLatin1String(call)));
+        EXPECT_FALSE(lines.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+        for (const QString& line : lines)
+            EXPECT_TRUE(line.contains(QString::fromStdString(userDb()))) << line.toStdString();
+    }
 }
 
 }  // namespace
