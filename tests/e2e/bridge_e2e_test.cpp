@@ -54,6 +54,18 @@ QString idByLabel(const char* kind, const QString& labelEnd)
     return QString();
 }
 
+// Ends the program as SIGTERM does (waiting for its exit) or as kill -9 does.
+void endNode(NodeProcess& node, bool hard)
+{
+    if (hard) {
+        node.kill();
+        return;
+    }
+    node.terminate();
+    int code = -1;
+    ASSERT_TRUE(node.waitForExit(kEventMs, &code));
+}
+
 class BridgeE2E : public ::testing::Test {
 protected:
     void SetUp() override
@@ -293,9 +305,7 @@ TEST_F(BridgeE2E, AgentModeReceiverSdpIsKeptAndRestoredAfterARestart)
         EXPECT_FALSE(world.simCtl({QStringLiteral("peek"), QStringLiteral("0"), QStringLiteral("10189")})
                          .contains("= 0x00000000"))
             << world.simCtl({QStringLiteral("peek"), QStringLiteral("0"), QStringLiteral("10189")}).toStdString();
-        node.terminate();
-        int code = -1;
-        ASSERT_TRUE(node.waitForExit(kEventMs, &code));
+        ASSERT_NO_FATAL_FAILURE(endNode(node, false));
     }
     NodeProcess again(world);
     again.start();
@@ -554,13 +564,7 @@ TEST_F(BridgeE2E, AReceiverActivatedBeforeARestartShowsTheCardsReceiveInActive)
             ASSERT_EQ(200, http("PATCH", stagedPath("receivers", receiver),
                                 receiverPatch(oneLeg(QStringLiteral("239.30.0.9"), 23456)))
                                .status);
-            if (hard) {
-                node.kill();
-            } else {
-                node.terminate();
-                int code = -1;
-                ASSERT_TRUE(node.waitForExit(kEventMs, &code));
-            }
+            ASSERT_NO_FATAL_FAILURE(endNode(node, hard));
         }
         NodeProcess again(world);
         again.start();
@@ -570,9 +574,7 @@ TEST_F(BridgeE2E, AReceiverActivatedBeforeARestartShowsTheCardsReceiveInActive)
         EXPECT_EQ(23456, leg.value(QStringLiteral("destination_port")).toInt());
         EXPECT_EQ(registerText(QStringLiteral("239.30.0.9")), registerValue(world, kRxVideo1DestIp));
         EXPECT_EQ(portText(23456), registerValue(world, kRxVideo1DestPort));
-        again.terminate();
-        int code = -1;
-        ASSERT_TRUE(again.waitForExit(kEventMs, &code));
+        ASSERT_NO_FATAL_FAILURE(endNode(again, false));
     }
 }
 
