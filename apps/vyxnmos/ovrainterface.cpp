@@ -250,9 +250,14 @@ void OvraInterface::readCardConfiguration(int k)
         std::lock_guard<std::recursive_mutex> guard(c.lock);
         c.st2110 = new CQRX4St2110Settings(c.prefs.card());
         c.st2110->WriteLLDPSystemName(lldpName);
-        c.st2110->ReadNetworkSettings(0, c.network[0]);
-        c.st2110->ReadNetworkSettings(1, c.network[1]);
+        QRX4NetworkSettings network[2];
+        c.st2110->ReadNetworkSettings(0, network[0]);
+        c.st2110->ReadNetworkSettings(1, network[1]);
+        std::lock_guard<std::mutex> values(c.valuesLock);
+        c.network[0] = network[0];
+        c.network[1] = network[1];
     }
+    readPtp(c);
     APP_LOG(AppLog::Info, QStringLiteral("dev: %1").arg(k));
     APP_LOG(AppLog::Info, QStringLiteral("   ips=%1, %2").arg(getSfpAddress(k, 0, 0, 0), getSfpAddress(k, 0, 0, 1)));
     std::lock_guard<std::recursive_mutex> guard(c.lock);
@@ -264,11 +269,15 @@ void OvraInterface::readCardConfiguration(int k)
     for (int s = 0; s < 4; ++s) {
         for (int format = FormatVideo; format <= FormatAnc; ++format) {
             const uint32_t stream = uint32_t(s + 4 * (format - 1));
-            QRX4TransmitStreamSettings& t = c.transmit(format, s);
+            QRX4TransmitStreamSettings t;
             t.Reset();
             c.st2110->ReadTransmitStream(stream, t);
-            bool* en = c.linkEnable(format, s);
+            bool en[2] = {false, false};
             c.st2110->ReadTransmitEnable(stream, en[0], en[1]);
+            std::lock_guard<std::mutex> values(c.valuesLock);
+            c.transmit(format, s) = t;
+            c.linkEnable(format, s)[0] = en[0];
+            c.linkEnable(format, s)[1] = en[1];
         }
     }
 }

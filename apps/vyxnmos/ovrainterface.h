@@ -6,6 +6,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <chrono>
 #include <mutex>
 #include <string>
 
@@ -123,6 +124,8 @@ private:
         QRX4ScannedDevice device;
         R2Prefs prefs;
         CQRX4St2110Settings* st2110 = nullptr;
+        // The kept values: the card as last seen (start-up, the 250 ms poll, and each write the
+        // bridge makes). Written on the GUI thread under valuesLock; read there without it.
         QRX4NetworkSettings network[2];
         QRX4TransmitStreamSettings videoTx[4];
         QRX4TransmitStreamSettings audioTx[4];
@@ -130,13 +133,21 @@ private:
         bool videoLinkEnable[4][2] = {};
         bool audioLinkEnable[4][2] = {};
         bool ancLinkEnable[4][2] = {};
+        QRX4PTPInfo ptp = {};
+        // The card's PTP time at the last read and the host's steady clock then.
+        uint64_t ptpTimeNs = 0;
+        std::chrono::steady_clock::time_point ptpTimeAt;
+        uint64_t lastTimeNs = 0;
         int32_t videoFormat = 0;
         bool resourcesChanged = false;
         uint32_t receiveMatchMask = 0;
-        // Guards every access to this card (its driver expects one thread at a time, and the
-        // microcontroller mailbox is shared) and the record fields above that the poll and the
-        // IS-05 writes change while HTTP workers read them. Recursive: hooks call hooks.
+        // Guards every access to this card: its driver expects one thread at a time, and the
+        // microcontroller mailbox is shared. Recursive: the bridge's steps nest. The hooks that
+        // HTTP workers call never wait for it.
         mutable std::recursive_mutex lock;
+        // Guards the kept values above against the GUI thread's writes while HTTP workers read
+        // them. Held for copies only, never while the card is asked; taken after `lock`.
+        mutable std::mutex valuesLock;
 
         // The last-seen settings and link pair of stream s (0-3) of a format (1, 2, 3).
         QRX4TransmitStreamSettings& transmit(int format, int s);
@@ -158,8 +169,12 @@ private:
     void checkAgent();
     void pollCard(int k);
 
-    // Card 0's PTP state (zeros before the card is read).
+    // Card 0's PTP state as kept (zeros before the card is read).
     QRX4PTPInfo ptpInfo();
+    // Reads card `k`'s PTP state and time into the kept values (GUI thread).
+    void readPtp(CardRecord& card);
+    // Stores a PTP time read from the card with the moment it was read.
+    static void keepPtpTime(CardRecord& card, uint64_t ns);
     // The receiver SDP slot of a format, shared by the three public ones.
     void setSdp(int format, const QString& id, const QString& sdp);
     void restoreSdp(int format, int card, int receiver, QString& text);

@@ -171,6 +171,7 @@ void OvraInterface::applySenderAgent(CardRecord& card, int format, int n, const 
             const std::string text = ip.toString().toStdString();
             if (text != record.addressOf(entry, F::DestAddress, link) || text != seen.remoteIP[link]) {
                 record.setAddressOf(entry, F::DestAddress, link, text);
+                std::lock_guard<std::mutex> values(card.valuesLock);
                 seen.remoteIP[link] = text;
                 changed = true;
             }
@@ -178,6 +179,7 @@ void OvraInterface::applySenderAgent(CardRecord& card, int format, int n, const 
         uint32_t port = 0;
         if (hasPort(params, port) && (port != record.value(entry, F::DestPort, link) || port != seen.remotePort[link])) {
             record.setValue(entry, F::DestPort, port, link);
+            std::lock_guard<std::mutex> values(card.valuesLock);
             seen.remotePort[link] = port;
             changed = true;
         }
@@ -233,6 +235,7 @@ void OvraInterface::applySenderDirect(CardRecord& card, int format, int n, const
         }
     }
     cardWrite(card, card.st2110->WriteTransmitEnable(stream, restore[0], restore[1]), name, "WriteTransmitEnable");
+    std::lock_guard<std::mutex> values(card.valuesLock);
     card.transmit(format, n - 1) = settings;
 }
 
