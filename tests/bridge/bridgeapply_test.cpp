@@ -20,8 +20,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include "libvyxretail/src/ipconfigreceive2110.h"
 #include "libvyxretail/src/ipconfigtransmit2110.h"
@@ -423,6 +426,44 @@ TEST_F(BridgeOverSimCard, AFailedStoreWriteInAgentModeIsAnErrorLineAndStill200)
         for (const QString& line : lines)
             EXPECT_TRUE(line.contains(QString::fromStdString(userDb()))) << line.toStdString();
     }
+}
+
+// Regression: a read of the Node (its clocks ask for the grandmaster) waited for every card write
+// of a sender activation.
+TEST_F(BridgeOverSimCard, NodeReadsDoNotWaitForTheCardWritesOfAnActivation)
+{
+    start();
+    const QString node = nmos->getNodeId();
+    const QString sender = idOf(true, 1, 1);
+    // Every microcontroller reply now takes a second: the activation holds the card that long.
+    QRX4SimDriver::Instance().WithCard(0, [](QRX4SimCard& c) { c.State()->mcu.replyDelayMs = 1000; });
+    std::atomic<bool> patching{false};
+    std::atomic<bool> done{false};
+    std::atomic<int> readsDuringPatch{0};
+    std::atomic<qint64> slowestMs{0};
+    std::thread reader([&] {
+        while (!done) {
+            QElapsedTimer clock;
+            clock.start();
+            const bool during = patching;
+            const QString json = nmos->getResourceJson(node, 13) + nmos->getTransportFile(sender);
+            const qint64 ms = clock.elapsed();
+            if (during && patching && !json.isEmpty()) {
+                ++readsDuringPatch;
+                slowestMs = std::max(slowestMs.load(), ms);
+            }
+        }
+    });
+    patching = true;
+    const QJsonObject body{{"transport_params", QJsonArray{QJsonObject{{"destination_port", 7100}}}}};
+    EXPECT_EQ(200, patch(sender, immediate(body)));
+    patching = false;
+    done = true;
+    reader.join();
+    QRX4SimDriver::Instance().WithCard(0, [](QRX4SimCard& c) { c.State()->mcu.replyDelayMs = 0; });
+    EXPECT_EQ(7100u, CardView().transmit(0).remotePort[0]);
+    EXPECT_GE(readsDuringPatch.load(), 3);
+    EXPECT_LT(slowestMs.load(), 500);
 }
 
 }  // namespace
