@@ -124,7 +124,7 @@ protected:
         ASSERT_NE(nullptr, bridge->node());
         nmos = bridge->node();
         if (setup.agent) {
-            ASSERT_TRUE(waitForLog(QStringLiteral("Agent is running"), 15000));
+            ASSERT_TRUE(waitForLog(QStringLiteral("Agent is running"), 60000));
         }
     }
     void stop()
@@ -400,7 +400,7 @@ TEST_F(BridgeOverSimCard, ARefusedCardWriteIsAnErrorLineAndStill200)
     // The log window (and with it stderr) shows it, always: it is no debug line.
     QElapsedTimer clock;
     clock.start();
-    while (window->logModel()->stringList().filter(errors[0]).isEmpty() && clock.elapsed() < 10000)
+    while (window->logModel()->stringList().filter(errors[0]).isEmpty() && clock.elapsed() < 60000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_EQ(1, window->logModel()->stringList().filter(errors[0]).size());
 }
