@@ -263,6 +263,25 @@ TEST_P(BridgeLegCounts, StagedActiveConstraintsAndBindingsAgree)
 INSTANTIATE_TEST_SUITE_P(Bridge, BridgeLegCounts, ::testing::ValuesIn(kLegCounts),
                          [](const auto& c) { return std::string(c.param.name); });
 
+// Regression: the SDP files had no PTP domain; the shipped card follows 02-00-5E-FF-FE-8A-10-00
+// in domain 127.
+TEST_F(BridgeOverSimCard, EveryServedSdpNamesTheCardsGrandmasterAndDomain)
+{
+    start();
+    const QString line = QStringLiteral("a=ts-refclk:ptp=IEEE1588-2008:02-00-5E-FF-FE-8A-10-00:127");
+    const QStringList senders = nmos->getSenderIds();
+    ASSERT_EQ(12, senders.size());
+    for (const QString& id : senders) {
+        SCOPED_TRACE(id.toStdString());
+        const QStringList lines = nmos->getTransportFile(id).split(QLatin1Char('\n'));
+        EXPECT_EQ(2, lines.filter(QStringLiteral("a=ts-refclk:")).size());
+        EXPECT_EQ(2, lines.count(line));
+    }
+    // The Node's clock keeps the IS-04 form: lower case, no domain.
+    const QJsonArray clocks = object(nmos->getResourceJson(nmos->getNodeId(), 13)).value("clocks").toArray();
+    EXPECT_EQ(QJsonValue("02-00-5e-ff-fe-8a-10-00"), clocks.at(0).toObject().value("gmid"));
+}
+
 // Regression: a sender's two-leg SDP put its second leg on the card's active link, and a later
 // one-leg PATCH left the card unchanged.
 TEST_F(BridgeOverSimCard, DirectReceiverTakesLegZeroOfATwoLegSdpThenAOneLegPatch)
