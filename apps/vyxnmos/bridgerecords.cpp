@@ -20,14 +20,13 @@ IpConfigReceive2110& BridgeRecords::readReceive()
     return mRxAudio;
 }
 
-void BridgeRecords::writeReceive()
+bool BridgeRecords::writeReceive()
 {
     if (mFormat == kVideo)
-        mPrefs.SetIpConfigReceiveVideo2110(mRxVideo);
-    else if (mFormat == kAnc)
-        mPrefs.SetIpConfigReceiveAnc2110(mRxAnc);
-    else
-        mPrefs.SetIpConfigReceiveAudio2110(mRxAudio);
+        return mPrefs.SetIpConfigReceiveVideo2110(mRxVideo);
+    if (mFormat == kAnc)
+        return mPrefs.SetIpConfigReceiveAnc2110(mRxAnc);
+    return mPrefs.SetIpConfigReceiveAudio2110(mRxAudio);
 }
 
 IpConfigStream2110Record& BridgeRecords::readTransmit()
@@ -44,24 +43,22 @@ IpConfigStream2110Record& BridgeRecords::readTransmit()
     return mTxAudio;
 }
 
-void BridgeRecords::writeTransmit()
+bool BridgeRecords::writeTransmit()
 {
     if (mFormat == kVideo)
-        mPrefs.SetIpConfigTransmitVideo2110(mTxVideo);
-    else if (mFormat == kAnc)
-        mPrefs.SetIpConfigTransmitAnc2110(mTxAnc);
-    else
-        mPrefs.SetIpConfigTransmitAudio2110(mTxAudio);
+        return mPrefs.SetIpConfigTransmitVideo2110(mTxVideo);
+    if (mFormat == kAnc)
+        return mPrefs.SetIpConfigTransmitAnc2110(mTxAnc);
+    return mPrefs.SetIpConfigTransmitAudio2110(mTxAudio);
 }
 
-void BridgeRecords::setIsSdp(int entry, int stream, int link, bool value)
+bool BridgeRecords::setIsSdp(int entry, int stream, int link, bool value)
 {
     if (mFormat == kVideo)
-        mPrefs.SetIpConfigReceiveIsSdpVideo2110(entry, stream, link, value);
-    else if (mFormat == kAnc)
-        mPrefs.SetIpConfigReceiveIsSdpAnc2110(entry, stream, link, value);
-    else
-        mPrefs.SetIpConfigReceiveIsSdpAudio2110(entry, stream, link, value);
+        return mPrefs.SetIpConfigReceiveIsSdpVideo2110(entry, stream, link, value);
+    if (mFormat == kAnc)
+        return mPrefs.SetIpConfigReceiveIsSdpAnc2110(entry, stream, link, value);
+    return mPrefs.SetIpConfigReceiveIsSdpAudio2110(entry, stream, link, value);
 }
 
 bool BridgeRecords::isSdp(int entry, int stream, int link)
@@ -73,14 +70,13 @@ bool BridgeRecords::isSdp(int entry, int stream, int link)
     return mPrefs.GetIpConfigReceiveIsSdpAudio2110(entry, stream, link);
 }
 
-void BridgeRecords::setSdpPath(const std::string& path, int entry, int stream, int link)
+bool BridgeRecords::setSdpPath(const std::string& path, int entry, int stream, int link)
 {
     if (mFormat == kVideo)
-        mPrefs.SetIpConfigReceiveSdpVideo2110(path, entry, stream, link);
-    else if (mFormat == kAnc)
-        mPrefs.SetIpConfigReceiveSdpAnc2110(path, entry, stream, link);
-    else
-        mPrefs.SetIpConfigReceiveSdpAudio2110(path, entry, stream, link);
+        return mPrefs.SetIpConfigReceiveSdpVideo2110(path, entry, stream, link);
+    if (mFormat == kAnc)
+        return mPrefs.SetIpConfigReceiveSdpAnc2110(path, entry, stream, link);
+    return mPrefs.SetIpConfigReceiveSdpAudio2110(path, entry, stream, link);
 }
 
 bool BridgeRecords::sdpPath(std::string& path, int entry, int stream, int link)

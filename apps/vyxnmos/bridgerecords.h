@@ -16,14 +16,16 @@ public:
     BridgeRecords(R2Prefs& prefs, int format) : mPrefs(prefs), mFormat(format) {}
 
     // The receive record of the format, read from the store.
+    // The writes return false when the store or the card refused them; the store's lastError
+    // says why.
     IpConfigReceive2110& readReceive();
-    void writeReceive();
+    bool writeReceive();
     IpConfigStream2110Record& readTransmit();
-    void writeTransmit();
+    bool writeTransmit();
 
-    void setIsSdp(int entry, int stream, int link, bool isSdp);
+    bool setIsSdp(int entry, int stream, int link, bool isSdp);
     bool isSdp(int entry, int stream, int link);
-    void setSdpPath(const std::string& path, int entry, int stream, int link);
+    bool setSdpPath(const std::string& path, int entry, int stream, int link);
     bool sdpPath(std::string& path, int entry, int stream, int link);
 
 private:

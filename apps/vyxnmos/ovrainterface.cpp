@@ -60,7 +60,8 @@ bool* OvraInterface::CardRecord::linkEnable(int format, int s)
 OvraInterface::OvraInterface(QObject* application, Mdns* mdnsObject, LogWindow* window, int mode)
     : HWInterface(application, mdnsObject),
       logWindow(window),
-      scanner(true),
+      ownScanner(true),
+      scanner(&ownScanner),
       sysInfo(VYX_SystemInfoMemoryUnit_Megabytes, VYX_SystemInfoSection_All),
       startMode(mode)
 {
@@ -73,9 +74,38 @@ OvraInterface::OvraInterface(QObject* application, Mdns* mdnsObject, LogWindow* 
     startupTimer.start(kStartupTickMs);
 }
 
-// The card objects go with their stores (members); the node and the ST 2110 objects live until
-// the process ends, as nothing uses them after the event loop.
-OvraInterface::~OvraInterface() = default;
+OvraInterface::OvraInterface(QObject* application, Mdns* mdnsObject, LogWindow* window,
+                             CQRX4DeviceScanner* given, quint16 httpPort, const QString& bindAddress)
+    : HWInterface(application, mdnsObject),
+      logWindow(window),
+      ownScanner(false),
+      scanner(given),
+      givenScanner(true),
+      httpPortWanted(httpPort),
+      httpBindAddress(bindAddress),
+      sysInfo(VYX_SystemInfoMemoryUnit_Megabytes, VYX_SystemInfoSection_All),
+      startMode(0)
+{
+    VYXDebug::Open(false);
+    applyLogSwitches();
+    connect(logWindow, &LogWindow::quit, this, &OvraInterface::quit);
+}
+
+// The card objects go with their stores (members); in the program the node and the ST 2110
+// objects live until the process ends, as nothing uses them after the event loop.
+OvraInterface::~OvraInterface()
+{
+    if (!givenScanner)
+        return;
+    pollTimer.stop();
+    updateTimer.stop();
+    delete nmos;
+    nmos = nullptr;
+    for (CardRecord& c : cards) {
+        delete c.st2110;
+        c.st2110 = nullptr;
+    }
+}
 
 int OvraInterface::startModeOf(int argc, const char* const* argv)
 {
@@ -137,9 +167,12 @@ void OvraInterface::startupTimeout()
     APP_LOG(AppLog::Info, QStringLiteral("                               ready"));
 
     chooseInterface();
-    mdns->setup(getSerialNumber(0).toUtf8().constData(), getModelName(0).toUtf8().constData(),
-                getHostName().toUtf8().constData());
+    if (mdns)
+        mdns->setup(getSerialNumber(0).toUtf8().constData(), getModelName(0).toUtf8().constData(),
+                    getHostName().toUtf8().constData());
     nmos = new Nmos(nullptr, this, mdns);
+    if (givenScanner)
+        nmos->setHttpEndpoint(httpPortWanted, httpBindAddress);
     for (int k = 0; k < cardCount; ++k)
         readCardConfiguration(k);
     nmos->init(cardCount);
@@ -170,13 +203,13 @@ void OvraInterface::scanForCards()
         QCoreApplication::processEvents();
         if (quitRequested)
             endProcess(1);
-        scanner.Rescan();
-        const uint32_t count = scanner.DeviceCount();
+        scanner->Rescan();
+        const uint32_t count = scanner->DeviceCount();
         if (count != 0) {
             cardCount = 0;
             for (uint32_t i = 0; i < count && cardCount < kMaxCards; ++i) {
                 QRX4ScannedDevice d;
-                if (scanner.CopyDeviceInfo(i, d, false) && isSupported(d.deviceID))
+                if (scanner->CopyDeviceInfo(i, d, false) && isSupported(d.deviceID))
                     cards[cardCount++].device = d;
             }
             if (cardCount > 0)
@@ -217,9 +250,14 @@ void OvraInterface::readCardConfiguration(int k)
         std::lock_guard<std::recursive_mutex> guard(c.lock);
         c.st2110 = new CQRX4St2110Settings(c.prefs.card());
         c.st2110->WriteLLDPSystemName(lldpName);
-        c.st2110->ReadNetworkSettings(0, c.network[0]);
-        c.st2110->ReadNetworkSettings(1, c.network[1]);
+        QRX4NetworkSettings network[2];
+        c.st2110->ReadNetworkSettings(0, network[0]);
+        c.st2110->ReadNetworkSettings(1, network[1]);
+        std::lock_guard<std::mutex> values(c.valuesLock);
+        c.network[0] = network[0];
+        c.network[1] = network[1];
     }
+    readPtp(c);
     APP_LOG(AppLog::Info, QStringLiteral("dev: %1").arg(k));
     APP_LOG(AppLog::Info, QStringLiteral("   ips=%1, %2").arg(getSfpAddress(k, 0, 0, 0), getSfpAddress(k, 0, 0, 1)));
     std::lock_guard<std::recursive_mutex> guard(c.lock);
@@ -231,11 +269,15 @@ void OvraInterface::readCardConfiguration(int k)
     for (int s = 0; s < 4; ++s) {
         for (int format = FormatVideo; format <= FormatAnc; ++format) {
             const uint32_t stream = uint32_t(s + 4 * (format - 1));
-            QRX4TransmitStreamSettings& t = c.transmit(format, s);
+            QRX4TransmitStreamSettings t;
             t.Reset();
             c.st2110->ReadTransmitStream(stream, t);
-            bool* en = c.linkEnable(format, s);
+            bool en[2] = {false, false};
             c.st2110->ReadTransmitEnable(stream, en[0], en[1]);
+            std::lock_guard<std::mutex> values(c.valuesLock);
+            c.transmit(format, s) = t;
+            c.linkEnable(format, s)[0] = en[0];
+            c.linkEnable(format, s)[1] = en[1];
         }
     }
 }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <chrono>
 #include <mutex>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "vyxbase/system/vyxsysteminfo.h"
 #include "vyxqrx4/src/card/qrx4devicescanner.h"
 #include "vyxqrx4/src/st2110/qrx4networksettings.h"
+#include "vyxqrx4/src/st2110/qrx4ptpinfo.h"
 #include "vyxqrx4/src/st2110/qrx4transmitstreamsettings.h"
 
 class CQRX4Card;
@@ -39,7 +41,15 @@ public:
 
     // startMode: 0 normal, 1 no card start-up ("-s"), 2 ("-d", like 0).
     OvraInterface(QObject* application, Mdns* mdns, LogWindow* logWindow, int startMode);
+    // For tests: the start-up runs when the caller calls startupTimeout, over the cards that
+    // `scanner` (not owned) lists, and the node serves on `httpPort` of `bindAddress` (0: any
+    // free port). Destroying it deletes the node and the ST 2110 objects.
+    OvraInterface(QObject* application, Mdns* mdns, LogWindow* logWindow, CQRX4DeviceScanner* scanner,
+                  quint16 httpPort, const QString& bindAddress);
     ~OvraInterface() override;
+
+    // The node once start-up built it, else null; not owned by the caller.
+    Nmos* node() const { return nmos; }
 
     // Start mode of a command line: exactly one argument "-d" gives 2, "-s" 1, anything else 0.
     static int startModeOf(int argc, const char* const* argv);
@@ -76,10 +86,14 @@ public:
     void getStreamParams(int card, int stream, int format, int leg, QString& sourceIp, QString& sourcePort,
                          QString& destinationIp, QString& destinationPort, bool& enabled) override;
     bool isDualPath(int card, int stream, bool transmit) override;
+    int getPtpDomain() override;
+    bool getReceiveParams(int card, int stream, int format, QString& destinationIp, QString& destinationPort,
+                          bool& enabled) override;
 
     // ---- receiver SDP ----
-    // Empty sdp removes the file; otherwise the file's content becomes sdp.
-    void writeSdpFile(const QString& sdp, const QString& path);
+    // Empty sdp removes the file; otherwise the file's content becomes sdp. False when it
+    // could not be written.
+    bool writeSdpFile(const QString& sdp, const QString& path);
     // Clears text; the file's whole content when it opens.
     static void readSdpFile(const QString& path, QString& text);
     void restoreVideoSdp(int card, int receiver, QString& text);
@@ -110,6 +124,8 @@ private:
         QRX4ScannedDevice device;
         R2Prefs prefs;
         CQRX4St2110Settings* st2110 = nullptr;
+        // The kept values: the card as last seen (start-up, the 250 ms poll, and each write the
+        // bridge makes). Written on the GUI thread under valuesLock; read there without it.
         QRX4NetworkSettings network[2];
         QRX4TransmitStreamSettings videoTx[4];
         QRX4TransmitStreamSettings audioTx[4];
@@ -117,13 +133,21 @@ private:
         bool videoLinkEnable[4][2] = {};
         bool audioLinkEnable[4][2] = {};
         bool ancLinkEnable[4][2] = {};
+        QRX4PTPInfo ptp = {};
+        // The card's PTP time at the last read and the host's steady clock then.
+        uint64_t ptpTimeNs = 0;
+        std::chrono::steady_clock::time_point ptpTimeAt;
+        uint64_t lastTimeNs = 0;
         int32_t videoFormat = 0;
         bool resourcesChanged = false;
         uint32_t receiveMatchMask = 0;
-        // Guards every access to this card (its driver expects one thread at a time, and the
-        // microcontroller mailbox is shared) and the record fields above that the poll and the
-        // IS-05 writes change while HTTP workers read them. Recursive: hooks call hooks.
+        // Guards every access to this card: its driver expects one thread at a time, and the
+        // microcontroller mailbox is shared. Recursive: the bridge's steps nest. The hooks that
+        // HTTP workers call never wait for it.
         mutable std::recursive_mutex lock;
+        // Guards the kept values above against the GUI thread's writes while HTTP workers read
+        // them. Held for copies only, never while the card is asked; taken after `lock`.
+        mutable std::mutex valuesLock;
 
         // The last-seen settings and link pair of stream s (0-3) of a format (1, 2, 3).
         QRX4TransmitStreamSettings& transmit(int format, int s);
@@ -145,6 +169,12 @@ private:
     void checkAgent();
     void pollCard(int k);
 
+    // Card 0's PTP state as kept (zeros before the card is read).
+    QRX4PTPInfo ptpInfo();
+    // Reads card `k`'s PTP state and time into the kept values (GUI thread).
+    void readPtp(CardRecord& card);
+    // Stores a PTP time read from the card with the moment it was read.
+    static void keepPtpTime(CardRecord& card, uint64_t ns);
     // The receiver SDP slot of a format, shared by the three public ones.
     void setSdp(int format, const QString& id, const QString& sdp);
     void restoreSdp(int format, int card, int receiver, QString& text);
@@ -157,10 +187,24 @@ private:
     void applyReceiverAgent(CardRecord& card, const QString& id, int format, int n, const QJsonObject& object);
     void applyReceiverDirect(CardRecord& card, const QString& id, int format, int n, const QJsonObject& object);
     void setSubscription(const QString& id, const QString& senderId, bool active);
+    // "card 1 video receiver 2": how the error lines name a stream.
+    QString streamName(const CardRecord& card, int format, bool sender, int n) const;
+    // A write that failed. The controller's answer does not change, so the operator learns it
+    // from this error line (log window and stderr).
+    void logWriteError(const QString& stream, const char* call, const QString& reason);
+    // ok, after logging the card's reason when it is false.
+    bool cardWrite(CardRecord& card, bool ok, const QString& stream, const char* call);
+    // ok, after logging the store's reason when it is false.
+    bool storeWrite(CardRecord& card, bool ok, const QString& stream, const char* call);
 
     Nmos* nmos = nullptr;
     LogWindow* logWindow;
-    CQRX4DeviceScanner scanner;
+    CQRX4DeviceScanner ownScanner;
+    CQRX4DeviceScanner* scanner;
+    // Built over a given scanner: the node's endpoint is the test's, and teardown is complete.
+    bool givenScanner = false;
+    quint16 httpPortWanted = 0;
+    QString httpBindAddress;
     VYXSystemInfo sysInfo;
     QTimer startupTimer;
     QTimer pollTimer;

@@ -5,6 +5,8 @@
 #include <QHostInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 #include "logwindow.h"
 #include "vyxqrx4/src/card/qrx4card.h"
 #include "vyxqrx4/src/devices/qrx4devicenames.h"
@@ -87,7 +89,7 @@ QString OvraInterface::getHostAddress()
 QString OvraInterface::getSfpAddress(int card, int, int, int leg)
 {
     CardRecord& c = cards[card];
-    std::lock_guard<std::recursive_mutex> guard(c.lock);
+    std::lock_guard<std::mutex> guard(c.valuesLock);
     return dotted(c.network[leg].ipAddress);
 }
 
@@ -152,15 +154,46 @@ bool OvraInterface::getFixedRegistry(QString& address, int& port, int& version)
     return true;
 }
 
-QString OvraInterface::getPtpGrandmaster()
+QRX4PTPInfo OvraInterface::ptpInfo()
 {
     CardRecord& c = cards[0];
+    std::lock_guard<std::mutex> guard(c.valuesLock);
+    return c.ptp;
+}
+
+void OvraInterface::readPtp(CardRecord& c)
+{
     QRX4PTPInfo info = {};
+    uint64_t ns = 0;
     {
         std::lock_guard<std::recursive_mutex> guard(c.lock);
-        if (c.st2110)
-            c.st2110->ReadPTPInfo(info);
+        if (!c.st2110)
+            return;
+        c.st2110->ReadPTPInfo(info);
+        ns = c.st2110->ReadPTPTime();
     }
+    {
+        std::lock_guard<std::mutex> guard(c.valuesLock);
+        c.ptp = info;
+    }
+    keepPtpTime(c, ns);
+}
+
+void OvraInterface::keepPtpTime(CardRecord& c, uint64_t ns)
+{
+    std::lock_guard<std::mutex> guard(c.valuesLock);
+    c.ptpTimeNs = ns;
+    c.ptpTimeAt = std::chrono::steady_clock::now();
+}
+
+int OvraInterface::getPtpDomain()
+{
+    return ptpInfo().domain;
+}
+
+QString OvraInterface::getPtpGrandmaster()
+{
+    const QRX4PTPInfo info = ptpInfo();
     QStringList bytes;
     for (int i = 0; i < 8; ++i)
         bytes << QString::asprintf("%02x", info.clockIdentity[i]);
@@ -206,21 +239,35 @@ QList<NetworkInterfaceInfo> OvraInterface::getInterfaces(int card, int order)
 uint64_t OvraInterface::getTimeNs()
 {
     CardRecord& c = cards[0];
-    std::lock_guard<std::recursive_mutex> guard(c.lock);
-    return c.st2110 ? c.st2110->ReadPTPTime() : 0;
+    // The card's own clock when nobody else is at the card; else the last reading carried
+    // forward by the host's clock, so a reader never waits for a card write.
+    std::unique_lock<std::recursive_mutex> card(c.lock, std::try_to_lock);
+    if (card.owns_lock() && c.st2110) {
+        const uint64_t ns = c.st2110->ReadPTPTime();
+        card.unlock();
+        keepPtpTime(c, ns);
+    } else if (card.owns_lock()) {
+        return 0;
+    }
+    std::lock_guard<std::mutex> guard(c.valuesLock);
+    const auto since = std::chrono::steady_clock::now() - c.ptpTimeAt;
+    const uint64_t now = c.ptpTimeNs + uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(since).count());
+    // Versions come from this clock: never answer earlier than before.
+    c.lastTimeNs = std::max(c.lastTimeNs, now);
+    return c.lastTimeNs;
 }
 
 QRX4VideoFormat OvraInterface::getVideoFormat(int card, int stream)
 {
     CardRecord& c = cards[card];
-    std::lock_guard<std::recursive_mutex> guard(c.lock);
+    std::lock_guard<std::mutex> guard(c.valuesLock);
     return QRX4VideoFormat(c.videoTx[stream - 1].videoFormat);
 }
 
 void OvraInterface::getAudioFormat(int card, int stream, int& channelCount, int& packetTimeCode)
 {
     CardRecord& c = cards[card];
-    std::lock_guard<std::recursive_mutex> guard(c.lock);
+    std::lock_guard<std::mutex> guard(c.valuesLock);
     channelCount = c.audioTx[stream - 1].numAudioChannels;
     packetTimeCode = c.audioTx[stream - 1].audioPktInterval;
 }
@@ -228,7 +275,7 @@ void OvraInterface::getAudioFormat(int card, int stream, int& channelCount, int&
 uint16_t OvraInterface::getPayloadType(int card, int stream, int format)
 {
     CardRecord& c = cards[card];
-    std::lock_guard<std::recursive_mutex> guard(c.lock);
+    std::lock_guard<std::mutex> guard(c.valuesLock);
     return c.transmit(format == FormatVideo || format == FormatAnc ? format : FormatAudio, stream - 1).payloadType;
 }
 
@@ -239,12 +286,12 @@ void OvraInterface::getStreamParams(int card, int stream, int format, int leg, Q
     if (format < FormatVideo || format > FormatAnc)
         return;
     CardRecord& c = cards[card];
-    std::lock_guard<std::recursive_mutex> guard(c.lock);
+    sourceIp = getSfpAddress(card, 0, 0, leg);
+    std::lock_guard<std::mutex> guard(c.valuesLock);
     const QRX4TransmitStreamSettings& t = c.transmit(format, stream - 1);
     destinationIp = QString::fromStdString(t.remoteIP[leg]);
     destinationPort = QString::number(t.remotePort[leg]);
     sourcePort = QString::number(t.localPort[leg]);
-    sourceIp = getSfpAddress(card, 0, 0, leg);
     enabled = c.linkEnable(format, stream - 1)[leg];
 }
 
@@ -254,7 +301,7 @@ bool OvraInterface::isDualPath(int card, int stream, bool transmit)
         return false;
     CardRecord& c = cards[card];
     const bool anc = logWindow->ancChannelsOn();
-    std::lock_guard<std::recursive_mutex> guard(c.lock);
+    std::lock_guard<std::mutex> guard(c.valuesLock);
     const int s = stream - 1;
     bool dual = c.videoLinkEnable[s][0] && c.videoLinkEnable[s][1] && c.audioLinkEnable[s][0] &&
                 c.audioLinkEnable[s][1];

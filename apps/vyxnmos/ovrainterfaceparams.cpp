@@ -63,7 +63,36 @@ bool hasMulticastIp(const QJsonObject& leg, std::string& address)
     return true;
 }
 
+// A receiver has one leg, which goes to the active link: further legs are not its own.
+QJsonObject receiverLeg(const QJsonObject& object)
+{
+    return object.value(QLatin1String("transport_params")).toArray().at(0).toObject();
+}
+
 }  // namespace
+
+bool OvraInterface::getReceiveParams(int card, int stream, int format, QString& destinationIp,
+                                     QString& destinationPort, bool& enabled)
+{
+    if (format < FormatVideo || format > FormatAnc)
+        return false;
+    CardRecord& c = cards[card];
+    const uint32_t s = uint32_t(stream - 1 + 4 * (format - 1));
+    std::lock_guard<std::recursive_mutex> guard(c.lock);
+    if (!c.st2110)
+        return false;
+    bool enable[2] = {false, false};
+    QRX4ReceiveStreamSettings settings;
+    settings.Reset();
+    const int link = activeLinkOf(c.st2110->ReadReceiveEnable(0, s, enable[0]) && enable[0],
+                                  c.st2110->ReadReceiveEnable(1, s, enable[1]) && enable[1]);
+    if (!c.st2110->ReadReceiveStream(uint32_t(link), s, settings))
+        return false;
+    destinationIp = QString::fromStdString(settings.destIP);
+    destinationPort = QString::number(settings.destPort);
+    enabled = enable[link];
+    return true;
+}
 
 void OvraInterface::setHardwareParams(QString id, QString data)
 {
@@ -87,6 +116,34 @@ void OvraInterface::setHardwareParams(QString id, QString data)
     } else {
         applyReceiverDirect(card, id, format, n, object);
     }
+}
+
+QString OvraInterface::streamName(const CardRecord& card, int format, bool sender, int n) const
+{
+    static const char* const kKind[] = {"", "video", "audio", "anc"};
+    return QStringLiteral("card %1 %2 %3 %4")
+        .arg(int(&card - cards) + 1)
+        .arg(QLatin1String(kKind[format]), sender ? QStringLiteral("sender") : QStringLiteral("receiver"))
+        .arg(n);
+}
+
+void OvraInterface::logWriteError(const QString& stream, const char* call, const QString& reason)
+{
+    APP_LOG(AppLog::Info, QStringLiteral("Error: %1: %2 failed: %3").arg(stream, QLatin1String(call), reason));
+}
+
+bool OvraInterface::cardWrite(CardRecord& card, bool ok, const QString& stream, const char* call)
+{
+    if (!ok)
+        logWriteError(stream, call, QStringLiteral("the card refused it (error %1)").arg(card.st2110->GetLastError()));
+    return ok;
+}
+
+bool OvraInterface::storeWrite(CardRecord& card, bool ok, const QString& stream, const char* call)
+{
+    if (!ok)
+        logWriteError(stream, call, QString::fromStdString(card.prefs.lastError()));
+    return ok;
 }
 
 void OvraInterface::setSubscription(const QString& id, const QString& senderId, bool active)
@@ -114,6 +171,7 @@ void OvraInterface::applySenderAgent(CardRecord& card, int format, int n, const 
             const std::string text = ip.toString().toStdString();
             if (text != record.addressOf(entry, F::DestAddress, link) || text != seen.remoteIP[link]) {
                 record.setAddressOf(entry, F::DestAddress, link, text);
+                std::lock_guard<std::mutex> values(card.valuesLock);
                 seen.remoteIP[link] = text;
                 changed = true;
             }
@@ -121,12 +179,13 @@ void OvraInterface::applySenderAgent(CardRecord& card, int format, int n, const 
         uint32_t port = 0;
         if (hasPort(params, port) && (port != record.value(entry, F::DestPort, link) || port != seen.remotePort[link])) {
             record.setValue(entry, F::DestPort, port, link);
+            std::lock_guard<std::mutex> values(card.valuesLock);
             seen.remotePort[link] = port;
             changed = true;
         }
         if (changed) {
             APP_LOG(AppLog::Debug, QLatin1String(kTransmitChanged[format]));
-            records.writeTransmit();
+            storeWrite(card, records.writeTransmit(), streamName(card, format, true, n), "writing the transmit record");
         }
     }
 }
@@ -158,9 +217,10 @@ void OvraInterface::applySenderDirect(CardRecord& card, int format, int n, const
     }
     if (!linkChanged[0] && !linkChanged[1])
         return;
-    card.st2110->WriteTransmitEnable(stream, false, false);
+    const QString name = streamName(card, format, true, n);
+    cardWrite(card, card.st2110->WriteTransmitEnable(stream, false, false), name, "WriteTransmitEnable");
     bool restore[2] = {enable[0], enable[1]};
-    if (!card.st2110->WriteTransmitStream(stream, settings) &&
+    if (!cardWrite(card, card.st2110->WriteTransmitStream(stream, settings), name, "WriteTransmitStream") &&
         card.st2110->GetLastError() == kQRX4ErrMacNotResolved) {
         // Sending from a link whose new destination has no hardware address would go to the
         // old one: keep the changed links off.
@@ -174,7 +234,8 @@ void OvraInterface::applySenderDirect(CardRecord& card, int format, int n, const
             }
         }
     }
-    card.st2110->WriteTransmitEnable(stream, restore[0], restore[1]);
+    cardWrite(card, card.st2110->WriteTransmitEnable(stream, restore[0], restore[1]), name, "WriteTransmitEnable");
+    std::lock_guard<std::mutex> values(card.valuesLock);
     card.transmit(format, n - 1) = settings;
 }
 
@@ -184,33 +245,30 @@ void OvraInterface::applyReceiverAgent(CardRecord& card, const QString& id, int 
     const QJsonValue file = object.value(QLatin1String("transport_file"));
     if (file.isObject() && file.toObject().value(QLatin1String("type")).toString() == QLatin1String("application/sdp"))
         setSdp(format, id, file.toObject().value(QLatin1String("data")).toString());
-    const QJsonArray legs = object.value(QLatin1String("transport_params")).toArray();
-    {
+    if (object.contains(QLatin1String("transport_params"))) {
+        const QJsonObject params = receiverLeg(object);
         std::lock_guard<std::recursive_mutex> guard(card.lock);
-        for (const QJsonValue& legValue : legs) {
-            const QJsonObject params = legValue.toObject();
-            BridgeRecords records(card.prefs, format);
-            IpConfigReceive2110& record = records.readReceive();
-            const int link = record.activeLink(entry);
-            bool changed = false;
-            std::string ip;
-            if (hasMulticastIp(params, ip)) {
-                if (format == FormatVideo)
-                    APP_LOG(AppLog::Debug, QStringLiteral("setting ip to %1").arg(QString::fromStdString(ip)));
-                if (ip != record.addressOf(entry, F::DestAddress, link)) {
-                    record.setAddressOf(entry, F::DestAddress, link, ip);
-                    changed = true;
-                }
-            }
-            uint32_t port = 0;
-            if (hasPort(params, port) && port != record.value(entry, F::DestPort, link)) {
-                record.setValue(entry, F::DestPort, port, link);
+        BridgeRecords records(card.prefs, format);
+        IpConfigReceive2110& record = records.readReceive();
+        const int link = record.activeLink(entry);
+        bool changed = false;
+        std::string ip;
+        if (hasMulticastIp(params, ip)) {
+            if (format == FormatVideo)
+                APP_LOG(AppLog::Debug, QStringLiteral("setting ip to %1").arg(QString::fromStdString(ip)));
+            if (ip != record.addressOf(entry, F::DestAddress, link)) {
+                record.setAddressOf(entry, F::DestAddress, link, ip);
                 changed = true;
             }
-            if (changed) {
-                APP_LOG(AppLog::Debug, QLatin1String(kReceiveChanged[format]));
-                records.writeReceive();
-            }
+        }
+        uint32_t port = 0;
+        if (hasPort(params, port) && port != record.value(entry, F::DestPort, link)) {
+            record.setValue(entry, F::DestPort, port, link);
+            changed = true;
+        }
+        if (changed) {
+            APP_LOG(AppLog::Debug, QLatin1String(kReceiveChanged[format]));
+            storeWrite(card, records.writeReceive(), streamName(card, format, false, n), "writing the receive record");
         }
     }
     if (object.isEmpty()) {
@@ -260,8 +318,8 @@ void OvraInterface::applyReceiverDirect(CardRecord& card, const QString& id, int
             }
         }
     }
-    for (const QJsonValue& legValue : object.value(QLatin1String("transport_params")).toArray()) {
-        const QJsonObject params = legValue.toObject();
+    if (object.contains(QLatin1String("transport_params"))) {
+        const QJsonObject params = receiverLeg(object);
         std::string ip;
         if (hasMulticastIp(params, ip) && ip != settings.destIP) {
             settings.destIP = ip;
@@ -298,10 +356,11 @@ void OvraInterface::applyReceiverDirect(CardRecord& card, const QString& id, int
     }
     if (!changed)
         return;
+    const QString name = streamName(card, format, false, n);
     std::lock_guard<std::recursive_mutex> guard(card.lock);
-    card.st2110->WriteReceiveEnable(0, stream, false);
-    card.st2110->WriteReceiveEnable(1, stream, false);
-    card.st2110->WriteReceiveStream(uint32_t(link), stream, settings);
-    card.st2110->WriteReceiveEnable(0, stream, enable[0]);
-    card.st2110->WriteReceiveEnable(1, stream, enable[1]);
+    for (uint32_t l = 0; l < 2; ++l)
+        cardWrite(card, card.st2110->WriteReceiveEnable(l, stream, false), name, "WriteReceiveEnable");
+    cardWrite(card, card.st2110->WriteReceiveStream(uint32_t(link), stream, settings), name, "WriteReceiveStream");
+    for (uint32_t l = 0; l < 2; ++l)
+        cardWrite(card, card.st2110->WriteReceiveEnable(l, stream, enable[l]), name, "WriteReceiveEnable");
 }

@@ -69,6 +69,7 @@ void OvraInterface::markChanged(CardRecord& card)
 void OvraInterface::pollCard(int k)
 {
     CardRecord& c = cards[k];
+    readPtp(c);
     std::lock_guard<std::recursive_mutex> guard(c.lock);
     bool networkChanged = false;
     IpConfigNetwork2110 net;
@@ -83,6 +84,7 @@ void OvraInterface::pollCard(int k)
         c.st2110->ReadNetworkSettings(link, now);
         QRX4NetworkSettings& seen = c.network[link];
         if (now.ipAddress != seen.ipAddress || now.subnetMask != seen.subnetMask || now.gateway != seen.gateway) {
+            std::lock_guard<std::mutex> values(c.valuesLock);
             seen = now;
             networkChanged = true;
         }
@@ -100,6 +102,7 @@ void OvraInterface::pollCard(int k)
             QRX4TransmitStreamSettings& seen = c.transmit(format, s);
             if (!sameTransmitSettings(now, seen)) {
                 APP_LOG(AppLog::Debug, QLatin1String(kParamsChanged[format]));
+                std::lock_guard<std::mutex> values(c.valuesLock);
                 seen = now;
                 markChanged(c);
             }
@@ -109,6 +112,7 @@ void OvraInterface::pollCard(int k)
             bool* en = c.linkEnable(format, s);
             if (link1 != en[0] || link2 != en[1]) {
                 APP_LOG(AppLog::Debug, QLatin1String(kSfpsChanged[format]));
+                std::lock_guard<std::mutex> values(c.valuesLock);
                 en[0] = link1;
                 en[1] = link2;
                 markChanged(c);

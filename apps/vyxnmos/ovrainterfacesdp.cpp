@@ -58,13 +58,15 @@ void OvraInterface::setSdp(int format, const QString& id, const QString& sdp)
     sysInfo.GetValue(VYX_SystemInfoTag_Path_UserPersistenceStore, folder);
     QString path = QString::fromStdString(folder) + QLatin1String(kPrefix[format]) + QString::number(k + 1) +
                    QLatin1Char('_') + QString::number(n) + QStringLiteral(".sdp");
-    writeSdpFile(sdp, path);
+    const QString name = streamName(c, format, false, n);
+    if (!writeSdpFile(sdp, path))
+        logWriteError(name, "writing the SDP file", QStringLiteral("cannot write ") + path);
     if (sdp.isEmpty())
         path.clear();
     const int link = record.activeLink(entry);
-    records.setIsSdp(entry, stream, link, true);
-    records.setSdpPath(path.toStdString(), entry, stream, link);
-    c.prefs.RequestStreamRefresh(uint32_t(stream));
+    storeWrite(c, records.setIsSdp(entry, stream, link, true), name, "storing the is-SDP key");
+    storeWrite(c, records.setSdpPath(path.toStdString(), entry, stream, link), name, "storing the SDP key");
+    storeWrite(c, c.prefs.RequestStreamRefresh(uint32_t(stream)), name, "requesting the stream refresh");
 
     const std::string text = sdp.toStdString();
     if (format == FormatVideo && text.find("a=group:MULTI-2SI") != std::string::npos) {
@@ -74,31 +76,33 @@ void OvraInterface::setSdp(int format, const QString& id, const QString& sdp)
         if (c.st2110->ParseVideo4KSDP(text, four)) {
             for (int j = 0; j < 4; ++j)
                 record.fillFrom(j, four[j]);
-            records.writeReceive();
+            storeWrite(c, records.writeReceive(), name, "writing the receive record");
         }
     } else {
         QRX4ReceiveStreamSettings parsed;
         if (parseSdp(c, format, text, parsed)) {
             record.fillFrom(entry, parsed);
-            records.writeReceive();
+            storeWrite(c, records.writeReceive(), name, "writing the receive record");
         }
     }
     APP_LOG(AppLog::Debug, QStringLiteral("setting %1 receiver %2").arg(QLatin1String(kKindName[format])).arg(entry));
 }
 
-void OvraInterface::writeSdpFile(const QString& sdp, const QString& path)
+bool OvraInterface::writeSdpFile(const QString& sdp, const QString& path)
 {
     if (sdp.isEmpty()) {
         QFile::remove(path);
-        return;
+        return true;
     }
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
         APP_LOG(AppLog::Debug, QStringLiteral("Error opening file for video SDP!"));
-        return;
+        return false;
     }
     QTextStream out(&file);
     out << sdp;
+    out.flush();
+    return out.status() == QTextStream::Ok && file.error() == QFileDevice::NoError;
 }
 
 void OvraInterface::readSdpFile(const QString& path, QString& text)

@@ -12,10 +12,14 @@
 #  - 200 sequential IS-05 PATCHes with activate_immediate, median and p99,
 #    on the idle node and while wrk -t4 -c32 polls the sender list, the
 #    median of BENCH_ROUNDS such series each way;
+#  - GET /x-nmos/node/v1.3/self one after another for 10 s while the video
+#    senders are activated in a loop (each activation writes the card), p50,
+#    p99 and max, BENCH_ROUNDS rounds and their medians;
 #  - at the end, the README's rows from this one run, with the core count and
 #    the load average before and after.
 # Usage: bench/nmos/run.sh [build-dir] [fakehw|program] (default: build,
 # fakehw). Needs wrk, nginx, curl and python3; says which is missing.
+# BENCH_ONLY=self runs only the GET /self measurement.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$top/build}
@@ -27,7 +31,7 @@ program) node="$build/bin/vyxnmos" ;;
 esac
 # shellcheck source=../nginxref.sh
 . "$top/bench/nginxref.sh"
-need_tools || exit 1
+[ "${BENCH_ONLY:-}" = self ] || need_tools || exit 1
 [ -x "$node" ] || { echo "missing $node: build the target $(basename "$node") first" >&2; exit 1; }
 
 work=$(mktemp -d /tmp/vyx-bench-nmos.XXXXXX)
@@ -106,6 +110,68 @@ echo "$(nproc --all) cores, $(nproc) of them for this run; load average $load_st
 echo "${BENCH_SECONDS:-5} s per wrk run; $(cat "$work/registered") resources registered"
 idle_rss=$(rss)
 echo "node RSS, idle after registration: $idle_rss"
+
+# GET /self, one request after another, while another connection activates the video
+# senders in turn with alternating ports, so every activation writes the card.
+self_under_activations()
+{
+    python3 - "$port" <<'PY'
+import http.client, json, statistics, sys, threading, time
+port = int(sys.argv[1])
+def get(conn, path):
+    conn.request("GET", path)
+    r = conn.getresponse()
+    return r.status, r.read()
+conn = http.client.HTTPConnection("127.0.0.1", port, timeout=10)
+senders = [s.rstrip("/") for s in json.loads(get(conn, "/x-nmos/connection/v1.1/single/senders/")[1])]
+video = [s for s in senders
+         if json.loads(get(conn, "/x-nmos/node/v1.3/senders/" + s)[1])["label"].rstrip("0123456789").endswith("TxVideo")]
+stop = threading.Event()
+activations = [0]
+def activate():
+    c = http.client.HTTPConnection("127.0.0.1", port, timeout=10)
+    i = 0
+    while not stop.is_set():
+        for s in video:
+            body = json.dumps({"activation": {"mode": "activate_immediate"},
+                               "transport_params": [{"destination_port": 6000 + 2 * (i % 2)}]})
+            c.request("PATCH", "/x-nmos/connection/v1.1/single/senders/%s/staged" % s, body,
+                      {"Content-Type": "application/json"})
+            r = c.getresponse()
+            r.read()
+            if r.status != 200:
+                sys.exit("PATCH answered %d" % r.status)
+            activations[0] += 1
+        i += 1
+t = threading.Thread(target=activate)
+t.start()
+time.sleep(0.5)
+times = []
+end = time.perf_counter() + 10
+while time.perf_counter() < end:
+    t0 = time.perf_counter()
+    status, _ = get(conn, "/x-nmos/node/v1.3/self")
+    times.append((time.perf_counter() - t0) * 1000.0)
+    if status != 200:
+        sys.exit("GET /self answered %d" % status)
+stop.set()
+t.join()
+times.sort()
+print("median %.3f ms  p99 %.3f ms  max %.3f ms  %d GETs  %d activations" %
+      (statistics.median(times), times[int(len(times) * 0.99) - 1], times[-1], len(times), activations[0]))
+PY
+}
+if [ "${BENCH_ONLY:-}" = self ]; then
+    : >"$work/self"
+    for round in $(seq "${BENCH_ROUNDS:-3}"); do
+        p=$(self_under_activations)
+        echo "$p" >>"$work/self"
+        echo "round $round GET /self while video senders are activated: $p"
+    done
+    awk '{print $2}' "$work/self" | sort -g | awk '{v[NR] = $1} END {printf "medians: p50 %.3f ms", v[int((NR + 1) / 2)]}'
+    awk '{print $5}' "$work/self" | sort -g | awk '{v[NR] = $1} END {printf ", p99 %.3f ms\n", v[int((NR + 1) / 2)]}'
+    exit 0
+fi
 
 senders=/x-nmos/node/v1.3/senders/
 sender=$(curl -sf "$base/x-nmos/connection/v1.1/single/senders/" | python3 -c 'import json,sys; print(json.load(sys.stdin)[0].rstrip("/"))')

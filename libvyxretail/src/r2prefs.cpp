@@ -155,16 +155,28 @@ bool R2Prefs::GetBlob(const char* key, void* destination, uint32_t size, const v
     return false;
 }
 
-void R2Prefs::SetInt(const char* key, int32_t value)
+bool R2Prefs::SetInt(const char* key, int32_t value)
 {
-    if (!mUseSystemStore)
-        (void)mPersistence->SetValue(key, &value, VYX_PersistenceType_Int);
+    return storeValue(key, &value, VYX_PersistenceType_Int, 0);
 }
 
-void R2Prefs::SetBlob(const char* key, const void* bytes, uint32_t size)
+bool R2Prefs::SetBlob(const char* key, const void* bytes, uint32_t size)
 {
-    if (!mUseSystemStore)
-        (void)mPersistence->SetValue(key, bytes, VYX_PersistenceType_Blob, int32_t(size));
+    return storeValue(key, bytes, VYX_PersistenceType_Blob, int32_t(size));
+}
+
+bool R2Prefs::storeValue(const char* key, const void* bytes, VYXPersistenceType type, int32_t size)
+{
+    if (mUseSystemStore) {
+        mLastError = std::string("the machine-wide store is read-only (\"") + key + "\")";
+        return false;
+    }
+    if (mPersistence->SetValue(key, bytes, type, size))
+        return true;
+    std::string path;
+    mPersistence->GetPath(path);
+    mLastError = std::string("the store refused \"") + key + "\" (" + path + ")";
+    return false;
 }
 
 bool R2Prefs::getRecord(IpConfig2110Record& record, bool fromCard)
@@ -180,12 +192,20 @@ bool R2Prefs::getRecord(IpConfig2110Record& record, bool fromCard)
     return GetBlob(info.key, record.bytes(), info.size, image.bytes(), info.size);
 }
 
-void R2Prefs::setRecord(const IpConfig2110Record& record)
+bool R2Prefs::setRecord(const IpConfig2110Record& record)
 {
     const IpConfig2110RecordInfo& info = record.info();
+    bool cardTook = true;
     if (IsCardOpen())
-        (void)mCard->WriteVirtualData(info.tag, record.bytes(), info.size);
-    SetBlob(info.key, record.bytes(), info.size);
+        cardTook = mCard->WriteVirtualData(info.tag, record.bytes(), info.size);
+    // Both are written whatever the other did; a failure of either is reported.
+    if (!SetBlob(info.key, record.bytes(), info.size))
+        return false;
+    if (!cardTook) {
+        mLastError = "the card refused virtual data " + std::to_string(info.tag) + " (\"" + info.key + "\")";
+        return false;
+    }
+    return true;
 }
 
 bool R2Prefs::GetIpConfigNetwork2110(IpConfigNetwork2110& record, bool fromCard)
@@ -223,34 +243,34 @@ bool R2Prefs::GetIpConfigTransmitAnc2110(IpConfigTransmitAnc2110& record, bool f
     return getRecord(record, fromCard);
 }
 
-void R2Prefs::SetIpConfigReceiveVideo2110(const IpConfigReceiveVideo2110& record)
+bool R2Prefs::SetIpConfigReceiveVideo2110(const IpConfigReceiveVideo2110& record)
 {
-    setRecord(record);
+    return setRecord(record);
 }
 
-void R2Prefs::SetIpConfigReceiveAudio2110(const IpConfigReceiveAudio2110& record)
+bool R2Prefs::SetIpConfigReceiveAudio2110(const IpConfigReceiveAudio2110& record)
 {
-    setRecord(record);
+    return setRecord(record);
 }
 
-void R2Prefs::SetIpConfigReceiveAnc2110(const IpConfigReceiveAnc2110& record)
+bool R2Prefs::SetIpConfigReceiveAnc2110(const IpConfigReceiveAnc2110& record)
 {
-    setRecord(record);
+    return setRecord(record);
 }
 
-void R2Prefs::SetIpConfigTransmitVideo2110(const IpConfigTransmitVideo2110& record)
+bool R2Prefs::SetIpConfigTransmitVideo2110(const IpConfigTransmitVideo2110& record)
 {
-    setRecord(record);
+    return setRecord(record);
 }
 
-void R2Prefs::SetIpConfigTransmitAudio2110(const IpConfigTransmitAudio2110& record)
+bool R2Prefs::SetIpConfigTransmitAudio2110(const IpConfigTransmitAudio2110& record)
 {
-    setRecord(record);
+    return setRecord(record);
 }
 
-void R2Prefs::SetIpConfigTransmitAnc2110(const IpConfigTransmitAnc2110& record)
+bool R2Prefs::SetIpConfigTransmitAnc2110(const IpConfigTransmitAnc2110& record)
 {
-    setRecord(record);
+    return setRecord(record);
 }
 
 bool R2Prefs::getIsSdp(R2PrefsStreamKind kind, int entry, int stream, int link)
@@ -259,10 +279,10 @@ bool R2Prefs::getIsSdp(R2PrefsStreamKind kind, int entry, int stream, int link)
     return GetInt(key.c_str(), mSettings.isSdp[kind]) != 0;
 }
 
-void R2Prefs::setIsSdp(R2PrefsStreamKind kind, int entry, int stream, int link, bool isSdp)
+bool R2Prefs::setIsSdp(R2PrefsStreamKind kind, int entry, int stream, int link, bool isSdp)
 {
     const std::string key = R2PrefsKeys::receiveKey(R2PrefsKeys::isSdpBase(kind), entry, stream, link);
-    SetInt(key.c_str(), isSdp ? 1 : 0);
+    return SetInt(key.c_str(), isSdp ? 1 : 0);
 }
 
 bool R2Prefs::getText(const std::string& key, std::string& text, const std::string& defaultText)
@@ -281,10 +301,10 @@ bool R2Prefs::getSdp(R2PrefsStreamKind kind, std::string& text, int entry, int s
                    mSettings.sdp[kind]);
 }
 
-void R2Prefs::setSdp(R2PrefsStreamKind kind, const std::string& text, int entry, int stream, int link)
+bool R2Prefs::setSdp(R2PrefsStreamKind kind, const std::string& text, int entry, int stream, int link)
 {
     const std::string key = R2PrefsKeys::receiveKey(R2PrefsKeys::sdpBase(kind), entry, stream, link);
-    SetBlob(key.c_str(), text.c_str(), uint32_t(text.size() + 1));
+    return SetBlob(key.c_str(), text.c_str(), uint32_t(text.size() + 1));
 }
 
 bool R2Prefs::GetIpConfigReceiveIsSdpVideo2110(int entry, int stream, int link)
@@ -302,19 +322,19 @@ bool R2Prefs::GetIpConfigReceiveIsSdpAnc2110(int entry, int stream, int link)
     return getIsSdp(kR2PrefsAnc, entry, stream, link);
 }
 
-void R2Prefs::SetIpConfigReceiveIsSdpVideo2110(int entry, int stream, int link, bool isSdp)
+bool R2Prefs::SetIpConfigReceiveIsSdpVideo2110(int entry, int stream, int link, bool isSdp)
 {
-    setIsSdp(kR2PrefsVideo, entry, stream, link, isSdp);
+    return setIsSdp(kR2PrefsVideo, entry, stream, link, isSdp);
 }
 
-void R2Prefs::SetIpConfigReceiveIsSdpAudio2110(int entry, int stream, int link, bool isSdp)
+bool R2Prefs::SetIpConfigReceiveIsSdpAudio2110(int entry, int stream, int link, bool isSdp)
 {
-    setIsSdp(kR2PrefsAudio, entry, stream, link, isSdp);
+    return setIsSdp(kR2PrefsAudio, entry, stream, link, isSdp);
 }
 
-void R2Prefs::SetIpConfigReceiveIsSdpAnc2110(int entry, int stream, int link, bool isSdp)
+bool R2Prefs::SetIpConfigReceiveIsSdpAnc2110(int entry, int stream, int link, bool isSdp)
 {
-    setIsSdp(kR2PrefsAnc, entry, stream, link, isSdp);
+    return setIsSdp(kR2PrefsAnc, entry, stream, link, isSdp);
 }
 
 bool R2Prefs::GetIpConfigReceiveSdpVideo2110(std::string& text, int entry, int stream, int link)
@@ -332,30 +352,35 @@ bool R2Prefs::GetIpConfigReceiveSdpAnc2110(std::string& text, int entry, int str
     return getSdp(kR2PrefsAnc, text, entry, stream, link);
 }
 
-void R2Prefs::SetIpConfigReceiveSdpVideo2110(const std::string& text, int entry, int stream, int link)
+bool R2Prefs::SetIpConfigReceiveSdpVideo2110(const std::string& text, int entry, int stream, int link)
 {
-    setSdp(kR2PrefsVideo, text, entry, stream, link);
+    return setSdp(kR2PrefsVideo, text, entry, stream, link);
 }
 
-void R2Prefs::SetIpConfigReceiveSdpAudio2110(const std::string& text, int entry, int stream, int link)
+bool R2Prefs::SetIpConfigReceiveSdpAudio2110(const std::string& text, int entry, int stream, int link)
 {
-    setSdp(kR2PrefsAudio, text, entry, stream, link);
+    return setSdp(kR2PrefsAudio, text, entry, stream, link);
 }
 
-void R2Prefs::SetIpConfigReceiveSdpAnc2110(const std::string& text, int entry, int stream, int link)
+bool R2Prefs::SetIpConfigReceiveSdpAnc2110(const std::string& text, int entry, int stream, int link)
 {
-    setSdp(kR2PrefsAnc, text, entry, stream, link);
+    return setSdp(kR2PrefsAnc, text, entry, stream, link);
 }
 
-void R2Prefs::RequestStreamRefresh(uint32_t stream)
+bool R2Prefs::RequestStreamRefresh(uint32_t stream)
 {
-    if (!IsCardOpen())
-        return;
+    if (!IsCardOpen()) {
+        mLastError = "no card is open for the stream refresh";
+        return false;
+    }
     uint32_t value = 0;
     if (!mCard->ReadRegister(kVRegIpConfigStreamRefresh, value))
         value = 0;
     value |= 1u << (stream % 32);
-    (void)mCard->WriteRegister(kVRegIpConfigStreamRefresh, value);
+    if (mCard->WriteRegister(kVRegIpConfigStreamRefresh, value))
+        return true;
+    mLastError = "the card refused the stream refresh register " + std::to_string(kVRegIpConfigStreamRefresh);
+    return false;
 }
 
 QRX4VideoFormat R2Prefs::GetVideoFormat(bool fromCard)

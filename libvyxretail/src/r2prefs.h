@@ -2,6 +2,7 @@
 #define LIBVYXRETAIL_SRC_R2PREFS_H
 
 #include "libvyxretail/src/r2prefssettings.h"
+#include "vyxbase/persistence/vyxpersistencetype.h"
 
 #include "vyxqrx4/src/devices/qrx4deviceids.h"
 #include "vyxqrx4/src/vocab/qrx4videodefines.h"
@@ -27,6 +28,9 @@ public:
     // Releases the current card, binds the given one (opened at the index; the result of
     // the open is not looked at) and points the store at its database. With ownsCard the
     // store deletes the card when it lets it go.
+    // The Set* writes and RequestStreamRefresh return false when anything of them failed (the
+    // machine-wide store is read-only, the store or the card refused it); lastError says what.
+    const std::string& lastError() const { return mLastError; }
     void SetCard(CQRX4Card* card, QRX4DeviceID deviceId, int32_t deviceIndex, bool ownsCard = true);
     void ReleaseCard();
     bool IsCardOpen() const;
@@ -54,8 +58,8 @@ public:
     bool GetBlob(const char* key, void* destination, uint32_t size, const void* defaultBytes,
                  uint32_t defaultSize);
     // Dropped while the machine-wide store is in use; a failed store is not reported.
-    void SetInt(const char* key, int32_t value);
-    void SetBlob(const char* key, const void* bytes, uint32_t size);
+    bool SetInt(const char* key, int32_t value);
+    bool SetBlob(const char* key, const void* bytes, uint32_t size);
 
     // Records: from the card's virtual data when fromCard is set and the card is open, else
     // from the store; false with the settings record's image when neither had it.
@@ -67,31 +71,31 @@ public:
     bool GetIpConfigTransmitAudio2110(IpConfigTransmitAudio2110& record, bool fromCard = false);
     bool GetIpConfigTransmitAnc2110(IpConfigTransmitAnc2110& record, bool fromCard = false);
     // To the open card's virtual data (result not looked at), then to the store.
-    void SetIpConfigReceiveVideo2110(const IpConfigReceiveVideo2110& record);
-    void SetIpConfigReceiveAudio2110(const IpConfigReceiveAudio2110& record);
-    void SetIpConfigReceiveAnc2110(const IpConfigReceiveAnc2110& record);
-    void SetIpConfigTransmitVideo2110(const IpConfigTransmitVideo2110& record);
-    void SetIpConfigTransmitAudio2110(const IpConfigTransmitAudio2110& record);
-    void SetIpConfigTransmitAnc2110(const IpConfigTransmitAnc2110& record);
+    bool SetIpConfigReceiveVideo2110(const IpConfigReceiveVideo2110& record);
+    bool SetIpConfigReceiveAudio2110(const IpConfigReceiveAudio2110& record);
+    bool SetIpConfigReceiveAnc2110(const IpConfigReceiveAnc2110& record);
+    bool SetIpConfigTransmitVideo2110(const IpConfigTransmitVideo2110& record);
+    bool SetIpConfigTransmitAudio2110(const IpConfigTransmitAudio2110& record);
+    bool SetIpConfigTransmitAnc2110(const IpConfigTransmitAnc2110& record);
 
     // Received SDP bookkeeping per receiver entry, card stream and active link; store only.
     // The SDP entry holds what the caller puts there (the bridge keeps a file path in it).
     bool GetIpConfigReceiveIsSdpVideo2110(int entry, int stream, int link);
     bool GetIpConfigReceiveIsSdpAudio2110(int entry, int stream, int link);
     bool GetIpConfigReceiveIsSdpAnc2110(int entry, int stream, int link);
-    void SetIpConfigReceiveIsSdpVideo2110(int entry, int stream, int link, bool isSdp);
-    void SetIpConfigReceiveIsSdpAudio2110(int entry, int stream, int link, bool isSdp);
-    void SetIpConfigReceiveIsSdpAnc2110(int entry, int stream, int link, bool isSdp);
+    bool SetIpConfigReceiveIsSdpVideo2110(int entry, int stream, int link, bool isSdp);
+    bool SetIpConfigReceiveIsSdpAudio2110(int entry, int stream, int link, bool isSdp);
+    bool SetIpConfigReceiveIsSdpAnc2110(int entry, int stream, int link, bool isSdp);
     // False, with the settings record's text, when the store has none of at most 4,096 bytes.
     bool GetIpConfigReceiveSdpVideo2110(std::string& text, int entry, int stream, int link);
     bool GetIpConfigReceiveSdpAudio2110(std::string& text, int entry, int stream, int link);
     bool GetIpConfigReceiveSdpAnc2110(std::string& text, int entry, int stream, int link);
-    void SetIpConfigReceiveSdpVideo2110(const std::string& text, int entry, int stream, int link);
-    void SetIpConfigReceiveSdpAudio2110(const std::string& text, int entry, int stream, int link);
-    void SetIpConfigReceiveSdpAnc2110(const std::string& text, int entry, int stream, int link);
+    bool SetIpConfigReceiveSdpVideo2110(const std::string& text, int entry, int stream, int link);
+    bool SetIpConfigReceiveSdpAudio2110(const std::string& text, int entry, int stream, int link);
+    bool SetIpConfigReceiveSdpAnc2110(const std::string& text, int entry, int stream, int link);
 
     // Sets bit (stream mod 32) of the stream-refresh virtual register of the open card.
-    void RequestStreamRefresh(uint32_t stream);
+    bool RequestStreamRefresh(uint32_t stream);
     QRX4VideoFormat GetVideoFormat(bool fromCard = false);
     QRX4VideoFormat GetCurrentVideoFormat(bool fromCard = false);
 
@@ -100,11 +104,12 @@ private:
     R2Prefs& operator=(const R2Prefs&) = delete;
 
     bool getRecord(IpConfig2110Record& record, bool fromCard);
-    void setRecord(const IpConfig2110Record& record);
+    bool storeValue(const char* key, const void* bytes, VYXPersistenceType type, int32_t size);
+    bool setRecord(const IpConfig2110Record& record);
     bool getIsSdp(R2PrefsStreamKind kind, int entry, int stream, int link);
-    void setIsSdp(R2PrefsStreamKind kind, int entry, int stream, int link, bool isSdp);
+    bool setIsSdp(R2PrefsStreamKind kind, int entry, int stream, int link, bool isSdp);
     bool getSdp(R2PrefsStreamKind kind, std::string& text, int entry, int stream, int link);
-    void setSdp(R2PrefsStreamKind kind, const std::string& text, int entry, int stream, int link);
+    bool setSdp(R2PrefsStreamKind kind, const std::string& text, int entry, int stream, int link);
     // GetBlob of a text key into the text buffer; the text up to its first zero byte.
     bool getText(const std::string& key, std::string& text, const std::string& defaultText);
     void readReceivedSdpKeys();
@@ -120,6 +125,7 @@ private:
     int32_t mDeviceIndex;
     VYXPersistence* mPersistence; // owned
     bool mLoaded;
+    std::string mLastError;
     char mTextBuffer[kTextBufferSize];
 };
 

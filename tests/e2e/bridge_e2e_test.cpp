@@ -54,6 +54,18 @@ QString idByLabel(const char* kind, const QString& labelEnd)
     return QString();
 }
 
+// Ends the program as SIGTERM does (waiting for its exit) or as kill -9 does.
+void endNode(NodeProcess& node, bool hard)
+{
+    if (hard) {
+        node.kill();
+        return;
+    }
+    node.terminate();
+    int code = -1;
+    ASSERT_TRUE(node.waitForExit(kEventMs, &code));
+}
+
 class BridgeE2E : public ::testing::Test {
 protected:
     void SetUp() override
@@ -293,9 +305,7 @@ TEST_F(BridgeE2E, AgentModeReceiverSdpIsKeptAndRestoredAfterARestart)
         EXPECT_FALSE(world.simCtl({QStringLiteral("peek"), QStringLiteral("0"), QStringLiteral("10189")})
                          .contains("= 0x00000000"))
             << world.simCtl({QStringLiteral("peek"), QStringLiteral("0"), QStringLiteral("10189")}).toStdString();
-        node.terminate();
-        int code = -1;
-        ASSERT_TRUE(node.waitForExit(kEventMs, &code));
+        ASSERT_NO_FATAL_FAILURE(endNode(node, false));
     }
     NodeProcess again(world);
     again.start();
@@ -455,6 +465,117 @@ TEST_F(BridgeE2E, DirectModeSenderPatchProgramsTheCardWithTheLinksCycled)
     ASSERT_EQ(200, http("PATCH", stagedPath("senders", sender), senderPatch(QStringLiteral("239.10.9.9"), 6000)).status);
     EXPECT_EQ(commands, world.simCtl({QStringLiteral("mcu"), QStringLiteral("0"), QStringLiteral("log"),
                                       QStringLiteral("32")}));
+}
+
+// Video receiver 1's receive filter of link 1 on the simulated card: destination address and port.
+const QString kRxVideo1DestIp = QStringLiteral("0x84403");
+const QString kRxVideo1DestPort = QStringLiteral("0x84405");
+
+QString registerValue(const NodeWorld& world, const QString& reg)
+{
+    const QByteArray out = world.simCtl({QStringLiteral("peek"), QStringLiteral("0"), reg});
+    const int eq = out.indexOf("= ");
+    return eq < 0 ? QString() : QString::fromLatin1(out.mid(eq + 2, 10));
+}
+
+// An address text as the card's register holds it ("239.10.1.2" -> "0xef0a0102").
+QString registerText(const QString& address)
+{
+    uint32_t v = 0;
+    for (const QString& part : address.split(QLatin1Char('.')))
+        v = (v << 8) | part.toUInt();
+    return QStringLiteral("0x%1").arg(v, 8, 16, QLatin1Char('0'));
+}
+
+QString portText(int port)
+{
+    return QStringLiteral("0x%1").arg(port, 8, 16, QLatin1Char('0'));
+}
+
+QJsonObject activeLeg(const QString& receiver)
+{
+    return jsonObject(http("GET", "/x-nmos/connection/v1.1/single/receivers/" + receiver.toUtf8() + "/active"))
+        .value(QStringLiteral("transport_params"))
+        .toArray()
+        .at(0)
+        .toObject();
+}
+
+QByteArray receiverPatch(const QJsonObject& members)
+{
+    QJsonObject body = members;
+    body[QStringLiteral("activation")] = QJsonObject{{QStringLiteral("mode"), QStringLiteral("activate_immediate")}};
+    return compact(body);
+}
+
+QJsonObject oneLeg(const QString& ip, int port)
+{
+    return QJsonObject{{QStringLiteral("transport_params"),
+                        QJsonArray{QJsonObject{{QStringLiteral("multicast_ip"), ip},
+                                               {QStringLiteral("destination_port"), port}}}}};
+}
+
+// Regression: a sender's two-leg SDP put its second leg on the card's receive filter, and a
+// later one-leg PATCH left the card unchanged while /active showed the new port.
+TEST_F(BridgeE2E, DirectModeReceiverTakesLegZeroOfATwoLegSdpThenAOneLegPatch)
+{
+    NodeWorld world;
+    NodeProcess node(world);
+    node.start();
+    ASSERT_TRUE(node.waitForNode(kStartMs)) << node.log().toStdString();
+    const QString receiver = idByLabel("receivers", QStringLiteral("RxVideo1"));
+    const QString sender = idByLabel("senders", QStringLiteral("TxVideo2"));
+    ASSERT_FALSE(receiver.isEmpty());
+    const HttpAnswer file =
+        http("GET", "/x-nmos/connection/v1.1/single/senders/" + sender.toUtf8() + "/transportfile");
+    ASSERT_EQ(200, file.status);
+    ASSERT_TRUE(file.body.contains("a=group:DUP 1 2")) << file.body.toStdString();
+    const HttpAnswer patch = http(
+        "PATCH", stagedPath("receivers", receiver),
+        receiverPatch({{QStringLiteral("transport_file"),
+                        QJsonObject{{QStringLiteral("type"), QStringLiteral("application/sdp")},
+                                    {QStringLiteral("data"), QString::fromUtf8(file.body)}}}}));
+    ASSERT_EQ(200, patch.status) << patch.body.toStdString();
+    QJsonObject leg = activeLeg(receiver);
+    EXPECT_EQ(QStringLiteral("239.10.1.2"), leg.value(QStringLiteral("multicast_ip")).toString());
+    EXPECT_EQ(registerText(leg.value(QStringLiteral("multicast_ip")).toString()), registerValue(world, kRxVideo1DestIp));
+    EXPECT_EQ(portText(leg.value(QStringLiteral("destination_port")).toInt()), registerValue(world, kRxVideo1DestPort));
+
+    ASSERT_EQ(200, http("PATCH", stagedPath("receivers", receiver), receiverPatch(oneLeg(QStringLiteral("239.10.5.5"), 6100))).status);
+    leg = activeLeg(receiver);
+    EXPECT_EQ(6100, leg.value(QStringLiteral("destination_port")).toInt());
+    EXPECT_EQ(registerText(QStringLiteral("239.10.5.5")), registerValue(world, kRxVideo1DestIp));
+    EXPECT_EQ(portText(6100), registerValue(world, kRxVideo1DestPort));
+}
+
+// Regression: after a restart (SIGTERM or kill -9) a receiver's /active showed port 5004 and no
+// address while the card still received the activated stream.
+TEST_F(BridgeE2E, AReceiverActivatedBeforeARestartShowsTheCardsReceiveInActive)
+{
+    for (const bool hard : {false, true}) {
+        SCOPED_TRACE(hard ? "kill" : "terminate");
+        NodeWorld world;
+        QString receiver;
+        {
+            NodeProcess node(world);
+            node.start();
+            ASSERT_TRUE(node.waitForNode(kStartMs)) << node.log().toStdString();
+            receiver = idByLabel("receivers", QStringLiteral("RxVideo1"));
+            ASSERT_EQ(200, http("PATCH", stagedPath("receivers", receiver),
+                                receiverPatch(oneLeg(QStringLiteral("239.30.0.9"), 23456)))
+                               .status);
+            ASSERT_NO_FATAL_FAILURE(endNode(node, hard));
+        }
+        NodeProcess again(world);
+        again.start();
+        ASSERT_TRUE(again.waitForNode(kStartMs)) << again.log().toStdString();
+        const QJsonObject leg = activeLeg(receiver);
+        EXPECT_EQ(QStringLiteral("239.30.0.9"), leg.value(QStringLiteral("multicast_ip")).toString()) << compact(leg).toStdString();
+        EXPECT_EQ(23456, leg.value(QStringLiteral("destination_port")).toInt());
+        EXPECT_EQ(registerText(QStringLiteral("239.30.0.9")), registerValue(world, kRxVideo1DestIp));
+        EXPECT_EQ(portText(23456), registerValue(world, kRxVideo1DestPort));
+        ASSERT_NO_FATAL_FAILURE(endNode(again, false));
+    }
 }
 
 TEST_F(BridgeE2E, AgentModeSenderPatchChangesOnlyTheDeviceSettings)

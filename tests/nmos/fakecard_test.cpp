@@ -121,20 +121,23 @@ TEST_F(FakeCard, SenderSdpAndTransportParamsAgreeForEveryLeg)
     }
 }
 
+// Regression: receivers rendered two legs where their constraints and
+// bindings had one.
 TEST_F(FakeCard, ReceiversListenOnTheirLegsCardPorts)
 {
     for (const QString& id : nmos->getReceiverIds()) {
         SCOPED_TRACE(id.toStdString());
         const QJsonArray params = object(nmos->getActiveTransport(id)).value("transport_params").toArray();
+        const QJsonArray staged = object(nmos->getStagedTransport(id)).value("transport_params").toArray();
         const QJsonArray constraints = array(nmos->getConstraints(id));
-        ASSERT_EQ(2, params.size());
-        ASSERT_EQ(2, constraints.size());
-        for (int leg = 0; leg < 2; ++leg) {
-            const QString address = params[leg].toObject().value("interface_ip").toString();
-            EXPECT_EQ(sfpAddress(id, leg), address);
-            EXPECT_EQ(QJsonArray{address},
-                      constraints[leg].toObject().value("interface_ip").toObject().value("enum").toArray());
-        }
+        const QJsonArray bindings = object(nmos->getResourceJson(id, 13)).value("interface_bindings").toArray();
+        ASSERT_EQ(1, params.size());
+        ASSERT_EQ(1, staged.size());
+        ASSERT_EQ(1, constraints.size());
+        ASSERT_EQ(1, bindings.size());
+        const QString address = params[0].toObject().value("interface_ip").toString();
+        EXPECT_EQ(sfpAddress(id, 0), address);
+        EXPECT_EQ(QJsonArray{address}, constraints[0].toObject().value("interface_ip").toObject().value("enum").toArray());
     }
 }
 
@@ -147,7 +150,8 @@ TEST_F(FakeCard, NodeClockAndSdpNameTheSameGrandmaster)
     const QString gmid = clocks[0].toObject().value("gmid").toString();
     EXPECT_EQ(23, gmid.size());
     EXPECT_EQ(gmid.toLower(), gmid);
-    const QString line = QStringLiteral("a=ts-refclk:ptp=IEEE1588-2008:") + gmid.toUpper();
+    env.fake()->setPtpDomain(93);
+    const QString line = QStringLiteral("a=ts-refclk:ptp=IEEE1588-2008:") + gmid.toUpper() + QStringLiteral(":93");
     for (const QString& id : nmos->getSenderIds()) {
         SCOPED_TRACE(id.toStdString());
         QString origin;

@@ -11,8 +11,8 @@ namespace {
 using namespace onecard;
 
 // Upper-case hex although the card answers in lower case: SDP checkers take
-// no other form.
-const char kPtp[] = "a=ts-refclk:ptp=IEEE1588-2008:00-11-22-FF-FE-33-44-55\n";
+// no other form. The domain follows the identity.
+const char kPtp[] = "a=ts-refclk:ptp=IEEE1588-2008:00-11-22-FF-FE-33-44-55:127\n";
 
 class SdpBuilder : public OneCardFixture {
 protected:
@@ -25,6 +25,7 @@ protected:
         hw.setPayloadType(0, 2, 2, 97);
         hw.setPayloadType(0, 3, 1, 98);
         hw.setPayloadType(0, 1, 3, 100);
+        hw.setPtpDomain(127);
     }
     static SdpStreamInfo info(const char* senderId, int stream, bool leg0, bool leg1, int port0, int port1,
                               const char* dst0, const char* dst1)
@@ -158,6 +159,29 @@ TEST_F(SdpBuilder, ShortGrandmasterGivesInternalClockInEverySection)
     const QString sdp = hw.buildSdp(info(kVideoSender, 1, true, true, 5004, 5006, "239.10.0.1", "239.20.0.1"));
     EXPECT_EQ(2, sdp.count(QStringLiteral("a=ts-refclk:internal:\n")));
     EXPECT_FALSE(sdp.contains(QStringLiteral("ptp=")));
+}
+
+TEST_F(SdpBuilder, EverySectionOfEveryKindNamesTheDomain)
+{
+    // Regression: the clock line had no domain, which receivers need to
+    // pick their grandmaster.
+    struct Kind {
+        const char* name;
+        const char* sender;
+        int stream;
+    };
+    const Kind kinds[] = {{"video", kVideoSender, 1}, {"audio", kAudioSender, 2},
+                          {"anc", "7e000000-0000-3000-8000-000000000003", 1}};
+    for (const int domain : {0, 42, 255}) {
+        hw.setPtpDomain(domain);
+        for (const Kind& k : kinds) {
+            SCOPED_TRACE(std::string(k.name) + " domain " + std::to_string(domain));
+            const QString sdp = hw.buildSdp(info(k.sender, k.stream, true, true, 5004, 5006, "239.10.0.1", "239.20.0.1"));
+            const QString line = QStringLiteral("a=ts-refclk:ptp=IEEE1588-2008:00-11-22-FF-FE-33-44-55:%1\n").arg(domain);
+            EXPECT_EQ(2, sdp.count(line)) << sdp.toStdString();
+            EXPECT_EQ(2, sdp.count(QStringLiteral("a=ts-refclk:")));
+        }
+    }
 }
 
 TEST_F(SdpBuilder, LinesEndInALineFeedOnly)

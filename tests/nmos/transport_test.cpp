@@ -9,6 +9,7 @@
 #include "nmos/receiver.h"
 #include "nmos/resource.h"
 #include "nmos/sender.h"
+#include "tests/nmos/support/fakehw.h"
 #include "tests/nmos/webapitestenv.h"
 
 namespace {
@@ -16,11 +17,6 @@ namespace {
 const char kFreshReceiver1[] =
     R"({"activation":{"activation_time":null,"mode":null,"requested_time":null},"master_enable":true,)"
     R"("sender_id":null,"transport_file":{"data":null,"type":null},"transport_params":[)"
-    R"({"destination_port":"auto","interface_ip":"auto","multicast_ip":null,"rtp_enabled":true,"source_ip":null}]})";
-const char kFreshReceiver2[] =
-    R"({"activation":{"activation_time":null,"mode":null,"requested_time":null},"master_enable":true,)"
-    R"("sender_id":null,"transport_file":{"data":null,"type":null},"transport_params":[)"
-    R"({"destination_port":"auto","interface_ip":"auto","multicast_ip":null,"rtp_enabled":true,"source_ip":null},)"
     R"({"destination_port":"auto","interface_ip":"auto","multicast_ip":null,"rtp_enabled":true,"source_ip":null}]})";
 const char kFreshSender1[] =
     R"({"activation":{"activation_time":null,"mode":null,"requested_time":null},"master_enable":true,)"
@@ -75,7 +71,8 @@ TEST_F(TransportTest, FreshRenderingsFollowTheCardsLegCount)
     EXPECT_EQ(QString::fromLatin1(kFreshReceiver1), make("rx-1")->toJson());
     EXPECT_EQ(QString::fromLatin1(kFreshSender1), make("tx-1")->toJson());
     setCardLegs(env, 1, true, true);
-    EXPECT_EQ(QString::fromLatin1(kFreshReceiver2), make("rx-1")->toJson());
+    // A receiver keeps the one leg of its constraints and bindings.
+    EXPECT_EQ(QString::fromLatin1(kFreshReceiver1), make("rx-1")->toJson());
     Transport* dual = make("tx-1");
     EXPECT_TRUE(dual->isDualPath());
     EXPECT_EQ(2, QJsonDocument::fromJson(dual->toJson().toUtf8()).object().value("transport_params").toArray().size());
@@ -452,10 +449,21 @@ TEST_F(TransportTest, RefreshReportsEveryCardChangeAndDropsTheSdp)
 TEST_F(TransportTest, DisablingALegDropsItFromTheRendering)
 {
     setCardLegs(env, 1, true, true);
-    Transport* t = make("rx-1");
-    ASSERT_EQ(QString::fromLatin1(kFreshReceiver2), t->toJson());
+    Transport* t = make("tx-1");
+    ASSERT_EQ(2, QJsonDocument::fromJson(t->toJson().toUtf8()).object().value("transport_params").toArray().size());
     setCardLegs(env, 1, true, false);
     EXPECT_TRUE(t->refreshFromCard());
+    EXPECT_FALSE(t->isDualPath());
+    EXPECT_EQ(QString::fromLatin1(kFreshSender1), t->toJson());
+}
+
+TEST_F(TransportTest, AReceiverStaysOneLegWhenTheCardEnablesBoth)
+{
+    // Regression: a receiver rendered two legs where its constraints had one.
+    setCardLegs(env, 1, true, false);
+    Transport* t = make("rx-1");
+    setCardLegs(env, 1, true, true);
+    t->refreshFromCard();
     EXPECT_FALSE(t->isDualPath());
     EXPECT_EQ(QString::fromLatin1(kFreshReceiver1), t->toJson());
 }
@@ -551,20 +559,16 @@ TEST_F(TransportTest, TransportFileFeedsTheReceiverLegs)
     EXPECT_EQ(OptText(QStringLiteral("10.0.0.5")), t->leg(0).source_ip);
     EXPECT_EQ(OptText(QStringLiteral("239.0.0.1")), t->leg(0).multicast_ip);
     EXPECT_EQ(OptText(QStringLiteral("5004")), t->leg(0).destination_port);
-    // A single-stream file on a dual-path receiver switches leg 1 off.
-    EXPECT_FALSE(t->leg(1).rtp_enabled);
 
+    // Regression: a sender's two-leg SDP put its second section into the
+    // receiver; the one leg takes the first section.
     Transport* dup = make("rx-1");
     file["data"] = QString::fromLatin1(kDupSdp);
     ASSERT_TRUE(dup->parsePatchJson(QJsonObject{{"transport_file", file}}, &activation));
-    EXPECT_EQ(OptText(QStringLiteral("10.0.1.5")), dup->leg(1).source_ip);
-    EXPECT_EQ(OptText(QStringLiteral("239.0.1.1")), dup->leg(1).multicast_ip);
-    EXPECT_EQ(OptText(QStringLiteral("5006")), dup->leg(1).destination_port);
-    EXPECT_TRUE(dup->leg(1).rtp_enabled);
-
-    Transport* nullData = make("rx-1");
-    ASSERT_TRUE(nullData->parsePatch(R"({"transport_file":{"data":null,"type":null}})", &activation));
-    EXPECT_FALSE(nullData->leg(1).rtp_enabled);
+    EXPECT_EQ(OptText(QStringLiteral("10.0.0.5")), dup->leg(0).source_ip);
+    EXPECT_EQ(OptText(QStringLiteral("239.0.0.1")), dup->leg(0).multicast_ip);
+    EXPECT_EQ(OptText(QStringLiteral("5004")), dup->leg(0).destination_port);
+    EXPECT_EQ(1, QJsonDocument::fromJson(dup->toJson().toUtf8()).object().value("transport_params").toArray().size());
 }
 
 TEST_F(TransportTest, ShortDupListsLeaveTheSecondLegAlone)
@@ -587,10 +591,10 @@ TEST_F(TransportTest, StoredSdpUpdatesTheCacheNotTheLegs)
     Transport* rx = make("rx-1");
     rx->setTransportFile(QString::fromLatin1(kDupSdp));
     EXPECT_EQ(QString::fromLatin1(kDupSdp), rx->getTransportFile());
-    EXPECT_EQ(QStringLiteral("10.0.1.5"), rx->cardSourceIp(1));
-    EXPECT_EQ(QStringLiteral("239.0.1.1"), rx->cardDestinationIp(1));
-    EXPECT_EQ(QStringLiteral("5006"), rx->cardDestinationPort(1));
-    EXPECT_EQ(OptText(), rx->leg(1).multicast_ip);
+    EXPECT_EQ(QStringLiteral("10.0.0.5"), rx->cardSourceIp(0));
+    EXPECT_EQ(QStringLiteral("239.0.0.1"), rx->cardDestinationIp(0));
+    EXPECT_EQ(QStringLiteral("5004"), rx->cardDestinationPort(0));
+    EXPECT_EQ(OptText(), rx->leg(0).multicast_ip);
     EXPECT_TRUE(rx->toJson().contains(R"("transport_file":{"data":"v=0\n)"));
     EXPECT_TRUE(rx->toJson().contains(R"(","type":"application/sdp"})"));
 
@@ -617,6 +621,54 @@ TEST_F(TransportTest, SenderSdpIsCachedUntilActivation)
     active->activateFrom(staged);
     EXPECT_FALSE(active->hasSenderSdp());
     EXPECT_TRUE(active->getTransportFile().contains(QLatin1String("m=video 6100 ")));
+}
+
+struct CardReceiveCase {
+    const char* name;
+    FakeHW::StreamParams card;
+    const char* leg;  // the active rendering's one leg, as the card left it
+};
+const CardReceiveCase kCardReceive[] = {
+    {"activated_direct", {{}, {}, "239.10.5.5", "23456", true},
+     R"({"destination_port":23456,"interface_ip":"192.168.10.5","multicast_ip":"239.10.5.5","rtp_enabled":true,"source_ip":null})"},
+    {"links_off", {{}, {}, "239.10.5.5", "23456", false},
+     R"({"destination_port":23456,"interface_ip":"192.168.10.5","multicast_ip":"239.10.5.5","rtp_enabled":false,"source_ip":null})"},
+    // Nothing set on the card: no address to show, and port 0 is no port.
+    {"never_set", {{}, {}, "0.0.0.0", "0", false},
+     R"({"destination_port":5004,"interface_ip":"192.168.10.5","multicast_ip":null,"rtp_enabled":false,"source_ip":null})"},
+};
+
+TEST_F(TransportTest, AfterARestartTheActiveReceiverShowsWhatTheCardReceives)
+{
+    // Regression: after a restart /active showed port 5004 and no address
+    // while the card still received the activated stream.
+    env.fake()->setSfpAddress(0, 0, QStringLiteral("192.168.10.5"));
+    for (const CardReceiveCase& c : kCardReceive) {
+        SCOPED_TRACE(c.name);
+        env.fake()->setReceiveParams(0, 1, 1, c.card);
+        Transport* staged = make("rx-1");
+        Transport* active = make("rx-1");
+        const QString stagedBefore = staged->toJson();
+        active->activateFrom(staged);
+        active->takeCardReceive();
+        const QJsonArray legs =
+            QJsonDocument::fromJson(active->toJson().toUtf8()).object().value("transport_params").toArray();
+        ASSERT_EQ(1, legs.size());
+        EXPECT_EQ(QString::fromLatin1(c.leg), QString::fromUtf8(QJsonDocument(legs[0].toObject()).toJson(QJsonDocument::Compact)));
+        // The staged parameters and the subscription stay as they were.
+        EXPECT_EQ(stagedBefore, staged->toJson());
+        EXPECT_EQ(QString(), active->getSenderId());
+    }
+}
+
+TEST_F(TransportTest, ACardThatCannotTellLeavesTheActiveReceiverResolved)
+{
+    Transport* staged = make("rx-1");
+    Transport* active = make("rx-1");
+    active->activateFrom(staged);
+    const QString before = active->toJson();
+    active->takeCardReceive();
+    EXPECT_EQ(before, active->toJson());
 }
 
 }  // namespace

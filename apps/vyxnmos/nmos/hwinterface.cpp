@@ -124,7 +124,9 @@ QString HWInterface::buildSdp(const SdpStreamInfo& info)
     // Upper-case hex in SDP, as the card's own SDP writer has it and SDP
     // checkers demand; the Node's IS-04 gmid keeps the lower case.
     const QString gm = getPtpGrandmaster().toUpper();
-    const QString clock = gm.size() >= kGrandmasterChars ? QStringLiteral("a=ts-refclk:ptp=IEEE1588-2008:") + gm
+    // The domain follows the identity: a receiver locks only to its own domain.
+    const QString clock = gm.size() >= kGrandmasterChars ? QStringLiteral("a=ts-refclk:ptp=IEEE1588-2008:") + gm +
+                                                               QLatin1Char(':') + QString::number(getPtpDomain())
                                                          : QStringLiteral("a=ts-refclk:internal:");
 
     QString rtpmap;

@@ -41,7 +41,7 @@ struct SdpStreamInfo {
 // from the HTTP server's worker threads, while the node's state lock is held
 // shared, by reads of the Node's JSON, the IS-05 constraints and the sender
 // SDP, and must be safe to call concurrently with the GUI thread's own work:
-// getPtpGrandmaster, getTimeNs (and so getTimeStamp), getDeviceDescription,
+// getPtpGrandmaster, getPtpDomain, getTimeNs (and so getTimeStamp), getDeviceDescription,
 // getPayloadType, getVideoFormat, getAudioFormat, getSfpAddress. Answer them
 // from state the implementation keeps, not by waiting for the card: a worker
 // waiting there keeps the GUI thread from changing the node.
@@ -103,6 +103,13 @@ public:
     virtual void getStreamParams(int card, int stream, int format, int leg, QString& sourceIp, QString& sourcePort,
                                  QString& destinationIp, QString& destinationPort, bool& enabled) = 0;
     virtual bool isDualPath(int card, int stream, bool transmit) = 0;
+    // The PTP domain number (0-255) of the grandmaster getPtpGrandmaster names.
+    virtual int getPtpDomain() = 0;
+    // A receiver's one leg as the card receives it now: the destination
+    // address and port of the stream's active receive link and whether that
+    // link is enabled. False, outputs untouched, when the card cannot tell.
+    virtual bool getReceiveParams(int card, int stream, int format, QString& destinationIp, QString& destinationPort,
+                                  bool& enabled) = 0;
 
     // The sender's SDP text, LF line ends. Reads the resource list: callers
     // hold the node's state lock like for any other resource read.

@@ -223,6 +223,7 @@ void Nmos::createResources(int card, int videoSenders, int audioSenders, int anc
             Transport* staged = new Transport(hw, id, nullptr);
             Transport* active = new Transport(hw, id, nullptr);
             active->activateFrom(staged);
+            active->takeCardReceive();
             transports.append(qMakePair(staged, active));
         };
         for (int k = 0; k < 3; ++k) {

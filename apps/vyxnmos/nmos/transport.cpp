@@ -234,11 +234,18 @@ Transport::Transport(HWInterface* hwInterface, const QString& id, QObject* paren
     int card = 0, stream = 0, format = 0;
     if (!streamOf(&card, &stream, &format))
         return;
-    for (int i = 0; i < 2; ++i) {
-        hw->getStreamParams(card, stream, format, i, d.cardSourceIp[i], d.cardSourcePort[i],
-                            d.cardDestinationIp[i], d.cardDestinationPort[i], d.cardLegEnabled[i]);
+    if (isSender) {
+        for (int i = 0; i < 2; ++i) {
+            hw->getStreamParams(card, stream, format, i, d.cardSourceIp[i], d.cardSourcePort[i],
+                                d.cardDestinationIp[i], d.cardDestinationPort[i], d.cardLegEnabled[i]);
+        }
+        d.dualPath = d.cardLegEnabled[0] && d.cardLegEnabled[1];
+    } else {
+        // A receiver has one leg, as its constraints and interface bindings
+        // say, whatever the card's two receive links hold.
+        cardReceiveKnown = hw->getReceiveParams(card, stream, format, d.cardDestinationIp[0],
+                                                d.cardDestinationPort[0], d.cardLegEnabled[0]);
     }
-    d.dualPath = d.cardLegEnabled[0] && d.cardLegEnabled[1];
     int packetTime = 0;
     hw->getAudioFormat(card, stream, d.audioChannels, packetTime);
     d.videoFormat = int(hw->getVideoFormat(card, stream));
@@ -360,7 +367,7 @@ bool Transport::applyCard()
             changed = true;
         }
     }
-    const bool dual = d.cardLegEnabled[0] && d.cardLegEnabled[1];
+    const bool dual = isSender && d.cardLegEnabled[0] && d.cardLegEnabled[1];
     if (dual != d.dualPath) {
         d.dualPath = dual;
         changed = true;
@@ -417,15 +424,14 @@ bool Transport::parseReceiverPatch(const QJsonObject& obj, bool* activationReque
             if (isDupGroup(sdp)) {
                 QStringList sources, destinations, ports;
                 if (parseDupSdp(sdp, &sources, &destinations, &ports)) {
-                    // Short lists leave the legs they would fill unchanged.
-                    for (int i = 0; i < 2; ++i) {
-                        if (i < sources.size())
-                            d.legs[i].source_ip = sources[i];
-                        if (i < destinations.size())
-                            d.legs[i].multicast_ip = destinations[i];
-                        if (i < ports.size())
-                            d.legs[i].destination_port = ports[i];
-                    }
+                    // A receiver has one leg: the first section fills it.
+                    // An empty list leaves its field unchanged.
+                    if (!sources.isEmpty())
+                        d.legs[0].source_ip = sources[0];
+                    if (!destinations.isEmpty())
+                        d.legs[0].multicast_ip = destinations[0];
+                    if (!ports.isEmpty())
+                        d.legs[0].destination_port = ports[0];
                 }
             } else {
                 QString source, destination, port;
@@ -590,6 +596,23 @@ void Transport::activateFrom(Transport* staged)
         resolveReceiverLeg(d.legs[0], staged->d.legs[0], 0);
         resolveReceiverLeg(d.legs[1], staged->d.legs[1], 1);
     }
+}
+
+void Transport::takeCardReceive()
+{
+    if (isSender || !cardReceiveKnown)
+        return;
+    json.drop();
+    TransportLeg& leg = d.legs[0];
+    // What the card holds unset (no address, port 0) keeps the resolved
+    // value: the API has no text for either.
+    const QString& address = d.cardDestinationIp[0];
+    if (isIpv4Text(address) && address != QLatin1String("0.0.0.0"))
+        leg.multicast_ip = address;
+    const int port = portNumber(d.cardDestinationPort[0]);
+    if (port >= 1 && port <= 65535)
+        leg.destination_port = QString::number(port);
+    leg.rtp_enabled = d.cardLegEnabled[0];
 }
 
 void Transport::resolveReceiverLeg(TransportLeg& active, const TransportLeg& staged, int index)

@@ -79,6 +79,11 @@ public:
     bool isDue() const;
     // Called on the active transport with the staged one of the same resource.
     void activateFrom(Transport* staged);
+    // Receiver, after the first activateFrom: its leg shows the destination,
+    // port and enable the card receives now (read at construction), so
+    // after a restart the active parameters are the card's. No-op for a
+    // sender or when the card could not tell.
+    void takeCardReceive();
 
     // SDP side.
     void setTransportFile(const QString& sdp);
@@ -156,6 +161,8 @@ private:
     };
 
     bool isSender = false;
+    // A receiver: the card answered its receive parameters at construction.
+    bool cardReceiveKnown = false;
     HWInterface* hw;
     QString resourceId;
     State d;

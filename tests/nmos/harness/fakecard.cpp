@@ -29,7 +29,8 @@ void configureFakeCard(FakeHW* hw, int card, int streams, bool dualPath)
                 hw->setStreamParams(card, stream, format, leg, p);
             }
             hw->setDualPath(card, stream, true, dualPath);
-            hw->setDualPath(card, stream, false, dualPath);
+            // A receiver listens on one leg, as the card bridge answers.
+            hw->setDualPath(card, stream, false, false);
             if (format == 2)
                 hw->setAudioFormat(card, stream, 2, 1);
             hw->setPayloadType(card, stream, format, uint16_t(95 + format));

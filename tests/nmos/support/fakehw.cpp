@@ -85,6 +85,18 @@ void FakeHW::setPtpGrandmaster(const QString& v)
     grandmaster = v;
 }
 
+void FakeHW::setPtpDomain(int v)
+{
+    QMutexLocker l(&lock);
+    ptpDomain = v;
+}
+
+void FakeHW::setReceiveParams(int card, int stream, int format, const StreamParams& v)
+{
+    QMutexLocker l(&lock);
+    receiveParams.insert(key(card, stream, format), v);
+}
+
 void FakeHW::setTimeNs(uint64_t v)
 {
     QMutexLocker l(&lock);
@@ -294,6 +306,25 @@ QString FakeHW::getPtpGrandmaster()
 {
     QMutexLocker l(&lock);
     return grandmaster;
+}
+
+int FakeHW::getPtpDomain()
+{
+    QMutexLocker l(&lock);
+    return ptpDomain;
+}
+
+bool FakeHW::getReceiveParams(int card, int stream, int format, QString& destinationIp, QString& destinationPort,
+                              bool& enabled)
+{
+    QMutexLocker l(&lock);
+    const auto it = receiveParams.constFind(key(card, stream, format));
+    if (it == receiveParams.constEnd())
+        return false;
+    destinationIp = it->destinationIp;
+    destinationPort = it->destinationPort;
+    enabled = it->enabled;
+    return true;
 }
 
 int FakeHW::getDeviceCount()

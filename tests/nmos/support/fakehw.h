@@ -56,6 +56,9 @@ public:
     void setModelName(int card, const QString& v);
     void setSerialNumber(int card, const QString& v);
     void setPtpGrandmaster(const QString& v);
+    void setPtpDomain(int v);
+    // What getReceiveParams answers for a receiver; unset it answers false.
+    void setReceiveParams(int card, int stream, int format, const StreamParams& v);
     // A fixed card time; stops the running clock.
     void setTimeNs(uint64_t v);
     // From now on the card's time is the host's clock as TAI (37 s ahead of
@@ -111,6 +114,9 @@ public:
     void getStreamParams(int card, int stream, int format, int leg, QString& sourceIp, QString& sourcePort,
                          QString& destinationIp, QString& destinationPort, bool& enabled) override;
     bool isDualPath(int card, int stream, bool transmit) override;
+    int getPtpDomain() override;
+    bool getReceiveParams(int card, int stream, int format, QString& destinationIp, QString& destinationPort,
+                          bool& enabled) override;
 
 public slots:
     void setVideoSDP(QString id, QString sdp) override;
@@ -143,6 +149,8 @@ private:
     QMap<int, QString> modelName;
     QMap<int, QString> serialNumber;
     QString grandmaster = QStringLiteral("00-11-22-ff-fe-33-44-55");
+    int ptpDomain = 0;
+    QMap<int, StreamParams> receiveParams;
     uint64_t timeNs = 1000000000ull;
     bool taiClock = false;
     QMap<int, QRX4VideoFormat> videoFormat;

@@ -1,0 +1,488 @@
+// The card bridge over the simulated IP card of config/sim/ovra-ip.json (in this process, no
+// state file), started as the program starts it: IS-05 activations and receiver targets applied
+// directly and through the device settings, read back from the card's registers and the store.
+
+#include "ovrainterface.h"
+
+#include "bridgetestapp.h"
+#include "logwindow.h"
+#include "r2prefsfixture.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QDir>
+#include <QFile>
+#include <QStringListModel>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "libvyxretail/src/ipconfigreceive2110.h"
+#include "libvyxretail/src/ipconfigtransmit2110.h"
+#include "libvyxretail/src/r2prefs.h"
+#include "nmos/nmos.h"
+#include "nmos/resource.h"
+#include "tests/driver/simfixture.h"
+#include "usersettings.h"
+#include "vyxqrx4/src/card/qrx4card.h"
+#include "vyxqrx4/src/card/qrx4devicescanner.h"
+#include "vyxqrx4/src/st2110/qrx4st2110settings.h"
+
+namespace {
+
+using F = IpConfig2110Field;
+
+// How a test changes the shipped card before the bridge starts.
+struct CardSetup {
+    bool agent = false;
+    // Receive stream numbers (0-11) whose two receive links are both enabled.
+    std::vector<uint32_t> dualReceive;
+};
+
+QJsonObject shippedCard()
+{
+    QFile file(QStringLiteral(VYX_SIM_CONFIG_DIR "/ovra-ip.json"));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+QJsonObject object(const QString& text)
+{
+    return QJsonDocument::fromJson(text.toUtf8()).object();
+}
+
+QJsonArray array(const QString& text)
+{
+    return QJsonDocument::fromJson(text.toUtf8()).array();
+}
+
+class BridgeOverSimCard : public R2PrefsFixture {
+protected:
+    void SetUp() override
+    {
+        R2PrefsFixture::SetUp();
+        bridgeTestApp();
+        clearUserSettings();
+    }
+    void TearDown() override
+    {
+        stop();
+        window.reset();
+    }
+
+    void configure(const CardSetup& setup)
+    {
+        QJsonObject top = shippedCard();
+        top.remove(QStringLiteral("stateFile"));
+        QJsonArray cards = top.value(QStringLiteral("cards")).toArray();
+        QJsonObject card = cards[0].toObject();
+        card[QStringLiteral("readyAfterMs")] = 0;
+        card[QStringLiteral("agentRunning")] = setup.agent;
+        card[QStringLiteral("everyFrameTaskMode")] = setup.agent ? 1 : 0;
+        QJsonObject registers = card.value(QStringLiteral("registers")).toObject();
+        for (uint32_t stream : setup.dualReceive) {
+            for (uint32_t link = 0; link < 2; ++link) {
+                const uint32_t reg = CQRX4St2110Settings::ReceiveRegisterBase(link, stream);
+                registers[QStringLiteral("0x%1").arg(reg, 0, 16)] = QStringLiteral("0x1");
+            }
+        }
+        card[QStringLiteral("registers")] = registers;
+        cards[0] = card;
+        top[QStringLiteral("cards")] = cards;
+        std::string error;
+        ASSERT_TRUE(QRX4SimDriver::Instance().ConfigureText(
+            QJsonDocument(top).toJson(QJsonDocument::Compact).toStdString(), error))
+            << error;
+    }
+
+    // The bridge's start-up, as the program's first start-up tick runs it.
+    void start(const CardSetup& setup = CardSetup(), bool reconfigure = true)
+    {
+        if (reconfigure)
+            configure(setup);
+        if (!window)
+            window = std::make_unique<LogWindow>();
+        ::testing::internal::CaptureStderr();
+        bridge = std::make_unique<OvraInterface>(qApp, nullptr, window.get(), &scanner, 0,
+                                                 QStringLiteral("127.0.0.1"));
+        logConnection = QObject::connect(bridge.get(), &HWInterface::newMsg, bridge.get(),
+                                         [this](HWInterface::MsgType, const QString& msg, const char*, int) {
+                                             logged << msg;
+                                         },
+                                         Qt::DirectConnection);
+        bridge->startupTimeout();
+        ::testing::internal::GetCapturedStderr();
+        ASSERT_NE(nullptr, bridge->node());
+        nmos = bridge->node();
+        if (setup.agent) {
+            ASSERT_TRUE(waitForLog(QStringLiteral("Agent is running"), 60000));
+        }
+    }
+    void stop()
+    {
+        QObject::disconnect(logConnection);
+        bridge.reset();
+        nmos = nullptr;
+        Resource::deleteAll();
+    }
+
+    bool waitForLog(const QString& line, int timeoutMs)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!logged.contains(line)) {
+            if (clock.elapsed() > timeoutMs)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        }
+        return true;
+    }
+
+    // The id of the receiver or sender n (from 1) of a format (1 video, 2 audio, 3 anc).
+    QString idOf(bool sender, int format, int n) const
+    {
+        for (const QString& id : sender ? nmos->getSenderIds() : nmos->getReceiverIds()) {
+            const int f = nmos->isVideo(id) ? 1 : nmos->isAudio(id) ? 2 : 3;
+            if (f == format && nmos->getResourceIndex(id) == n)
+                return id;
+        }
+        return QString();
+    }
+
+    int patch(const QString& id, const QJsonObject& body, QString* reply = nullptr)
+    {
+        QString resp;
+        int code = 0;
+        nmos->setStagedTransport(id, QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact)), &resp,
+                                 &code);
+        if (reply)
+            *reply = resp;
+        return code;
+    }
+    static QJsonObject immediate(QJsonObject body)
+    {
+        body[QStringLiteral("activation")] = QJsonObject{{"mode", "activate_immediate"}};
+        return body;
+    }
+
+    // The card as another program sees it.
+    struct CardView {
+        CardView() : card(0, std::string()), st2110(&card) {}
+        QRX4ReceiveStreamSettings receive(uint32_t link, uint32_t stream)
+        {
+            QRX4ReceiveStreamSettings s;
+            s.Reset();
+            EXPECT_TRUE(st2110.ReadReceiveStream(link, stream, s));
+            return s;
+        }
+        bool receiveEnabled(uint32_t link, uint32_t stream)
+        {
+            bool on = false;
+            EXPECT_TRUE(st2110.ReadReceiveEnable(link, stream, on));
+            return on;
+        }
+        QRX4TransmitStreamSettings transmit(uint32_t stream)
+        {
+            QRX4TransmitStreamSettings s;
+            s.Reset();
+            EXPECT_TRUE(st2110.ReadTransmitStream(stream, s));
+            return s;
+        }
+        CQRX4Card card;
+        CQRX4St2110Settings st2110;
+    };
+
+    // The bridge's store, read as the agent would.
+    template <typename Record>
+    Record stored(bool (R2Prefs::*get)(Record&, bool))
+    {
+        CQRX4Card* card = new CQRX4Card(0, std::string());
+        R2Prefs prefs;
+        prefs.SetCard(card, card->GetDeviceID(), 0, true);
+        Record record;
+        EXPECT_TRUE((prefs.*get)(record, false));
+        return record;
+    }
+
+    QJsonObject activeLeg(const QString& id)
+    {
+        return object(nmos->getActiveTransport(id)).value("transport_params").toArray().at(0).toObject();
+    }
+
+    CQRX4DeviceScanner scanner{false};
+    std::unique_ptr<LogWindow> window;
+    std::unique_ptr<OvraInterface> bridge;
+    Nmos* nmos = nullptr;
+    QStringList logged;
+    QMetaObject::Connection logConnection;
+};
+
+const QJsonObject kMoveLeg0{{"transport_params", QJsonArray{QJsonObject{{"multicast_ip", "239.10.5.5"},
+                                                                        {"destination_port", 6100}}}}};
+
+struct LegCountCase {
+    const char* name;
+    std::vector<uint32_t> dualReceive;
+};
+const LegCountCase kLegCounts[] = {
+    {"shipped", {}},
+    {"receive_links_both_on", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
+};
+
+class BridgeLegCounts : public BridgeOverSimCard, public ::testing::WithParamInterface<LegCountCase> {};
+
+// Regression: with both receive links on, a receiver's staged and active parameters had two legs
+// while its constraints and interface bindings had one.
+TEST_P(BridgeLegCounts, StagedActiveConstraintsAndBindingsAgree)
+{
+    CardSetup setup;
+    setup.dualReceive = GetParam().dualReceive;
+    start(setup);
+    QStringList ids = nmos->getSenderIds() + nmos->getReceiverIds();
+    ASSERT_EQ(24, ids.size());
+    for (const QString& id : ids) {
+        SCOPED_TRACE(id.toStdString());
+        const int bindings = object(nmos->getResourceJson(id, 13)).value("interface_bindings").toArray().size();
+        EXPECT_EQ(bindings, array(nmos->getConstraints(id)).size());
+        EXPECT_EQ(bindings, object(nmos->getStagedTransport(id)).value("transport_params").toArray().size());
+        EXPECT_EQ(bindings, object(nmos->getActiveTransport(id)).value("transport_params").toArray().size());
+        // The shipped card's senders send on both links; every receiver listens on one.
+        EXPECT_EQ(nmos->isSender(id) ? 2 : 1, bindings);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Bridge, BridgeLegCounts, ::testing::ValuesIn(kLegCounts),
+                         [](const auto& c) { return std::string(c.param.name); });
+
+// Regression: the SDP files had no PTP domain; the shipped card follows 02-00-5E-FF-FE-8A-10-00
+// in domain 127.
+TEST_F(BridgeOverSimCard, EveryServedSdpNamesTheCardsGrandmasterAndDomain)
+{
+    start();
+    const QString line = QStringLiteral("a=ts-refclk:ptp=IEEE1588-2008:02-00-5E-FF-FE-8A-10-00:127");
+    const QStringList senders = nmos->getSenderIds();
+    ASSERT_EQ(12, senders.size());
+    for (const QString& id : senders) {
+        SCOPED_TRACE(id.toStdString());
+        const QStringList lines = nmos->getTransportFile(id).split(QLatin1Char('\n'));
+        EXPECT_EQ(2, lines.filter(QStringLiteral("a=ts-refclk:")).size());
+        EXPECT_EQ(2, lines.count(line));
+    }
+    // The Node's clock keeps the IS-04 form: lower case, no domain.
+    const QJsonArray clocks = object(nmos->getResourceJson(nmos->getNodeId(), 13)).value("clocks").toArray();
+    EXPECT_EQ(QJsonValue("02-00-5e-ff-fe-8a-10-00"), clocks.at(0).toObject().value("gmid"));
+}
+
+// Regression: a sender's two-leg SDP put its second leg on the card's active link, and a later
+// one-leg PATCH left the card unchanged.
+TEST_F(BridgeOverSimCard, DirectReceiverTakesLegZeroOfATwoLegSdpThenAOneLegPatch)
+{
+    start();
+    const QString receiver = idOf(false, 1, 1);
+    const QString sdp = nmos->getTransportFile(idOf(true, 1, 2));
+    ASSERT_TRUE(sdp.contains(QLatin1String("a=group:DUP 1 2")));
+    ASSERT_EQ(200, patch(receiver, immediate({{"transport_file", QJsonObject{{"data", sdp}, {"type", "application/sdp"}}}})));
+    CardView card;
+    // Neither receive link is on, so link 1 is the active one.
+    QRX4ReceiveStreamSettings now = card.receive(0, 0);
+    EXPECT_EQ("239.10.1.2", now.destIP);
+    EXPECT_EQ(5006u, now.destPort);
+    EXPECT_EQ(QJsonValue("239.10.1.2"), activeLeg(receiver).value("multicast_ip"));
+    EXPECT_EQ(QJsonValue(5006), activeLeg(receiver).value("destination_port"));
+
+    ASSERT_EQ(200, patch(receiver, immediate(kMoveLeg0)));
+    now = card.receive(0, 0);
+    EXPECT_EQ("239.10.5.5", now.destIP);
+    EXPECT_EQ(6100u, now.destPort);
+    EXPECT_EQ(QJsonValue("239.10.5.5"), activeLeg(receiver).value("multicast_ip"));
+    EXPECT_EQ(QJsonValue(6100), activeLeg(receiver).value("destination_port"));
+}
+
+TEST_F(BridgeOverSimCard, AgentReceiverTakesLegZeroIntoTheReceiveRecordAndLeavesTheCard)
+{
+    start({true, {}});
+    const QString receiver = idOf(false, 2, 1);
+    const QString sdp = nmos->getTransportFile(idOf(true, 2, 1));
+    CardView card;
+    const QRX4ReceiveStreamSettings before = card.receive(0, 4);
+    ASSERT_EQ(200, patch(receiver, immediate({{"transport_file", QJsonObject{{"data", sdp}, {"type", "application/sdp"}}}})));
+    IpConfigReceiveAudio2110 record = stored(&R2Prefs::GetIpConfigReceiveAudio2110);
+    EXPECT_EQ("239.10.2.1", record.addressOf(0, F::DestAddress, 0));
+    EXPECT_EQ(5012u, record.value(0, F::DestPort, 0));
+    EXPECT_EQ(QJsonValue("239.10.2.1"), activeLeg(receiver).value("multicast_ip"));
+
+    ASSERT_EQ(200, patch(receiver, immediate(kMoveLeg0)));
+    record = stored(&R2Prefs::GetIpConfigReceiveAudio2110);
+    EXPECT_EQ("239.10.5.5", record.addressOf(0, F::DestAddress, 0));
+    EXPECT_EQ(6100u, record.value(0, F::DestPort, 0));
+    // The agent applies the record; the bridge leaves the card alone.
+    EXPECT_EQ(before.destIP, card.receive(0, 4).destIP);
+    EXPECT_EQ(before.destPort, card.receive(0, 4).destPort);
+}
+
+TEST_F(BridgeOverSimCard, DirectSenderPatchProgramsTheCardAndAgentOneOnlyTheRecord)
+{
+    const QJsonObject body{{"transport_params", QJsonArray{QJsonObject{{"destination_ip", "239.10.1.1"},
+                                                                       {"destination_port", 7000}},
+                                                           QJsonObject{{"destination_ip", "239.20.1.1"},
+                                                                       {"destination_port", 7002}}}}};
+    for (const bool agent : {false, true}) {
+        SCOPED_TRACE(agent ? "agent" : "direct");
+        start({agent, {}});
+        ASSERT_EQ(200, patch(idOf(true, 1, 1), immediate(body)));
+        CardView card;
+        const QRX4TransmitStreamSettings now = card.transmit(0);
+        EXPECT_EQ(agent ? 5004u : 7000u, now.remotePort[0]);
+        EXPECT_EQ(agent ? 5004u : 7002u, now.remotePort[1]);
+        if (agent) {
+            const IpConfigTransmitVideo2110 record = stored(&R2Prefs::GetIpConfigTransmitVideo2110);
+            EXPECT_EQ(7000u, record.value(0, F::DestPort, 0));
+            EXPECT_EQ(7002u, record.value(0, F::DestPort, 1));
+        }
+        stop();
+    }
+}
+
+TEST_F(BridgeOverSimCard, DirectUnsubscribeTurnsBothReceiveLinksOff)
+{
+    start({false, {0}});
+    const QString receiver = idOf(false, 1, 1);
+    CardView card;
+    ASSERT_TRUE(card.receiveEnabled(0, 0));
+    ASSERT_TRUE(card.receiveEnabled(1, 0));
+    nmos->setTarget(receiver, QStringLiteral("{}"));
+    EXPECT_FALSE(card.receiveEnabled(0, 0));
+    EXPECT_FALSE(card.receiveEnabled(1, 0));
+    EXPECT_FALSE(object(nmos->getResourceJson(receiver, 13)).value("subscription").toObject().value("active").toBool());
+}
+
+TEST_F(BridgeOverSimCard, AMultiStreamSdpFillsFourVideoReceiveEntries)
+{
+    start({true, {}});
+    std::string sdp = "v=0\no=- 1 0 IN IP4 10.0.0.5\ns=x\nt=0 0\na=group:MULTI-2SI 1 2 3 4\n";
+    for (int i = 0; i < 4; ++i) {
+        const std::string n = std::to_string(i);
+        sdp += "m=video 510" + n + " RTP/AVP 9" + n + "\nc=IN IP4 239.4.4." + n +
+               "/64\na=source-filter: incl IN IP4 239.4.4." + n + " 10.0.1." + n +
+               "\na=fmtp:9" + n + " sampling=YCbCr-4:2:2; width=1920; height=1080; exactframerate=50\n";
+    }
+    ASSERT_EQ(200, patch(idOf(false, 1, 3), immediate({{"transport_file", QJsonObject{{"data", QString::fromStdString(sdp)},
+                                                                                       {"type", "application/sdp"}}}})));
+    const IpConfigReceiveVideo2110 record = stored(&R2Prefs::GetIpConfigReceiveVideo2110);
+    for (int entry = 0; entry < 4; ++entry) {
+        SCOPED_TRACE(entry);
+        EXPECT_EQ(uint32_t(90 + entry), record.value(entry, F::PayloadType));
+        EXPECT_EQ(23u, record.value(entry, F::VideoFormat));  // 1080p50 (level A)
+    }
+}
+
+// Regression: after a restart a receiver's /active showed port 5004 and no address while the
+// card still received the activated stream.
+TEST_F(BridgeOverSimCard, ARebuiltNodeShowsTheCardsReceiveInActive)
+{
+    start();
+    const QString receiver = idOf(false, 1, 2);
+    const QJsonObject body{{"transport_params", QJsonArray{QJsonObject{{"multicast_ip", "239.30.0.9"},
+                                                                       {"destination_port", 23456}}}}};
+    ASSERT_EQ(200, patch(receiver, immediate(body)));
+    stop();
+    start(CardSetup(), false);
+    EXPECT_EQ(QJsonValue("239.30.0.9"), activeLeg(receiver).value("multicast_ip"));
+    EXPECT_EQ(QJsonValue(23456), activeLeg(receiver).value("destination_port"));
+    // The staged parameters and the subscription start afresh, as before.
+    const QJsonObject stagedLeg =
+        object(nmos->getStagedTransport(receiver)).value("transport_params").toArray().at(0).toObject();
+    EXPECT_TRUE(stagedLeg.value("multicast_ip").isNull());
+    EXPECT_FALSE(object(nmos->getResourceJson(receiver, 13)).value("subscription").toObject().value("active").toBool());
+}
+
+// Regression: a refused card write was answered 200 and logged nowhere.
+TEST_F(BridgeOverSimCard, ARefusedCardWriteIsAnErrorLineAndStill200)
+{
+    start();
+    // A unicast destination the card cannot resolve a hardware address for.
+    const QJsonObject body{{"transport_params", QJsonArray{QJsonObject{{"destination_ip", "192.168.10.99"}}}}};
+    ASSERT_EQ(200, patch(idOf(true, 1, 1), immediate(body)));
+    const QStringList errors = logged.filter(QStringLiteral("Error: "));
+    ASSERT_EQ(1, errors.size()) << logged.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(QStringLiteral("Error: card 1 video sender 1: WriteTransmitStream failed: the card refused it (error 12)"),
+              errors[0]);
+    // The log window (and with it stderr) shows it, always: it is no debug line.
+    QElapsedTimer clock;
+    clock.start();
+    while (window->logModel()->stringList().filter(errors[0]).isEmpty() && clock.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(1, window->logModel()->stringList().filter(errors[0]).size());
+}
+
+// Regression: with the store unwritable, an agent-mode receiver PATCH was answered 200, nothing
+// was saved and nothing was logged.
+TEST_F(BridgeOverSimCard, AFailedStoreWriteInAgentModeIsAnErrorLineAndStill200)
+{
+    start({true, {}});
+    // The database can no longer be opened for writing, as with a read-only store.
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(userDb())));
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(userDb())));
+    const QString receiver = idOf(false, 1, 1);
+    const QString sdp = nmos->getTransportFile(idOf(true, 1, 1));
+    logged.clear();
+    ASSERT_EQ(200, patch(receiver, immediate({{"transport_file", QJsonObject{{"data", sdp}, {"type", "application/sdp"}}}})));
+    const QStringList errors = logged.filter(QStringLiteral("Error: "));
+    for (const char* call : {"storing the is-SDP key", "storing the SDP key", "writing the receive record"}) {
+        SCOPED_TRACE(call);
+        const QStringList lines = errors.filter(QStringLiteral("Error: card 1 video receiver 1: %1 failed: the store refused ")
+                                                    .arg(QLatin1String(call)));
+        EXPECT_FALSE(lines.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+        for (const QString& line : lines)
+            EXPECT_TRUE(line.contains(QString::fromStdString(userDb()))) << line.toStdString();
+    }
+}
+
+// Regression: a read of the Node (its clocks ask for the grandmaster) waited for every card write
+// of a sender activation.
+TEST_F(BridgeOverSimCard, NodeReadsDoNotWaitForTheCardWritesOfAnActivation)
+{
+    start();
+    const QString node = nmos->getNodeId();
+    const QString sender = idOf(true, 1, 1);
+    // Every microcontroller reply now takes a second: the activation holds the card that long.
+    QRX4SimDriver::Instance().WithCard(0, [](QRX4SimCard& c) { c.State()->mcu.replyDelayMs = 1000; });
+    std::atomic<bool> patching{false};
+    std::atomic<bool> done{false};
+    std::atomic<int> readsDuringPatch{0};
+    std::atomic<qint64> slowestMs{0};
+    std::thread reader([&] {
+        while (!done) {
+            QElapsedTimer clock;
+            clock.start();
+            const bool during = patching;
+            const QString json = nmos->getResourceJson(node, 13) + nmos->getTransportFile(sender);
+            const qint64 ms = clock.elapsed();
+            if (during && patching && !json.isEmpty()) {
+                ++readsDuringPatch;
+                slowestMs = std::max(slowestMs.load(), ms);
+            }
+        }
+    });
+    patching = true;
+    const QJsonObject body{{"transport_params", QJsonArray{QJsonObject{{"destination_port", 7100}}}}};
+    EXPECT_EQ(200, patch(sender, immediate(body)));
+    patching = false;
+    done = true;
+    reader.join();
+    QRX4SimDriver::Instance().WithCard(0, [](QRX4SimCard& c) { c.State()->mcu.replyDelayMs = 0; });
+    EXPECT_EQ(7100u, CardView().transmit(0).remotePort[0]);
+    EXPECT_GE(readsDuringPatch.load(), 3);
+    EXPECT_LT(slowestMs.load(), 500);
+}
+
+}  // namespace
