@@ -231,8 +231,11 @@ TEST_F(NmosStaging, PlainAndRejectedPatches)
     for (const auto& c : rejected) {
         SCOPED_TRACE(c.name);
         reply = QStringLiteral("stale");
-        EXPECT_EQ(404, patch(receivers[0], QString::fromUtf8(c.body), &reply));
-        EXPECT_TRUE(reply.isEmpty());
+        EXPECT_EQ(400, patch(receivers[0], QString::fromUtf8(c.body), &reply));
+        const QJsonObject error = object(reply);
+        EXPECT_EQ(400, error.value("code").toInt());
+        EXPECT_EQ(QStringLiteral("bad parameters"), error.value("error").toString());
+        EXPECT_FALSE(error.value("debug").toString().isEmpty()) << reply.toStdString();
         EXPECT_EQ(staged, nmos->getStagedTransport(receivers[0]));
     }
     EXPECT_EQ(404, nmos->applyStagedTransport(QStringLiteral("no-such-id"), QStringLiteral("{}"), &reply));
@@ -275,8 +278,11 @@ TEST_F(NmosStaging, BulkAnswersPerElement)
     const QString senderBefore = nmos->getStagedTransport(senders[0]);
     QString resp;
     nmos->setBulkTransport(false, data, &resp);
-    EXPECT_EQ(QStringLiteral(R"([{"code":200,"id":"%1"},{"code":400,"id":"nope"},{"code":404,"id":"%2"},)"
-                             R"({"code":400,"id":"%3"},{"code":200,"id":"%4"}])")
+    EXPECT_EQ(QStringLiteral(R"([{"code":200,"id":"%1"},)"
+                             R"({"code":400,"debug":"id: names no receiver of this node","error":"bad parameters","id":"nope"},)"
+                             R"({"code":404,"id":"%2"},)"
+                             R"({"code":400,"debug":"params.junk: not a member of a receiver's staged parameters",)"
+                             R"("error":"bad parameters","id":"%3"},{"code":200,"id":"%4"}])")
                   .arg(receivers[0], senders[0], receivers[1], receivers[2]),
               resp);
     EXPECT_FALSE(object(nmos->getStagedTransport(receivers[0])).value("master_enable").toBool());
