@@ -94,3 +94,63 @@ function(vyx_test_executable name label)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
     PROPERTIES LABELS ${label} ${ARGN})
 endfunction()
+
+# Coverage-guided fuzz targets: only clang has libFuzzer, and they are built only
+# in an AddressSanitizer build (scripts/fuzz.sh configures one in build-fuzz/).
+#   vyx_add_fuzz_target(<name> SOURCES <files> LIBS <targets>
+#                       [INSTRUMENT <library targets>] CORPUS <seed folder>)
+# INSTRUMENT names the project libraries whose code the target explores, so
+# libFuzzer sees their coverage. Each target is also a ctest test (label "fuzz")
+# that runs it for VYX_FUZZ_SMOKE_SECONDS on its seed corpus; new inputs go to
+# a scratch folder in the build tree, never into the seeds.
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND VYX_SANITIZE STREQUAL "address")
+  set(VYX_FUZZING ON)
+else()
+  set(VYX_FUZZING OFF)
+endif()
+set(VYX_FUZZ_SMOKE_SECONDS 15 CACHE STRING "Seconds each fuzz target runs as a ctest test")
+if(VYX_FUZZING AND NOT TARGET vyx_fuzz_all)
+  add_custom_target(vyx_fuzz_all)
+endif()
+
+function(vyx_add_fuzz_target name)
+  if(NOT VYX_FUZZING)
+    return()
+  endif()
+  cmake_parse_arguments(_f "" "CORPUS" "SOURCES;LIBS;INSTRUMENT" ${ARGN})
+  if(NOT _f_CORPUS OR NOT IS_DIRECTORY ${_f_CORPUS})
+    message(FATAL_ERROR "fuzz target ${name}: seed corpus folder '${_f_CORPUS}' missing")
+  endif()
+  add_executable(${name} ${_f_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${name} PRIVATE ${_f_LIBS} vyx_warnings)
+  # Once per library, whichever targets name it.
+  get_property(done GLOBAL PROPERTY VYX_FUZZ_INSTRUMENTED)
+  foreach(lib IN LISTS _f_INSTRUMENT)
+    if(NOT lib IN_LIST done)
+      target_compile_options(${lib} PRIVATE -fsanitize=fuzzer-no-link)
+      set_property(GLOBAL APPEND PROPERTY VYX_FUZZ_INSTRUMENTED ${lib})
+    endif()
+  endforeach()
+  add_dependencies(vyx_fuzz_all ${name})
+  set(scratch ${CMAKE_BINARY_DIR}/fuzz-scratch/${name})
+  file(MAKE_DIRECTORY ${scratch} ${CMAKE_BINARY_DIR}/fuzz-findings)
+  add_test(NAME ${name}
+    COMMAND ${name} -max_total_time=${VYX_FUZZ_SMOKE_SECONDS} -timeout=10 -rss_limit_mb=2048
+            -print_final_stats=1 -artifact_prefix=${CMAKE_BINARY_DIR}/fuzz-findings/${name}-
+            ${scratch} ${_f_CORPUS})
+  set_tests_properties(${name} PROPERTIES LABELS fuzz ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1")
+  set_property(GLOBAL APPEND PROPERTY VYX_FUZZ_TARGETS "${name} ${_f_CORPUS}")
+endfunction()
+
+# build/fuzz-targets.txt: "<target> <seed folder>" a line, read by scripts/fuzz.sh.
+function(vyx_write_fuzz_list)
+  if(NOT VYX_FUZZING)
+    return()
+  endif()
+  get_property(targets GLOBAL PROPERTY VYX_FUZZ_TARGETS)
+  list(JOIN targets "\n" text)
+  file(WRITE ${CMAKE_BINARY_DIR}/fuzz-targets.txt "${text}\n")
+endfunction()

@@ -16,3 +16,15 @@ vyx_configure() {
   fi
   cmake -S . -B "$dir" "${generator[@]}" "$@" >/dev/null
 }
+
+# The fuzz build: clang, AddressSanitizer with UndefinedBehaviorSanitizer
+# added, no benchmarks. Only the fuzz targets and what they link are built.
+# -fsanitize=function and vptr stay off: Qt calls slots through casts they flag.
+vyx_fuzz_configure() {
+  local dir=$1
+  shift
+  vyx_configure "$dir" -DVYX_SANITIZE=address -DVYX_BUILD_BENCH=OFF \
+    "-DCMAKE_CXX_FLAGS=-fsanitize=undefined -fno-sanitize=function,vptr -fno-sanitize-recover=undefined" \
+    "-DCMAKE_C_FLAGS=-fsanitize=undefined -fno-sanitize-recover=undefined" \
+    "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=undefined" "-DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=undefined" "$@"
+}

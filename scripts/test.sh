@@ -34,3 +34,12 @@ if [ "${VYX_SKIP_SANITIZERS:-0}" != 1 ]; then
       ctest --test-dir "$dir" --output-on-failure -j "$test_jobs" --timeout 900 -L "^($labels)\$"
   done < "$top/scripts/sanitize.list"
 fi
+
+# Fuzz targets, where clang is installed: a short bounded run of each on its
+# seed corpus; any finding fails. scripts/fuzz.sh runs them longer.
+# Set VYX_SKIP_FUZZ=1 to skip.
+if [ "${VYX_SKIP_FUZZ:-0}" != 1 ] && command -v clang++ >/dev/null 2>&1; then
+  CC=clang CXX=clang++ vyx_fuzz_configure build-fuzz
+  cmake --build build-fuzz -j "$jobs" --target vyx_fuzz_all
+  ctest --test-dir build-fuzz --output-on-failure -j "$jobs" --timeout 300 -L "^fuzz\$"
+fi

@@ -20,15 +20,9 @@ target_sources(anc_tests PRIVATE
 )
 target_link_libraries(anc_tests PRIVATE vyxanc vyxqrx4)
 
-# Coverage-guided fuzzing of the readers: only clang has libFuzzer. Configure
-# with CXX=clang++ -DVYX_SANITIZE=address and run bin/anc_fuzz.
-if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND VYX_SANITIZE STREQUAL "address")
-  target_compile_options(vyxanc PRIVATE -fsanitize=fuzzer-no-link)
-  add_executable(anc_fuzz
-    ${CMAKE_CURRENT_LIST_DIR}/../fuzz/ancreaders_fuzz.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/../ancfuzzinput.cpp)
-  target_include_directories(anc_fuzz PRIVATE ${PROJECT_SOURCE_DIR})
-  target_compile_options(anc_fuzz PRIVATE -fsanitize=fuzzer)
-  target_link_options(anc_fuzz PRIVATE -fsanitize=fuzzer)
-  target_link_libraries(anc_fuzz PRIVATE vyxanc vyxqrx4 vyx_warnings)
-endif()
+vyx_add_fuzz_target(anc_fuzz
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/../fuzz/ancreaders_fuzz.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/../ancfuzzinput.cpp
+  LIBS vyxanc vyxqrx4
+  INSTRUMENT vyxanc
+  CORPUS ${CMAKE_CURRENT_LIST_DIR}/../fuzz/corpus/anc_fuzz)

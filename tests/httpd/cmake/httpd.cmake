@@ -17,15 +17,9 @@ target_sources(httpd_tests PRIVATE
 )
 target_link_libraries(httpd_tests PRIVATE httpd)
 
-# Coverage-guided fuzzing of the parser: only clang has libFuzzer. Configure
-# with CXX=clang++ -DVYX_SANITIZE=address and run bin/httpd_fuzz.
-if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND VYX_SANITIZE STREQUAL "address")
-  target_compile_options(httpd PRIVATE -fsanitize=fuzzer-no-link)
-  add_executable(httpd_fuzz
-    ${CMAKE_CURRENT_LIST_DIR}/../fuzz/httpdrequest_fuzz.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/../httpdfuzzinput.cpp)
-  target_include_directories(httpd_fuzz PRIVATE ${PROJECT_SOURCE_DIR})
-  target_compile_options(httpd_fuzz PRIVATE -fsanitize=fuzzer)
-  target_link_options(httpd_fuzz PRIVATE -fsanitize=fuzzer)
-  target_link_libraries(httpd_fuzz PRIVATE httpd vyx_warnings)
-endif()
+vyx_add_fuzz_target(httpd_fuzz
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/../fuzz/httpdrequest_fuzz.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/../httpdfuzzinput.cpp
+  LIBS httpd
+  INSTRUMENT httpd
+  CORPUS ${CMAKE_CURRENT_LIST_DIR}/../fuzz/corpus/httpd_fuzz)

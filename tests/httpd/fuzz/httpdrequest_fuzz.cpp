@@ -1,4 +1,4 @@
-// libFuzzer entry: built only with clang (see tests/httpd/cmake/httpd.cmake).
+// libFuzzer entry: built only with clang (see vyx_add_fuzz_target).
 #include <cstddef>
 #include <cstdint>
 
