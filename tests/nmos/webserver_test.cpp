@@ -17,6 +17,7 @@
 #include "nmos/resource.h"
 #include "tests/nmos/harness/fakecard.h"
 #include "tests/nmos/support/fakehw.h"
+#include "tests/nmos/webapinode.h"
 #include "tests/nmos/webapitestenv.h"
 #include "tests/nmos/webtestclient.h"
 
@@ -169,19 +170,15 @@ class WebApi : public ::testing::TestWithParam<RouteCase> {
 protected:
     static void SetUpTestSuite()
     {
-        env = new WebApiTestEnv;
-        configureFakeCard(env->fake(), 0, 2, true);
-        nmos = new Nmos(nullptr, env->hw(), nullptr);
-        nmos->setHttpEndpoint(0, QStringLiteral("127.0.0.1"));
-        nmos->init(1);
-        nmos->createResources(0, 2, 2, 2, 2, 2, 2);
+        node = new WebApiNode(2, true);
+        env = node->env();
+        nmos = node->nmos();
     }
     static void TearDownTestSuite()
     {
-        delete nmos;
+        delete node;
+        node = nullptr;
         nmos = nullptr;
-        Resource::deleteAll();
-        delete env;
         env = nullptr;
     }
 
@@ -261,17 +258,13 @@ protected:
         return out.toUtf8();
     }
 
-    static WebResponse exchange(const QByteArray& request)
-    {
-        WebResponse r;
-        const int port = nmos->httpPort();
-        runWhileServingEvents([&] { r = webExchange(port, request); });
-        return r;
-    }
+    static WebResponse exchange(const QByteArray& request) { return node->exchange(request); }
 
+    static WebApiNode* node;
     static WebApiTestEnv* env;
     static Nmos* nmos;
 };
+WebApiNode* WebApi::node = nullptr;
 WebApiTestEnv* WebApi::env = nullptr;
 Nmos* WebApi::nmos = nullptr;
 
