@@ -604,6 +604,79 @@ TEST_F(BridgeE2E, AgentModeSenderPatchChangesOnlyTheDeviceSettings)
                     .contains("= 0x00000000"));
 }
 
+// Refused PATCHes on the program itself: a 400 naming the member, the staged GET as before and
+// nothing sent to the card (no microcontroller command, the transmit block and the pushed SDP
+// files unchanged); the edge value beside them still reaches the card.
+TEST_F(BridgeE2E, RefusedPatchesReachNeitherTheStagedParametersNorTheCard)
+{
+    NodeWorld world;
+    NodeProcess node(world);
+    node.start();
+    ASSERT_TRUE(node.waitForNode(kStartMs)) << node.log().toStdString();
+    const QString sender = idByLabel("senders", QStringLiteral("TxVideo1"));
+    const QString receiver = idByLabel("receivers", QStringLiteral("RxVideo1"));
+    ASSERT_FALSE(sender.isEmpty());
+    ASSERT_FALSE(receiver.isEmpty());
+    const QByteArray immediate = R"("activation":{"mode":"activate_immediate"})";
+    const struct {
+        const char* name;
+        bool toSender;
+        QByteArray body;
+        const char* debug;
+    } cases[] = {
+        {"address_999", true, R"({"transport_params":[{"destination_ip":"999.1.1.1"}],)" + immediate + "}",
+         "transport_params[0].destination_ip: not an IPv4 address"},
+        {"address_ipv6", true, R"({"transport_params":[{"destination_ip":"ff0e::101"}],)" + immediate + "}",
+         "transport_params[0].destination_ip: an IPv6 address"},
+        {"port_65536", true, R"({"transport_params":[{"destination_port":65536}],)" + immediate + "}",
+         "transport_params[0].destination_port: 65536 is outside 1-65535"},
+        {"port_0", true, R"({"transport_params":[{"destination_port":0}],)" + immediate + "}",
+         "transport_params[0].destination_port: 0 is outside 1-65535"},
+        {"port_text", true, R"({"transport_params":[{"destination_port":"abc"}],)" + immediate + "}",
+         "transport_params[0].destination_port: must be a whole number"},
+        {"three_legs", true, R"({"transport_params":[{},{},{}],)" + immediate + "}", "transport_params: 3 legs"},
+        {"mode_bogus", true, R"({"activation":{"mode":"bogus"}})", "activation.mode: must be"},
+        {"top_level_ext", true, R"({"ext_x":1,)" + immediate + "}", "ext_x: not a member"},
+        {"repeated_member", true, R"({"activation":{"mode":null},)" + immediate + "}",
+         "body: member \"activation\" repeated"},
+        {"receiver_destination_ip", false, R"({"transport_params":[{"destination_ip":"239.1.1.1"}],)" + immediate + "}",
+         "transport_params[0].destination_ip: not a parameter of a receiver leg"},
+        {"receiver_multicast_auto", false, R"({"transport_params":[{"multicast_ip":"auto"}],)" + immediate + "}",
+         "transport_params[0].multicast_ip: \"auto\" is not allowed here"},
+        {"receiver_sdp_port_70000", false,
+         R"({"transport_file":{"type":"application/sdp","data":"v=0\no=- 1 1 IN IP4 10.0.0.5\ns=x\nt=0 0\n)"
+         R"(m=video 70000 RTP/AVP 96\nc=IN IP4 239.40.1.1/64\n"},)" + immediate + "}",
+         "transport_file.data: line 5: media port \"70000\""},
+        {"invalid_utf8", false, "{\"sender_id\":\"\xff\"," + immediate + "}", "body: not valid UTF-8"},
+    };
+    const QStringList mcuLog = {QStringLiteral("mcu"), QStringLiteral("0"), QStringLiteral("log"), QStringLiteral("32")};
+    const QByteArray commands = world.simCtl(mcuLog);
+    const QByteArray pushed = world.simCtl({QStringLiteral("sdp"), QStringLiteral("0")});
+    const QString destination = bankedValue(world, kTxVideo1DestIp);
+    const QString port = bankedValue(world, kTxVideo1DestPort);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray path = c.toSender ? stagedPath("senders", sender) : stagedPath("receivers", receiver);
+        const HttpAnswer before = http("GET", path);
+        ASSERT_EQ(200, before.status);
+        const HttpAnswer patch = http("PATCH", path, c.body);
+        EXPECT_EQ(400, patch.status) << patch.body.toStdString();
+        EXPECT_TRUE(jsonObject(patch).value(QStringLiteral("debug")).toString().startsWith(QString::fromUtf8(c.debug)))
+            << patch.body.toStdString();
+        EXPECT_EQ(before.body, http("GET", path).body);
+    }
+    EXPECT_EQ(commands, world.simCtl(mcuLog));
+    EXPECT_EQ(pushed, world.simCtl({QStringLiteral("sdp"), QStringLiteral("0")}));
+    EXPECT_EQ(destination, bankedValue(world, kTxVideo1DestIp));
+    EXPECT_EQ(port, bankedValue(world, kTxVideo1DestPort));
+
+    // The edge beside them is taken and programmed.
+    const HttpAnswer edge = http("PATCH", stagedPath("senders", sender),
+                                 R"({"transport_params":[{"destination_port":65535}],)" + immediate + "}");
+    ASSERT_EQ(200, edge.status) << edge.body.toStdString();
+    EXPECT_EQ(QStringLiteral("0x0000ffff"), bankedValue(world, kTxVideo1DestPort));
+}
+
 TEST_F(BridgeE2E, AnOutsideDestinationChangeReRegistersOnlyThatSender)
 {
     NodeWorld world;

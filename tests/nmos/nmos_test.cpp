@@ -231,8 +231,11 @@ TEST_F(NmosStaging, PlainAndRejectedPatches)
     for (const auto& c : rejected) {
         SCOPED_TRACE(c.name);
         reply = QStringLiteral("stale");
-        EXPECT_EQ(404, patch(receivers[0], QString::fromUtf8(c.body), &reply));
-        EXPECT_TRUE(reply.isEmpty());
+        EXPECT_EQ(400, patch(receivers[0], QString::fromUtf8(c.body), &reply));
+        const QJsonObject error = object(reply);
+        EXPECT_EQ(400, error.value("code").toInt());
+        EXPECT_EQ(QStringLiteral("bad parameters"), error.value("error").toString());
+        EXPECT_FALSE(error.value("debug").toString().isEmpty()) << reply.toStdString();
         EXPECT_EQ(staged, nmos->getStagedTransport(receivers[0]));
     }
     EXPECT_EQ(404, nmos->applyStagedTransport(QStringLiteral("no-such-id"), QStringLiteral("{}"), &reply));
@@ -263,6 +266,52 @@ TEST_F(NmosStaging, MultiStreamSdpFeedsOnlyTheCardsVideoReceivers)
     }
 }
 
+// Regression: a multi-stream SDP was staged receiver by receiver, so one that
+// refused it left the others changed.
+TEST_F(NmosStaging, MultiStreamSdpRefusedByOneReceiverChangesNone)
+{
+    env.setTimeNs(1000000000000ull);
+    QString reply;
+    // Receiver 1 waits for a scheduled activation: a requested time the card
+    // cannot schedule is refused there, and only there.
+    ASSERT_EQ(202, patch(receivers[1], R"({"activation":{"mode":"activate_scheduled_absolute","requested_time":"9999:0"}})",
+                         &reply));
+    const QString sdp = QStringLiteral(
+        "v=0\\no=- 1 1 IN IP4 10.9.0.1\\ns=x\\nt=0 0\\na=group:MULTI-2SI 1 2\\n"
+        "m=video 6000 RTP/AVP 96\\nc=IN IP4 239.9.0.1/64\\n");
+    const QString body =
+        QStringLiteral(R"({"transport_file":{"data":"%1","type":"application/sdp"},"activation":{"requested_time":"1:1000000000"}})")
+            .arg(sdp);
+    QString alone;
+    ASSERT_EQ(200, patch(receivers[3], body, &alone)) << alone.toStdString();  // an audio receiver: not fed
+    QStringList before;
+    for (const QString& id : receivers)
+        before.append(nmos->getStagedTransport(id));
+    const int sent = env.fake()->hardwareParams().size();
+
+    for (const QString& addressed : {receivers[0], receivers[1]}) {
+        SCOPED_TRACE(addressed.toStdString());
+        reply.clear();
+        EXPECT_EQ(400, patch(addressed, body, &reply));
+        const QJsonObject error = object(reply);
+        EXPECT_EQ(400, error.value("code").toInt());
+        EXPECT_TRUE(error.value("debug").toString().startsWith(
+            QStringLiteral("receiver %1: activation.requested_time: ").arg(receivers[1])))
+            << reply.toStdString();
+        for (int i = 0; i < receivers.size(); ++i)
+            EXPECT_EQ(before[i], nmos->getStagedTransport(receivers[i])) << i;
+        EXPECT_EQ(sent, env.fake()->hardwareParams().size());
+    }
+
+    // An SDP port no receiver can take refuses it whole too.
+    const QString badPort = QString(body).replace(QLatin1String("m=video 6000"), QLatin1String("m=video 65536"));
+    EXPECT_EQ(400, patch(receivers[0], badPort, &reply));
+    EXPECT_TRUE(object(reply).value("debug").toString().contains(QLatin1String("media port \"65536\"")))
+        << reply.toStdString();
+    for (int i = 0; i < receivers.size(); ++i)
+        EXPECT_EQ(before[i], nmos->getStagedTransport(receivers[i])) << i;
+}
+
 TEST_F(NmosStaging, BulkAnswersPerElement)
 {
     const QString data = QStringLiteral(R"([{"id":"%1","params":{"master_enable":false}},)"
@@ -275,8 +324,11 @@ TEST_F(NmosStaging, BulkAnswersPerElement)
     const QString senderBefore = nmos->getStagedTransport(senders[0]);
     QString resp;
     nmos->setBulkTransport(false, data, &resp);
-    EXPECT_EQ(QStringLiteral(R"([{"code":200,"id":"%1"},{"code":400,"id":"nope"},{"code":404,"id":"%2"},)"
-                             R"({"code":400,"id":"%3"},{"code":200,"id":"%4"}])")
+    EXPECT_EQ(QStringLiteral(R"([{"code":200,"id":"%1"},)"
+                             R"({"code":400,"debug":"id: names no receiver of this node","error":"bad parameters","id":"nope"},)"
+                             R"({"code":404,"id":"%2"},)"
+                             R"({"code":400,"debug":"params.junk: not a member of a receiver's staged parameters",)"
+                             R"("error":"bad parameters","id":"%3"},{"code":200,"id":"%4"}])")
                   .arg(receivers[0], senders[0], receivers[1], receivers[2]),
               resp);
     EXPECT_FALSE(object(nmos->getStagedTransport(receivers[0])).value("master_enable").toBool());

@@ -81,16 +81,22 @@ TEST_F(TransportTest, FreshRenderingsFollowTheCardsLegCount)
 struct PortCase {
     const char* name;
     const char* portJson;    // value given in the PATCH
-    const char* rendered;    // how source_port renders afterwards
+    const char* rendered;    // how source_port renders afterwards; null: refused
 };
+// A port is a whole number or "auto": texts, null and fractions are refused,
+// never taken as 0.
 const PortCase kSenderPorts[] = {
-    {"text_number", R"("5004")", R"("source_port":5004)"},
-    {"text_not_number", R"("abc")", R"("source_port":0)"},
-    {"empty_text_kept", R"("")", R"("source_port":0)"},
     {"auto_stays_text", R"("auto")", R"("source_port":"auto")"},
     {"number", "6000", R"("source_port":6000)"},
-    {"null_is_zero", "null", R"("source_port":0)"},
-    {"fraction_is_zero", "5004.5", R"("source_port":0)"},
+    {"zero", "0", R"("source_port":0)"},
+    {"max", "65535", R"("source_port":65535)"},
+    {"text_number", R"("5004")", nullptr},
+    {"text_not_number", R"("abc")", nullptr},
+    {"empty_text", R"("")", nullptr},
+    {"null", "null", nullptr},
+    {"fraction", "5004.5", nullptr},
+    {"negative", "-1", nullptr},
+    {"above_16_bits", "65536", nullptr},
 };
 
 TEST_F(TransportTest, SenderPortsRenderAsNumbersOrAuto)
@@ -99,25 +105,38 @@ TEST_F(TransportTest, SenderPortsRenderAsNumbersOrAuto)
     for (const PortCase& c : kSenderPorts) {
         SCOPED_TRACE(c.name);
         Transport* t = make("tx-1");
+        const QString before = t->toJson();
         bool ok = false;
         const QString body = QStringLiteral(R"({"transport_params":[{"source_port":%1}]})").arg(c.portJson);
         const QString json = patched(t, body.toUtf8().constData(), &ok);
-        EXPECT_TRUE(ok);
-        EXPECT_TRUE(json.contains(QLatin1String(c.rendered))) << json.toStdString();
+        EXPECT_EQ(c.rendered != nullptr, ok);
+        if (c.rendered) {
+            EXPECT_TRUE(json.contains(QLatin1String(c.rendered))) << json.toStdString();
+        } else {
+            EXPECT_EQ(before, json);
+            EXPECT_TRUE(t->patchError().startsWith(QLatin1String("transport_params[0].source_port: ")))
+                << t->patchError().toStdString();
+        }
     }
 }
 
-TEST_F(TransportTest, UnsetTextsRenderAsEmptyOrNullByMember)
+TEST_F(TransportTest, NullAddressesAreRefusedWhereTheSchemaHasNoNull)
 {
     setCardLegs(env, 1, true, false);
     Transport* tx = make("tx-1");
-    // Sender source_ip null unsets it; it renders as "", never null.
-    EXPECT_TRUE(patched(tx, R"({"transport_params":[{"source_ip":null,"destination_ip":null}]})")
-                    .contains(R"({"destination_ip":"","destination_port":"auto","rtp_enabled":true,"source_ip":"")"));
+    const QString txBefore = tx->toJson();
+    bool ok = true;
+    EXPECT_EQ(txBefore, patched(tx, R"({"transport_params":[{"source_ip":null}]})", &ok));
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(txBefore, patched(tx, R"({"transport_params":[{"destination_ip":null}]})", &ok));
+    EXPECT_FALSE(ok);
     Transport* rx = make("rx-1");
-    // Receiver interface_ip null unsets it and renders ""; multicast_ip stays null.
-    EXPECT_TRUE(patched(rx, R"({"transport_params":[{"interface_ip":null,"source_ip":null}]})")
-                    .contains(R"("interface_ip":"","multicast_ip":null,"rtp_enabled":true,"source_ip":null)"));
+    const QString rxBefore = rx->toJson();
+    EXPECT_EQ(rxBefore, patched(rx, R"({"transport_params":[{"interface_ip":null}]})", &ok));
+    EXPECT_FALSE(ok);
+    // A receiver's source and multicast addresses take null (and keep their value).
+    EXPECT_EQ(rxBefore, patched(rx, R"({"transport_params":[{"multicast_ip":null,"source_ip":null}]})", &ok));
+    EXPECT_TRUE(ok);
 }
 
 struct PatchCase {
@@ -133,15 +152,16 @@ const PatchCase kReceiverPatches[] = {
     {"sender_id", R"({"sender_id":"abc"})", true, false, R"("sender_id":"abc")"},
     {"sender_id_null", R"({"sender_id":null})", true, false, R"("sender_id":null)"},
     {"port_number", R"({"transport_params":[{"destination_port":5004}]})", true, false, R"({"destination_port":5004,)"},
-    {"port_empty_text_ignored", R"({"transport_params":[{"destination_port":""}]})", true, false, nullptr},
-    {"port_null_is_zero", R"({"transport_params":[{"destination_port":null}]})", true, false, R"({"destination_port":0,)"},
+    {"port_empty_text", R"({"transport_params":[{"destination_port":""}]})", false, false, nullptr},
+    {"port_null", R"({"transport_params":[{"destination_port":null}]})", false, false, nullptr},
     {"port_max", R"({"transport_params":[{"destination_port":65535}]})", true, false, R"({"destination_port":65535,)"},
-    {"source_ip_empty_ignored", R"({"transport_params":[{"source_ip":""}]})", true, false, nullptr},
+    {"source_ip_empty", R"({"transport_params":[{"source_ip":""}]})", false, false, nullptr},
     {"multicast_ip", R"({"transport_params":[{"multicast_ip":"239.1.2.3"}]})", true, false, R"("multicast_ip":"239.1.2.3")"},
-    {"third_leg_ignored", R"({"transport_params":[{},{},{"destination_port":7}]})", true, false, nullptr},
-    // Null is a value IS-05 allows for addresses and ids: never refused.
+    {"second_leg_past_constraints", R"({"transport_params":[{},{"destination_port":7}]})", false, false, nullptr},
+    {"third_leg", R"({"transport_params":[{},{},{"destination_port":7}]})", false, false, nullptr},
+    // Null is a value IS-05 allows for these addresses and ids: never refused.
     {"multicast_ip_null_kept", R"({"transport_params":[{"multicast_ip":null,"source_ip":null}]})", true, false, nullptr},
-    {"interface_ip_null", R"({"transport_params":[{"interface_ip":null}]})", true, false, R"("interface_ip":"")"},
+    {"interface_ip_null", R"({"transport_params":[{"interface_ip":null}]})", false, false, nullptr},
     {"interface_ip_auto", R"({"transport_params":[{"interface_ip":"auto"}]})", true, false, nullptr},
     {"activation_flag", R"({"activation":{"mode":null}})", true, true, nullptr},
     // Rejected bodies change nothing, not even their recognised members.
@@ -154,7 +174,7 @@ const PatchCase kReceiverPatches[] = {
     // Regression: a text too long to read slipped through as "not a number".
     {"port_text_past_64_bits", R"({"transport_params":[{"destination_port":"99999999999999999999"}]})", false, false, nullptr},
     {"port_text_long_negative", R"({"transport_params":[{"destination_port":"-99999999999999999999"}]})", false, false, nullptr},
-    {"port_text_leading_zeros", R"({"transport_params":[{"destination_port":"0000000000000000005004"}]})", true, false, R"({"destination_port":5004,)"},
+    {"port_text_leading_zeros", R"({"transport_params":[{"destination_port":"0000000000000000005004"}]})", false, false, nullptr},
     // Regression: a wrong JSON type was converted (a text master_enable
     // disabled the stream, a number activation read as empty) and answered 200.
     {"master_enable_text", R"({"master_enable":"yes"})", false, false, nullptr},
@@ -204,6 +224,7 @@ TEST_F(TransportTest, SenderRefusesWrongTypesButTakesNullAndAuto)
         R"({"transport_params":[{"destination_ip":239}]})",
         R"({"transport_params":[{"source_ip":false}]})",
         R"({"receiver_id":"r1","transport_params":[{"rtp_enabled":"true"}]})",
+        R"({"transport_params":[{"source_ip":null}]})",
     };
     bool activation = false;
     for (const char* body : refused) {
@@ -212,9 +233,9 @@ TEST_F(TransportTest, SenderRefusesWrongTypesButTakesNullAndAuto)
         EXPECT_EQ(before, t->toJson());
     }
     EXPECT_TRUE(t->parsePatch(
-        R"({"receiver_id":null,"transport_params":[{"destination_ip":"auto","source_ip":null}]})", &activation));
+        R"({"receiver_id":null,"transport_params":[{"destination_ip":"auto","source_ip":"10.0.0.9"}]})", &activation));
     EXPECT_TRUE(t->toJson().contains(
-        R"({"destination_ip":"auto","destination_port":"auto","rtp_enabled":true,"source_ip":"")"));
+        R"({"destination_ip":"auto","destination_port":"auto","rtp_enabled":true,"source_ip":"10.0.0.9")"));
 }
 
 TEST_F(TransportTest, SenderRejectsTransportFileAndUnknownMembersWhole)
@@ -394,8 +415,12 @@ TEST_F(TransportTest, ReceiverActivationResolvesAutoAgainstTheCardPort)
 TEST_F(TransportTest, SenderActivationFeedsExplicitValuesToTheCache)
 {
     setCardLegs(env, 1, true, true);
-    Transport* staged = make("tx-1");
-    Transport* active = make("tx-1");
+    // Two legs in the constraints too.
+    env.fake()->setDualPath(0, 1, true, true);
+    new Sender(QStringLiteral("Dual Sender"), QStringLiteral("tx-2"), ResourceFormat::Video, QStringLiteral("dev"),
+               QStringLiteral("flow"), 1, 0, env.hw());
+    Transport* staged = make("tx-2");
+    Transport* active = make("tx-2");
     bool activation = false;
     ASSERT_TRUE(staged->parsePatch(R"({"transport_params":[{"destination_ip":"239.1.1.1"},{}]})", &activation));
     active->activateFrom(staged);

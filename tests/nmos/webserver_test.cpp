@@ -17,6 +17,7 @@
 #include "nmos/resource.h"
 #include "tests/nmos/harness/fakecard.h"
 #include "tests/nmos/support/fakehw.h"
+#include "tests/nmos/webapinode.h"
 #include "tests/nmos/webapitestenv.h"
 #include "tests/nmos/webtestclient.h"
 
@@ -106,9 +107,10 @@ const RouteCase kRoutes[] = {
     {"patch_receiver_empty", "PATCH", "/x-nmos/connection/v1.1/single/receivers/{rx0}/staged", "{}", 200,
      Kind::Json, "{staged:rx0}"},
     {"patch_receiver_not_json", "PATCH", "/x-nmos/connection/v1.1/single/receivers/{rx0}/staged", "nonsense", 400,
-     Kind::Json, R"({"code":400,"debug":null,"error":"bad parameters"})"},
+     Kind::Json, R"({"code":400,"debug":"body: not JSON at byte 1","error":"bad parameters"})"},
     {"patch_sender_unknown_member", "PATCH", "/x-nmos/connection/v1.0/single/senders/{tx0}/staged",
-     R"({"transport_file":{}})", 400, Kind::Json, R"({"code":400,"debug":null,"error":"bad parameters"})"},
+     R"({"transport_file":{}})", 400, Kind::Json,
+     R"({"code":400,"debug":"transport_file: not a member of a sender's staged parameters","error":"bad parameters"})"},
     {"patch_sender_scheduled", "PATCH", "/x-nmos/connection/v1.1/single/senders/{tx1}/staged",
      R"({"activation":{"mode":"activate_scheduled_absolute","requested_time":"9999:0"}})", 202, Kind::Json,
      "{staged:tx1}"},
@@ -119,7 +121,7 @@ const RouteCase kRoutes[] = {
     {"patch_unknown_id", "PATCH", "/x-nmos/connection/v1.1/single/receivers/{tx0}/staged", "{}", 404,
      Kind::Server404, nullptr},
     {"bulk_not_array", "POST", "/x-nmos/connection/v1.1/bulk/senders", R"({"id":"x"})", 400, Kind::Json,
-     R"({"code":400,"debug":null,"error":"bad parameters"})"},
+     R"({"code":400,"debug":"body: not a JSON array","error":"bad parameters"})"},
     {"bulk_receivers", "POST", "/x-nmos/connection/v1.1/bulk/receivers",
      R"([{"id":"{rx2}","params":{"master_enable":false}},{"id":"{tx0}","params":{}}])", 200, Kind::Json,
      R"([{"code":200,"id":"{rx2}"},{"code":404,"id":"{tx0}"}])"},
@@ -168,19 +170,15 @@ class WebApi : public ::testing::TestWithParam<RouteCase> {
 protected:
     static void SetUpTestSuite()
     {
-        env = new WebApiTestEnv;
-        configureFakeCard(env->fake(), 0, 2, true);
-        nmos = new Nmos(nullptr, env->hw(), nullptr);
-        nmos->setHttpEndpoint(0, QStringLiteral("127.0.0.1"));
-        nmos->init(1);
-        nmos->createResources(0, 2, 2, 2, 2, 2, 2);
+        node = new WebApiNode(2, true);
+        env = node->env();
+        nmos = node->nmos();
     }
     static void TearDownTestSuite()
     {
-        delete nmos;
+        delete node;
+        node = nullptr;
         nmos = nullptr;
-        Resource::deleteAll();
-        delete env;
         env = nullptr;
     }
 
@@ -260,17 +258,13 @@ protected:
         return out.toUtf8();
     }
 
-    static WebResponse exchange(const QByteArray& request)
-    {
-        WebResponse r;
-        const int port = nmos->httpPort();
-        runWhileServingEvents([&] { r = webExchange(port, request); });
-        return r;
-    }
+    static WebResponse exchange(const QByteArray& request) { return node->exchange(request); }
 
+    static WebApiNode* node;
     static WebApiTestEnv* env;
     static Nmos* nmos;
 };
+WebApiNode* WebApi::node = nullptr;
 WebApiTestEnv* WebApi::env = nullptr;
 Nmos* WebApi::nmos = nullptr;
 
@@ -387,12 +381,15 @@ TEST_F(WebApi, WrongJsonTypesAreRefusedAndChangeNothing)
         ASSERT_EQ(200, before.status);
         const WebResponse r = exchange(webRequest("PATCH", path, c.body));
         EXPECT_EQ(400, r.status) << r.raw.toStdString();
-        EXPECT_EQ(QByteArray(R"({"code":400,"debug":null,"error":"bad parameters"})" "\n"), r.body);
+        const QJsonObject error = QJsonDocument::fromJson(r.body).object();
+        EXPECT_EQ(400, error.value("code").toInt());
+        EXPECT_EQ(QStringLiteral("bad parameters"), error.value("error").toString());
+        EXPECT_FALSE(error.value("debug").toString().isEmpty()) << r.body.toStdString();
         EXPECT_EQ(before.body, exchange(webRequest("GET", path)).body);
     }
-    // Null and "auto" stay values a controller may send.
+    // Null and "auto" stay values a controller may send where IS-05 has them.
     const QByteArray txNulls =
-        R"({"receiver_id":null,"transport_params":[{"destination_ip":"auto","source_ip":null}]})";
+        R"({"receiver_id":null,"transport_params":[{"destination_ip":"auto","source_ip":"auto"}]})";
     const QByteArray rxNulls =
         R"({"sender_id":null,"transport_params":[{"interface_ip":"auto","multicast_ip":null,"source_ip":null}]})";
     EXPECT_EQ(200, exchange(webRequest("PATCH", tx + "/staged", txNulls)).status);

@@ -5,6 +5,7 @@
 #include "applog/applog.h"
 #include "httpd/httpdrequest.h"
 #include "nmos/nmos.h"
+#include "nmos/patchcheck.h"
 #include "nmos/resource.h"
 #include "nmos/webserver.h"
 
@@ -115,7 +116,12 @@ bool ConnectionRequestHandler::handlePatch(HttpdRequest* request)
         return false;
     const QString& id = seg[2];
 
-    const QString data = readBody(request);
+    const QByteArray bytes = readBodyBytes(request);
+    // On the bytes as they came, before any decoding or JSON reading.
+    const QString refused = PatchCheck::bodyError(bytes);
+    if (!refused.isEmpty())
+        return refuseBody(request, refused, sender);
+    const QString data = QString::fromUtf8(bytes);
     if (sender)
         APP_LOG(AppLog::Debug, QStringLiteral("Json: <%1> %2").arg(id, indented(data.toUtf8(), QString())));
     else
@@ -142,17 +148,28 @@ bool ConnectionRequestHandler::handlePost(HttpdRequest* request)
     if (seg.size() != 2 || seg[0] != QLatin1String("bulk") ||
         (seg[1] != QLatin1String("senders") && seg[1] != QLatin1String("receivers")))
         return false;
-    const QString data = readBody(request);
-    APP_LOG(AppLog::Debug, QStringLiteral("Json: %1").arg(indented(data.toUtf8(), QString())));
+    const QByteArray bytes = readBodyBytes(request);
+    const QString refused = PatchCheck::bodyError(bytes);
+    if (!refused.isEmpty())
+        return refuseBody(request, refused, false);
+    const QString data = QString::fromUtf8(bytes);
+    APP_LOG(AppLog::Debug, QStringLiteral("Json: %1").arg(indented(bytes, QString())));
     QString reply;
     webServer->emitBulkTransport(seg[1] == QLatin1String("senders"), data, &reply);
     QByteArray body = reply.toUtf8();
     int status = 200;
     if (body.isEmpty()) {
         // Not a JSON array: a client must be told, not handed an empty 200.
-        body = errorBody(400, "bad parameters");
+        body = PatchCheck::refusalBody(QStringLiteral("body: not a JSON array"));
         status = 400;
     }
     APP_LOG(AppLog::Debug, responseText("Response: %1", body));
     return answer(request, status, body, Body::Json);
+}
+
+bool ConnectionRequestHandler::refuseBody(HttpdRequest* request, const QString& why, bool statusFirst)
+{
+    const QByteArray body = PatchCheck::refusalBody(why);
+    APP_LOG(AppLog::Debug, responseText("Response: %1", body));
+    return answer(request, 400, body, Body::Json, statusFirst);
 }

@@ -17,6 +17,8 @@ private:
     bool handleGet(HttpdRequest* request);
     bool handlePatch(HttpdRequest* request);
     bool handlePost(HttpdRequest* request);
+    // 400 with the reason as debug; nothing reaches the node.
+    bool refuseBody(HttpdRequest* request, const QString& why, bool statusFirst);
 
     Nmos* nmos;
     WebServer* webServer;

@@ -16,6 +16,7 @@
 #include "nmos/flow.h"
 #include "nmos/hwinterface.h"
 #include "nmos/node.h"
+#include "nmos/patchcheck.h"
 #include "nmos/receiver.h"
 #include "nmos/resource.h"
 #include "nmos/resourceid.h"
@@ -345,11 +346,29 @@ void Nmos::setStagedTransport(QString id, QString data, QString* resp, int* resp
         *respCode = applyStagedTransport(id, data, resp);
         return;
     }
+    // All or nothing: every receiver it feeds must take the body before any
+    // of them is changed.
+    for (const QString& target : targets) {
+        Transport* staged = stagedTransports.value(target);
+        bool taken = true;
+        if (staged) {
+            const std::unique_lock<std::shared_mutex> lock = lockForChange();
+            taken = staged->checkPatch(data);
+        }
+        if (!taken) {
+            *resp = QString::fromUtf8(
+                PatchCheck::refusalBody(QStringLiteral("receiver %1: %2").arg(target, staged->patchError())));
+            *respCode = 400;
+            return;
+        }
+    }
     for (const QString& target : targets) {
         QString reply;
-        *respCode = applyStagedTransport(target, data, &reply);
-        if (target == id)
+        const int code = applyStagedTransport(target, data, &reply);
+        if (target == id) {
             *resp = reply;
+            *respCode = code;
+        }
     }
 }
 
@@ -367,8 +386,8 @@ int Nmos::applyStagedTransport(const QString& id, const QString& body, QString* 
         ok = staged->parsePatch(body, &activationRequested);
     }
     if (!ok) {
-        *reply = QString();
-        return 404;
+        *reply = QString::fromUtf8(PatchCheck::refusalBody(staged->patchError()));
+        return 400;
     }
     if (staged->isImmediate()) {
         activate(id, reply);
@@ -382,7 +401,10 @@ void Nmos::setBulkTransport(bool senders, QString data, QString* resp)
 {
     const ReplyHandoff handoff{this};
     *resp = QString();
-    const QJsonDocument doc = QJsonDocument::fromJson(data.toUtf8());
+    const QByteArray bytes = data.toUtf8();
+    // Before Qt's reader: it leaks on a repeated member name.
+    const QString bodyWhy = PatchCheck::bodyError(bytes);
+    const QJsonDocument doc = bodyWhy.isEmpty() ? QJsonDocument::fromJson(bytes) : QJsonDocument();
     if (!doc.isArray()) {
         APP_LOG(AppLog::Debug, QStringLiteral("error parsing json data"));
         return;
@@ -404,9 +426,17 @@ void Nmos::setBulkTransport(bool senders, QString data, QString* resp)
         }
         bool activationRequested = false;
         bool ok = false;
-        if (staged) {
+        QString why;
+        if (!staged) {
+            why = QStringLiteral("id: names no %1 of this node").arg(senders ? QLatin1String("sender")
+                                                                             : QLatin1String("receiver"));
+        } else if (!item.value(QLatin1String("params")).isObject()) {
+            why = QStringLiteral("params: must be an object");
+        } else {
             const std::unique_lock<std::shared_mutex> lock = lockForChange();
             ok = staged->parsePatchJson(item.value(QLatin1String("params")).toObject(), &activationRequested);
+            if (!ok)
+                why = QStringLiteral("params.") + staged->patchError();
         }
         if (ok) {
             if (staged->isImmediate())
@@ -414,6 +444,8 @@ void Nmos::setBulkTransport(bool senders, QString data, QString* resp)
             result.insert(QStringLiteral("code"), 200);
         } else {
             result.insert(QStringLiteral("code"), 400);
+            result.insert(QStringLiteral("error"), QStringLiteral("bad parameters"));
+            result.insert(QStringLiteral("debug"), why);
         }
         answers.append(result);
     }

@@ -9,7 +9,10 @@
 
 #include "applog/applog.h"
 #include "nmos/hwinterface.h"
+#include "nmos/patchcheck.h"
+#include "nmos/receiver.h"
 #include "nmos/resource.h"
+#include "nmos/sender.h"
 
 namespace {
 
@@ -162,6 +165,52 @@ QString connectionAddress(const QString& remainder)
     if (parts.size() < 2)
         return QString();
     return parts[1].split(QLatin1Char('/'), Qt::KeepEmptyParts).value(0);
+}
+
+// The values a receiver's SDP transport file gives the legs, checked before
+// any is taken: every media line's port, and the ports and addresses the
+// readers take out of it.
+QString sdpValuesError(const QString& sdp)
+{
+    const QStringList lines = sdpLines(sdp);
+    for (int i = 0; i < lines.size(); ++i) {
+        if (!lines[i].startsWith(QLatin1String("m=")))
+            continue;
+        const QString why = PatchCheck::sdpPortError(lines[i].split(QLatin1Char(' ')).value(1),
+                                                     QStringLiteral("line %1").arg(i + 1));
+        if (!why.isEmpty())
+            return why;
+    }
+    QStringList sources, destinations, ports;
+    if (Transport::isDupGroup(sdp)) {
+        if (!Transport::parseDupSdp(sdp, &sources, &destinations, &ports))
+            return QString();
+    } else {
+        QString source, destination, port;
+        Transport::parseSdp(sdp, &source, &destination, &port);
+        if (!source.isNull())
+            sources.append(source);
+        if (!destination.isNull())
+            destinations.append(destination);
+        if (!port.isNull())
+            ports.append(port);
+    }
+    for (const QString& port : ports) {
+        const QString why = PatchCheck::sdpPortError(port, QStringLiteral("media port"));
+        if (!why.isEmpty())
+            return why;
+    }
+    for (const QString& address : destinations) {
+        const QString why = PatchCheck::sdpAddressError(address, QStringLiteral("connection address"));
+        if (!why.isEmpty())
+            return why;
+    }
+    for (const QString& address : sources) {
+        const QString why = PatchCheck::sdpAddressError(address, QStringLiteral("source address"));
+        if (!why.isEmpty())
+            return why;
+    }
+    return QString();
 }
 
 }  // namespace
@@ -389,10 +438,15 @@ bool Transport::applyCard()
 bool Transport::parsePatch(const QString& body, bool* activationRequested)
 {
     *activationRequested = false;
-    const QJsonDocument doc = QJsonDocument::fromJson(body.toUtf8());
+    const QByteArray bytes = body.toUtf8();
+    // Before Qt's reader: it leaks on a repeated member name.
+    const QString why = PatchCheck::bodyError(bytes);
+    if (!why.isEmpty())
+        return refuse(why);
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes);
     if (!doc.isObject()) {
         APP_LOG(AppLog::Debug, QStringLiteral("error parsing json data"));
-        return false;
+        return refuse(QStringLiteral("body: not a JSON object"));
     }
     return parsePatchJson(doc.object(), activationRequested);
 }
@@ -400,15 +454,55 @@ bool Transport::parsePatch(const QString& body, bool* activationRequested)
 bool Transport::parsePatchJson(const QJsonObject& obj, bool* activationRequested)
 {
     *activationRequested = false;
+    refusal.clear();
+    // What the schemas allow and the card can hold is checked whole before
+    // anything is taken.
+    QString why = PatchCheck::stageError(obj, isSender, constraintLegs());
+    const QJsonValue file = obj.value(QLatin1String("transport_file"));
+    if (why.isEmpty() && !isSender && file.toObject().value(QLatin1String("data")).isString())
+        why = sdpValuesError(file.toObject().value(QLatin1String("data")).toString());
+    if (!why.isEmpty()) {
+        *activationRequested = obj.contains(QLatin1String("activation"));
+        return refuse(why);
+    }
     json.drop();
     // A rejected PATCH must leave no trace: apply to the live state, put the
     // saved copy back on failure.
     const State saved = d;
     const bool ok = isSender ? parseSenderPatch(obj, activationRequested)
                              : parseReceiverPatch(obj, activationRequested);
-    if (!ok)
+    if (!ok) {
         d = saved;
+        if (refusal.isEmpty())
+            refusal = QStringLiteral("parameters refused");
+    }
     return ok;
+}
+
+bool Transport::checkPatch(const QString& body)
+{
+    const State before = d;
+    bool activationRequested = false;
+    const bool ok = parsePatch(body, &activationRequested);
+    d = before;
+    json.drop();
+    return ok;
+}
+
+bool Transport::refuse(const QString& why)
+{
+    refusal = why;
+    return false;
+}
+
+int Transport::constraintLegs() const
+{
+    Resource* r = Resource::findById(resourceId);
+    if (r && r->getType() == ResourceType::Sender)
+        return static_cast<Sender*>(r)->isDualPath() ? 2 : 1;
+    if (r && r->getType() == ResourceType::Receiver)
+        return static_cast<Receiver*>(r)->isDualPath() ? 2 : 1;
+    return 2;
 }
 
 bool Transport::parseReceiverPatch(const QJsonObject& obj, bool* activationRequested)
@@ -538,11 +632,14 @@ bool Transport::parseActivation(const QJsonObject& obj)
     // both due on the next tick; a text must be a real TAI time.
     uint64_t requested = 0;
     if (d.requestedTime && !taiStringToNs(*d.requestedTime, &requested))
-        return false;
+        return refuse(QStringLiteral("activation.requested_time: not a time the card can schedule "
+                                     "(nanoseconds below 1000000000, within 64 bits)"));
     if (relative) {
         uint64_t now = 0;
-        if (!hw || !taiStringToNs(hw->getTimeStamp(), &now) || requested > UINT64_MAX - now)
-            return false;
+        if (!hw || !taiStringToNs(hw->getTimeStamp(), &now))
+            return refuse(QStringLiteral("activation: the card's time could not be read"));
+        if (requested > UINT64_MAX - now)
+            return refuse(QStringLiteral("activation.requested_time: too far past the card's time"));
         d.activationNs = requested + now;
         d.activationTime = taiNsToString(d.activationNs);
     } else {

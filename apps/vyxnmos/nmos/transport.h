@@ -68,13 +68,22 @@ public:
     bool applyCard();
 
     // Parses a PATCH body. False (and nothing changed) when the body is no
-    // JSON object, has a member the transport does not know, carries a
-    // member of the wrong JSON type (a non-boolean master_enable, an address
-    // that is neither text nor null, ...) or a value that cannot be taken
-    // (bad TAI time, port out of range).
-    // `activationRequested` is true when the body has an "activation" member.
+    // JSON object (or repeats a member name), breaks what the Connection
+    // API's schemas allow (an unknown member, a wrong JSON type, an address
+    // that is no IPv4 text, a port out of range, more legs than the
+    // constraints list, ...) or holds a value that cannot be taken (a TAI
+    // time past the card's clock, an SDP port out of range); patchError then
+    // says why. `activationRequested` is true when the body has an
+    // "activation" member.
     bool parsePatch(const QString& body, bool* activationRequested);
     bool parsePatchJson(const QJsonObject& obj, bool* activationRequested);
+    // Whether parsePatch would take the body; changes nothing.
+    bool checkPatch(const QString& body);
+    // Why the last refused PATCH was refused, naming the member; "" after
+    // one that was taken.
+    QString patchError() const { return refusal; }
+    // The legs the resource's constraints list: 1, or 2 for a dual-path one.
+    int constraintLegs() const;
     bool isImmediate() const;
     bool isDue() const;
     // Called on the active transport with the staged one of the same resource.
@@ -142,6 +151,8 @@ private:
     bool parseReceiverLeg(TransportLeg& leg, const QJsonObject& obj);
     bool parseSenderLeg(TransportLeg& leg, const QJsonObject& obj);
     bool parseActivation(const QJsonObject& obj);
+    bool takeSdp(const QString& sdp);
+    bool refuse(const QString& why);
     void resolveReceiverLeg(TransportLeg& active, const TransportLeg& staged, int index);
     void resolveSenderLeg(TransportLeg& active, const TransportLeg& staged, int index);
     bool streamOf(int* card, int* stream, int* format) const;
@@ -166,6 +177,8 @@ private:
     HWInterface* hw;
     QString resourceId;
     State d;
+    // patchError's text.
+    QString refusal;
     CardAnswers read;
     // toJson of `d`; every change to `d` drops it.
     JsonCache json;

@@ -8,6 +8,7 @@
 #include "httpd/httpddynamicoutput.h"
 #include "httpd/httpdfifo.h"
 #include "httpd/httpdrequest.h"
+#include "nmos/patchcheck.h"
 #include "nmos/webserver.h"
 
 namespace {
@@ -76,6 +77,9 @@ QByteArray WebRequestHandler::errorBody(int code, const char* error)
 
 QString WebRequestHandler::indented(const QByteArray& body, const QString& otherwise)
 {
+    // Qt's reader leaks on a repeated member name: such a body is not shown.
+    if (!PatchCheck::bodyError(body).isEmpty())
+        return otherwise;
     const QJsonDocument doc = QJsonDocument::fromJson(body);
     if (doc.isObject() || doc.isArray())
         return QString::fromUtf8(doc.toJson(QJsonDocument::Indented));

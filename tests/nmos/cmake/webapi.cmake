@@ -3,6 +3,7 @@ target_sources(nmos_tests PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/../tsansuppressions.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../webapitestenv.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../webtestclient.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../webapinode.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../harness/fakecard.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../transport_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../nmos_test.cpp

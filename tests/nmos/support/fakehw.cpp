@@ -207,6 +207,15 @@ QList<QPair<QString, QString>> FakeHW::hardwareParams() const
     return params;
 }
 
+void FakeHW::clearCalls()
+{
+    QMutexLocker l(&lock);
+    logged.clear();
+    sdps.clear();
+    params.clear();
+    statusTexts.clear();
+}
+
 QStringList FakeHW::status() const
 {
     QMutexLocker l(&lock);

@@ -85,6 +85,8 @@ public:
     QList<LoggedMessage> loggedMessages() const;
     QList<SdpCall> sdpCalls() const;
     QList<QPair<QString, QString>> hardwareParams() const;
+    // Forgets the calls recorded so far (a long run keeps its memory flat).
+    void clearCalls();
     QStringList status() const;
     QString registryAddress() const;
 

@@ -1,6 +1,7 @@
 # IS-05 transports, the node controller's IS-05 side and the HTTP API handlers.
 target_sources(nmos PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/../transport.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../patchcheck.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../nmos.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../webserver.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../webrequesthandler.cpp

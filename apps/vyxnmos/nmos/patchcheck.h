@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+class QByteArray;
+class QJsonObject;
+
+// Checks of an IS-05 PATCH made before anything is staged: what the
+// Connection API's schemas allow and what the card can hold. Each returns ""
+// when the input passes, otherwise why not, starting with the member it is
+// about ("transport_params[1].destination_port: ...").
+class PatchCheck {
+public:
+    // The raw body: valid UTF-8 holding one JSON value with nothing after
+    // it, in which no object repeats a member name. Run before Qt's JSON
+    // reader sees the body: that reader leaks on a repeated member whose value
+    // is an object or an array.
+    static QString bodyError(const QByteArray& body);
+
+    // The staged parameters of a sender or receiver. `maxLegs` is the number
+    // of legs its constraints list.
+    static QString stageError(const QJsonObject& params, bool isSender, int maxLegs);
+
+    // The ports and addresses a receiver's SDP transport file gives. `line` is
+    // where the value came from, for the reason text.
+    static QString sdpPortError(const QString& port, const QString& line);
+    static QString sdpAddressError(const QString& address, const QString& line);
+
+    // The Connection API's error body of a refused PATCH:
+    // {"code":400,"debug":<why>,"error":"bad parameters"}.
+    static QByteArray refusalBody(const QString& why);
+
+    // Four dotted decimal parts of 0-255, without leading zeros.
+    static bool isIpv4Address(const QString& text);
+};

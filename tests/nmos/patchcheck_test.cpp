@@ -1,0 +1,335 @@
+#include "nmos/patchcheck.h"
+
+#include <gtest/gtest.h>
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <memory>
+
+#include "nmos/nmos.h"
+#include "tests/nmos/support/fakehw.h"
+#include "tests/nmos/webapinode.h"
+#include "tests/nmos/webapitestenv.h"
+
+namespace {
+
+struct BodyCase {
+    const char* name;
+    QByteArray body;
+    const char* why;  // start of the reason; "" passes
+};
+const BodyCase kBodies[] = {
+    {"object", R"({"a":{"b":[1,2.5e-3,-0,true,false,null,"x"]}})", ""},
+    {"array_of_objects_may_repeat_across", R"([{"id":1},{"id":2}])", ""},
+    {"same_name_in_nested_objects", R"({"a":{"a":{"a":1}}})", ""},
+    {"escapes", R"({"t":"\"\\\/\b\f\n\r\t\u00e9\ud83d\ude00"})", ""},
+    {"utf8_text", "{\"t\":\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\"}", ""},
+    {"white_space_around", " \t\r\n{}\n", ""},
+    {"empty", "", "body: empty"},
+    {"repeated_member", R"({"master_enable":true,"master_enable":false})", "body: member \"master_enable\" repeated"},
+    // Regression: the repeated member whose value is an object or array leaked in Qt's reader.
+    {"repeated_object_member", R"({"activation":{},"activation":{"mode":null}})", "body: member \"activation\" repeated"},
+    {"repeated_array_member", R"({"transport_params":[],"transport_params":[{}]})",
+     "body: member \"transport_params\" repeated"},
+    {"repeated_deep", R"({"transport_params":[{"a":1,"b":2,"a":3}]})", "body: member \"a\" repeated"},
+    {"repeated_by_escape", R"({"a":1,"\u0061":2})", "body: member \"a\" repeated"},
+    {"invalid_utf8_byte", "{\"t\":\"\xff\"}", "body: not valid UTF-8 at byte 6"},
+    {"overlong_slash", "{\"t\":\"\xc0\xaf\"}", "body: not valid UTF-8"},
+    {"overlong_three_bytes", "{\"t\":\"\xe0\x80\xaf\"}", "body: not valid UTF-8"},
+    {"utf8_surrogate", "{\"t\":\"\xed\xa0\x80\"}", "body: not valid UTF-8"},
+    {"past_10ffff", "{\"t\":\"\xf4\x90\x80\x80\"}", "body: not valid UTF-8"},
+    {"truncated_sequence", "{\"t\":\"\xe2\x82", "body: not valid UTF-8"},
+    {"lone_high_surrogate_escape", R"({"t":"\ud800"})", "body: lone surrogate escape"},
+    {"lone_low_surrogate_escape", R"({"t":"\udc00x"})", "body: lone surrogate escape"},
+    {"control_character", "{\"t\":\"a\nb\"}", "body: control character"},
+    {"bad_escape", R"({"t":"\x"})", "body: bad escape"},
+    {"unterminated", R"({"t":"abc)", "body: unterminated text"},
+    {"trailing_comma", R"({"a":1,})", "body: not JSON"},
+    {"leading_zero", R"({"a":01})", "body: not JSON at byte 6"},
+    {"text_after", R"({} {})", "body: text after the JSON value"},
+    {"bare_word", "nonsense", "body: not JSON at byte 1"},
+    {"too_deep", QByteArray(65, '[') + QByteArray(65, ']'), "body: nested deeper than 64 levels"},
+    {"deep_enough", QByteArray(64, '[') + QByteArray(64, ']'), ""},
+};
+
+class BodyCheck : public ::testing::TestWithParam<BodyCase> {};
+
+TEST_P(BodyCheck, RefusesWhatQtsReaderMustNotSee)
+{
+    const BodyCase& c = GetParam();
+    // Exactly sized, no NUL after it: ASan sees a read past the end.
+    const std::unique_ptr<char[]> copy(new char[size_t(c.body.size()) + 1]);
+    std::copy(c.body.begin(), c.body.end(), copy.get());
+    const QString why = PatchCheck::bodyError(QByteArray::fromRawData(copy.get(), c.body.size()));
+    if (!*c.why) {
+        EXPECT_EQ(QString(), why);
+    } else {
+        EXPECT_TRUE(why.startsWith(QString::fromUtf8(c.why))) << why.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(PatchCheck, BodyCheck, ::testing::ValuesIn(kBodies),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST(PatchCheck, Ipv4AddressIsFourDecimalsUpTo255)
+{
+    for (const char* good : {"0.0.0.0", "239.1.2.3", "255.255.255.255", "10.0.0.1"})
+        EXPECT_TRUE(PatchCheck::isIpv4Address(QString::fromLatin1(good))) << good;
+    for (const char* bad : {"", "999.1.1.1", "256.1.1.1", "1.2.3", "1.2.3.4.5", "1..2.3", "01.2.3.4", "1.2.3.a",
+                            "a.b.c.d", " 1.2.3.4", "1.2.3.4/32", "::1", "-1.2.3.4", "1.2.3.1000"})
+        EXPECT_FALSE(PatchCheck::isIpv4Address(QString::fromLatin1(bad))) << bad;
+}
+
+// PATCHes over HTTP to a node over the fake card. Sender and receiver 0 are
+// on a dual-path stream (two legs in their constraints), 1 on a single-path one.
+struct StageCase {
+    const char* name;
+    const char* target;  // "tx0", "tx1", "rx0", "rx1"
+    QByteArray body;
+    const char* member;  // refused: the start of the debug text; null: taken
+    const char* shows;   // taken: a piece of the staged GET afterwards (or null)
+};
+
+const char kSdpHead[] = "v=0\\no=- 1 1 IN IP4 10.0.0.5\\ns=x\\nt=0 0\\n";
+
+QByteArray sdpBody(const char* media)
+{
+    return QByteArray(R"({"transport_file":{"type":"application/sdp","data":")") + kSdpHead + media +
+           R"("},"activation":{"mode":"activate_immediate"}})";
+}
+
+const StageCase kStages[] = {
+    // Senders: what the schema allows, and the card's IPv4.
+    {"sender_destination_ip_999", "tx0",
+     R"({"transport_params":[{"destination_ip":"999.1.1.1"}],"activation":{"mode":"activate_immediate"}})",
+     "transport_params[0].destination_ip: not an IPv4 address", nullptr},
+    {"sender_destination_ip_ipv6", "tx0", R"({"transport_params":[{"destination_ip":"ff0e::101"}]})",
+     "transport_params[0].destination_ip: an IPv6 address", nullptr},
+    {"sender_source_ip_ipv6", "tx0", R"({"transport_params":[{},{"source_ip":"fe80::1"}]})",
+     "transport_params[1].source_ip: an IPv6 address", nullptr},
+    {"sender_source_ip_null", "tx0", R"({"transport_params":[{"source_ip":null}]})",
+     "transport_params[0].source_ip: null", nullptr},
+    {"sender_destination_ip_empty", "tx0", R"({"transport_params":[{"destination_ip":""}]})",
+     "transport_params[0].destination_ip: not an IPv4 address", nullptr},
+    {"sender_destination_port_text", "tx0",
+     R"({"transport_params":[{"destination_port":"abc"}],"activation":{"mode":"activate_immediate"}})",
+     "transport_params[0].destination_port: must be a whole number", nullptr},
+    {"sender_destination_port_decimal_text", "tx0", R"({"transport_params":[{"destination_port":"5004"}]})",
+     "transport_params[0].destination_port: must be a whole number", nullptr},
+    {"sender_destination_port_fraction", "tx0", R"({"transport_params":[{"destination_port":5005.5}]})",
+     "transport_params[0].destination_port: not a whole number", nullptr},
+    {"sender_destination_port_0", "tx0", R"({"transport_params":[{"destination_port":0}]})",
+     "transport_params[0].destination_port: 0 is outside 1-65535", nullptr},
+    {"sender_destination_port_65536", "tx0", R"({"transport_params":[{"destination_port":65536}]})",
+     "transport_params[0].destination_port: 65536 is outside 1-65535", nullptr},
+    {"sender_source_port_65536", "tx0", R"({"transport_params":[{"source_port":65536}]})",
+     "transport_params[0].source_port: 65536 is outside 0-65535", nullptr},
+    {"sender_source_port_negative", "tx0", R"({"transport_params":[{"source_port":-1}]})",
+     "transport_params[0].source_port: -1 is outside 0-65535", nullptr},
+    {"sender_port_null", "tx0", R"({"transport_params":[{"source_port":null}]})",
+     "transport_params[0].source_port: must be a whole number", nullptr},
+    {"sender_three_legs", "tx0", R"({"transport_params":[{},{},{}],"activation":{"mode":"activate_immediate"}})",
+     "transport_params: 3 legs, but the constraints list 2", nullptr},
+    {"sender_two_legs_on_one", "tx1", R"({"transport_params":[{},{}]})",
+     "transport_params: 2 legs, but the constraints list 1", nullptr},
+    {"sender_leg_multicast_ip", "tx0", R"({"transport_params":[{"multicast_ip":"239.1.1.1"}]})",
+     "transport_params[0].multicast_ip: not a parameter of a sender leg", nullptr},
+    {"sender_fec_unlisted", "tx0", R"({"transport_params":[{"fec_enabled":false}]})",
+     "transport_params[0].fec_enabled: not among the parameters", nullptr},
+    {"sender_rtcp_unlisted", "tx0", R"({"transport_params":[{"rtcp_enabled":false}]})",
+     "transport_params[0].rtcp_enabled: not among the parameters", nullptr},
+    {"sender_ext_at_top", "tx0", R"({"ext_note":"x"})", "ext_note: not a member", nullptr},
+    {"sender_unknown_member", "tx0", R"({"master_enable":false,"bogus":1})", "bogus: not a member", nullptr},
+    {"sender_transport_file", "tx0", R"({"transport_file":{"data":null,"type":null}})",
+     "transport_file: not a member of a sender's", nullptr},
+    {"sender_mode_bogus", "tx0", R"({"activation":{"mode":"bogus"}})", "activation.mode: must be", nullptr},
+    {"sender_requested_time_no_colon", "tx0",
+     R"({"activation":{"mode":"activate_scheduled_absolute","requested_time":"5"}})",
+     "activation.requested_time: must be a seconds:nanoseconds text", nullptr},
+    {"sender_requested_time_negative", "tx0",
+     R"({"activation":{"mode":"activate_scheduled_relative","requested_time":"-5:0"}})",
+     "activation.requested_time: must be", nullptr},
+    {"sender_requested_time_ns_past_second", "tx0",
+     R"({"activation":{"mode":"activate_scheduled_absolute","requested_time":"5:1000000000"}})",
+     "activation.requested_time: not a time the card can schedule", nullptr},
+    {"sender_activation_unknown", "tx0", R"({"activation":{"mode":null,"when":"now"}})",
+     "activation.when: not a member of activation", nullptr},
+    {"sender_receiver_id_number", "tx0", R"({"receiver_id":5})", "receiver_id: must be a text or null", nullptr},
+    // Receivers.
+    {"receiver_destination_ip", "rx0", R"({"transport_params":[{"destination_ip":"239.1.1.1"}]})",
+     "transport_params[0].destination_ip: not a parameter of a receiver leg", nullptr},
+    {"receiver_multicast_ip_auto", "rx0", R"({"transport_params":[{"multicast_ip":"auto"}]})",
+     "transport_params[0].multicast_ip: \"auto\" is not allowed here", nullptr},
+    {"receiver_source_ip_auto", "rx0", R"({"transport_params":[{"source_ip":"auto"}]})",
+     "transport_params[0].source_ip: \"auto\" is not allowed here", nullptr},
+    {"receiver_interface_ip_null", "rx0", R"({"transport_params":[{"interface_ip":null}]})",
+     "transport_params[0].interface_ip: null is not allowed here", nullptr},
+    {"receiver_multicast_ip_ipv6", "rx0",
+     R"({"transport_params":[{"multicast_ip":"ff02::1"}],"activation":{"mode":"activate_immediate"}})",
+     "transport_params[0].multicast_ip: an IPv6 address", nullptr},
+    {"receiver_destination_port_0", "rx0", R"({"transport_params":[{"destination_port":0}]})",
+     "transport_params[0].destination_port: 0 is outside 1-65535", nullptr},
+    {"receiver_destination_port_65536", "rx0", R"({"transport_params":[{"destination_port":65536}]})",
+     "transport_params[0].destination_port: 65536 is outside 1-65535", nullptr},
+    {"receiver_destination_port_null", "rx0", R"({"transport_params":[{"destination_port":null}]})",
+     "transport_params[0].destination_port: must be a whole number", nullptr},
+    {"receiver_rtp_enabled_text", "rx0", R"({"transport_params":[{"rtp_enabled":"yes"}]})",
+     "transport_params[0].rtp_enabled: must be true or false", nullptr},
+    {"receiver_two_legs_on_one", "rx1", R"({"transport_params":[{},{"destination_port":5004}]})",
+     "transport_params: 2 legs, but the constraints list 1", nullptr},
+    {"receiver_transport_file_member", "rx0", R"({"transport_file":{"data":null,"kind":"sdp"}})",
+     "transport_file.kind: not a member of transport_file", nullptr},
+    {"receiver_transport_file_data_number", "rx0", R"({"transport_file":{"data":5}})",
+     "transport_file.data: must be a text or null", nullptr},
+    {"receiver_sdp_port_0", "rx0", sdpBody("m=video 0 RTP/AVP 96\\nc=IN IP4 239.0.0.1/64\\n"),
+     "transport_file.data: line 5: media port \"0\"", nullptr},
+    {"receiver_sdp_port_negative", "rx0", sdpBody("m=video -1 RTP/AVP 96\\nc=IN IP4 239.0.0.1/64\\n"),
+     "transport_file.data: line 5: media port \"-1\"", nullptr},
+    {"receiver_sdp_port_65536", "rx0", sdpBody("m=video 65536 RTP/AVP 96\\nc=IN IP4 239.0.0.1/64\\n"),
+     "transport_file.data: line 5: media port \"65536\"", nullptr},
+    {"receiver_sdp_port_70000_second_leg", "rx0",
+     sdpBody("a=group:DUP 1 2\\nm=video 5004 RTP/AVP 96\\nc=IN IP4 239.0.0.1/64\\n"
+             "m=video 70000 RTP/AVP 96\\nc=IN IP4 239.0.1.1/64\\n"),
+     "transport_file.data: line 8: media port \"70000\"", nullptr},
+    {"receiver_sdp_ipv6_connection", "rx0", sdpBody("m=video 5004 RTP/AVP 96\\nc=IN IP6 ff0e::101\\n"),
+     "transport_file.data: connection address: an IPv6 address", nullptr},
+    // The body as a whole.
+    {"repeated_member", "rx0", R"({"master_enable":false,"master_enable":true})",
+     "body: member \"master_enable\" repeated", nullptr},
+    {"repeated_object_member", "tx0", R"({"activation":{"mode":null},"activation":{"mode":null}})",
+     "body: member \"activation\" repeated", nullptr},
+    {"invalid_utf8_in_text", "rx0", "{\"sender_id\":\"a\xff\"}", "body: not valid UTF-8", nullptr},
+    {"not_an_object", "rx0", "[]", "body: not a JSON object", nullptr},
+
+    // The edges that pass, and go on as before.
+    {"sender_destination_port_1", "tx0", R"({"transport_params":[{"destination_port":1}]})", nullptr,
+     R"("destination_port":1,)"},
+    {"sender_destination_port_65535", "tx0", R"({"transport_params":[{"destination_port":65535}]})", nullptr,
+     R"("destination_port":65535,)"},
+    {"sender_source_port_0", "tx0", R"({"transport_params":[{"source_port":0}]})", nullptr, R"("source_port":0})"},
+    {"sender_source_port_65535", "tx0", R"({"transport_params":[{"source_port":65535}]})", nullptr,
+     R"("source_port":65535})"},
+    {"sender_auto_everywhere", "tx0",
+     R"({"transport_params":[{"destination_ip":"auto","source_ip":"auto","source_port":"auto","destination_port":"auto"}]})",
+     nullptr, R"({"destination_ip":"auto","destination_port":"auto","rtp_enabled":true,"source_ip":"auto","source_port":"auto"})"},
+    {"sender_two_legs", "tx0", R"({"transport_params":[{"destination_ip":"239.5.5.5"},{"destination_ip":"239.6.6.6"}]})",
+     nullptr, R"("destination_ip":"239.6.6.6")"},
+    {"sender_leg_ext", "tx0", R"({"transport_params":[{"ext_vendor":{"x":[1]},"destination_port":6000}]})", nullptr,
+     R"("destination_port":6000,)"},
+    {"sender_staged_activation_echoed", "tx0",
+     R"({"activation":{"activation_time":null,"mode":null,"requested_time":null},"receiver_id":null})", nullptr,
+     nullptr},
+    {"receiver_destination_port_1", "rx1", R"({"transport_params":[{"destination_port":1}]})", nullptr,
+     R"("destination_port":1,)"},
+    {"receiver_destination_port_65535", "rx1", R"({"transport_params":[{"destination_port":65535}]})", nullptr,
+     R"("destination_port":65535,)"},
+    {"receiver_nulls_and_auto", "rx1",
+     R"({"sender_id":null,"transport_params":[{"interface_ip":"auto","multicast_ip":null,"source_ip":null,"destination_port":"auto"}]})",
+     nullptr, nullptr},
+    {"receiver_sdp_port_65535", "rx1", sdpBody("m=video 65535 RTP/AVP 96\\nc=IN IP4 239.0.0.1/64\\n"), nullptr,
+     R"("destination_port":65535,)"},
+    {"receiver_sdp_port_1", "rx1", sdpBody("m=audio 1 RTP/AVP 97\\nc=IN IP4 239.0.0.2/64\\n"), nullptr,
+     R"("destination_port":1,)"},
+};
+
+class StageCheck : public ::testing::TestWithParam<StageCase> {
+protected:
+    static void SetUpTestSuite()
+    {
+        node = new WebApiNode(2, true, [](FakeHW* fake) {
+            for (int format = 1; format <= 3; ++format) {
+                FakeHW::StreamParams p;
+                p.destinationPort = QStringLiteral("5004");
+                fake->setStreamParams(0, 2, format, 1, p);
+            }
+            fake->setDualPath(0, 2, true, false);
+            fake->setDualPath(0, 2, false, false);
+        });
+        env = node->env();
+        nmos = node->nmos();
+    }
+    static void TearDownTestSuite()
+    {
+        delete node;
+        node = nullptr;
+        nmos = nullptr;
+        env = nullptr;
+    }
+    static WebResponse exchange(const QByteArray& request) { return node->exchange(request); }
+    static QByteArray stagedPath(const char* target)
+    {
+        const bool sender = target[0] == 't';
+        const int index = target[2] - '0';
+        const QString id = sender ? nmos->getSenderIds().value(index) : nmos->getReceiverIds().value(index);
+        return QByteArray("/x-nmos/connection/v1.1/single/") + (sender ? "senders/" : "receivers/") + id.toUtf8() +
+               "/staged";
+    }
+
+    static WebApiNode* node;
+    static WebApiTestEnv* env;
+    static Nmos* nmos;
+};
+WebApiNode* StageCheck::node = nullptr;
+WebApiTestEnv* StageCheck::env = nullptr;
+Nmos* StageCheck::nmos = nullptr;
+
+TEST_P(StageCheck, RefusedWholeWithTheMemberNamedOrTakenAsBefore)
+{
+    const StageCase& c = GetParam();
+    const QByteArray path = stagedPath(c.target);
+    const WebResponse before = exchange(webRequest("GET", path));
+    ASSERT_EQ(200, before.status);
+    const int sentBefore = env->fake()->hardwareParams().size();
+
+    const WebResponse r = exchange(webRequest("PATCH", path, c.body));
+    const WebResponse after = exchange(webRequest("GET", path));
+    if (!c.member) {
+        EXPECT_EQ(200, r.status) << r.body.toStdString();
+        if (c.shows) {
+            EXPECT_TRUE(after.body.contains(c.shows)) << after.body.toStdString();
+        }
+        return;
+    }
+    EXPECT_EQ(400, r.status) << r.body.toStdString();
+    const QJsonObject error = QJsonDocument::fromJson(r.body).object();
+    EXPECT_EQ(400, error.value("code").toInt());
+    EXPECT_EQ(QStringLiteral("bad parameters"), error.value("error").toString());
+    EXPECT_TRUE(error.value("debug").toString().startsWith(QString::fromUtf8(c.member))) << r.body.toStdString();
+    EXPECT_EQ(before.body, after.body);
+    EXPECT_EQ(sentBefore, env->fake()->hardwareParams().size());
+}
+
+INSTANTIATE_TEST_SUITE_P(PatchCheck, StageCheck, ::testing::ValuesIn(kStages),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(StageCheck, BulkRefusesEachBadElementWithItsReason)
+{
+    const QString tx0 = nmos->getSenderIds().value(0);
+    const QString tx1 = nmos->getSenderIds().value(1);
+    const QByteArray body = QStringLiteral(R"([{"id":"%1","params":{"transport_params":[{"destination_port":65536}]}},)"
+                                           R"({"id":"%2","params":{"master_enable":false}},)"
+                                           R"({"id":"%2"}])")
+                                .arg(tx0, tx1)
+                                .toUtf8();
+    const QByteArray tx0Path = stagedPath("tx0");
+    const WebResponse before = exchange(webRequest("GET", tx0Path));
+    const WebResponse r = exchange(webRequest("POST", "/x-nmos/connection/v1.1/bulk/senders", body));
+    ASSERT_EQ(200, r.status);
+    EXPECT_EQ(QStringLiteral(R"([{"code":400,"debug":"params.transport_params[0].destination_port: 65536 is outside )"
+                             R"(1-65535","error":"bad parameters","id":"%1"},{"code":200,"id":"%2"},)"
+                             R"({"code":400,"debug":"params: must be an object","error":"bad parameters","id":"%2"}])")
+                  .arg(tx0, tx1)
+                  .toUtf8() + '\n',
+              r.body);
+    EXPECT_EQ(before.body, exchange(webRequest("GET", tx0Path)).body);
+
+    // A repeated member refuses the bulk body whole, before any element.
+    const WebResponse repeated = exchange(webRequest(
+        "POST", "/x-nmos/connection/v1.1/bulk/senders",
+        QStringLiteral(R"([{"id":"%1","params":{"master_enable":true},"params":{}}])").arg(tx1).toUtf8()));
+    EXPECT_EQ(400, repeated.status);
+    EXPECT_TRUE(repeated.body.contains(R"("debug":"body: member \"params\" repeated)")) << repeated.body.toStdString();
+}
+
+}  // namespace
