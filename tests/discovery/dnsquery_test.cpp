@@ -1,12 +1,14 @@
 #include "nmos/dnsquery.h"
 
 #include "applog/applog.h"
+#include "tests/discovery/dnsqueryfuzzinput.h"
 #include "tests/discovery/fakedns.h"
 #include "tests/discovery/qtapp.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -15,7 +17,6 @@
 
 #include <mutex>
 #include <random>
-#include <tuple>
 
 namespace {
 
@@ -82,12 +83,6 @@ private:
     }
 };
 
-// What an answer may change: the record's fields and the list of queries.
-auto recordState(const DnsQueryRecord& r)
-{
-    return std::make_tuple(r.service, r.instance, r.hostName, r.address, r.port, r.version, r.priority, r.type,
-                           r.id, r.sent, r.state, r.deadline);
-}
 
 }  // namespace
 
@@ -186,13 +181,13 @@ protected:
     // and only the header's log line written.
     void feedIgnored(const QByteArray& message, const char* from = "127.0.0.153", quint16 port = 53)
     {
-        const auto before = recordState(*record);
+        const auto before = dnsRecordState(*record);
         const int queries = query->queryList().size();
         LogCapture log;
         feed(message, from, port);
         EXPECT_TRUE(succeeded->isEmpty());
         EXPECT_TRUE(failed->isEmpty());
-        EXPECT_TRUE(before == recordState(*record));
+        EXPECT_TRUE(before == dnsRecordState(*record));
         EXPECT_EQ(queries, query->queryList().size());
         const QString header = QString("id=%1 queries=%2 answers=%3")
                                    .arg(quint8(message[0]) << 8 | quint8(message[1]))
@@ -550,6 +545,40 @@ TEST_F(DnsQueryParse, RandomlyDamagedAnswersNeverCrash)
         feed(m);
     }
     SUCCEED();
+}
+
+TEST(DnsQueryFuzz, DamagedSeedAnswersKeepTheInvariants)
+{
+    QList<QByteArray> seeds;
+    for (const QFileInfo& f : QDir(DNSQUERY_FUZZ_CORPUS).entryInfoList(QDir::Files)) {
+        QFile file(f.filePath());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        seeds << file.readAll();
+    }
+    ASSERT_GE(seeds.size(), 5);
+    std::mt19937 rng(20261216);
+    for (int i = 0; i < 10000; ++i) {
+        QByteArray m = seeds[int(rng() % unsigned(seeds.size()))];
+        for (int k = int(rng() % 4); k > 0 && !m.isEmpty(); --k) {
+            const int at = int(rng() % unsigned(m.size()));
+            switch (rng() % 3) {
+            case 0:
+                m[at] = char(rng());
+                break;
+            case 1:
+                m.insert(at, char(rng()));
+                break;
+            default:
+                m.remove(at, 1);
+                break;
+            }
+        }
+        if (rng() % 4 == 0)
+            m.truncate(int(rng() % unsigned(m.size() + 1)));
+        // Exactly sized: a read past the end shows under the address sanitizer.
+        std::vector<uint8_t> input(m.begin(), m.end());
+        dnsQueryFeedFuzzInput(input.data(), input.size());
+    }
 }
 
 // The whole chain against a DNS server on loopback port 53.
