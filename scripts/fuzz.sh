@@ -22,6 +22,13 @@ cmake --build "$dir" -j "$jobs" --target vyx_fuzz_all
 
 mkdir -p "$dir/fuzz-findings" "$dir/fuzz-logs"
 
+# Inputs that crashed, leaked, hung or ran out of memory. libFuzzer also keeps
+# inputs slower than 10 s ("slow-unit-"): on a loaded machine those are mostly
+# the machine's stalls, so they are kept but not counted.
+findings() {
+  ls "$dir/fuzz-findings" | grep -Ec "^$1-(crash|leak|timeout|oom)-" || true
+}
+
 # One target's run; its table row goes to fuzz-logs/<target>.row, and
 # fuzz-logs/<target>.failed exists when it failed or found something.
 run_one() {
@@ -31,11 +38,11 @@ run_one() {
   mkdir -p "$scratch"
   rm -f "$dir/fuzz-logs/$target.failed"
   local before after rc=0
-  before=$(ls "$dir/fuzz-findings" | grep -c "^$target-" || true)
+  before=$(findings "$target")
   ASAN_OPTIONS=detect_leaks=1 "$dir/bin/$target" -max_total_time="$seconds" -timeout=10 \
     -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$dir/fuzz-findings/$target-" \
     "$@" "$scratch" "$corpus" >"$log" 2>&1 || rc=$?
-  after=$(ls "$dir/fuzz-findings" | grep -c "^$target-" || true)
+  after=$(findings "$target")
   local runs execs cov ft
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   execs=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)

@@ -87,6 +87,16 @@ void readTrees(const std::vector<uint8_t>& payload)
     }
 }
 
+// Closes with a reset: a connection an input runs every few milliseconds
+// would otherwise leave our port in TIME_WAIT, and loopback runs out of
+// ports within a minute.
+void closeAtOnce(int fd)
+{
+    const linger reset = {1, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    ::close(fd);
+}
+
 }  // namespace
 
 void emberFeedFramesFuzzInput(const uint8_t* data, size_t size)
@@ -178,7 +188,7 @@ void emberFeedConnectionFuzzInput(const TcpServer& server, const uint8_t* data, 
                 keepAlives -= barrier && keepAlives > 0 && m.size() > 2 && m[2] == kKeepAliveResponseCommand;
             }
             if (barrier && keepAlives == 0 && !closed) {
-                ::shutdown(fd, SHUT_RDWR);
+                closeAtOnce(fd);
                 closed = true;
             }
         } else if (!closed && (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK))) {
@@ -187,7 +197,8 @@ void emberFeedConnectionFuzzInput(const TcpServer& server, const uint8_t* data, 
         // A provider that neither answers nor closes hangs its consumer.
         VYX_FUZZ_CHECK(waited.elapsed() < kConnectionMs);
     }
-    ::close(fd);
+    if (!barrier)
+        closeAtOnce(fd);
     // The closed client's objects go now, not at some later event loop (the
     // client posts its socket's deletion from its own): every input frees
     // what it made, so a leak shows as one.
