@@ -5,6 +5,8 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <stdexcept>
@@ -31,8 +33,9 @@ constexpr uint8_t kKeepAliveRequestCommand = 0x01;
 constexpr uint8_t kKeepAliveResponseCommand = 0x02;
 // Slot, type, keep-alive request, version.
 constexpr uint8_t kKeepAliveRequest[] = {0x00, kEmberMessageType, kKeepAliveRequestCommand, 0x01};
-// Long enough for any input on loopback; past it the provider hangs.
-constexpr qint64 kConnectionMs = 5000;
+// Far past what any input takes on loopback, even on a loaded machine; under
+// libFuzzer its -timeout (10 s) reports a hang first.
+constexpr qint64 kConnectionMs = 30000;
 
 using Messages = std::vector<std::vector<uint8_t>>;
 
@@ -97,6 +100,32 @@ void closeAtOnce(int fd)
     ::close(fd);
 }
 
+// A connected socket to 127.0.0.1:port. A connection closed after a
+// half-close leaves its port in TIME_WAIT; at hundreds of inputs a second the
+// machine may be out of ports for a moment, which is no fault of the
+// provider: tried again while events run.
+int connectTo(quint16 port, const QElapsedTimer& waited)
+{
+    sockaddr_in to = {};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    for (;;) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        VYX_FUZZ_CHECK(fd >= 0);
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0)
+            return fd;
+        const int error = errno;
+        ::close(fd);
+        if (error != EADDRNOTAVAIL && error != EAGAIN && error != EINTR) {
+            std::fprintf(stderr, "connect to the provider: %s\n", std::strerror(error));
+            VYX_FUZZ_CHECK(!"the provider takes connections");
+        }
+        VYX_FUZZ_CHECK(waited.elapsed() < kConnectionMs);
+        QCoreApplication::processEvents();
+    }
+}
+
 }  // namespace
 
 void emberFeedFramesFuzzInput(const uint8_t* data, size_t size)
@@ -150,13 +179,9 @@ void emberFeedConnectionFuzzInput(const TcpServer& server, const uint8_t* data, 
         out.insert(out.end(), request.frame().begin(), request.frame().end());
     }
 
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    VYX_FUZZ_CHECK(fd >= 0);
-    sockaddr_in to = {};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(server.serverPort());
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    VYX_FUZZ_CHECK(::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0);
+    QElapsedTimer waited;
+    waited.start();
+    const int fd = connectTo(server.serverPort(), waited);
     VYX_FUZZ_CHECK(::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK) == 0);
 
     const int clientsBefore = server.clientCount();
@@ -165,8 +190,6 @@ void emberFeedConnectionFuzzInput(const TcpServer& server, const uint8_t* data, 
     size_t answered = 0;
     size_t sent = 0;
     bool closed = false;
-    QElapsedTimer waited;
-    waited.start();
     while (!closed || server.clientCount() != clientsBefore) {
         QCoreApplication::processEvents();
         if (sent < out.size()) {

@@ -19,7 +19,7 @@ void emberFeedFramesFuzzInput(const uint8_t* data, size_t size);
 // the input and a keep-alive request, reads until that is answered, and
 // closes, running this thread's events meanwhile (an input that leaves a
 // length frame open is sent alone and the connection half-closed). Checks
-// that the provider answers or closes within 5 s and that all it sent is
+// that the provider answers or closes within 30 s and that all it sent is
 // S101 frames of keep-alive answers and Glow trees that read without fault.
 // Aborts on a broken invariant.
 void emberFeedConnectionFuzzInput(const TcpServer& server, const uint8_t* data, size_t size);
