@@ -98,9 +98,12 @@ endfunction()
 # Coverage-guided fuzz targets: only clang has libFuzzer, and they are built only
 # in an AddressSanitizer build (scripts/fuzz.sh configures one in build-fuzz/).
 #   vyx_add_fuzz_target(<name> SOURCES <files> LIBS <targets>
-#                       [INSTRUMENT <library targets>] CORPUS <seed folder>)
+#                       [INSTRUMENT <library targets>] CORPUS <seed folder>
+#                       [ARGS <libFuzzer flags>])
 # INSTRUMENT names the project libraries whose code the target explores, so
-# libFuzzer sees their coverage. Each target is also a ctest test (label "fuzz")
+# libFuzzer sees their coverage. ARGS go to every run of the target (ctest and
+# scripts/fuzz.sh), e.g. -detect_leaks=0 where the code under test keeps
+# caches across inputs (leaks are still reported when the run ends). Each target is also a ctest test (label "fuzz")
 # that runs it for VYX_FUZZ_SMOKE_SECONDS on its seed corpus; new inputs go to
 # a scratch folder in the build tree, never into the seeds.
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND VYX_SANITIZE STREQUAL "address")
@@ -117,7 +120,7 @@ function(vyx_add_fuzz_target name)
   if(NOT VYX_FUZZING)
     return()
   endif()
-  cmake_parse_arguments(_f "" "CORPUS" "SOURCES;LIBS;INSTRUMENT" ${ARGN})
+  cmake_parse_arguments(_f "" "CORPUS" "SOURCES;LIBS;INSTRUMENT;ARGS" ${ARGN})
   if(NOT _f_CORPUS OR NOT IS_DIRECTORY ${_f_CORPUS})
     message(FATAL_ERROR "fuzz target ${name}: seed corpus folder '${_f_CORPUS}' missing")
   endif()
@@ -140,9 +143,10 @@ function(vyx_add_fuzz_target name)
   add_test(NAME ${name}
     COMMAND ${name} -max_total_time=${VYX_FUZZ_SMOKE_SECONDS} -timeout=10 -rss_limit_mb=2048
             -print_final_stats=1 -artifact_prefix=${CMAKE_BINARY_DIR}/fuzz-findings/${name}-
-            ${scratch} ${_f_CORPUS})
+            ${_f_ARGS} ${scratch} ${_f_CORPUS})
   set_tests_properties(${name} PROPERTIES LABELS fuzz ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1")
-  set_property(GLOBAL APPEND PROPERTY VYX_FUZZ_TARGETS "${name} ${_f_CORPUS}")
+  list(JOIN _f_ARGS " " args)
+  set_property(GLOBAL APPEND PROPERTY VYX_FUZZ_TARGETS "${name} ${_f_CORPUS} ${args}")
 endfunction()
 
 # A fuzz feed shared by a libFuzzer target and a bounded gtest of its label:
@@ -162,7 +166,7 @@ function(vyx_add_fuzz_feed name)
   set_source_files_properties(${_f_TEST} PROPERTIES COMPILE_DEFINITIONS FUZZ_CORPUS_DIR="${corpus}")
 endfunction()
 
-# build/fuzz-targets.txt: "<target> <seed folder>" a line, read by scripts/fuzz.sh.
+# build/fuzz-targets.txt: "<target> <seed folder> [flags]" a line, read by scripts/fuzz.sh.
 function(vyx_write_fuzz_list)
   if(NOT VYX_FUZZING)
     return()
@@ -170,4 +174,34 @@ function(vyx_write_fuzz_list)
   get_property(targets GLOBAL PROPERTY VYX_FUZZ_TARGETS)
   list(JOIN targets "\n" text)
   file(WRITE ${CMAKE_BINARY_DIR}/fuzz-targets.txt "${text}\n")
+endfunction()
+
+# vyx_link_check: one program made of every object of every project library,
+# so an undefined symbol anywhere fails its link, not only where some program
+# happens to pull that object in (a static const member bound to a reference
+# and never defined is referenced only at some compilers' levels and
+# instrumentations). Built on request: scripts/test.sh builds it with clang.
+function(vyx_add_link_check)
+  set(libs)
+  set(archives)
+  foreach(dir IN LISTS VYX_LIBRARY_DIRS)
+    if(NOT EXISTS ${PROJECT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+      continue()
+    endif()
+    get_property(targets DIRECTORY ${PROJECT_SOURCE_DIR}/${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(t IN LISTS targets)
+      get_target_property(type ${t} TYPE)
+      if(type STREQUAL "STATIC_LIBRARY")
+        list(APPEND libs ${t})
+        list(APPEND archives $<TARGET_FILE:${t}>)
+      endif()
+    endforeach()
+  endforeach()
+  set(main ${CMAKE_BINARY_DIR}/vyx_link_check.cpp)
+  if(NOT EXISTS ${main})
+    file(WRITE ${main} "int main() { return 0; }\n")
+  endif()
+  add_executable(vyx_link_check EXCLUDE_FROM_ALL ${main})
+  # Every archive whole first; the targets after it bring their own libraries.
+  target_link_libraries(vyx_link_check PRIVATE -Wl,--whole-archive ${archives} -Wl,--no-whole-archive ${libs})
 endfunction()

@@ -25,8 +25,9 @@ PKGS=(
   util-linux                   # unshare: the e2e namespace
   libgtest-dev                 # GoogleTest (brings googletest)
   libgmock-dev
-  clang                        # the libFuzzer build of httpd_fuzz
-  libclang-rt-14-dev
+  clang                        # build-fuzz/: the fuzz targets, and the libraries and program once with clang
+  libclang-rt-14-dev           # libFuzzer and the sanitizer runtimes for clang
+  locales                      # locale-gen: the locales the string tests switch to (below)
   xvfb                         # xvfb-run: the log window's screenshot test
   xauth
   wrk                          # bench/ scripts
@@ -44,12 +45,22 @@ for p in "${PKGS[@]}"; do
 done
 # npm comes inside some nodejs builds; the Debian package would clash with those.
 command -v npm >/dev/null 2>&1 || missing+=(npm)
-[ ${#missing[@]} -eq 0 ] && exit 0
+
+# The string tests switch to a Latin-1 locale and to one with a decimal comma
+# (and skip where there is none): de_DE in ISO-8859-1 and in UTF-8, as
+# /etc/locale.gen names them.
+LOCALES=("de_DE ISO-8859-1" "de_DE.UTF-8 UTF-8")
+locales_missing() {
+  local have
+  have=" $(locale -a 2>/dev/null | tr '[:upper:]' '[:lower:]' | tr -d '-' | tr '\n' ' ')"
+  [[ "$have" != *" de_de.iso88591 "* || "$have" != *" de_de.utf8 "* ]]
+}
+[ ${#missing[@]} -eq 0 ] && ! locales_missing && exit 0
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then
   if ! command -v sudo >/dev/null 2>&1; then
-    echo "install-deps.sh: these packages are missing: ${missing[*]}" >&2
+    echo "install-deps.sh: these packages or locales are missing: ${missing[*]} ${LOCALES[*]}" >&2
     echo "install-deps.sh: installing them needs root, and sudo is not installed." >&2
     echo "install-deps.sh: run this script as root (e.g. su -c scripts/install-deps.sh), or install sudo." >&2
     exit 1
@@ -69,5 +80,20 @@ cleanup() { [ $made_policy -eq 1 ] && $SUDO rm -f /usr/sbin/policy-rc.d; return 
 trap cleanup EXIT
 
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -q
-$SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  $SUDO apt-get update -q
+  $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# Each locale once in /etc/locale.gen (a commented line is switched on), then
+# locale-gen builds what the file lists.
+if locales_missing; then
+  for l in "${LOCALES[@]}"; do
+    if grep -Eqx "# *$l" /etc/locale.gen 2>/dev/null; then
+      $SUDO sed -i -E "s/^# *$l\$/$l/" /etc/locale.gen
+    elif ! grep -Fqx "$l" /etc/locale.gen 2>/dev/null; then
+      echo "$l" | $SUDO tee -a /etc/locale.gen >/dev/null
+    fi
+  done
+  $SUDO locale-gen
+fi

@@ -37,9 +37,12 @@ fi
 
 # Fuzz targets, where clang is installed: a short bounded run of each on its
 # seed corpus; any finding fails. scripts/fuzz.sh runs them longer.
-# Set VYX_SKIP_FUZZ=1 to skip.
+# The same clang build (-O1) also makes every library and the program, and
+# links every library object into vyx_link_check: a symbol that gcc's build
+# never references (a static const member used by reference, never defined)
+# fails here. Set VYX_SKIP_FUZZ=1 to skip.
 if [ "${VYX_SKIP_FUZZ:-0}" != 1 ] && command -v clang++ >/dev/null 2>&1; then
   CC=clang CXX=clang++ vyx_fuzz_configure build-fuzz
-  cmake --build build-fuzz -j "$jobs" --target vyx_fuzz_all
+  cmake --build build-fuzz -j "$jobs" --target vyx_fuzz_all vyxnmos vyx_link_check
   ctest --test-dir build-fuzz --output-on-failure -j "$jobs" --timeout 300 -L "^fuzz\$"
 fi

@@ -1,16 +1,21 @@
 #include "nmos/dnsquery.h"
 
+#include "applog/applog.h"
+#include "tests/discovery/dnsqueryfuzzinput.h"
 #include "tests/discovery/fakedns.h"
 #include "tests/discovery/qtapp.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <mutex>
 #include <random>
 
 namespace {
@@ -41,6 +46,43 @@ QByteArray hex(const char* text)
 {
     return QByteArray::fromHex(text);
 }
+
+// Collects the lines logged while it lives, from any thread.
+class LogCapture
+{
+public:
+    LogCapture()
+    {
+        std::lock_guard<std::mutex> lock(mutex());
+        lines().clear();
+        AppLog::setSink(&collect);
+    }
+    ~LogCapture() { AppLog::setSink(nullptr); }
+
+    QStringList taken() const
+    {
+        std::lock_guard<std::mutex> lock(mutex());
+        return lines();
+    }
+
+private:
+    static std::mutex& mutex()
+    {
+        static std::mutex m;  // guards lines()
+        return m;
+    }
+    static QStringList& lines()
+    {
+        static QStringList l;
+        return l;
+    }
+    static void collect(AppLog::Kind, const QString& text, const char*, int)
+    {
+        std::lock_guard<std::mutex> lock(mutex());
+        lines() << text;
+    }
+};
+
 
 }  // namespace
 
@@ -128,7 +170,30 @@ protected:
     void asRecordType(int type, const QString& name)
     {
         record->type = type;
+        if (type == 33 || type == 16)
+            record->instance = name;
+        else if (type == 1)
+            record->hostName = name;
         question.raw = DnsQuery::buildQuery(7, name, type);
+    }
+
+    // Feeds a message that must be ignored: nothing emitted, nothing changed,
+    // and only the header's log line written.
+    void feedIgnored(const QByteArray& message, const char* from = "127.0.0.153", quint16 port = 53)
+    {
+        const auto before = dnsRecordState(*record);
+        const int queries = query->queryList().size();
+        LogCapture log;
+        feed(message, from, port);
+        EXPECT_TRUE(succeeded->isEmpty());
+        EXPECT_TRUE(failed->isEmpty());
+        EXPECT_TRUE(before == dnsRecordState(*record));
+        EXPECT_EQ(queries, query->queryList().size());
+        const QString header = QString("id=%1 queries=%2 answers=%3")
+                                   .arg(quint8(message[0]) << 8 | quint8(message[1]))
+                                   .arg(quint8(message[4]) << 8 | quint8(message[5]))
+                                   .arg(quint8(message[6]) << 8 | quint8(message[7]));
+        EXPECT_EQ(QStringList{header}, log.taken());
     }
 
     void feed(const QByteArray& message, const char* from = "127.0.0.153", quint16 port = 53)
@@ -291,23 +356,26 @@ struct ForgedCase
     quint16 port;
     quint16 flags;
     quint16 id;
+    // The question the reply carries: the asked one unless given.
+    const char* questionName = "reghost.lab";
+    int questionType = 1;
+    quint16 questionClass = 1;
 };
 
 class DnsQueryForged : public DnsQueryParse, public ::testing::WithParamInterface<ForgedCase>
 {
 };
 
-TEST_P(DnsQueryForged, AnswerIsIgnored)
+TEST_P(DnsQueryForged, AnswerIsIgnoredAndChangesNothing)
 {
     const ForgedCase& c = GetParam();
     asRecordType(1, "reghost.lab");
     question.id = c.id;
+    question.raw = DnsQuery::buildQuery(c.id, c.questionName, c.questionType);
+    question.raw[question.raw.size() - 1] = char(c.questionClass);
     DnsAnswerBuilder b(question, c.flags);
     b.answer(DnsAnswerBuilder::pointer(12), 1, DnsAnswerBuilder::aData(6, 6, 6, 6));
-    feed(b.message(), c.from, c.port);
-    EXPECT_TRUE(succeeded->isEmpty());
-    EXPECT_TRUE(failed->isEmpty());
-    EXPECT_EQ(DnsQuery::StateSent, record->state);
+    feedIgnored(b.message(), c.from, c.port);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -315,8 +383,103 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ForgedCase{"other_port", "127.0.0.153", 5353, 0x8180, 7},
                       ForgedCase{"other_address", "127.0.0.154", 53, 0x8180, 7},
                       ForgedCase{"not_a_reply", "127.0.0.153", 53, 0x0100, 7},
-                      ForgedCase{"other_id", "127.0.0.153", 53, 0x8180, 8}),
+                      ForgedCase{"other_id", "127.0.0.153", 53, 0x8180, 8},
+                      ForgedCase{"other_question_name", "127.0.0.153", 53, 0x8180, 7, "evil.lab"},
+                      ForgedCase{"question_name_longer", "127.0.0.153", 53, 0x8180, 7, "reghost.lab.evil"},
+                      ForgedCase{"other_question_type", "127.0.0.153", 53, 0x8180, 7, "reghost.lab", 16},
+                      ForgedCase{"other_question_class", "127.0.0.153", 53, 0x8180, 7, "reghost.lab", 1, 3}),
     [](const auto& tc) { return std::string(tc.param.name); });
+
+TEST_F(DnsQueryParse, QuestionNameIsComparedWithoutRegardToCase)
+{
+    asRecordType(1, "reghost.lab");
+    question.raw = DnsQuery::buildQuery(7, "reghost.lab", 1);
+    question.raw.replace(13, 7, "REGHOST");
+    DnsAnswerBuilder b(question);
+    b.answer(DnsAnswerBuilder::pointer(12), 1, DnsAnswerBuilder::aData(192, 0, 2, 5));
+    feed(b.message());
+    ASSERT_EQ(1, succeeded->size());
+    EXPECT_EQ("192.0.2.5", succeeded->first().at(0).toString());
+}
+
+// A record of another type than asked is skipped as an unknown type is.
+struct OtherTypeCase
+{
+    const char* name;
+    int asked;
+    int carried;
+};
+
+class DnsQueryOtherType : public DnsQueryParse, public ::testing::WithParamInterface<OtherTypeCase>
+{
+};
+
+TEST_P(DnsQueryOtherType, RecordIsIgnoredAndChangesNothing)
+{
+    const OtherTypeCase& c = GetParam();
+    asRecordType(c.asked, c.asked == 12 ? record->service : c.asked == 1 ? QString("reghost.lab")
+                                                                         : QString("reg1._nmos-register._tcp"));
+    record->hostName = "reghost.lab";
+    record->port = 8080;
+    record->priority = 10;
+    record->version = 13;
+    QByteArray data;
+    switch (c.carried) {
+    case 12:
+        data = DnsAnswerBuilder::encodeName("evil._nmos-register._tcp");
+        break;
+    case 33:
+        data = DnsAnswerBuilder::srvData(6666, DnsAnswerBuilder::encodeName("evil.lab"));
+        break;
+    case 16:
+        data = DnsAnswerBuilder::txtData({"api_proto=http", "api_ver=v1.3", "pri=1"});
+        break;
+    default:
+        data = DnsAnswerBuilder::aData(119, 0, 0, 1);
+        break;
+    }
+    DnsAnswerBuilder b(question);
+    b.answer(DnsAnswerBuilder::pointer(12), c.carried, data);
+    feedIgnored(b.message());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Discovery, DnsQueryOtherType,
+    ::testing::Values(OtherTypeCase{"a_in_ptr_answer", 12, 1}, OtherTypeCase{"srv_in_ptr_answer", 12, 33},
+                      OtherTypeCase{"txt_in_ptr_answer", 12, 16}, OtherTypeCase{"ptr_in_srv_answer", 33, 12},
+                      OtherTypeCase{"txt_in_srv_answer", 33, 16}, OtherTypeCase{"a_in_srv_answer", 33, 1},
+                      OtherTypeCase{"srv_in_txt_answer", 16, 33}, OtherTypeCase{"a_in_txt_answer", 16, 1},
+                      OtherTypeCase{"ptr_in_a_answer", 1, 12}, OtherTypeCase{"txt_in_a_answer", 1, 16}),
+    [](const auto& tc) { return std::string(tc.param.name); });
+
+TEST_F(DnsQueryParse, ThirtyTwoByteAnswerWithAnARecordToThePtrQueryReportsNothing)
+{
+    // Used to report 119.0.0.1, port 0, priority 200, version 0 as a registry.
+    const QByteArray m = hex("0007" "8180" "0001" "0001" "0000" "0000"
+                             "00" "000c" "0001"
+                             "00" "0001" "0001" "00000e10" "0004" "77000001");
+    ASSERT_EQ(32, m.size());
+    feedIgnored(m);
+}
+
+TEST_F(DnsQueryParse, SrvAnswerTakesOnlyItsSrvNotTheTxtAndAThatFollow)
+{
+    // The SRV turns the record into a TXT query; the next records of the same
+    // answer must not be read as its answer.
+    asRecordType(33, "reg1._nmos-register._tcp");
+    DnsAnswerBuilder b(question);
+    b.answer(DnsAnswerBuilder::pointer(12), 33,
+             DnsAnswerBuilder::srvData(8080, DnsAnswerBuilder::encodeName("reghost.lab")));
+    b.answer(DnsAnswerBuilder::pointer(12), 16, DnsAnswerBuilder::txtData({"api_proto=http", "api_ver=v1.3", "pri=1"}));
+    b.answer(DnsAnswerBuilder::pointer(12), 1, DnsAnswerBuilder::aData(6, 6, 6, 6));
+    feed(b.message());
+    EXPECT_TRUE(succeeded->isEmpty());
+    EXPECT_TRUE(failed->isEmpty());
+    EXPECT_EQ(16, record->type);
+    EXPECT_EQ(0, record->sent);
+    EXPECT_EQ(200, record->priority);
+    EXPECT_EQ(0, record->version);
+}
 
 TEST_F(DnsQueryParse, TwoQuestionsAreIgnored)
 {
@@ -382,6 +545,40 @@ TEST_F(DnsQueryParse, RandomlyDamagedAnswersNeverCrash)
         feed(m);
     }
     SUCCEED();
+}
+
+TEST(DnsQueryFuzz, DamagedSeedAnswersKeepTheInvariants)
+{
+    QList<QByteArray> seeds;
+    for (const QFileInfo& f : QDir(DNSQUERY_FUZZ_CORPUS).entryInfoList(QDir::Files)) {
+        QFile file(f.filePath());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        seeds << file.readAll();
+    }
+    ASSERT_GE(seeds.size(), 5);
+    std::mt19937 rng(20261216);
+    for (int i = 0; i < 10000; ++i) {
+        QByteArray m = seeds[int(rng() % unsigned(seeds.size()))];
+        for (int k = int(rng() % 4); k > 0 && !m.isEmpty(); --k) {
+            const int at = int(rng() % unsigned(m.size()));
+            switch (rng() % 3) {
+            case 0:
+                m[at] = char(rng());
+                break;
+            case 1:
+                m.insert(at, char(rng()));
+                break;
+            default:
+                m.remove(at, 1);
+                break;
+            }
+        }
+        if (rng() % 4 == 0)
+            m.truncate(int(rng() % unsigned(m.size() + 1)));
+        // Exactly sized: a read past the end shows under the address sanitizer.
+        std::vector<uint8_t> input(m.begin(), m.end());
+        dnsQueryFeedFuzzInput(input.data(), input.size());
+    }
 }
 
 // The whole chain against a DNS server on loopback port 53.
@@ -487,6 +684,36 @@ TEST_F(DnsQueryLive, FollowsPtrSrvTxtAToEachRegistry)
     EXPECT_TRUE(names.contains("1 reghost.lab.example"));
     EXPECT_FALSE(names.contains("1 192.0.2.88"));  // a literal SRV target needs no A query
     EXPECT_FALSE(names.contains("1 badhost.lab.example"));
+    delete q;
+}
+
+TEST_F(DnsQueryLive, QueryIdsAreDrawnAtRandomAndNeverShared)
+{
+    // Ids 1, 2, 3... let anyone who can reach the node's port answer first.
+    ResolverFile rf("nameserver 127.0.0.1\nsearch a.example b.example c.example d.example e.example f.example\n");
+    auto* q = new DnsQuery;
+    ASSERT_TRUE(q->addQuery("_nmos-register._tcp"));
+    ASSERT_EQ(7, q->queryList().size());
+    LogCapture log;
+    runQuery(q);
+    QList<int> ids;
+    const QRegularExpression sent("^(?:sent|failed to send) dns query (\\d+) ");
+    for (const QString& line : log.taken()) {
+        const QRegularExpressionMatch m = sent.match(line);
+        if (m.hasMatch())
+            ids << m.captured(1).toInt();
+    }
+    ASSERT_EQ(7, ids.size());
+    bool counted = true;
+    for (int i = 0; i < ids.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_GT(ids[i], 0);
+        EXPECT_LT(ids[i], 0x10000);
+        EXPECT_EQ(1, ids.count(ids[i]));
+        if (i > 0)
+            counted = counted && ids[i] == ids[i - 1] + 1;
+    }
+    EXPECT_FALSE(counted);
     delete q;
 }
 

@@ -8,7 +8,9 @@
 
 #include "ember/s101decoder.h"
 #include "ember/s101encoder.h"
+#include "ember/tcpserver.h"
 #include "nmos/nmos.h"
+#include "tests/ember/emberfuzzinput.h"
 #include "tests/ember/support/embernode.h"
 #include "tests/nmos/support/fakehw.h"
 
@@ -117,7 +119,44 @@ TEST(EmberFuzz, DecoderSurvivesRandomFrames)
     EXPECT_GT(messages, 0u);
 }
 
+TEST(EmberFuzz, FramesAndTreesKeepTheirInvariants)
+{
+    std::mt19937 rng(2026);
+    for (int i = 0; i < 3000; ++i) {
+        // Half as payloads our encoder frames, half as damaged received frames.
+        const bool framed = i % 2 == 0;
+        std::vector<uint8_t> input = mutated(rng);
+        if (!framed) {
+            input = S101Encoder::emberPacket(input);
+            for (int e = int(rng() % 3); e > 0; --e)
+                input[rng() % input.size()] = uint8_t(rng());
+        }
+        input.insert(input.begin(), uint8_t(framed ? 1 : 0));
+        emberFeedFramesFuzzInput(input.data(), input.size());
+    }
+}
+
 class EmberFuzzConnection : public EmberNodeTest {};
+
+TEST_F(EmberFuzzConnection, RandomConnectionsKeepTheInvariants)
+{
+    std::mt19937 rng(4711);
+    for (int round = 0; round < 40; ++round) {
+        std::vector<uint8_t> burst;
+        for (int i = int(rng() % 6); i >= 0; --i) {
+            const auto frame = EmberPeer::packageFrame(mutated(rng), rng() % 2 ? 0xC0 : uint8_t(rng()));
+            burst.insert(burst.end(), frame.begin(), frame.end());
+        }
+        if (rng() % 3 == 0)
+            burst.insert(burst.begin() + long(rng() % burst.size()), uint8_t(0xF8));
+        emberFeedConnectionFuzzInput(*nmos->emberServerForTest(), burst.data(), burst.size());
+    }
+    EXPECT_EQ(0, nmos->emberServerForTest()->clientCount());
+    auto peer = connectPeer();
+    peer->sendRequests({getDirectory({}, false)});
+    ASSERT_TRUE(peer->waitForReplies(1));
+    EXPECT_EQ(std::vector<std::string>{"node 1 \"Device\""}, peer->replies().back());
+}
 
 TEST_F(EmberFuzzConnection, ProviderSurvivesRandomMessages)
 {

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QThread>
 #include <QUdpSocket>
@@ -109,6 +110,12 @@ private:
     int m_pos = 0;
     bool m_ok = true;
 };
+
+// The name a record asks for with its current type.
+const QString& askedName(const DnsQueryRecord* r)
+{
+    return r->type == 12 ? r->service : r->type == 1 ? r->hostName : r->instance;
+}
 
 }  // namespace
 
@@ -234,10 +241,18 @@ QByteArray DnsQuery::buildQuery(quint16 id, const QString& name, int type)
 void DnsQuery::sendQuery(DnsQueryRecord* r)
 {
     r->deadline = QDateTime::currentMSecsSinceEpoch() + kQueryTimeoutMs;
-    lastId += 1;
+    // A guessable id lets anyone who reaches our port answer before the
+    // server; one shared by two queries in flight would make their answers
+    // interchangeable.
+    bool taken = true;
+    while (taken) {
+        lastId = qint32(QRandomGenerator::global()->bounded(1, 0x10000));
+        taken = false;
+        for (const DnsQueryRecord* q : queries)
+            taken = taken || (q != r && q->state == StateSent && quint16(q->id) == quint16(lastId));
+    }
     r->id = lastId;
-    const QString name = r->type == 12 ? r->service : r->type == 1 ? r->hostName : r->instance;
-    const QByteArray datagram = buildQuery(quint16(r->id), name, r->type);
+    const QByteArray datagram = buildQuery(quint16(r->id), askedName(r), r->type);
     const QHostAddress to(r->server->address);
     qint64 sent = -1;
     if (!datagram.isEmpty() && !to.isNull() && r->server->socket)
@@ -281,16 +296,21 @@ void DnsQuery::parseAnswer(const QByteArray& datagram, const QHostAddress& from,
         || !from.isEqual(QHostAddress(r->server->address), QHostAddress::TolerantConversion))
         return;
 
+    // The answer must be to the question asked, name, type and class: a
+    // reply to another one (or a late copy of the last step's) proves nothing.
+    const QString questionName = rd.name();
+    const quint16 questionType = rd.u16();
+    const quint16 questionClass = rd.u16();
+    const qint32 asked = r->type;
+    if (!rd.ok() || questionType != asked || questionClass != 1
+        || questionName.compare(askedName(r), Qt::CaseInsensitive) != 0)
+        return;
+
     if (anCount == 0) {
         emit browseFailed("DNS target does not exist!");
         r->state = StateFailed;
         return;
     }
-
-    rd.name();
-    rd.skip(4);
-    if (!rd.ok())
-        return;
 
     QList<DnsQueryRecord*> added;
     for (int i = 0; i < anCount && rd.ok(); ++i) {
@@ -303,7 +323,9 @@ void DnsQuery::parseAnswer(const QByteArray& datagram, const QHostAddress& from,
         if (!rd.ok() || !rd.has(dataStart, length))
             break;
 
-        switch (type) {
+        // Only records of the type asked count (the record's own type moves
+        // on as the chain does): an A record in a PTR answer is no address.
+        switch (type == asked ? type : 0) {
         case 12: {
             const QString target = rd.name();
             if (!rd.ok() || rd.pos() > dataStart + length)

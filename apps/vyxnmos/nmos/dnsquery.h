@@ -53,8 +53,10 @@ public:
     void loadConfiguration();
 
     // Handles one datagram received from `from`:`fromPort`. Only a reply
-    // (QR set) from the asked server's port 53 with a pending query's id is
-    // taken; anything malformed is dropped without reading past its end.
+    // (QR set) from the asked server's port 53 with a pending query's id and
+    // that query's question (name, type, class) is taken, and of its records
+    // only those of the type asked; anything else, malformed included, is
+    // dropped without reading past its end and changes nothing.
     void parseAnswer(const QByteArray& datagram, const QHostAddress& from, quint16 fromPort);
 
     // Builds the query datagram of a name and type (empty when the name
@@ -81,5 +83,5 @@ private:
     QStringList searchDomains;
     QList<DnsQueryRecord*> queries;
     bool configured = false;
-    qint32 lastId = 0;
+    qint32 lastId = 0;  // the id drawn last; ids are random, unique among queries in flight
 };

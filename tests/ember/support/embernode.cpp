@@ -5,7 +5,7 @@
 #include "ember/tcpserver.h"
 #include "nmos/nmos.h"
 #include "nmos/resource.h"
-#include "tests/nmos/harness/fakecard.h"
+#include "tests/ember/support/embernodestart.h"
 #include "tests/nmos/support/fakehw.h"
 #include "tests/nmos/webapitestenv.h"
 
@@ -24,15 +24,8 @@ void EmberNodeTest::startNode(int videoSenders, int videoReceivers)
     stopNode();
     env = std::make_unique<WebApiTestEnv>();
     hw = env->fake();
-    configureFakeCard(hw, 0, 2, false);
-    hw->setSerialNumber(0, QStringLiteral("SN0042"));
-    nmos = std::make_unique<Nmos>(nullptr, hw, nullptr);
-    nmos->setHttpEndpoint(0, QStringLiteral("127.0.0.1"));
-    nmos->init(1);
-    nmos->createResources(0, videoSenders, 2, 2, videoReceivers, 2, 2);
-    nmos->setEmberSwitchForTest(true, 0, QStringLiteral("127.0.0.1"));
-    ASSERT_NE(nullptr, nmos->emberServerForTest());
-    ASSERT_TRUE(nmos->emberServerForTest()->isListening());
+    nmos = startEmberNode(hw, videoSenders, videoReceivers);
+    ASSERT_NE(nullptr, nmos) << "the Ember+ provider does not listen";
 }
 
 void EmberNodeTest::stopNode()
