@@ -9,6 +9,7 @@
 
 #include "bridgerecords.h"
 #include "nmos/nmos.h"
+#include "nmos/patchcheck.h"
 #include "nmos/receiver.h"
 #include "nmos/resource.h"
 #include "vyxqrx4/src/st2110/qrx4st2110errors.h"
@@ -97,7 +98,9 @@ bool OvraInterface::getReceiveParams(int card, int stream, int format, QString& 
 void OvraInterface::setHardwareParams(QString id, QString data)
 {
     const int k = Resource::channelOf(id);
-    const QJsonDocument doc = QJsonDocument::fromJson(data.toUtf8());
+    // Qt's reader leaks on a repeated member name: such a body never reaches it.
+    const QByteArray bytes = data.toUtf8();
+    const QJsonDocument doc = PatchCheck::bodyError(bytes).isEmpty() ? QJsonDocument::fromJson(bytes) : QJsonDocument();
     if (!doc.isObject()) {
         APP_LOG(AppLog::Debug, QStringLiteral("error parsing json data"));
         return;

@@ -365,6 +365,18 @@ TEST_F(BridgeOverSimCard, DirectUnsubscribeTurnsBothReceiveLinksOff)
     EXPECT_FALSE(object(nmos->getResourceJson(receiver, 13)).value("subscription").toObject().value("active").toBool());
 }
 
+// Regression: a target whose object repeated a member reached Qt's JSON reader, which leaks on
+// it, and was applied as an unsubscribe.
+TEST_F(BridgeOverSimCard, ATargetRepeatingAMemberChangesNothing)
+{
+    start({false, {0}});
+    const QString receiver = idOf(false, 1, 1);
+    CardView card;
+    nmos->setTarget(receiver, QStringLiteral("{\"id\":{},\"id\":{}}"));
+    EXPECT_TRUE(card.receiveEnabled(0, 0));
+    EXPECT_TRUE(card.receiveEnabled(1, 0));
+}
+
 TEST_F(BridgeOverSimCard, AMultiStreamSdpFillsFourVideoReceiveEntries)
 {
     start({true, {}});

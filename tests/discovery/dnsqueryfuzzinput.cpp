@@ -6,7 +6,7 @@
 
 #include <unistd.h>
 
-#include "tests/fuzzcheck.h"
+#include "tests/base/fuzzcheck.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "ember/tcpserver.h"
 #include "libember/domnode.h"
 #include "tests/ember/support/glowtext.h"
-#include "tests/fuzzcheck.h"
+#include "tests/base/fuzzcheck.h"
 
 namespace {
 

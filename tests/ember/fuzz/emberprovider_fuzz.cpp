@@ -12,7 +12,7 @@
 #include "nmos/resource.h"
 #include "tests/ember/emberfuzzinput.h"
 #include "tests/ember/support/embernodestart.h"
-#include "tests/fuzzcheck.h"
+#include "tests/base/fuzzcheck.h"
 #include "tests/nmos/webapitestenv.h"
 
 namespace {

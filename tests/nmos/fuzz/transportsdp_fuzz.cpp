@@ -8,7 +8,7 @@
 
 #include "nmos/receiver.h"
 #include "nmos/transport.h"
-#include "tests/fuzzcheck.h"
+#include "tests/base/fuzzcheck.h"
 #include "tests/nmos/webapitestenv.h"
 
 namespace {
