@@ -125,7 +125,8 @@ bool checkDup(const QString& sdp, const QString& stripped)
 void checkStored(const QString& sdp, const QString& stripped, bool refusedDup)
 {
     Transport t(hardware(), QStringLiteral("rx-1"));
-    VYX_FUZZ_CHECK(t.isDualPath());
+    // A receiver has one leg, whatever the card's receive links.
+    VYX_FUZZ_CHECK(!t.isDualPath());
     QString before[2][3];
     TransportLeg legs[2];
     for (int i = 0; i < 2; ++i) {
