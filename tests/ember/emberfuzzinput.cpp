@@ -181,16 +181,22 @@ void emberFeedConnectionFuzzInput(const TcpServer& server, const uint8_t* data, 
 
     QElapsedTimer waited;
     waited.start();
+    // One connection at a time. The count taken after connecting could
+    // already hold this client, or still the last input's, and then the
+    // wait below never saw the count it waited for.
+    while (server.clientCount() != 0) {
+        QCoreApplication::processEvents();
+        VYX_FUZZ_CHECK(waited.elapsed() < kConnectionMs);
+    }
     const int fd = connectTo(server.serverPort(), waited);
     VYX_FUZZ_CHECK(::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK) == 0);
 
-    const int clientsBefore = server.clientCount();
     S101Decoder replies;
     Messages received;
     size_t answered = 0;
     size_t sent = 0;
     bool closed = false;
-    while (!closed || server.clientCount() != clientsBefore) {
+    while (!closed || server.clientCount() != 0) {
         QCoreApplication::processEvents();
         if (sent < out.size()) {
             const ssize_t n = ::send(fd, out.data() + sent, out.size() - sent, MSG_NOSIGNAL);
