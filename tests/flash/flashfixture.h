@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "tests/base/debugviewer.h"
-#include "tests/flash/bitspec.h"
+#include "tests/flash/bitfilebytes.h"
 
 // "0x" and eight upper-case hexadecimal digits, as the simulator's
 // configuration takes register numbers and values.

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/flash/bitspec.h"
+#include "tests/flash/bitfilebytes.h"
 #include "vyxqrx4/src/driver/qrx4bytebuffer.h"
 #include "vyxqrx4/src/firmware/qrx4bitfile.h"
 #include "vyxqrx4/src/firmware/qrx4mcsfile.h"

@@ -3,7 +3,7 @@
 # read is made by the tests in a temporary folder.
 target_sources(flash_tests PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/../flashfixture.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../bitspec.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../bitfilebytes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../qrx4bitfile_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../qrx4bitfiletables_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../qrx4bitfilemanager_test.cpp

@@ -6,5 +6,5 @@ target_sources(regapi_tests PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/../hdmicontrols_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../inputdetection_test.cpp
   ${PROJECT_SOURCE_DIR}/tests/flash/flashfixture.cpp
-  ${PROJECT_SOURCE_DIR}/tests/flash/bitspec.cpp
+  ${PROJECT_SOURCE_DIR}/tests/flash/bitfilebytes.cpp
 )

@@ -1,4 +1,4 @@
-#include "tests/flash/bitspec.h"
+#include "tests/flash/bitfilebytes.h"
 
 namespace {
 
