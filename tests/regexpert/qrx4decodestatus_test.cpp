@@ -7,7 +7,7 @@
 
 #include "tests/regexpert/decodercase.h"
 #include "vyxqrx4/src/devices/qrx4devicefeatures.h"
-#include "vyxqrx4/src/registers/qrx4sdidefines.h"
+#include "vyxqrx4/src/vocab/qrx4sdidefines.h"
 
 namespace {
 

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "vyxqrx4/src/audio/qrx4cscdefines.h"
 #include "vyxqrx4/src/driver/qrx4registerrecord.h"
-#include "vyxqrx4/src/registers/qrx4sdidefines.h"
-#include "vyxqrx4/src/registers/qrx4videoprocdefines.h"
-#include "vyxqrx4/src/routing/qrx4routingtypes.h"
 #include "vyxqrx4/src/vocab/qrx4channeldefines.h"
+#include "vyxqrx4/src/vocab/qrx4cscdefines.h"
+#include "vyxqrx4/src/vocab/qrx4routingtypes.h"
 #include "vyxqrx4/src/vocab/qrx4rp188value.h"
+#include "vyxqrx4/src/vocab/qrx4sdidefines.h"
 #include "vyxqrx4/src/vocab/qrx4videodefines.h"
+#include "vyxqrx4/src/vocab/qrx4videoprocdefines.h"
 #include "vyxqrx4/src/win/qrx4windriverinterface.h"
 
 class CQRX4RouteSet;

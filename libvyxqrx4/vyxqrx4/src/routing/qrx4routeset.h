@@ -3,7 +3,7 @@
 
 #include <iosfwd>
 
-#include "vyxqrx4/src/routing/qrx4routingtypes.h"
+#include "vyxqrx4/src/vocab/qrx4routingtypes.h"
 
 // A routing that callers hand to the card's route-set operations. The SDK
 // only calls it; callers bring the implementation.

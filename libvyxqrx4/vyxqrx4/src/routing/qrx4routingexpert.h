@@ -8,8 +8,8 @@
 
 #include "vyxbase/system/vyxlock.h"
 #include "vyxbase/system/vyxsharedinstance.h"
-#include "vyxqrx4/src/routing/qrx4routingtypes.h"
 #include "vyxqrx4/src/vocab/qrx4channeldefines.h"
+#include "vyxqrx4/src/vocab/qrx4routingtypes.h"
 
 class RoutingExpert;
 

@@ -5,8 +5,8 @@
 
 #include "vyxqrx4/src/devices/qrx4deviceids.h"
 #include "vyxqrx4/src/devices/qrx4supportedsets.h"
-#include "vyxqrx4/src/routing/qrx4routingtypes.h"
 #include "vyxqrx4/src/vocab/qrx4channeldefines.h"
+#include "vyxqrx4/src/vocab/qrx4routingtypes.h"
 
 class CQRX4RouteSet;
 
