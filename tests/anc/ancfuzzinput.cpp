@@ -17,7 +17,7 @@
 #include "vyxanc/src/ancillarydata_timecode_vitc.h"
 #include "vyxanc/src/ancillarylist.h"
 #include "vyxanc/src/rtpancpayloadheader.h"
-#include "vyxqrx4/src/driver/qrx4bytebuffer.h"
+#include "vyxqrx4/src/vocab/qrx4bytebuffer.h"
 
 namespace {
 

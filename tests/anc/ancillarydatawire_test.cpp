@@ -12,7 +12,7 @@
 #include "tests/anc/ancwords.h"
 #include "vyxanc/src/rtpancpayloadheader.h"
 #include "vyxbase/vyxdebug.h"
-#include "vyxqrx4/src/driver/qrx4bytebuffer.h"
+#include "vyxqrx4/src/vocab/qrx4bytebuffer.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "tests/anc/ancpackets.h"
-#include "vyxqrx4/src/driver/qrx4bytebuffer.h"
+#include "vyxqrx4/src/vocab/qrx4bytebuffer.h"
 #include "vyxqrx4/src/vocab/qrx4formatdescriptor.h"
 #include "vyxqrx4/src/vocab/qrx4rowpacking.h"
 

@@ -18,7 +18,7 @@
 #include "vyxanc/src/ancillarydata_timecode_atc.h"
 #include "vyxanc/src/ancillarydatafactory.h"
 #include "vyxanc/src/rtpancpayloadheader.h"
-#include "vyxqrx4/src/driver/qrx4bytebuffer.h"
+#include "vyxqrx4/src/vocab/qrx4bytebuffer.h"
 
 namespace {
 

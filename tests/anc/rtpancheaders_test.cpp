@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "tests/anc/ancwords.h"
-#include "vyxqrx4/src/driver/qrx4bytebuffer.h"
+#include "vyxqrx4/src/vocab/qrx4bytebuffer.h"
 
 namespace {
 

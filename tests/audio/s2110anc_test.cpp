@@ -17,9 +17,9 @@
 #include "vyxanc/src/ancillarydata_timecode_vitc.h"
 #include "vyxanc/src/ancillarylist.h"
 #include "vyxanc/src/rtpancpayloadheader.h"
-#include "vyxqrx4/src/driver/qrx4bytebuffer.h"
 #include "vyxqrx4/src/driver/records/qrx4autocirculatetransfermessage.h"
 #include "vyxqrx4/src/driver/records/qrx4framestampmessage.h"
+#include "vyxqrx4/src/vocab/qrx4bytebuffer.h"
 #include "vyxqrx4/src/vocab/qrx4channelutils.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "tests/audio/audiofixture.h"
-#include "vyxqrx4/src/driver/qrx4bytebuffer.h"
 #include "vyxqrx4/src/driver/records/qrx4streambuffermessage.h"
 #include "vyxqrx4/src/driver/records/qrx4streamchannelmessage.h"
+#include "vyxqrx4/src/vocab/qrx4bytebuffer.h"
 
 namespace {
 

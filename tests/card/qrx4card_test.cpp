@@ -7,7 +7,7 @@
 #include "vyxqrx4/src/card/qrx4card.h"
 #include "vyxqrx4/src/devices/qrx4devicenames.h"
 #include "vyxqrx4/src/driver/qrx4bitfileinfo.h"
-#include "vyxqrx4/src/driver/qrx4bytebuffer.h"
+#include "vyxqrx4/src/vocab/qrx4bytebuffer.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "vyxqrx4/src/driver/qrx4bytebuffer.h"
+#include "vyxqrx4/src/vocab/qrx4bytebuffer.h"
 
 #include <gtest/gtest.h>
 

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "tests/driver/simfixture.h"
-#include "vyxqrx4/src/driver/qrx4bytebuffer.h"
 #include "vyxqrx4/src/driver/records/qrx4autocirculatecommand.h"
 #include "vyxqrx4/src/driver/records/qrx4channelp2pstruct.h"
 #include "vyxqrx4/src/plugins/qrx4rpcclientapi.h"
+#include "vyxqrx4/src/vocab/qrx4bytebuffer.h"
 #include "vyxqrx4/src/win/qrx4windriverinterface.h"
 
 namespace {

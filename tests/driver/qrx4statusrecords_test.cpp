@@ -8,8 +8,8 @@
 #include <type_traits>
 
 #include "vyxqrx4/src/driver/records/qrx4hdmioutputstatus.h"
-#include "vyxqrx4/src/driver/records/qrx4printuwords.h"
 #include "vyxqrx4/src/driver/records/qrx4sdistatistics.h"
+#include "vyxqrx4/src/vocab/qrx4printuwords.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "tests/flash/bitfilebytes.h"
-#include "vyxqrx4/src/driver/qrx4bytebuffer.h"
 #include "vyxqrx4/src/firmware/qrx4bitfile.h"
 #include "vyxqrx4/src/firmware/qrx4mcsfile.h"
+#include "vyxqrx4/src/vocab/qrx4bytebuffer.h"
 
 namespace {
 

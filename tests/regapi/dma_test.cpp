@@ -14,7 +14,7 @@
 #include "tests/regapi/regapifixture.h"
 #include "vyxanc/src/ancillarydata.h"
 #include "vyxanc/src/ancillarylist.h"
-#include "vyxqrx4/src/driver/qrx4bytebuffer.h"
+#include "vyxqrx4/src/vocab/qrx4bytebuffer.h"
 #include "vyxqrx4/src/devices/qrx4devicefeatures.h"
 #include "vyxqrx4/src/driver/records/qrx4channelp2pstruct.h"
 #include "vyxqrx4/src/linux/sim/qrx4simbufferlocks.h"

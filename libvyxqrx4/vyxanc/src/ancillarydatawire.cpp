@@ -11,8 +11,8 @@
 #include "vyxanc/src/ancparity.h"
 #include "vyxanc/src/rtpancpacketheader.h"
 #include "vyxanc/src/rtpancpayloadheader.h"
-#include "vyxqrx4/src/driver/qrx4bytebuffer.h"
-#include "vyxqrx4/src/driver/records/qrx4printuwords.h"
+#include "vyxqrx4/src/vocab/qrx4bytebuffer.h"
+#include "vyxqrx4/src/vocab/qrx4printuwords.h"
 
 using vyxanc::Hex;
 

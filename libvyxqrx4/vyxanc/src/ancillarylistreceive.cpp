@@ -8,7 +8,7 @@
 #include "vyxanc/src/ancdebug.h"
 #include "vyxanc/src/ancillarydatafactory.h"
 #include "vyxanc/src/rtpancpayloadheader.h"
-#include "vyxqrx4/src/driver/qrx4bytebuffer.h"
+#include "vyxqrx4/src/vocab/qrx4bytebuffer.h"
 
 using vyxanc::Hex;
 

@@ -6,7 +6,7 @@
 #include <set>
 
 #include "vyxanc/src/ancdebug.h"
-#include "vyxqrx4/src/driver/qrx4bytebuffer.h"
+#include "vyxqrx4/src/vocab/qrx4bytebuffer.h"
 #include "vyxqrx4/src/vocab/qrx4formatdescriptor.h"
 #include "vyxqrx4/src/vocab/qrx4rowpacking.h"
 

@@ -4,7 +4,7 @@
 #include <ostream>
 
 #include "vyxanc/src/ancdebug.h"
-#include "vyxqrx4/src/driver/qrx4bytebuffer.h"
+#include "vyxqrx4/src/vocab/qrx4bytebuffer.h"
 
 using vyxanc::Hex;
 

@@ -1,8 +1,7 @@
-# Card access: driver interface, the kernel-driver transport, the byte buffer
-# and the tagged driver records. On Linux the transport's system calls are our
+# Card access: driver interface, the kernel-driver transport and the tagged
+# driver records. On Linux the transport's system calls are our
 # own layer over the simulated driver (qrx4sim).
 target_sources(vyxqrx4 PRIVATE
-  ${CMAKE_CURRENT_LIST_DIR}/../src/driver/qrx4bytebuffer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../src/driver/qrx4registerrecord.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../src/driver/records/qrx4messageheader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../src/driver/records/qrx4messagetrailer.cpp
@@ -31,7 +30,6 @@ target_sources(vyxqrx4 PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/../src/driver/records/qrx4autocirculatetransfermessage.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../src/driver/records/qrx4hdmioutputstatus.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../src/driver/records/qrx4sdistatistics.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../src/driver/records/qrx4printuwords.cpp
 )
 # Stream ownership, remote devices and the transport's transfer, streaming
 # and mapping requests.

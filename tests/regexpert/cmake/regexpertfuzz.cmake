@@ -3,4 +3,4 @@
 vyx_add_fuzz_feed(regexpert_fuzz TESTS regexpert_tests
   TEST ${CMAKE_CURRENT_LIST_DIR}/../decoderfuzz_test.cpp
   FEED ${CMAKE_CURRENT_LIST_DIR}/../decoderfuzzinput.cpp
-  LIBS vyxqrx4 INSTRUMENT vyxqrx4)
+  LIBS vyxqrx4 INSTRUMENT vyxqrx4 qrx4vocab)

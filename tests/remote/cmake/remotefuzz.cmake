@@ -3,4 +3,4 @@
 vyx_add_fuzz_feed(remote_fuzz TESTS remote_tests
   TEST ${CMAKE_CURRENT_LIST_DIR}/../remotefuzz_test.cpp
   FEED ${CMAKE_CURRENT_LIST_DIR}/../remotefuzzinput.cpp
-  LIBS vyxqrx4 INSTRUMENT vyxqrx4)
+  LIBS vyxqrx4 INSTRUMENT vyxqrx4 qrx4vocab)

@@ -3,4 +3,4 @@
 vyx_add_fuzz_feed(st2110sdp_fuzz TESTS st2110_tests
   TEST ${CMAKE_CURRENT_LIST_DIR}/../sdpfuzz_test.cpp
   FEED ${CMAKE_CURRENT_LIST_DIR}/../sdpfuzzinput.cpp
-  LIBS vyxqrx4 INSTRUMENT vyxqrx4)
+  LIBS vyxqrx4 INSTRUMENT vyxqrx4 qrx4vocab)

@@ -3,9 +3,9 @@
 
 #include "vyxqrx4/src/card/qrx4card.h"
 
-#include "vyxqrx4/src/driver/qrx4bytebuffer.h"
 #include "vyxqrx4/src/driver/records/qrx4streambuffermessage.h"
 #include "vyxqrx4/src/driver/records/qrx4streamchannelmessage.h"
+#include "vyxqrx4/src/vocab/qrx4bytebuffer.h"
 
 namespace {
 

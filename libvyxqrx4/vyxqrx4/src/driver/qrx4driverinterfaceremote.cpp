@@ -10,11 +10,11 @@
 #include "vyxbase/system/vyxtime.h"
 #include "vyxqrx4/src/card/qrx4card.h"
 #include "vyxqrx4/src/card/qrx4devicescanner.h"
-#include "vyxqrx4/src/driver/qrx4bytebuffer.h"
 #include "vyxqrx4/src/driver/records/qrx4autocirculatecommand.h"
 #include "vyxqrx4/src/plugins/devicelocatorparser.h"
 #include "vyxqrx4/src/plugins/qrx4nubaccess.h"
 #include "vyxqrx4/src/plugins/qrx4rpcclientapi.h"
+#include "vyxqrx4/src/vocab/qrx4bytebuffer.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 
 #include "vyxqrx4/src/devices/qrx4devicefeatures.h"
 #include "vyxqrx4/src/driver/qrx4bitfileinfo.h"
-#include "vyxqrx4/src/driver/qrx4bytebuffer.h"
 #include "vyxqrx4/src/driver/records/qrx4bitstreammessage.h"
 #include "vyxqrx4/src/driver/records/qrx4streambuffermessage.h"
 #include "vyxqrx4/src/driver/records/qrx4streamchannelmessage.h"
 #include "vyxqrx4/src/firmware/qrx4axispiflash.h"
 #include "vyxqrx4/src/firmware/qrx4bitfile.h"
+#include "vyxqrx4/src/vocab/qrx4bytebuffer.h"
 
 namespace {
 

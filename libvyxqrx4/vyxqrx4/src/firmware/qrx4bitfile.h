@@ -7,7 +7,7 @@
 #include <string>
 
 #include "vyxqrx4/src/devices/qrx4deviceids.h"
-#include "vyxqrx4/src/driver/qrx4bytebuffer.h"
+#include "vyxqrx4/src/vocab/qrx4bytebuffer.h"
 
 // The header of an FPGA bitfile: preamble, the 'a' to 'e' fields and the
 // position of the program stream. Filled by ParseHeader; the owner reads the

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "vyxqrx4/src/devices/qrx4deviceids.h"
-#include "vyxqrx4/src/driver/qrx4bytebuffer.h"
+#include "vyxqrx4/src/vocab/qrx4bytebuffer.h"
 
 // One catalogued bitfile: its path as given and the identity its header carries.
 struct BitfileRecord {

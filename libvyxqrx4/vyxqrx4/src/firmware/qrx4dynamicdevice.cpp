@@ -5,10 +5,10 @@
 
 #include "vyxbase/vyxdebug.h"
 #include "vyxqrx4/src/devices/qrx4devicenames.h"
-#include "vyxqrx4/src/driver/qrx4bytebuffer.h"
 #include "vyxqrx4/src/firmware/qrx4bitfile.h"
 #include "vyxqrx4/src/firmware/qrx4bitfilemanager.h"
 #include "vyxqrx4/src/firmware/qrx4firmwaretext.h"
+#include "vyxqrx4/src/vocab/qrx4bytebuffer.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <iostream>
 
 #include "vyxbase/vyxdebug.h"
-#include "vyxqrx4/src/driver/qrx4bytebuffer.h"
 #include "vyxqrx4/src/firmware/qrx4bitfile.h"
 #include "vyxqrx4/src/firmware/qrx4firmwaretext.h"
+#include "vyxqrx4/src/vocab/qrx4bytebuffer.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "vyxqrx4/src/card/qrx4card.h"
-#include "vyxqrx4/src/driver/qrx4bytebuffer.h"
 #include "vyxqrx4/src/firmware/qrx4axispiflash.h"
 #include "vyxqrx4/src/firmware/qrx4bitfile.h"
 #include "vyxqrx4/src/firmware/qrx4flashprogress.h"
+#include "vyxqrx4/src/vocab/qrx4bytebuffer.h"
 
 // Writes a bitfile into the card's configuration flash through the flash
 // registers, verifies it, protects the chip again and asks for a reload.

@@ -11,9 +11,9 @@
 #include "vyxbase/vyxdebug.h"
 #include "vyxbase/vyxstringutils.h"
 #include "vyxqrx4/src/devices/qrx4version.h"
-#include "vyxqrx4/src/driver/qrx4bytebuffer.h"
 #include "vyxqrx4/src/plugins/qrx4plugintrust.h"
 #include "vyxqrx4/src/plugins/qrx4remoteplugin.h"
+#include "vyxqrx4/src/vocab/qrx4bytebuffer.h"
 
 #include <mbedtls/error.h>
 #include <mbedtls/version.h>

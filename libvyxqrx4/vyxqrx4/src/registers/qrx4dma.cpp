@@ -5,10 +5,10 @@
 #include <algorithm>
 
 #include "vyxqrx4/src/devices/qrx4devicefeatures.h"
-#include "vyxqrx4/src/driver/qrx4bytebuffer.h"
 #include "vyxqrx4/src/driver/records/qrx4bufferlockmessage.h"
 #include "vyxqrx4/src/registers/qrx4ancblocks.h"
 #include "vyxqrx4/src/registers/qrx4registertables.h"
+#include "vyxqrx4/src/vocab/qrx4bytebuffer.h"
 #include "vyxqrx4/src/vocab/qrx4channelutils.h"
 
 namespace {

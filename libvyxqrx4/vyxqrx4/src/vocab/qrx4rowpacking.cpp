@@ -1,6 +1,6 @@
 #include "vyxqrx4/src/vocab/qrx4rowpacking.h"
 
-#include "vyxqrx4/src/driver/qrx4bytebuffer.h"
+#include "vyxqrx4/src/vocab/qrx4bytebuffer.h"
 #include "vyxqrx4/src/vocab/qrx4formatdescriptor.h"
 
 namespace {

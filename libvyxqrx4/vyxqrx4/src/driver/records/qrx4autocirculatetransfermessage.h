@@ -3,10 +3,10 @@
 
 #include <cstdint>
 
-#include "vyxqrx4/src/driver/qrx4bytebuffer.h"
 #include "vyxqrx4/src/driver/records/qrx4messageheader.h"
 #include "vyxqrx4/src/driver/records/qrx4messagetrailer.h"
 #include "vyxqrx4/src/driver/records/qrx4transferstatusmessage.h"
+#include "vyxqrx4/src/vocab/qrx4bytebuffer.h"
 #include "vyxqrx4/src/vocab/qrx4rp188value.h"
 
 // "xfer", 600 bytes: one frame's transfer between host buffers and the ring.

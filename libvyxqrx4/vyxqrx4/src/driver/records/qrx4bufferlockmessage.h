@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-#include "vyxqrx4/src/driver/qrx4bytebuffer.h"
 #include "vyxqrx4/src/driver/records/qrx4messageheader.h"
 #include "vyxqrx4/src/driver/records/qrx4messagetrailer.h"
+#include "vyxqrx4/src/vocab/qrx4bytebuffer.h"
 
 // "bflk", 200 bytes: locking host memory for DMA, and DMA stream control.
 struct QRX4BufferLockMessage {

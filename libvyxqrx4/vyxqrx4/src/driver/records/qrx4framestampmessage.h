@@ -6,9 +6,9 @@
 #include <map>
 #include <vector>
 
-#include "vyxqrx4/src/driver/qrx4bytebuffer.h"
 #include "vyxqrx4/src/driver/records/qrx4messageheader.h"
 #include "vyxqrx4/src/driver/records/qrx4messagetrailer.h"
+#include "vyxqrx4/src/vocab/qrx4bytebuffer.h"
 #include "vyxqrx4/src/vocab/qrx4channeldefines.h"
 #include "vyxqrx4/src/vocab/qrx4rp188value.h"
 

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <map>
 
-#include "vyxqrx4/src/driver/qrx4bytebuffer.h"
 #include "vyxqrx4/src/driver/qrx4registerrecord.h"
 #include "vyxqrx4/src/driver/records/qrx4messageheader.h"
 #include "vyxqrx4/src/driver/records/qrx4messagetrailer.h"
+#include "vyxqrx4/src/vocab/qrx4bytebuffer.h"
 
 // "regR", 128 bytes: a list read. The driver answers into the two answer
 // buffers at matching positions and sets the answered count.

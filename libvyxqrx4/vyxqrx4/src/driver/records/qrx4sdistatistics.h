@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-#include "vyxqrx4/src/driver/qrx4bytebuffer.h"
 #include "vyxqrx4/src/driver/records/qrx4messageheader.h"
 #include "vyxqrx4/src/driver/records/qrx4messagetrailer.h"
+#include "vyxqrx4/src/vocab/qrx4bytebuffer.h"
 
 // One SDI input's receiver statistics, 32 bytes.
 struct QRX4SDIStatisticsEntry {

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <iosfwd>
 
-#include "vyxqrx4/src/driver/qrx4bytebuffer.h"
 #include "vyxqrx4/src/driver/qrx4registerrecord.h"
 #include "vyxqrx4/src/driver/records/qrx4messageheader.h"
 #include "vyxqrx4/src/driver/records/qrx4messagetrailer.h"
+#include "vyxqrx4/src/vocab/qrx4bytebuffer.h"
 
 // "regW", 104 bytes: a list write; the driver lists the positions that failed.
 struct QRX4SetRegistersMessage {

@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-#include "vyxqrx4/src/driver/qrx4bytebuffer.h"
 #include "vyxqrx4/src/driver/records/qrx4messageheader.h"
 #include "vyxqrx4/src/driver/records/qrx4messagetrailer.h"
+#include "vyxqrx4/src/vocab/qrx4bytebuffer.h"
 
 // "stbu", 104 bytes: a stream buffer command. The buffer field is a view of
 // the caller's memory (the caller keeps it alive); the driver writes the

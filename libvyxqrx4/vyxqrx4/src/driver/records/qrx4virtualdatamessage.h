@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-#include "vyxqrx4/src/driver/qrx4bytebuffer.h"
 #include "vyxqrx4/src/driver/records/qrx4messageheader.h"
 #include "vyxqrx4/src/driver/records/qrx4messagetrailer.h"
+#include "vyxqrx4/src/vocab/qrx4bytebuffer.h"
 
 // "vdat", 72 bytes: one block of the driver's tagged virtual data, read into
 // or written from caller memory (a view; the caller keeps it alive).

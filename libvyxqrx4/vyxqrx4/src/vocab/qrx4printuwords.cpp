@@ -1,4 +1,4 @@
-#include "vyxqrx4/src/driver/records/qrx4printuwords.h"
+#include "vyxqrx4/src/vocab/qrx4printuwords.h"
 
 #include <cstdio>
 #include <ostream>
