@@ -1,6 +1,7 @@
 #include "nmos/sender.h"
 
 #include "nmos/flow.h"
+#include "nmos/sdprequesthandler.h"
 
 namespace {
 
@@ -25,7 +26,8 @@ Sender::Sender(const QString& senderDescription, const QString& senderId, Resour
 
 void Sender::buildManifestHref()
 {
-    manifestHref = QStringLiteral("http://") + hostAddress + QString::asprintf(":%d/sdp/", httpPort) + id;
+    manifestHref = QStringLiteral("http://") + hostAddress + QString::asprintf(":%d", httpPort) +
+                   QLatin1String(SdpRequestHandler::kPrefix) + QLatin1Char('/') + id;
 }
 
 QJsonObject Sender::toJson(int)
