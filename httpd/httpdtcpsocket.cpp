@@ -19,6 +19,10 @@
 
 namespace {
 
+// The listen option that names the address: this prefix, then dotted IPv4.
+constexpr char kBindOption[] = "bind:";
+constexpr size_t kBindOptionLength = sizeof kBindOption - 1;
+
 int64_t nowMs()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -83,8 +87,8 @@ bool HttpdTcpSocket::listen(uint16_t port, const char* const* options)
 {
     uint32_t address = htonl(INADDR_ANY);
     for (const char* const* o = options; o && *o; ++o)
-        if (std::strncmp(*o, "bind:", 5) == 0)
-            address = httpdParseIPv4(*o + 5);
+        if (std::strncmp(*o, kBindOption, kBindOptionLength) == 0)
+            address = httpdParseIPv4(*o + kBindOptionLength);
 
     closeFd(&stopEvent_);
     stopEvent_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "bridgemodels.h"
 #include "logwindow.h"
 #include "bonjour/mdns.h"
 #include "nmos/nmos.h"
@@ -24,26 +25,6 @@ const qint64 kScanBudgetMs = 300000;
 const qint64 kReadyBudgetMs = 120000;
 const int kScanPauseMs = 1000;
 const int kFailurePauseMs = 6000;
-
-bool isSupported(QRX4DeviceID id)
-{
-    return id == 0x10646706 || id == 0x10646707 || id == 0x10710851 || id == 0x10710852;
-}
-
-bool isRgb12(QRX4DeviceID id)
-{
-    return id == 0x10646707 || id == 0x10710852;
-}
-
-const char* modelText(QRX4DeviceID id)
-{
-    switch (uint32_t(id)) {
-    case 0x10646706: return "VYX OvraIP S2110";
-    case 0x10646707: return "VYX OvraIP S2110 RGB12";
-    case 0x10710851: return "VYX EvIP S2110";
-    default: return "VYX EvIP S2110 RGB12";
-    }
-}
 
 }  // namespace
 
@@ -157,7 +138,7 @@ void OvraInterface::startupTimeout()
     APP_LOG(AppLog::Info, QStringLiteral("Found %1 device(s)").arg(cardCount));
     for (int k = 0; k < cardCount; ++k) {
         CardRecord& c = cards[k];
-        APP_LOG(AppLog::Info, QStringLiteral("Found %1 device").arg(QLatin1String(modelText(c.device.deviceID))));
+        APP_LOG(AppLog::Info, QStringLiteral("Found %1 device").arg(bridgeModel(c.device.deviceID).foundName()));
         auto* card = new CQRX4Card(uint16_t(c.device.deviceIndex), std::string());
         c.prefs.SetCard(card, c.device.deviceID, int32_t(c.device.deviceIndex), true);
         c.prefs.loadAll();
@@ -178,7 +159,7 @@ void OvraInterface::startupTimeout()
     nmos->init(cardCount);
     const bool anc = logWindow->ancChannelsOn();
     for (int k = 0; k < cardCount; ++k) {
-        const int rx = isRgb12(cards[k].device.deviceID) ? 0 : 4;
+        const int rx = bridgeModel(cards[k].device.deviceID).rgb12 ? 0 : 4;
         nmos->createResources(k, 4, 4, anc ? 4 : 0, rx, rx, anc ? rx : 0);
         restoreReceiverSdp(k);
     }
@@ -209,7 +190,7 @@ void OvraInterface::scanForCards()
             cardCount = 0;
             for (uint32_t i = 0; i < count && cardCount < kMaxCards; ++i) {
                 QRX4ScannedDevice d;
-                if (scanner->CopyDeviceInfo(i, d, false) && isSupported(d.deviceID))
+                if (scanner->CopyDeviceInfo(i, d, false) && isBridgeModel(d.deviceID))
                     cards[cardCount++].device = d;
             }
             if (cardCount > 0)

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 
+#include "bridgemodels.h"
 #include "logwindow.h"
+#include "nmos/nmos.h"
 #include "vyxqrx4/src/card/qrx4card.h"
 #include "vyxqrx4/src/devices/qrx4devicenames.h"
 #include "vyxqrx4/src/st2110/qrx4st2110settings.h"
@@ -16,11 +18,6 @@ namespace {
 
 const uint32_t kRegEth0MacHigh = 0x40010;
 const uint32_t kRegEth1MacHigh = 0x40012;
-
-bool isOvra(QRX4DeviceID id)
-{
-    return id == 0x10646706 || id == 0x10646707;
-}
 
 QString dotted(uint32_t address)
 {
@@ -61,18 +58,18 @@ void OvraInterface::getDeviceInfo(QString& softwareVersion, QString& serialNumbe
 {
     softwareVersion = QStringLiteral("1.1");
     serialNumber = getSerialNumber(0);
-    hardwareName = isOvra(cards[0].device.deviceID) ? QStringLiteral("OVRA IP") : QStringLiteral("EV IP");
+    hardwareName = QLatin1String(bridgeModel(cards[0].device.deviceID).family->hardwareName);
     deviceName = getHostName();
 }
 
 int OvraInterface::getHttpPort()
 {
-    return 4003;
+    return Nmos::kHttpPort;
 }
 
 QString OvraInterface::getModelName(int card)
 {
-    return isOvra(cards[card].device.deviceID) ? QStringLiteral("VYX OvraIP S2110") : QStringLiteral("VYX EvIP S2110");
+    return QLatin1String(bridgeModel(cards[card].device.deviceID).family->modelName);
 }
 
 QString OvraInterface::getHostName()

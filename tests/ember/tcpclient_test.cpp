@@ -243,6 +243,19 @@ TEST_F(EmberConnection, SwitchStartsAndStopsTheProvider)
     EXPECT_EQ(nullptr, fresh.emberServerForTest());
 }
 
+TEST_F(EmberConnection, ConnectAndDisconnectNameThePeerAndWhoIsLeft)
+{
+    TcpServer* server = nmos->emberServerForTest();
+    auto peer = connectPeer();
+    ASSERT_TRUE(peer->barrier());
+    const QByteArray connected =
+        QStringLiteral("Ember+ client connected from 127.0.0.1 port %1").arg(peer->socket.localPort()).toUtf8();
+    EXPECT_TRUE(logged(hw, connected.constData()));
+    peer->socket.disconnectFromHost();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server->clientCount() == 0; }, 5000));
+    EXPECT_TRUE(logged(hw, "Ember+ client disconnected, 0 still connected"));
+}
+
 TEST_F(EmberConnection, FailedListenIsLogged)
 {
     QTcpServer taken;

@@ -1,6 +1,7 @@
 # The card bridge and the single-instance guard (library vyxnmos_bridge, linked by the program
 # and its tests), and the program itself.
 add_library(vyxnmos_bridge STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/../bridgemodels.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../bridgerecords.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../instanceguard.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../ovrainterface.h

@@ -1,10 +1,21 @@
 #include "ember/tcpserver.h"
 
-#include <QDebug>
 #include <QTcpSocket>
 
 #include "applog/applog.h"
 #include "ember/tcpclient.h"
+
+namespace {
+
+// A peer reached over the dual-stack listener is shown by its IPv4 address.
+QString peerText(const QTcpSocket* socket)
+{
+    bool ipv4 = false;
+    const quint32 address = socket->peerAddress().toIPv4Address(&ipv4);
+    return ipv4 ? QHostAddress(address).toString() : socket->peerAddress().toString();
+}
+
+}  // namespace
 
 TcpServer::TcpServer(QObject* parent, EmberNodeView* nodeController, quint16 port, const QHostAddress& address)
     : QTcpServer(parent), node(nodeController)
@@ -26,10 +37,12 @@ TcpServer::~TcpServer()
 
 void TcpServer::acceptClient()
 {
-    qDebug() << "got Ember+ client";
     QTcpSocket* socket = nextPendingConnection();
     if (!socket)
         return;
+    APP_LOG(AppLog::Debug, QStringLiteral("Ember+ client connected from %1 port %2")
+                               .arg(peerText(socket))
+                               .arg(socket->peerPort()));
     TcpClient* client = new TcpClient(socket, node);
     connect(client, &TcpClient::disconnected, this, &TcpServer::clientDisconnected);
     clients.append(client);
@@ -37,11 +50,11 @@ void TcpServer::acceptClient()
 
 void TcpServer::clientDisconnected(TcpClient* client)
 {
-    qDebug() << "Ember+ client disconnected";
     if (!client)
         return;
     disconnect(client, nullptr, this, nullptr);
     clients.removeOne(client);
+    APP_LOG(AppLog::Debug, QStringLiteral("Ember+ client disconnected, %1 still connected").arg(clients.size()));
     // We are inside the socket's own disconnected() emission: both go once
     // control is back in the event loop.
     client->deleteLater();

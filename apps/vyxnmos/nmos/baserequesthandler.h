@@ -2,9 +2,11 @@
 
 #include "nmos/webrequesthandler.h"
 
-// GET of the API root "/x-nmos".
+// GET of the API root.
 class BaseRequestHandler : public WebRequestHandler {
 public:
-    explicit BaseRequestHandler(const char* urlPrefix) : WebRequestHandler(urlPrefix) {}
+    static constexpr char kPrefix[] = "/x-nmos";
+
+    BaseRequestHandler() : WebRequestHandler(kPrefix) {}
     bool handle(HttpdRequest* request) override;
 };

@@ -11,7 +11,7 @@
 
 bool ConnectionRequestHandler::handle(HttpdRequest* request)
 {
-    if (!prefixMatch(request->path, "/x-nmos/connection"))
+    if (!prefixMatch(request->path, kPrefix))
         return false;
     APP_LOG(AppLog::Debug, QStringLiteral("Conn Request Handler %1: %2")
                                .arg(QString::fromUtf8(request->method), QString::fromUtf8(request->path)));
@@ -26,11 +26,11 @@ bool ConnectionRequestHandler::handle(HttpdRequest* request)
 
 bool ConnectionRequestHandler::handleGet(HttpdRequest* request)
 {
-    // Trimmed before the prefix is dropped: the 18 characters are
-    // "x-nmos/connection/" once the leading slash has gone.
+    // Trimmed before the prefix is dropped: once the leading slash has gone,
+    // the prefix and the slash after it are as long as the prefix was.
     QByteArray whole(request->path);
     WebServer::trimSlashes(whole);
-    const QByteArray rest = whole.mid(18);
+    const QByteArray rest = whole.mid(lengthOf(kPrefix));
     QStringList seg = segments(rest);
     bool noRoute = false;
     if (seg.size() >= 2 && seg[0] != QLatin1String("v1.0") && seg[0] != QLatin1String("v1.1")) {
@@ -104,8 +104,8 @@ bool ConnectionRequestHandler::handleGet(HttpdRequest* request)
 
 bool ConnectionRequestHandler::handlePatch(HttpdRequest* request)
 {
-    // The version segment is taken as four characters and not examined.
-    const QByteArray rest = restOfPath(request->path, 23);
+    // The version segment is taken by its length and not examined.
+    const QByteArray rest = restOfPath(request->path, lengthOf(kPrefix) + lengthOf(kVersionSegment));
     const QStringList seg = segments(rest);
     if (seg.size() != 4 || seg[0] != QLatin1String("single") || seg[3] != QLatin1String("staged"))
         return false;
@@ -144,7 +144,7 @@ bool ConnectionRequestHandler::handlePatch(HttpdRequest* request)
 
 bool ConnectionRequestHandler::handlePost(HttpdRequest* request)
 {
-    const QStringList seg = segments(restOfPath(request->path, 23));
+    const QStringList seg = segments(restOfPath(request->path, lengthOf(kPrefix) + lengthOf(kVersionSegment)));
     if (seg.size() != 2 || seg[0] != QLatin1String("bulk") ||
         (seg[1] != QLatin1String("senders") && seg[1] != QLatin1String("receivers")))
         return false;

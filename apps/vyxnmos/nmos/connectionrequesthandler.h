@@ -9,8 +9,9 @@ class WebServer;
 // sender or receiver and the bulk POST.
 class ConnectionRequestHandler : public WebRequestHandler {
 public:
-    ConnectionRequestHandler(const char* urlPrefix, Nmos* node, WebServer* web)
-        : WebRequestHandler(urlPrefix), nmos(node), webServer(web) {}
+    static constexpr char kPrefix[] = "/x-nmos/connection";
+
+    ConnectionRequestHandler(Nmos* node, WebServer* web) : WebRequestHandler(kPrefix), nmos(node), webServer(web) {}
     bool handle(HttpdRequest* request) override;
 
 private:

@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 
+#include "nmos/connectionrequesthandler.h"
 #include "nmos/hwinterface.h"
 
 Device::Device(const QString& deviceDescription, const QString& deviceId, const QString& parentNodeId,
@@ -38,10 +39,10 @@ QJsonObject Device::toJson(int apiVersion)
     const char* const versions[2] = {"v1.0", "v1.1"};
     for (const char* v : versions) {
         QJsonObject c;
-        c.insert(QStringLiteral("href"), QStringLiteral("http://%1:%2/x-nmos/connection/%3/")
+        c.insert(QStringLiteral("href"), QStringLiteral("http://%1:%2%3/%4/")
                                              .arg(hostAddress)
                                              .arg(httpPort)
-                                             .arg(QLatin1String(v)));
+                                             .arg(QLatin1String(ConnectionRequestHandler::kPrefix), QLatin1String(v)));
         c.insert(QStringLiteral("type"), QStringLiteral("urn:x-nmos:control:sr-ctrl/") + QLatin1String(v));
         if (apiVersion >= 13)
             c.insert(QStringLiteral("authorization"), false);

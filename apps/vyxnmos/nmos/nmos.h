@@ -40,6 +40,9 @@ struct RegistryEntry {
 class Nmos : public QObject, public EmberNodeView {
     Q_OBJECT
 public:
+    // Where the HTTP API listens in the field.
+    static constexpr quint16 kHttpPort = 4003;
+
     Nmos(QObject* parent, HWInterface* hw, Mdns* mdns);
     ~Nmos() override;
 
@@ -47,7 +50,7 @@ public:
     void init(int deviceCount);
     void enable(bool enabled);
     void startStopNmos();
-    // Where the HTTP API listens; 4003 on every interface unless changed
+    // Where the HTTP API listens; kHttpPort on every interface unless changed
     // before the start. Tests and the harness bind 127.0.0.1 (port 0: any free).
     void setHttpEndpoint(quint16 port, const QString& bindAddress);
     // The port actually listened on, 0 while stopped.
@@ -213,7 +216,7 @@ private:
     Mdns* mdns;
     WebServer* webServer = nullptr;
 
-    quint16 httpPortWanted = 4003;
+    quint16 httpPortWanted = kHttpPort;
     QString httpBindAddress;
     mutable std::shared_mutex stateLock_;
     // Guards the sender SDP cache that readers fill (under the shared lock).

@@ -515,7 +515,7 @@ void Nmos::publishNode()
         records << QStringLiteral("ver_slf=0") << QStringLiteral("ver_src=0") << QStringLiteral("ver_flw=0")
                 << QStringLiteral("ver_dvc=0") << QStringLiteral("ver_snd=0") << QStringLiteral("ver_rcv=0");
     }
-    // The port actually served (4003 in the field; tests may take another).
+    // The port actually served (kHttpPort in the field; tests may take another).
     const int port = httpPort() ? httpPort() : httpPortWanted;
     if (mdns)
         mdns->publish(kNodeServiceType, port, records);

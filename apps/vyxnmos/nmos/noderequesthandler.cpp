@@ -10,7 +10,7 @@
 
 bool NodeRequestHandler::handle(HttpdRequest* request)
 {
-    if (!prefixMatch(request->path, "/x-nmos/node"))
+    if (!prefixMatch(request->path, kPrefix))
         return false;
     APP_LOG(AppLog::Debug, QStringLiteral("Node Request Handler %1: %2")
                                .arg(QString::fromUtf8(request->method), QString::fromUtf8(request->path)));
@@ -23,7 +23,7 @@ bool NodeRequestHandler::handle(HttpdRequest* request)
 
 bool NodeRequestHandler::handleGet(HttpdRequest* request)
 {
-    const QByteArray rest = restOfPath(request->path, 12);
+    const QByteArray rest = restOfPath(request->path, lengthOf(kPrefix));
     QStringList seg = segments(rest);
     int version = 12;
     if (!seg.isEmpty()) {
@@ -75,8 +75,8 @@ bool NodeRequestHandler::handleGet(HttpdRequest* request)
 
 bool NodeRequestHandler::handlePut(HttpdRequest* request)
 {
-    // The version segment is taken as four characters and not examined.
-    const QStringList seg = segments(restOfPath(request->path, 17));
+    // The version segment is taken by its length and not examined.
+    const QStringList seg = segments(restOfPath(request->path, lengthOf(kPrefix) + lengthOf(kVersionSegment)));
     if (seg.size() != 3 || seg[0] != QLatin1String("receivers") || seg[2] != QLatin1String("target"))
         return false;
     if (!nmos->getReceiverIds().contains(seg[1]))

@@ -8,8 +8,9 @@ class WebServer;
 // IS-04 Node API v1.2/v1.3 and the PUT of a receiver's target.
 class NodeRequestHandler : public WebRequestHandler {
 public:
-    NodeRequestHandler(const char* urlPrefix, Nmos* node, WebServer* web)
-        : WebRequestHandler(urlPrefix), nmos(node), webServer(web) {}
+    static constexpr char kPrefix[] = "/x-nmos/node";
+
+    NodeRequestHandler(Nmos* node, WebServer* web) : WebRequestHandler(kPrefix), nmos(node), webServer(web) {}
     bool handle(HttpdRequest* request) override;
 
 private:

@@ -2,34 +2,25 @@
 
 #include <QJsonArray>
 
+namespace {
+
+const Connectable::Role kReceiverRole = {
+    ResourceType::Receiver, false, 3, "-Rx", "sender_id", "interface_ip",
+    {"source_ip", "multicast_ip", "rtp_enabled"}, {"destination_port", nullptr},
+};
+
+}  // namespace
+
 Receiver::Receiver(const QString& receiverDescription, const QString& receiverId, ResourceFormat receiverFormat,
                    const QString& parentDeviceId, int receiverIndex, int receiverChannel, HWInterface* hwInterface)
-    : Resource(ResourceType::Receiver, receiverFormat, receiverId, receiverDescription, receiverIndex,
-               receiverChannel, hwInterface),
-      deviceId(parentDeviceId),
-      interfaces(hwInterface->getInterfaces(receiverChannel, 3)),
-      dualPath(hwInterface->isDualPath(receiverChannel, receiverIndex, false))
+    : Connectable(kReceiverRole, receiverFormat, receiverId, receiverDescription, parentDeviceId, receiverIndex,
+                  receiverChannel, hwInterface)
 {
-}
-
-QString Receiver::registrationBody(int apiVersion)
-{
-    return registrationBodyFor(ResourceType::Receiver, apiVersion);
-}
-
-QJsonArray Receiver::bindings() const
-{
-    return bindingNames(interfaces, index, dualPath);
 }
 
 QJsonObject Receiver::toJson(int)
 {
-    QJsonObject o = baseJson();
-    o.insert(QStringLiteral("device_id"), deviceId);
-    o.insert(QStringLiteral("transport"), QStringLiteral("urn:x-nmos:transport:rtp.mcast"));
-    o.insert(QStringLiteral("interface_bindings"), bindings());
-    o.insert(QStringLiteral("subscription"),
-             subscriptionJson(QStringLiteral("sender_id"), subscriptionSenderId, subscriptionActive));
+    QJsonObject o = connectableJson();
     QJsonArray mediaTypes;
     switch (format) {
     case ResourceFormat::Video:
@@ -50,39 +41,4 @@ QJsonObject Receiver::toJson(int)
     if (!mediaTypes.isEmpty())
         o.insert(QStringLiteral("format"), Resource::formatUrn(format));
     return o;
-}
-
-QString Receiver::constraintsJson()
-{
-    QJsonObject leg;
-    leg.insert(QStringLiteral("source_ip"), QJsonObject());
-    leg.insert(QStringLiteral("multicast_ip"), QJsonObject());
-    leg.insert(QStringLiteral("destination_port"), portRange());
-    leg.insert(QStringLiteral("rtp_enabled"), QJsonObject());
-    return legConstraints(leg, QStringLiteral("interface_ip"), dualPath);
-}
-
-void Receiver::setSubscription(const QString& senderId, bool active)
-{
-    subscriptionActive = active;
-    subscriptionSenderId = active ? senderId : QString();
-    setPosted(false);
-}
-
-void Receiver::readAnswers()
-{
-    read.label = hw->getDeviceLabel(channel) + QStringLiteral("-Rx") + labelWord(format) + QString::number(index);
-    read.dualPath = hw->isDualPath(channel, index, false);
-}
-
-bool Receiver::applyAnswers()
-{
-    bool changed = storeIfChanged(label, read.label);
-    if (read.dualPath != dualPath) {
-        dualPath = read.dualPath;
-        changed = true;
-    }
-    if (changed)
-        renewVersionAtReadTime();
-    return changed;
 }

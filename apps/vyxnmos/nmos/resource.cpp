@@ -209,53 +209,6 @@ QString Resource::registrationBodyFor(ResourceType kind, int apiVersion)
     return compactJson(o);
 }
 
-QJsonArray Resource::bindingNames(const QList<NetworkInterfaceInfo>& interfaces, int streamIndex, bool dualPath)
-{
-    const int first = streamIndex <= 2 ? 0 : 1;
-    QJsonArray names;
-    if (first < interfaces.size())
-        names.append(interfaces.at(first).name);
-    if (dualPath && 1 - first < interfaces.size())
-        names.append(interfaces.at(1 - first).name);
-    return names;
-}
-
-QString Resource::legConstraints(QJsonObject leg, const QString& addressKey, bool dualPath) const
-{
-    QJsonArray legs;
-    for (int i = 0; i < (dualPath ? 2 : 1); ++i) {
-        // The address each leg really has: what a controller sends back.
-        leg.insert(addressKey, QJsonObject{{QStringLiteral("enum"),
-                                            QJsonArray{hw->getSfpAddress(channel, int(format), index, i)}}});
-        legs.append(leg);
-    }
-    return compactJson(legs);
-}
-
-QJsonObject Resource::portRange()
-{
-    QJsonObject o;
-    o.insert(QStringLiteral("maximum"), 50000);
-    o.insert(QStringLiteral("minimum"), 5000);
-    return o;
-}
-
-QJsonObject Resource::subscriptionJson(const QString& peerKey, const QString& peerId, bool active)
-{
-    QJsonObject o;
-    o.insert(peerKey, peerId.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(peerId));
-    o.insert(QStringLiteral("active"), active);
-    return o;
-}
-
-bool Resource::storeIfChanged(QString& field, const QString& value)
-{
-    if (field == value)
-        return false;
-    field = value;
-    return true;
-}
-
 const QList<Resource*>& Resource::all()
 {
     return resourceList();

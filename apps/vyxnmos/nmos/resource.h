@@ -11,7 +11,6 @@
 
 class HWInterface;
 class QJsonArray;
-struct NetworkInterfaceInfo;
 
 enum class ResourceType : int32_t { Node = 0, Device = 1, Sender = 2, Receiver = 3, Source = 4, Flow = 5 };
 
@@ -122,18 +121,15 @@ protected:
     virtual void readAnswers() = 0;
     virtual bool applyAnswers() = 0;
     QString registrationBodyFor(ResourceType kind, int version);
-    // Names of the ports a stream uses: streams 1 and 2 start with the
-    // list's first entry, 3 and 4 with its second; the other one follows for a
-    // dual-path stream. Senders and receivers differ in the list's order.
-    static QJsonArray bindingNames(const QList<NetworkInterfaceInfo>& interfaces, int index, bool dualPath);
-    // IS-05 constraints: `leg` once, or twice for a dual-path stream, each
-    // copy with `addressKey` = {"enum":[that leg's card port address]}.
-    QString legConstraints(QJsonObject leg, const QString& addressKey, bool dualPath) const;
-    static QJsonObject portRange();
-    // {"active":..., <peerKey>: id, or null when empty}.
-    static QJsonObject subscriptionJson(const QString& peerKey, const QString& peerId, bool active);
     // Stores `value` in `field` when it differs; returns whether it did.
-    static bool storeIfChanged(QString& field, const QString& value);
+    template <typename T>
+    static bool storeIfChanged(T& field, const T& value)
+    {
+        if (field == value)
+            return false;
+        field = value;
+        return true;
+    }
     // True for a kind whose JSON shows what the hardware says at the moment
     // of rendering rather than a stored value: never kept.
     virtual bool rendersLive() const { return false; }

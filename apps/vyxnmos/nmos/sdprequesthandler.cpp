@@ -8,13 +8,14 @@
 
 bool SdpRequestHandler::handle(HttpdRequest* request)
 {
-    if (!prefixMatch(request->path, "/sdp"))
+    if (!prefixMatch(request->path, kPrefix))
         return false;
     APP_LOG(AppLog::Debug, QStringLiteral("Sdp Request Handler %1: %2")
                                .arg(QString::fromUtf8(request->method), QString::fromUtf8(request->path)));
     if (strcmp(request->method, "GET") != 0)
         return false;
-    const QByteArray rest = restOfPath(request->path, 5);
+    // The prefix and the byte after it, which is not examined.
+    const QByteArray rest = restOfPath(request->path, lengthOf(kPrefix) + lengthOf("/"));
     const QStringList parts = segments(rest);
     if (parts.size() != 1)
         return false;

@@ -7,7 +7,9 @@ class Nmos;
 // GET /sdp/<sender id>: the sender's SDP file.
 class SdpRequestHandler : public WebRequestHandler {
 public:
-    SdpRequestHandler(const char* urlPrefix, Nmos* node) : WebRequestHandler(urlPrefix), nmos(node) {}
+    static constexpr char kPrefix[] = "/sdp";
+
+    explicit SdpRequestHandler(Nmos* node) : WebRequestHandler(kPrefix), nmos(node) {}
     bool handle(HttpdRequest* request) override;
 
 private:

@@ -8,11 +8,10 @@
 #include <cmath>
 
 #include "applog/applog.h"
+#include "nmos/connectable.h"
 #include "nmos/hwinterface.h"
 #include "nmos/patchcheck.h"
-#include "nmos/receiver.h"
 #include "nmos/resource.h"
-#include "nmos/sender.h"
 
 namespace {
 
@@ -498,10 +497,8 @@ bool Transport::refuse(const QString& why)
 int Transport::constraintLegs() const
 {
     Resource* r = Resource::findById(resourceId);
-    if (r && r->getType() == ResourceType::Sender)
-        return static_cast<Sender*>(r)->isDualPath() ? 2 : 1;
-    if (r && r->getType() == ResourceType::Receiver)
-        return static_cast<Receiver*>(r)->isDualPath() ? 2 : 1;
+    if (r && (r->getType() == ResourceType::Sender || r->getType() == ResourceType::Receiver))
+        return static_cast<Connectable*>(r)->isDualPath() ? 2 : 1;
     return 2;
 }
 

@@ -17,6 +17,17 @@ public:
 
     enum class Body { Json, Sdp, None };
 
+    // A version segment as the routes that do not read it skip it: by its
+    // length alone.
+    static constexpr char kVersionSegment[] = "/v1.3";
+    // Bytes of a path literal: how far a handler skips to pass it.
+    static constexpr int lengthOf(const char* text)
+    {
+        int n = 0;
+        while (text[n])
+            ++n;
+        return n;
+    }
     // Path with `drop` leading bytes removed, one slash trimmed at each end.
     static QByteArray restOfPath(const char* path, int drop);
     // Split at every "/", empty parts kept; an empty rest gives no segments.

@@ -53,10 +53,10 @@ bool WebServer::start(const char* hostName, quint16 portNumber, const char* bind
         return false;
     server = new Httpd(hostName, portNumber);
     optionsHandler = new OptionsRequestHandler("");
-    sdpHandler = new SdpRequestHandler("/sdp", nmos);
-    nodeHandler = new NodeRequestHandler("/x-nmos/node", nmos, this);
-    connectionHandler = new ConnectionRequestHandler("/x-nmos/connection", nmos, this);
-    baseHandler = new BaseRequestHandler("/x-nmos");
+    sdpHandler = new SdpRequestHandler(nmos);
+    nodeHandler = new NodeRequestHandler(nmos, this);
+    connectionHandler = new ConnectionRequestHandler(nmos, this);
+    baseHandler = new BaseRequestHandler();
     server->addHandler(optionsHandler);
     server->addHandler(sdpHandler);
     server->addHandler(nodeHandler);

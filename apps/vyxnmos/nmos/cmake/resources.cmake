@@ -9,5 +9,6 @@ target_sources(nmos PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/../device.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../source.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../flow.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../connectable.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../sender.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../receiver.cpp)

@@ -6,6 +6,7 @@
 
 #include "vyxqrx4/src/linux/sim/qrx4simcard.h"
 #include "vyxqrx4/src/linux/sim/qrx4simdriver.h"
+#include "vyxqrx4/src/linux/sim/qrx4simsidetable.h"
 #include "vyxqrx4/src/linux/sim/qrx4simstate.h"
 
 namespace {
@@ -65,22 +66,9 @@ struct CardFile {
     std::map<uint32_t, uint32_t> missingBits;  // register -> bits the firmware lacks
 };
 
-struct Files {
-    std::mutex mutex;  // guards cards; taken after a card's lock, never before
-    std::map<const QRX4SimCardState*, CardFile> cards;
-};
+using Files = QRX4SimSideTable<CardFile>;
 
-// Never destroyed: the driver's ticker may still ask while statics go away.
-Files& TheFiles() {
-    static Files* files = new Files;
-    return *files;
-}
-
-QRX4SimCardState* StateOf(uint32_t card) {
-    QRX4SimCardState* state = nullptr;
-    QRX4SimDriver::Instance().WithCard(card, [&](QRX4SimCard& c) { state = c.State(); });
-    return state;
-}
+Files& TheFiles() { return Files::Instance(); }
 
 uint32_t MissingBits(const QRX4SimCardState* state, uint32_t reg) {
     Files& f = TheFiles();
@@ -151,7 +139,7 @@ void QRX4SimRegisterFile::Record(QRX4SimCardState* state, Kind kind, uint32_t re
 }
 
 uint64_t QRX4SimRegisterFile::LogCount(uint32_t card) {
-    QRX4SimCardState* state = StateOf(card);
+    QRX4SimCardState* state = QRX4SimStateOf(card);
     Files& f = TheFiles();
     std::lock_guard<std::mutex> lock(f.mutex);
     auto it = f.cards.find(state);
@@ -159,7 +147,7 @@ uint64_t QRX4SimRegisterFile::LogCount(uint32_t card) {
 }
 
 std::vector<QRX4SimRegisterFile::Access> QRX4SimRegisterFile::LogSince(uint64_t from, uint32_t card) {
-    QRX4SimCardState* state = StateOf(card);
+    QRX4SimCardState* state = QRX4SimStateOf(card);
     std::vector<Access> out;
     Files& f = TheFiles();
     std::lock_guard<std::mutex> lock(f.mutex);
@@ -172,16 +160,11 @@ std::vector<QRX4SimRegisterFile::Access> QRX4SimRegisterFile::LogSince(uint64_t 
 }
 
 void QRX4SimRegisterFile::AddFault(const Fault& fault, uint32_t card) {
-    QRX4SimCardState* state = StateOf(card);
-    if (!state)
-        return;
-    Files& f = TheFiles();
-    std::lock_guard<std::mutex> lock(f.mutex);
-    f.cards[state].faults.push_back(fault);
+    TheFiles().With(card, [&](CardFile& c) { c.faults.push_back(fault); });
 }
 
 void QRX4SimRegisterFile::ClearFaults(uint32_t card) {
-    QRX4SimCardState* state = StateOf(card);
+    QRX4SimCardState* state = QRX4SimStateOf(card);
     Files& f = TheFiles();
     std::lock_guard<std::mutex> lock(f.mutex);
     auto it = f.cards.find(state);
@@ -190,22 +173,11 @@ void QRX4SimRegisterFile::ClearFaults(uint32_t card) {
 }
 
 void QRX4SimRegisterFile::SetMissingBits(uint32_t card, uint32_t reg, uint32_t mask) {
-    QRX4SimCardState* state = StateOf(card);
-    if (!state)
-        return;
-    Files& f = TheFiles();
-    std::lock_guard<std::mutex> lock(f.mutex);
-    f.cards[state].missingBits[reg] = mask;
+    TheFiles().With(card, [&](CardFile& c) { c.missingBits[reg] = mask; });
 }
 
 bool QRX4SimRegisterFile::SetManualClock(uint32_t card, bool manual) {
-    QRX4SimCardState* state = StateOf(card);
-    if (!state)
-        return false;
-    Files& f = TheFiles();
-    std::lock_guard<std::mutex> lock(f.mutex);
-    f.cards[state].manual = manual;
-    return true;
+    return TheFiles().With(card, [&](CardFile& c) { c.manual = manual; });
 }
 
 bool QRX4SimRegisterFile::IsManualClock(const QRX4SimCardState* state) {

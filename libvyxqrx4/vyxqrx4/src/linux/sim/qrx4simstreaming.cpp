@@ -6,7 +6,7 @@
 
 #include "vyxqrx4/src/linux/sim/qrx4simbytes.h"
 #include "vyxqrx4/src/linux/sim/qrx4simcard.h"
-#include "vyxqrx4/src/linux/sim/qrx4simdriver.h"
+#include "vyxqrx4/src/linux/sim/qrx4simsidetable.h"
 #include "vyxqrx4/src/linux/sim/qrx4simxfer.h"
 
 namespace {
@@ -34,32 +34,9 @@ struct CardStreams {
     QRX4SimStreaming::StreamBuffer lastBuffer;
 };
 
-struct Streams {
-    std::mutex mutex;  // guards cards; taken after a card's lock, never before
-    std::map<const QRX4SimCardState*, CardStreams> cards;
-};
+using Streams = QRX4SimSideTable<CardStreams>;
 
-// Never destroyed, as the register file's extras.
-Streams& TheStreams() {
-    static Streams* streams = new Streams;
-    return *streams;
-}
-
-QRX4SimCardState* StateOf(uint32_t card) {
-    QRX4SimCardState* state = nullptr;
-    QRX4SimDriver::Instance().WithCard(card, [&](QRX4SimCard& c) { state = c.State(); });
-    return state;
-}
-
-template <typename Fn>
-void WithStreams(uint32_t card, Fn fn) {
-    QRX4SimCardState* state = StateOf(card);
-    if (!state)
-        return;
-    Streams& s = TheStreams();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    fn(s.cards[state]);
-}
+Streams& TheStreams() { return Streams::Instance(); }
 
 // Codec message types and their record sizes; index = type.
 const uint32_t kHevcSizes[7] = {0, 404, 48, 200, 96, 1152, 2624};
@@ -69,18 +46,18 @@ const uint32_t kHevcSizes[7] = {0, 404, 48, 200, 96, 1152, 2624};
 QRX4SimStreaming::Ring QRX4SimStreaming::RingOf(uint32_t card, uint32_t crosspoint) {
     Ring r;
     if (crosspoint < kCrosspoints)
-        WithStreams(card, [&](CardStreams& c) { r = c.rings[crosspoint]; });
+        TheStreams().With(card, [&](CardStreams& c) { r = c.rings[crosspoint]; });
     return r;
 }
 
 void QRX4SimStreaming::SetStopLingers(uint32_t card, bool lingers) {
-    WithStreams(card, [&](CardStreams& c) { c.stopLingers = lingers; });
+    TheStreams().With(card, [&](CardStreams& c) { c.stopLingers = lingers; });
 }
 
 void QRX4SimStreaming::SetRefusedCrosspoint(uint32_t card, uint32_t crosspoint, bool refused) {
     if (crosspoint >= kCrosspoints)
         return;
-    WithStreams(card, [&](CardStreams& c) {
+    TheStreams().With(card, [&](CardStreams& c) {
         if (refused)
             c.refusedCrosspoints |= 1u << crosspoint;
         else
@@ -89,18 +66,18 @@ void QRX4SimStreaming::SetRefusedCrosspoint(uint32_t card, uint32_t crosspoint, 
 }
 
 void QRX4SimStreaming::SetHevcCodec(uint32_t card, bool present) {
-    WithStreams(card, [&](CardStreams& c) { c.hevc = present; });
+    TheStreams().With(card, [&](CardStreams& c) { c.hevc = present; });
 }
 
 std::vector<uint8_t> QRX4SimStreaming::LastHevcRecord(uint32_t card) {
     std::vector<uint8_t> out;
-    WithStreams(card, [&](CardStreams& c) { out = c.lastHevc; });
+    TheStreams().With(card, [&](CardStreams& c) { out = c.lastHevc; });
     return out;
 }
 
 uint32_t QRX4SimStreaming::HevcRegister(uint32_t card, uint32_t reg) {
     uint32_t value = 0;
-    WithStreams(card, [&](CardStreams& c) {
+    TheStreams().With(card, [&](CardStreams& c) {
         auto it = c.hevcRegisters.find(reg);
         value = it == c.hevcRegisters.end() ? 0 : it->second;
     });
@@ -109,7 +86,7 @@ uint32_t QRX4SimStreaming::HevcRegister(uint32_t card, uint32_t reg) {
 
 QRX4SimStreaming::StreamBuffer QRX4SimStreaming::LastStreamBuffer(uint32_t card) {
     StreamBuffer b;
-    WithStreams(card, [&](CardStreams& c) { b = c.lastBuffer; });
+    TheStreams().With(card, [&](CardStreams& c) { b = c.lastBuffer; });
     return b;
 }
 
