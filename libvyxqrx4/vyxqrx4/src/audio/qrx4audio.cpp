@@ -13,6 +13,7 @@
 #include "vyxqrx4/src/devices/qrx4devicefeatures.h"
 #include "vyxqrx4/src/registers/qrx4registerlog.h"
 #include "vyxqrx4/src/registers/qrx4registertables.h"
+#include "vyxqrx4/src/vocab/qrx4virtualregisters.h"
 
 namespace {
 
@@ -45,7 +46,6 @@ const uint32_t kOutputLastRegs[8] = {26, 242, 283, 285, 442, 446, 450, 454};
 const uint32_t kInputLastRegs[8] = {27, 243, 284, 286, 443, 447, 451, 455};
 const uint32_t kRegGlobalControl2 = 267;
 const uint32_t kRegAud1Counter = 28;
-const uint32_t kVRegSuspendSystemAudio = 10374;
 enum : uint32_t { kFeatureAudioDelay = 16, kFeatureIPDevice = 91, kFeatureStartOnVBI = 108 };
 enum : uint32_t {
     kBitCaptureEnable = 0,

@@ -8,6 +8,7 @@
 #include "vyxqrx4/src/devices/qrx4devicenames.h"
 #include "vyxqrx4/src/driver/qrx4bitfileinfo.h"
 #include "vyxqrx4/src/vocab/qrx4serialnumber.h"
+#include "vyxqrx4/src/vocab/qrx4virtualregisters.h"
 
 namespace {
 
@@ -19,8 +20,6 @@ const uint32_t kRegSerialHigh = 55;
 const uint32_t kRegSerialLow2 = 56;
 const uint32_t kRegSerialHigh2 = 57;
 const uint32_t kRegCPLDVersion = 63;
-const uint32_t kVRegDriverVersion = 10000;
-const uint32_t kVRegPCIDeviceID = 10371;
 
 // The text of a NUL-padded field of the bitfile record.
 std::string FieldText(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }

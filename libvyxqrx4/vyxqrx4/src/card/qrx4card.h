@@ -67,7 +67,7 @@ public:
     virtual bool GetModelNameText(std::string& outName);
     // "17.1.0.297" (a build type letter in place of the last dot); empty when unreadable.
     virtual bool GetDriverVersionString(std::string& outText);
-    // All four 0 and false when register 10000 is unreadable or 0.
+    // All four 0 and false when kVRegDriverVersion is unreadable or 0.
     virtual bool GetDriverVersionComponents(uint16_t& outMajor, uint16_t& outMinor, uint16_t& outPoint,
                                             uint16_t& outBuild);
     virtual uint64_t GetSerialNumber();

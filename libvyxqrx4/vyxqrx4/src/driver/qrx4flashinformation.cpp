@@ -15,6 +15,7 @@
 #include "vyxqrx4/src/driver/records/qrx4streamchannelmessage.h"
 #include "vyxqrx4/src/firmware/qrx4axispiflash.h"
 #include "vyxqrx4/src/firmware/qrx4bitfile.h"
+#include "vyxqrx4/src/vocab/qrx4virtualregisters.h"
 
 namespace {
 
@@ -23,7 +24,6 @@ const uint32_t kRegMorloxFlashControlStatus = 58;
 const uint32_t kRegMorloxFlashAddress = 59;
 const uint32_t kRegMorloxFlashDOUT = 61;
 const uint32_t kRegFlashReady = 0x40002;
-const uint32_t kVRegDynFirmwareUpdateCounts = 10643;
 const uint32_t kFlashReadWord = 11;
 const uint32_t kFlashSelect = 23;
 const uint32_t kFlashBusy = 0x100;

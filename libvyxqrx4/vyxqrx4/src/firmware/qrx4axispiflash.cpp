@@ -6,13 +6,11 @@
 #include <string>
 
 #include "vyxqrx4/src/card/qrx4card.h"
+#include "vyxqrx4/src/vocab/qrx4virtualregisters.h"
 
 namespace {
 
 const uint32_t kRegBoardID = 50;
-const uint32_t kVRegFlashSize = 10368;
-const uint32_t kVRegFlashStatus = 10369;
-const uint32_t kVRegFlashState = 10370;
 const uint32_t kFifoReset = 0x1E6;
 const uint32_t kInhibit = 0x100;
 const uint32_t kFifoPolls = 1000;

@@ -10,6 +10,7 @@
 
 #include "vyxbase/vyxdebug.h"
 #include "vyxqrx4/src/devices/qrx4devicefeatures.h"
+#include "vyxqrx4/src/vocab/qrx4virtualregisters.h"
 
 namespace {
 
@@ -19,9 +20,6 @@ const uint32_t kRegFlashControlStatus = 58;
 const uint32_t kRegFlashAddress = 59;
 const uint32_t kRegFlashDIN = 60;
 const uint32_t kRegFlashDOUT = 61;
-const uint32_t kVRegFlashSize = 10368;
-const uint32_t kVRegFlashStatus = 10369;
-const uint32_t kVRegFlashState = 10370;
 const uint32_t kBusyBit = 0x100;
 const uint32_t kPageBytes = 256;
 const uint32_t kBankBytes = 0x1000000;

@@ -2,6 +2,7 @@
 
 #include "vyxqrx4/src/registers/qrx4registertables.h"
 #include "vyxqrx4/src/vocab/qrx4videoutils.h"
+#include "vyxqrx4/src/vocab/qrx4virtualregisters.h"
 
 namespace {
 
@@ -44,22 +45,6 @@ const QRX4RegisterField kProcAmpC1CR = {kRegWZ1ProcAmpC1CR_C2CB, 0xFFF, 0};
 const QRX4RegisterField kProcAmpC2CB = {kRegWZ1ProcAmpC1CR_C2CB, 0xFFF0000, 16};
 const QRX4RegisterField kProcAmpC2CR = {kRegWZ1ProcAmpC2CROffsetY, 0xFFF, 0};
 const QRX4RegisterField kProcAmpOffsetY = {kRegWZ1ProcAmpC2CROffsetY, 0xFFF0000, 16};
-
-// The driver's proc-amp settings, whole virtual registers.
-const uint32_t kVRegProcAmpSDRegsInitialized = 10200;
-const uint32_t kVRegProcAmpStandardDefBrightness = 10201;
-const uint32_t kVRegProcAmpStandardDefContrast = 10202;
-const uint32_t kVRegProcAmpStandardDefSaturation = 10203;
-const uint32_t kVRegProcAmpStandardDefHue = 10204;
-const uint32_t kVRegProcAmpStandardDefCbOffset = 10205;
-const uint32_t kVRegProcAmpStandardDefCrOffset = 10206;
-const uint32_t kVRegProcAmpHDRegsInitialized = 10220;
-const uint32_t kVRegProcAmpHighDefBrightness = 10221;
-const uint32_t kVRegProcAmpHighDefContrast = 10222;
-const uint32_t kVRegProcAmpHighDefSaturationCb = 10223;
-const uint32_t kVRegProcAmpHighDefSaturationCr = 10224;
-const uint32_t kVRegProcAmpHighDefCbOffset = 10226;
-const uint32_t kVRegProcAmpHighDefCrOffset = 10227;
 
 bool SetField(CQRX4Card& card, const QRX4RegisterField& f, uint32_t value) {
     return card.WriteRegister(f.reg, value, f.mask, f.shift);

@@ -26,8 +26,6 @@ const uint32_t kFeatureST2110 = 81;
 const uint32_t kFeatureMemorySize = 2000;
 
 using QRX4AncBlocks::InFrameMemory;
-using QRX4AncBlocks::kVRegAncField1Offset;
-using QRX4AncBlocks::kVRegAncField2Offset;
 using QRX4AncBlocks::kWireLimit;
 
 const uint32_t kBaseSizeMask = 0x300000;

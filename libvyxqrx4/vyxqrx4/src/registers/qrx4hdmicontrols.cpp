@@ -5,6 +5,7 @@
 #include "vyxqrx4/src/vocab/qrx4hdrfloatvalues.h"
 #include "vyxqrx4/src/vocab/qrx4hdrregistervalues.h"
 #include "vyxqrx4/src/vocab/qrx4hdrutils.h"
+#include "vyxqrx4/src/vocab/qrx4virtualregisters.h"
 
 namespace {
 
@@ -13,11 +14,6 @@ const uint32_t kRegHDMIOutControl = 125;
 const uint32_t kRegHDMIInputStatus = 126;
 const uint32_t kRegHDMIInputControl = 127;
 const uint32_t kRegRasterizerControl = 358;
-const uint32_t kVRegHDMIInAviInfo1 = 10624;
-const uint32_t kVRegHDMIInDrmInfo1 = 10625;
-const uint32_t kVRegHDMIInAviInfo2 = 10632;
-const uint32_t kVRegHDMIInDrmInfo2 = 10633;
-const uint32_t kVRegHDMIOutStatus1 = 10641;
 // Green, blue, red, white, mastering luminance, light level follow the info register.
 const uint32_t kDrmValueRegisters = 6;
 

@@ -8,6 +8,7 @@
 #include "vyxqrx4/src/vocab/qrx4formatdescriptor.h"
 #include "vyxqrx4/src/vocab/qrx4videoformatfromparts.h"
 #include "vyxqrx4/src/vocab/qrx4videoutils.h"
+#include "vyxqrx4/src/vocab/qrx4virtualregisters.h"
 
 namespace {
 
@@ -15,11 +16,6 @@ const uint32_t kRegGlobalControl = 0;
 const uint32_t kRegGlobalControl3 = 108;
 const uint32_t kRegGlobalControl2 = 267;
 const uint32_t kRegMROutControl = 5956;
-const uint32_t kVRegSecondaryFormatSelect = 10021;
-const uint32_t kVRegProgressivePicture = 10260;
-const uint32_t kVRegEveryFrameTaskFilter = 10270;
-const uint32_t kVRegDefaultVideoOutMode = 10272;
-const uint32_t kVRegVideoFormatCh1 = 10401;
 const uint32_t kSupportedVideoFormats = 6;
 const uint32_t kOutputTimingDefaults = 0x08001000;
 // The one model whose reference codes 4, 6 and 7 name its further HDMI inputs.

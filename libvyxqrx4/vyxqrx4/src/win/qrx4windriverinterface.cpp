@@ -10,6 +10,7 @@
 #include "vyxqrx4/src/driver/qrx4bitfileinfo.h"
 #include "vyxqrx4/src/driver/records/qrx4messageheader.h"
 #include "vyxqrx4/src/qrx4systemapi.h"
+#include "vyxqrx4/src/vocab/qrx4virtualregisters.h"
 #include "vyxqrx4/src/win/qrx4requestheader.h"
 
 namespace {
@@ -59,9 +60,6 @@ struct QRX4BitfileInfoRequest {
     uint32_t fReserved;
 };
 static_assert(sizeof(QRX4BitfileInfoRequest) == 1136, "bitfile request is 1136 bytes");
-
-const uint32_t kVRegGlobalAudioPlaybackMode = 10003;
-const uint32_t kVRegRestoreHardwareProcampRegisters = 10054;
 
 uint32_t StatSlotForWait(uint32_t type) {
     switch (type) {
