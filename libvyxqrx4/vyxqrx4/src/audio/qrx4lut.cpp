@@ -5,13 +5,12 @@
 #include <sstream>
 
 #include "vyxbase/vyxdebug.h"
+#include "vyxqrx4/src/devices/qrx4featurenumbers.h"
 #include "vyxqrx4/src/registers/qrx4registerlog.h"
 #include "vyxqrx4/src/vocab/qrx4channelutils.h"
 
 namespace {
 
-const uint32_t kFeatureLUTVersion = 2004;
-const uint32_t kFeatureLUTCount = 2032;
 const uint32_t kFiveLUTDeviceID = 0x10478350;
 
 const uint32_t kRegGlobalControl = 0;

@@ -1,5 +1,6 @@
 #include "vyxqrx4/src/card/qrx4card.h"
 
+#include "vyxqrx4/src/devices/qrx4featurenumbers.h"
 #include "vyxqrx4/src/registers/qrx4registertables.h"
 #include "vyxqrx4/src/vocab/qrx4videoutils.h"
 #include "vyxqrx4/src/vocab/qrx4virtualregisters.h"
@@ -13,7 +14,6 @@ const uint32_t kRegStereoCompressor = 192;
 const uint32_t kRegWZ1ProcAmpC1Y_C1CB = 84;
 const uint32_t kRegWZ1ProcAmpC1CR_C2CB = 85;
 const uint32_t kRegWZ1ProcAmpC2CROffsetY = 86;
-const uint32_t kFeatureUpDownConverterCount = 2011;
 
 const QRX4RegisterField kConverterInStandard = {kRegConversionControl, 0x7, 0};
 const QRX4RegisterField kDownConvertMode = {kRegConversionControl, 0x30, 4};

@@ -2,6 +2,8 @@
 // may share.
 #include "vyxqrx4/src/card/qrx4card.h"
 
+#include "vyxqrx4/src/devices/qrx4featurenumbers.h"
+
 namespace {
 
 const uint32_t kRegStatus = 21;
@@ -11,9 +13,6 @@ const uint32_t kRegLTCAnalogBits32_63 = 113;
 const uint32_t kRegLTCStatusControl = 233;
 const uint32_t kRegLTC2AnalogBits0_31 = 254;
 const uint32_t kRegLTC2AnalogBits32_63 = 255;
-
-const uint32_t kFeatureLTCInputCount = 2042;
-const uint32_t kFeatureLTCOutputCount = 2043;
 
 // The one model whose BNC-select bit reads the other way round.
 const uint32_t kInvertedBNCSelectDevice = 0x10402100;
