@@ -11,7 +11,7 @@
 
 namespace {
 
-const uint32_t kFiveLUTDeviceID = 0x10478350;
+const QRX4DeviceID kFiveLUTDeviceID = DEVICE_ID_EV4KUFC;
 
 const uint32_t kRegGlobalControl = 0;
 const uint32_t kRegCh1ColorCorrectionControl = 68;

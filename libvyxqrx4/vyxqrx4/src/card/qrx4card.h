@@ -60,7 +60,7 @@ public:
     // --- Identity (card/qrx4card.cpp) ---
     // "<model> - <index>".
     virtual bool GetDisplayName(std::string& outName);
-    // The model's text; its retail form on 0x10710800 when feature 105 holds.
+    // The model's text; its retail form on DEVICE_ID_EV4KPLUS when feature 105 holds.
     virtual bool GetModelName(std::string& outName);
     // Register 21 bits 0-3; 0xFFFF when unreadable.
     virtual uint16_t GetStatusVersion();

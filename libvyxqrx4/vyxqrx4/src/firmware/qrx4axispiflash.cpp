@@ -58,8 +58,8 @@ CQRX4AxiSpiFlash::CQRX4AxiSpiFlash(uint32_t deviceIndex, bool verboseOn)
 CQRX4AxiSpiFlash::~CQRX4AxiSpiFlash() {}
 
 bool CQRX4AxiSpiFlash::DeviceSupported(QRX4DeviceID id) {
-    const uint32_t raw = uint32_t(id);
-    return (raw >= 0x10710850 && raw <= 0x10710852) || (raw >= 0x10958500 && raw <= 0x10958501);
+    return (id >= DEVICE_ID_EVIP_2022 && id <= DEVICE_ID_EVIP_2110_RGB12) || id == DEVICE_ID_OVRAXM ||
+           id == DEVICE_ID_OVRAX;
 }
 
 bool CQRX4AxiSpiFlash::Supported() { return card->IsOpen() && DeviceSupported(card->GetDeviceID()); }

@@ -17,7 +17,7 @@ class CQRX4Card;
 namespace QRX4AncBlocks {
 
 // Models whose field buffers hold a monitor copy below each main region.
-inline bool HasMonitorRegions(QRX4DeviceID id) { return id == 0x10710851 || id == 0x10710852; }
+inline bool HasMonitorRegions(QRX4DeviceID id) { return id == DEVICE_ID_EVIP_2110 || id == DEVICE_ID_EVIP_2110_RGB12; }
 
 // Eight blocks of each kind, 64 registers apart; four auxiliary extractors.
 const uint32_t kBlockSpan = 64;

@@ -229,8 +229,8 @@ QRX4VideoFormat CQRX4Card::GetSDIInputVideoFormat(uint32_t input, bool psf) {
         if (!plain)
             return QRX4_FORMAT_UNKNOWN;
         bool levelB = false;
-        const uint32_t id = uint32_t(GetDeviceID());
-        if (id == 0x10266400 || id == 0x10266401)
+        const QRX4DeviceID id = GetDeviceID();
+        if (id == DEVICE_ID_OVRATZI || id == DEVICE_ID_OVRATZIDVI)
             GetSDIInput3GPresent(levelB, 0);
         return QRX4VideoFormatFromScanGeometry(rate, geometry, progressive, levelB, segmented);
     }

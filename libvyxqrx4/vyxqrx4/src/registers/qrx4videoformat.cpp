@@ -19,7 +19,7 @@ const uint32_t kRegMROutControl = 5956;
 const uint32_t kSupportedVideoFormats = 6;
 const uint32_t kOutputTimingDefaults = 0x08001000;
 // The one model whose reference codes 4, 6 and 7 name its further HDMI inputs.
-const uint32_t kFourHDMIInputModel = 0x10767400;
+const QRX4DeviceID kFourHDMIInputModel = DEVICE_ID_OVRAHDMI;
 
 bool In(uint32_t value, uint32_t first, uint32_t last) { return value >= first && value <= last; }
 
@@ -468,7 +468,7 @@ bool CQRX4Card::GetReference(QRX4ReferenceSource& outSource) {
         else if (low == 5)
             source = ptp ? QRX4_REFERENCE_SFP2_PTP : QRX4_REFERENCE_SFP2_PCR;
     }
-    if (uint32_t(GetDeviceID()) == kFourHDMIInputModel) {
+    if (GetDeviceID() == kFourHDMIInputModel) {
         if (source == 4)
             source = QRX4_REFERENCE_HDMI_INPUT2;
         else if (source == 6)

@@ -34,14 +34,14 @@ const uint32_t kVPIDInsertBit = 26;
 const uint32_t kVPIDOverwriteBit = 27;
 
 // The one model whose input registers hold the identifier in host order.
-const uint32_t kHostOrderInputVPIDDevice = 0x10266400;
+const QRX4DeviceID kHostOrderInputVPIDDevice = DEVICE_ID_OVRATZI;
 
 // Link A and B valid: bits 4 and 5 of the input's byte lane.
 uint32_t LinkAMask(uint32_t input) { return 0x10u << kQRX4SDIInput3GFields[input].shift; }
 uint32_t LinkBMask(uint32_t input) { return 0x20u << kQRX4SDIInput3GFields[input].shift; }
 
 uint32_t InputOrder(CQRX4Card& card, uint32_t word) {
-    return card.GetDeviceID() == QRX4DeviceID(kHostOrderInputVPIDDevice) ? word : __builtin_bswap32(word);
+    return card.GetDeviceID() == kHostOrderInputVPIDDevice ? word : __builtin_bswap32(word);
 }
 
 }  // namespace
