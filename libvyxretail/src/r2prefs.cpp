@@ -9,6 +9,7 @@
 #include "vyxqrx4/src/devices/qrx4devicefeatures.h"
 #include "vyxqrx4/src/devices/qrx4devicenames.h"
 #include "vyxqrx4/src/devices/qrx4supportedsets.h"
+#include "vyxqrx4/src/vocab/qrx4virtualregisters.h"
 
 #include <algorithm>
 #include <cstring>
@@ -20,10 +21,6 @@ namespace {
 const char* const kUnboundAppId = "com.vyx.Device";
 const char* const kAppId = "com.vyx.devicesettings";
 const char* const kNoSerial = "00000000";
-
-// Virtual registers the agent service watches and the card's default format.
-const uint32_t kVRegIpConfigStreamRefresh = 10189;
-const uint32_t kVRegDefaultVideoFormat = 10273;
 
 // SQLite results for a damaged file: corrupt, cannot open, not a database.
 bool isDamagedStore(int32_t code)

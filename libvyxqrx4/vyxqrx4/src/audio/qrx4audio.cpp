@@ -11,8 +11,10 @@
 #include "vyxbase/vyxstringutils.h"
 #include "vyxqrx4/src/card/qrx4framememoryauditor.h"
 #include "vyxqrx4/src/devices/qrx4devicefeatures.h"
+#include "vyxqrx4/src/devices/qrx4featurenumbers.h"
 #include "vyxqrx4/src/registers/qrx4registerlog.h"
 #include "vyxqrx4/src/registers/qrx4registertables.h"
+#include "vyxqrx4/src/vocab/qrx4virtualregisters.h"
 
 namespace {
 
@@ -24,19 +26,6 @@ const uint32_t kRegRateExtension = 115;
 const uint32_t kRegInputStatus = 22;
 const uint32_t kRegPCMControl4321 = 496, kRegPCMControl8765 = 497;
 
-enum : uint32_t {
-    kFeatureAESDetect = 8,
-    kFeatureFrameCountFromMemory = 49,
-    kFeaturePCMControl = 35,
-    kFeatureInputPairStatus = 36,
-    kFeatureMemorySize = 2000,
-    kFeatureMaxAudioChannels = 2005,
-    kFeatureHDMIInputs = 2029,
-    kFeatureSDIInputs = 2038,
-    kFeatureAudioSystemsWithMixerAndHost = 2046,
-    kFeatureAudioSystemsWithMixer = 2047,
-};
-
 enum : uint32_t { kBit8Channels = 16, kBit96k = 18, kBit16Channels = 20, kBitBufferSize = 31 };
 enum : uint32_t { kBitEmbeddedInput0 = 16, kBitNonPCM = 17, kBitEmbeddedClock = 22, kBitEmbeddedInput1 = 23 };
 
@@ -45,8 +34,6 @@ const uint32_t kOutputLastRegs[8] = {26, 242, 283, 285, 442, 446, 450, 454};
 const uint32_t kInputLastRegs[8] = {27, 243, 284, 286, 443, 447, 451, 455};
 const uint32_t kRegGlobalControl2 = 267;
 const uint32_t kRegAud1Counter = 28;
-const uint32_t kVRegSuspendSystemAudio = 10374;
-enum : uint32_t { kFeatureAudioDelay = 16, kFeatureIPDevice = 91, kFeatureStartOnVBI = 108 };
 enum : uint32_t {
     kBitCaptureEnable = 0,
     kBitIPControl = 2,
@@ -162,7 +149,7 @@ bool CQRX4Card::GetAudioMemoryOffset(uint32_t offset, uint32_t& outAddress, uint
         // In 64 bits: a memory smaller than the regions below it would wrap
         // to an address near 4 GB and overwrite whatever lies there.
         const uint64_t below = uint64_t(audioSystem + 1) * kRegionBytes;
-        const uint64_t memory = GetFeatureValue(kFeatureMemorySize);
+        const uint64_t memory = GetFeatureValue(kFeatureActiveMemoryBytes);
         if (memory < below)
             return false;
         base = memory - below;
@@ -195,7 +182,7 @@ bool CQRX4Card::SetEmbeddedAudioInput(uint32_t input, uint32_t audioSystem) {
         return false;
     const uint32_t reg = kSourceSelectRegs[audioSystem];
     const bool low = WriteRegister(reg, input & 1, 1u << kBitEmbeddedInput0, kBitEmbeddedInput0);
-    if (GetFeatureValue(kFeatureSDIInputs) > 2 || input > 3 || GetFeatureValue(kFeatureHDMIInputs) > 1)
+    if (GetFeatureValue(kFeatureSDIInputCount) > 2 || input > 3 || GetFeatureValue(kFeatureHDMIInputCount) > 1)
         return WriteRegister(reg, (input >> 1) & 1, 1u << kBitEmbeddedInput1, kBitEmbeddedInput1);
     return low;
 }
@@ -205,7 +192,7 @@ bool CQRX4Card::GetEmbeddedAudioInput(uint32_t& outInput, uint32_t audioSystem) 
         return false;
     const uint32_t reg = kSourceSelectRegs[audioSystem];
     uint32_t low = 0;
-    if (GetFeatureValue(kFeatureSDIInputs) > 2) {
+    if (GetFeatureValue(kFeatureSDIInputCount) > 2) {
         uint32_t high = 0;
         if (!ReadRegister(reg, low, 1u << kBitEmbeddedInput0, kBitEmbeddedInput0) ||
             !ReadRegister(reg, high, 1u << kBitEmbeddedInput1, kBitEmbeddedInput1))
@@ -337,7 +324,7 @@ bool CQRX4Card::GetAudioPCMControl(uint32_t audioSystem, QRX4AudioChannelPairs& 
 
 bool CQRX4Card::GetInputAudioPairs(uint32_t input, bool set, QRX4AudioChannelPairs& outPairs) {
     outPairs.clear();
-    if (!IsFeatureSupported(kFeatureInputPairStatus) || input > 7 || input >= GetFeatureValue(kFeatureSDIInputs))
+    if (!IsFeatureSupported(kFeatureInputPairStatus) || input > 7 || input >= GetFeatureValue(kFeatureSDIInputCount))
         return false;
     uint32_t first = 0, second = 0;
     if (!ReadRegister(2130 + 2 * input, first))

@@ -6,6 +6,8 @@
 
 #include <vector>
 
+#include "vyxqrx4/src/devices/qrx4featurenumbers.h"
+
 namespace {
 
 enum : uint32_t {
@@ -26,16 +28,6 @@ enum : uint32_t {
     kRegHeadphone = 2368,
     kRegBOBAudioControl = 13956,
 };
-enum : uint32_t {
-    kFeatureMixer = 84,
-    kFeatureBiDirectionalAnalog = 97,
-    kFeatureHeadphone = 102,
-    kFeatureBreakoutBoard = 106,
-    kFeatureHDMIVersion = 2003,
-    kFeatureAESOutputs = 2014,
-    kFeatureAudioSystems = 2019,
-    kFeatureSDIOutputs = 2039,
-};
 const uint32_t kGainCh1Regs[3] = {2305, 2306, 2307};
 const uint32_t kGainCh2Regs[3] = {2305, 2310, 2311};
 const uint32_t kEmbedderRegs[8] = {24, 24, 278, 278, 440, 440, 448, 448};
@@ -45,7 +37,7 @@ const uint32_t kHDMISystemMask = 0xF00000, kHDMIPairMask = 0x60000000, kHDMIUppe
 }  // namespace
 
 bool CQRX4Card::SetAudioMixerInputAudioSystem(uint32_t input, uint32_t audioSystem) {
-    if (!HasAudioMixer() || input > 2 || audioSystem > GetFeatureValue(kFeatureAudioSystems))
+    if (!HasAudioMixer() || input > 2 || audioSystem > GetFeatureValue(kFeatureAudioSystemCount))
         return false;
     return WriteRegister(kRegMixerInputSelects, audioSystem, 0x7u << (4 * input), 4 * input);
 }
@@ -193,7 +185,7 @@ bool CQRX4Card::SetAESOutputSource(uint32_t group, uint32_t audioSystem, uint32_
 bool CQRX4Card::GetAESOutputSource(uint32_t group, uint32_t& outAudioSystem, uint32_t& outQuad) {
     outAudioSystem = 8;
     outQuad = 32;
-    const uint32_t channels = GetFeatureValue(kFeatureAESOutputs);
+    const uint32_t channels = GetFeatureValue(kFeatureAESOutputCount);
     uint32_t map = 0;
     if (group > 3 || channels <= 3 || channels < 4 * (group + 1) || !ReadRegister(kRegOutputSourceMap, map))
         return false;
@@ -219,7 +211,7 @@ bool CQRX4Card::GetAudioOutputMonitorSource(uint32_t& outPair, uint32_t& outAudi
 }
 
 bool CQRX4Card::SetAudioOutputEmbedderState(uint32_t output, bool enabled) {
-    if (output > 7 || output >= GetFeatureValue(kFeatureSDIOutputs))
+    if (output > 7 || output >= GetFeatureValue(kFeatureSDIOutputCount))
         return false;
     const uint32_t bit = output % 2 ? 15 : 13;
     return WriteRegister(kEmbedderRegs[output], enabled ? 0 : 1, 1u << bit, bit);
@@ -227,7 +219,7 @@ bool CQRX4Card::SetAudioOutputEmbedderState(uint32_t output, bool enabled) {
 
 bool CQRX4Card::GetAudioOutputEmbedderState(uint32_t output, bool& outEnabled) {
     outEnabled = true;
-    if (output > 7 || output >= GetFeatureValue(kFeatureSDIOutputs))
+    if (output > 7 || output >= GetFeatureValue(kFeatureSDIOutputCount))
         return false;
     const uint32_t bit = output % 2 ? 15 : 13;
     uint32_t off = 0;

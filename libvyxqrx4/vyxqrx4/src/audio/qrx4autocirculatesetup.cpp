@@ -12,6 +12,7 @@
 #include "vyxbase/vyxstringutils.h"
 #include "vyxqrx4/src/audio/qrx4aclog.h"
 #include "vyxqrx4/src/card/qrx4framememoryauditor.h"
+#include "vyxqrx4/src/devices/qrx4featurenumbers.h"
 #include "vyxqrx4/src/driver/records/qrx4autocirculatecommand.h"
 #include "vyxqrx4/src/driver/records/qrx4autocirculatestatusmessage.h"
 #include "vyxqrx4/src/vocab/qrx4channelutils.h"
@@ -23,9 +24,6 @@ namespace {
 // handed out under it so two set-ups cannot pick the same free frames.
 VYXLock FBAllocLock("com.vyx.qrx4.mutex.FBAlloc");
 
-const uint32_t kFeatureMultiLinkAudio = 92;
-const uint32_t kFeatureST2110 = 81;
-const uint32_t kFeatureAudioSystemCount = 2019;
 const uint32_t kNoAudio = 8;
 const uint32_t kNoChannel = 8;
 const uint32_t kMaxFrame = 511;

@@ -9,16 +9,15 @@
 
 #include "vyxbase/vyxdebug.h"
 #include "vyxqrx4/src/audio/qrx4aclog.h"
+#include "vyxqrx4/src/devices/qrx4featurenumbers.h"
 #include "vyxqrx4/src/driver/records/qrx4autocirculatetransfermessage.h"
 #include "vyxqrx4/src/registers/qrx4ancblocks.h"
 #include "vyxqrx4/src/vocab/qrx4channelutils.h"
+#include "vyxqrx4/src/vocab/qrx4virtualregisters.h"
 
 namespace {
 
 const char* const kMethod = "CQRX4Card::AutoCirculateTransfer";
-const uint32_t kFeatureST2110 = 81;
-const uint32_t kVRegInputSelect = 10020;
-const uint32_t kVRegRP188SourceSelect = 10165;
 const uint32_t kRP188SourceSDI1 = 1;
 const uint32_t kRP188SourceSDI1Field2 = 2;
 const uint32_t kRP188SourceLTC1 = 254;

@@ -1,9 +1,8 @@
 #include "vyxqrx4/src/card/qrx4card.h"
 
-namespace {
+#include "vyxqrx4/src/devices/qrx4featurenumbers.h"
 
-const uint32_t kFeatureEnhancedCSC = 24;
-const uint32_t kFeatureCSCCount = 2021;
+namespace {
 
 // The five coefficient registers of each converter.
 const uint32_t kCoefficientRegs[8][5] = {

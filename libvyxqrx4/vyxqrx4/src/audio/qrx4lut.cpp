@@ -5,14 +5,13 @@
 #include <sstream>
 
 #include "vyxbase/vyxdebug.h"
+#include "vyxqrx4/src/devices/qrx4featurenumbers.h"
 #include "vyxqrx4/src/registers/qrx4registerlog.h"
 #include "vyxqrx4/src/vocab/qrx4channelutils.h"
 
 namespace {
 
-const uint32_t kFeatureLUTVersion = 2004;
-const uint32_t kFeatureLUTCount = 2032;
-const uint32_t kFiveLUTDeviceID = 0x10478350;
+const QRX4DeviceID kFiveLUTDeviceID = DEVICE_ID_EV4KUFC;
 
 const uint32_t kRegGlobalControl = 0;
 const uint32_t kRegCh1ColorCorrectionControl = 68;

@@ -13,6 +13,7 @@
 #include "vyxbase/vyxtimebase.h"
 #include "vyxbase/vyxtimecode.h"
 #include "vyxqrx4/src/audio/qrx4aclog.h"
+#include "vyxqrx4/src/devices/qrx4featurenumbers.h"
 #include "vyxqrx4/src/driver/records/qrx4autocirculatetransfermessage.h"
 #include "vyxqrx4/src/driver/records/qrx4framestampmessage.h"
 #include "vyxqrx4/src/registers/qrx4ancblocks.h"
@@ -31,8 +32,6 @@ const uint32_t kRegSDIReceiverStatusBase = 2048;  // one per channel, 8 register
 const uint32_t kLinkAVPIDValidBit = 20;
 const uint32_t kLinkBVPIDValidBit = 21;
 const uint32_t kMultiRTPTransferStatus = 7;
-const uint16_t kFeatureBiDirectionalSDI = 56;
-const uint16_t kFeatureFrameCountFromMemory = 49;
 
 // Lines that carry the payload identifier, by standard; 0 = that field has none.
 struct VPIDLines {

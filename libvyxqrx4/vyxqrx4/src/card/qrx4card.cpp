@@ -8,6 +8,7 @@
 #include "vyxqrx4/src/devices/qrx4devicenames.h"
 #include "vyxqrx4/src/driver/qrx4bitfileinfo.h"
 #include "vyxqrx4/src/vocab/qrx4serialnumber.h"
+#include "vyxqrx4/src/vocab/qrx4virtualregisters.h"
 
 namespace {
 
@@ -19,8 +20,6 @@ const uint32_t kRegSerialHigh = 55;
 const uint32_t kRegSerialLow2 = 56;
 const uint32_t kRegSerialHigh2 = 57;
 const uint32_t kRegCPLDVersion = 63;
-const uint32_t kVRegDriverVersion = 10000;
-const uint32_t kVRegPCIDeviceID = 10371;
 
 // The text of a NUL-padded field of the bitfile record.
 std::string FieldText(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
@@ -60,7 +59,7 @@ void CQRX4Card::FillFrameBufferCache() {
 
 bool CQRX4Card::GetModelName(std::string& outName) {
     const QRX4DeviceID id = GetDeviceID();
-    outName = QRX4DeviceIDToString(id, uint32_t(id) == 0x10710800 && IsFeatureSupported(105));
+    outName = QRX4DeviceIDToString(id, id == DEVICE_ID_EV4KPLUS && IsFeatureSupported(105));
     return true;
 }
 
@@ -125,12 +124,11 @@ bool CQRX4Card::GetSerialNumberString(std::string& outText) {
         return false;
     }
     // Only a valid text carries the model's prefix.
-    const uint32_t raw = uint32_t(id);
-    if (raw == 0x10710800)
+    if (id == DEVICE_ID_EV4KPLUS)
         outText = "5" + outText;
-    else if (raw == 0x10710850 || raw == 0x10710851 || raw == 0x10710852)
+    else if (id == DEVICE_ID_EVIP_2022 || id == DEVICE_ID_EVIP_2110 || id == DEVICE_ID_EVIP_2110_RGB12)
         outText = "6" + outText;
-    else if (raw == 0x10920600)
+    else if (id == DEVICE_ID_EVX3)
         outText = "7" + outText;
     return true;
 }
@@ -180,14 +178,14 @@ uint16_t CQRX4Card::GetBreakoutBoxType() {
     if (!ReadRegister(kRegAud1Control, present, 0x8000000, 27))
         return 0;
     const bool b = present != 0;
-    switch (uint32_t(GetDeviceID())) {
-    case 0x10266400: return b ? 6 : 1;
-    case 0x10294700: case 0x10322950: case 0x10478300: case 0x10518400: case 0x10518450:
-    case 0x10798400: case 0x10798401: case 0x10798402: case 0x10798403: case 0x10798404: case 0x10798405:
-    case 0x10798420:
+    switch (GetDeviceID()) {
+    case DEVICE_ID_OVRATZI: return b ? 6 : 1;
+    case DEVICE_ID_OVRA3G: case DEVICE_ID_OVRA3GQUAD: case DEVICE_ID_EV4K: case DEVICE_ID_OVRA4:
+    case DEVICE_ID_OVRA4UFC: case DEVICE_ID_OVRA5: case DEVICE_ID_OVRA5_8KMK: case DEVICE_ID_OVRA5_8K:
+    case DEVICE_ID_OVRA5_2X4K: case DEVICE_ID_OVRA5_3DLUT: case DEVICE_ID_OVRA5_OE1: case DEVICE_ID_OVRA5_8K_MV_TX:
         return b ? 8 : 2;
-    case 0x10352300: return b ? 4 : 1;
-    case 0x10958501: return IsBreakoutBoardConnected() ? 9 : 0;  // its board reports elsewhere
+    case DEVICE_ID_OVRATZEPLUS: return b ? 4 : 1;
+    case DEVICE_ID_OVRAX: return IsBreakoutBoardConnected() ? 9 : 0;  // its board reports elsewhere
     default: return 0;
     }
 }

@@ -60,14 +60,14 @@ public:
     // --- Identity (card/qrx4card.cpp) ---
     // "<model> - <index>".
     virtual bool GetDisplayName(std::string& outName);
-    // The model's text; its retail form on 0x10710800 when feature 105 holds.
+    // The model's text; its retail form on DEVICE_ID_EV4KPLUS when feature 105 holds.
     virtual bool GetModelName(std::string& outName);
     // Register 21 bits 0-3; 0xFFFF when unreadable.
     virtual uint16_t GetStatusVersion();
     virtual bool GetModelNameText(std::string& outName);
     // "17.1.0.297" (a build type letter in place of the last dot); empty when unreadable.
     virtual bool GetDriverVersionString(std::string& outText);
-    // All four 0 and false when register 10000 is unreadable or 0.
+    // All four 0 and false when kVRegDriverVersion is unreadable or 0.
     virtual bool GetDriverVersionComponents(uint16_t& outMajor, uint16_t& outMinor, uint16_t& outPoint,
                                             uint16_t& outBuild);
     virtual uint64_t GetSerialNumber();

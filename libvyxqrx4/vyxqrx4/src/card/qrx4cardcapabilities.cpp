@@ -62,7 +62,7 @@ uint32_t CQRX4Card::GetNumberOfFrames() {
         return QRX4DeviceFrameCount(id);
     uint32_t frames = GetFeatureValue(2000) >> 23;
     frames -= GetFeatureValue(2019) * (IsFeatureSupported(79) ? 4 : 1);
-    if (uint32_t(id) == 0x10920600 || uint32_t(id) == 0x10798420)
+    if (id == DEVICE_ID_EVX3 || id == DEVICE_ID_OVRA5_8K_MV_TX)
         frames -= 6;
     return frames;
 }

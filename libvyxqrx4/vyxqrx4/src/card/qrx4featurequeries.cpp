@@ -73,9 +73,9 @@ const uint32_t kRegGlobalControl2 = 267;
 const uint32_t kRegMRSupport = 5959;
 const uint32_t kRegBOBStatus = 13952;
 
-bool IsOneOf(QRX4DeviceID id, std::initializer_list<uint32_t> ids) {
-    for (uint32_t v : ids)
-        if (uint32_t(id) == v)
+bool IsOneOf(QRX4DeviceID id, std::initializer_list<QRX4DeviceID> ids) {
+    for (QRX4DeviceID v : ids)
+        if (id == v)
             return true;
     return false;
 }
@@ -143,7 +143,7 @@ bool CQRX4DriverInterface::GetBoolFeature(uint32_t feature, bool& outValue) {
     case 98: outValue = QRX4DeviceFeature98Level(id) == 2; break;
     case 99: outValue = QRX4DeviceFeature98Level(id) == 3; break;
     case 103: outValue = QRX4DeviceSPIFlashVersion(id) == 5; break;
-    case 109: outValue = IsOneOf(id, {0x10958500, 0x10958501}); break;
+    case 109: outValue = IsOneOf(id, {DEVICE_ID_OVRAXM, DEVICE_ID_OVRAX}); break;
     case 111:
         outValue = GetFeatureValue(2038) + GetFeatureValue(2027) + GetFeatureValue(2015) + GetFeatureValue(2013) != 0;
         break;
@@ -154,13 +154,15 @@ bool CQRX4DriverInterface::GetBoolFeature(uint32_t feature, bool& outValue) {
     case 115:
         // The ID is read from the card again here, not taken from the open.
         outValue = (GetFeatureValue(2029) != 0 || GetFeatureValue(2030) != 0) &&
-                   uint32_t(GetDeviceID()) != 0x10767400 && !IsFeatureSupported(84);
+                   GetDeviceID() != DEVICE_ID_OVRAHDMI && !IsFeatureSupported(84);
         break;
     case 116:
-        outValue = IsOneOf(id, {0x10710800, 0x10798400, 0x10798402, 0x10798403, 0x10798404, 0x10798420, 0x10832400,
-                                0x10832401, 0x10832402, 0x10832403, 0x10958501});
+        outValue = IsOneOf(id, {DEVICE_ID_EV4KPLUS, DEVICE_ID_OVRA5, DEVICE_ID_OVRA5_8K, DEVICE_ID_OVRA5_2X4K,
+                                DEVICE_ID_OVRA5_3DLUT, DEVICE_ID_OVRA5_8K_MV_TX, DEVICE_ID_PELKOR44_8KMK,
+                                DEVICE_ID_PELKOR44_8K, DEVICE_ID_PELKOR44_2X4K, DEVICE_ID_PELKOR44_PLNR,
+                                DEVICE_ID_OVRAX});
         break;
-    case 117: outValue = uint32_t(GetDeviceID()) == 0x10958500; break;
+    case 117: outValue = GetDeviceID() == DEVICE_ID_OVRAXM; break;
     default: return false;  // 26 has no answer
     }
     return true;

@@ -4,14 +4,13 @@
 
 #include "vyxqrx4/src/card/qrx4card.h"
 #include "vyxqrx4/src/devices/qrx4devicefeatures.h"
+#include "vyxqrx4/src/devices/qrx4featurenumbers.h"
 #include "vyxqrx4/src/driver/records/qrx4autocirculatestatusmessage.h"
 #include "vyxqrx4/src/vocab/qrx4channelutils.h"
 
 namespace {
 
 const uint32_t kBlockSize = 0x800000;
-const uint32_t kFeatureAudioSystemCount = 2047;
-const uint32_t kFeatureFrameStoreCount = 2009;
 const uint32_t kInputCrosspoints = 0x3C30C;  // bit n: crosspoint n is an input channel
 const uint32_t kDefaultFrameSizeCode = 2;
 const uint32_t kModeInput = 1;
@@ -59,7 +58,7 @@ bool CQRX4FrameMemoryAuditor::MarkRegion(uint32_t address, uint32_t length, cons
 }
 
 void CQRX4FrameMemoryAuditor::MarkAudioSystems(CQRX4Card& card, bool ignoreIdleAudio) {
-    const uint32_t systems = card.GetFeatureValue(kFeatureAudioSystemCount);
+    const uint32_t systems = card.GetFeatureValue(kFeatureAudioSystemsWithMixer);
     for (uint32_t n = 0; n < systems; ++n) {
         uint32_t address = 0;
         if (!GetAudioMemoryOffset(card, 0, address, n, false))

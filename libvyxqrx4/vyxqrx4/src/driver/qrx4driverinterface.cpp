@@ -12,6 +12,7 @@
 #include "vyxqrx4/src/driver/records/qrx4getregistersmessage.h"
 #include "vyxqrx4/src/plugins/qrx4nubaccess.h"
 #include "vyxqrx4/src/plugins/qrx4rpcclientapi.h"
+#include "vyxqrx4/src/vocab/qrx4virtualregisters.h"
 
 namespace {
 
@@ -28,9 +29,6 @@ const uint32_t kRegLTCAnalogBits0_31 = 112;
 const uint32_t kRegLTCAnalogBits32_63 = 113;
 const uint32_t kRegLTC2EmbeddedBits0_31 = 252;
 const uint32_t kRegLTC2EmbeddedBits32_63 = 253;
-const uint32_t kVRegDriverVersion = 10000;
-const uint32_t kVRegInputSelect = 10020;
-const uint32_t kVRegRP188SourceSelect = 10165;
 const uint32_t kRegMcuReadyCount = 0x40004;
 const uint32_t kRegMcuReady = 0x40005;
 const uint32_t kRegMcuValid = 0x4000C;

@@ -7,17 +7,9 @@
 
 #include "vyxbase/system/vyxprocess.h"
 #include "vyxqrx4/src/devices/qrx4devicenames.h"
+#include "vyxqrx4/src/vocab/qrx4virtualregisters.h"
 
 namespace {
-
-const uint32_t kVRegApplicationPID = 10184;
-const uint32_t kVRegApplicationCode = 10185;
-const uint32_t kVRegReleaseApplication = 10186;
-const uint32_t kVRegForceApplicationPID = 10187;
-const uint32_t kVRegForceApplicationCode = 10188;
-const uint32_t kVRegAcquireLinuxReferenceCount = 10326;
-const uint32_t kVRegReleaseLinuxReferenceCount = 10327;
-const uint32_t kVRegServicesInitialized = 10378;
 
 const uint32_t kAgentAppCode = 0x56797841;  // 'VyxA', the maker's agent service
 const int kClaimTries = 20;

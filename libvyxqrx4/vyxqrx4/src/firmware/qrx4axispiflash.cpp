@@ -6,13 +6,11 @@
 #include <string>
 
 #include "vyxqrx4/src/card/qrx4card.h"
+#include "vyxqrx4/src/vocab/qrx4virtualregisters.h"
 
 namespace {
 
 const uint32_t kRegBoardID = 50;
-const uint32_t kVRegFlashSize = 10368;
-const uint32_t kVRegFlashStatus = 10369;
-const uint32_t kVRegFlashState = 10370;
 const uint32_t kFifoReset = 0x1E6;
 const uint32_t kInhibit = 0x100;
 const uint32_t kFifoPolls = 1000;
@@ -60,8 +58,8 @@ CQRX4AxiSpiFlash::CQRX4AxiSpiFlash(uint32_t deviceIndex, bool verboseOn)
 CQRX4AxiSpiFlash::~CQRX4AxiSpiFlash() {}
 
 bool CQRX4AxiSpiFlash::DeviceSupported(QRX4DeviceID id) {
-    const uint32_t raw = uint32_t(id);
-    return (raw >= 0x10710850 && raw <= 0x10710852) || (raw >= 0x10958500 && raw <= 0x10958501);
+    return (id >= DEVICE_ID_EVIP_2022 && id <= DEVICE_ID_EVIP_2110_RGB12) || id == DEVICE_ID_OVRAXM ||
+           id == DEVICE_ID_OVRAX;
 }
 
 bool CQRX4AxiSpiFlash::Supported() { return card->IsOpen() && DeviceSupported(card->GetDeviceID()); }

@@ -38,10 +38,11 @@ void FillNameLookup(NameLookup& lookup) {
         QRX4DesignAlias alias;
         uint32_t device;
     } kLookupAliases[] = {
-        {kAlias1Lower, 0x10294700}, {kAlias1Capitals, 0x10294700}, {kAlias2Lower, 0x10322950},
-        {kAlias2Capitals, 0x10322950}, {kAlias3Lower, 0x10538200}, {kAlias3Capitals, 0x10538200},
-        {kAlias6Lower, 0x10668200}, {kAlias6Capitals, 0x10668200}, {kAlias8, 0x10798402},
-        {kAlias9, 0x10832400},
+        {kAlias1Lower, DEVICE_ID_OVRA3G},       {kAlias1Capitals, DEVICE_ID_OVRA3G},
+        {kAlias2Lower, DEVICE_ID_OVRA3GQUAD},   {kAlias2Capitals, DEVICE_ID_OVRA3GQUAD},
+        {kAlias3Lower, DEVICE_ID_PELKOR88},     {kAlias3Capitals, DEVICE_ID_PELKOR88},
+        {kAlias6Lower, DEVICE_ID_PELKORHBR},    {kAlias6Capitals, DEVICE_ID_PELKORHBR},
+        {kAlias8, DEVICE_ID_OVRA5_8K},          {kAlias9, DEVICE_ID_PELKOR44_8KMK},
     };
     for (const auto& row : kLookupAliases)
         lookup.insert(std::make_pair(std::string(kQRX4DesignAliases[row.alias]), QRX4DeviceID(row.device)));
@@ -49,28 +50,29 @@ void FillNameLookup(NameLookup& lookup) {
 
 void FillDesignTable(DesignTable& table) {
     for (uint32_t n = 0; n <= 5; ++n)
-        table[{1, n}] = QRX4DeviceID(0x10798400 + n);
-    table[{1, 32}] = QRX4DeviceID(0x10798420);
+        table[{1, n}] = QRX4DeviceID(DEVICE_ID_OVRA5 + n);
+    table[{1, 32}] = QRX4DeviceID(DEVICE_ID_OVRA5_8K_MV_TX);
     for (uint32_t n = 0; n <= 3; ++n)
-        table[{2, n}] = QRX4DeviceID(0x10832400 + n);
+        table[{2, n}] = QRX4DeviceID(DEVICE_ID_PELKOR44_8KMK + n);
     for (uint32_t n = 3; n <= 16; ++n)
-        table[{3, n}] = QRX4DeviceID(0x10798400 + n);
+        table[{3, n}] = QRX4DeviceID(DEVICE_ID_OVRA5 + n);
     for (uint32_t n = 17; n <= 23; ++n)
-        table[{3, n}] = QRX4DeviceID(0x10922400 + n - 16);
-    table[{3, 24}] = QRX4DeviceID(0x10922400);
+        table[{3, n}] = QRX4DeviceID(DEVICE_ID_YULK_3DLUT + n - 16);
+    table[{3, 24}] = QRX4DeviceID(DEVICE_ID_YULK_3DLUT);
 }
 
 bool InRange(uint32_t id, uint32_t first, uint32_t last) { return id >= first && id <= last; }
 
 // The 27 devices whose flashes take each other's bitfiles.
 bool InCompatibleFamily(uint32_t id) {
-    return InRange(id, 0x10798400, 0x10798410) || id == 0x10798420 || InRange(id, 0x10922400, 0x10922407) ||
-           id == 0x10922499;
+    return InRange(id, DEVICE_ID_OVRA5, DEVICE_ID_OVRA5_OE12) || id == DEVICE_ID_OVRA5_8K_MV_TX ||
+           InRange(id, DEVICE_ID_YULK_3DLUT, DEVICE_ID_YULK_OE7) || id == DEVICE_ID_YULK_DIAGS;
 }
 
 // Devices whose design name with "_tprom" the whole family accepts.
 bool TakesTpromSuffix(uint32_t id) {
-    return InRange(id, 0x10798400, 0x10798410) || id == 0x10798420 || InRange(id, 0x10922400, 0x10922407);
+    return InRange(id, DEVICE_ID_OVRA5, DEVICE_ID_OVRA5_OE12) || id == DEVICE_ID_OVRA5_8K_MV_TX ||
+           InRange(id, DEVICE_ID_YULK_3DLUT, DEVICE_ID_YULK_OE7);
 }
 
 bool IsAlias(const std::string& name, QRX4DesignAlias alias) { return name == kQRX4DesignAliases[alias]; }
@@ -81,7 +83,9 @@ bool IsDesignOf(const std::string& name, uint32_t device) {
 
 // Device pairs whose flashes accept each other's design name.
 const uint32_t kMutualPairs[][2] = {
-    {0x10478300, 0x10478350}, {0x10518400, 0x10518450}, {0x10958500, 0x10958501}, {0x10294700, 0x10322950}};
+    {DEVICE_ID_EV4K, DEVICE_ID_EV4KUFC}, {DEVICE_ID_OVRA4, DEVICE_ID_OVRA4UFC}, {DEVICE_ID_OVRAXM, DEVICE_ID_OVRAX},
+    {DEVICE_ID_OVRA3G, DEVICE_ID_OVRA3GQUAD},
+};
 
 bool AcceptsForeignName(uint32_t device, const std::string& name) {
     for (const auto& pair : kMutualPairs) {
@@ -91,23 +95,23 @@ bool AcceptsForeignName(uint32_t device, const std::string& name) {
             return true;
     }
     switch (device) {
-    case 0x10294700:
+    case DEVICE_ID_OVRA3G:
         return IsAlias(name, kAlias1Capitals);
-    case 0x10322950:
+    case DEVICE_ID_OVRA3GQUAD:
         return IsAlias(name, kAlias2Capitals);
-    case 0x10538200:
+    case DEVICE_ID_PELKOR88:
         return IsAlias(name, kAlias3Capitals) || IsAlias(name, kAlias4);
-    case 0x10565400:
+    case DEVICE_ID_PELKOR44:
         return IsAlias(name, kAlias5);
-    case 0x10668200:
+    case DEVICE_ID_PELKORHBR:
         return IsAlias(name, kAlias6Capitals);
-    case 0x10767400:
+    case DEVICE_ID_OVRAHDMI:
         return IsAlias(name, kAlias7);
     default:
         break;
     }
-    if (InRange(device, 0x10832400, 0x10832403)) {
-        for (uint32_t other = 0x10832400; other <= 0x10832403; ++other)
+    if (InRange(device, DEVICE_ID_PELKOR44_8KMK, DEVICE_ID_PELKOR44_PLNR)) {
+        for (uint32_t other = DEVICE_ID_PELKOR44_8KMK; other <= DEVICE_ID_PELKOR44_PLNR; ++other)
             if (IsDesignOf(name, other))
                 return true;
         return IsAlias(name, kAlias9);
@@ -115,7 +119,7 @@ bool AcceptsForeignName(uint32_t device, const std::string& name) {
     if (InCompatibleFamily(device)) {
         if (IsAlias(name, kAlias8))
             return true;
-        for (uint32_t other = 0x10798400; other <= 0x10798405; ++other)
+        for (uint32_t other = DEVICE_ID_OVRA5; other <= DEVICE_ID_OVRA5_OE1; ++other)
             if (IsDesignOf(name, other))
                 return true;
         for (const QRX4DesignNameRow& row : kQRX4DesignNames)

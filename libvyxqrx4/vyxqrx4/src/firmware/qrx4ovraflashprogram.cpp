@@ -10,6 +10,7 @@
 
 #include "vyxbase/vyxdebug.h"
 #include "vyxqrx4/src/devices/qrx4devicefeatures.h"
+#include "vyxqrx4/src/vocab/qrx4virtualregisters.h"
 
 namespace {
 
@@ -19,9 +20,6 @@ const uint32_t kRegFlashControlStatus = 58;
 const uint32_t kRegFlashAddress = 59;
 const uint32_t kRegFlashDIN = 60;
 const uint32_t kRegFlashDOUT = 61;
-const uint32_t kVRegFlashSize = 10368;
-const uint32_t kVRegFlashStatus = 10369;
-const uint32_t kVRegFlashState = 10370;
 const uint32_t kBusyBit = 0x100;
 const uint32_t kPageBytes = 256;
 const uint32_t kBankBytes = 0x1000000;
@@ -155,8 +153,7 @@ bool CQRX4OvraFlashProgram::IdentifyFlash() {
     }
 
     spiFlash.reset();
-    const uint32_t raw = uint32_t(id);
-    if (raw >= 0x10710850 && raw <= 0x10710852)
+    if (id >= DEVICE_ID_EVIP_2022 && id <= DEVICE_ID_EVIP_2110_RGB12)
         spiFlash.reset(new CQRX4AxiSpiFlash(GetDeviceIndex(), !quiet));
     return true;
 }
@@ -467,11 +464,11 @@ uint32_t CQRX4OvraFlashProgram::BlockSectorCount(uint32_t block) const {
 bool CQRX4OvraFlashProgram::ResetIPMicrocontroller() {
     if (!IsIPDevice())
         return false;
-    const uint32_t id = uint32_t(GetDeviceID());
+    const QRX4DeviceID id = GetDeviceID();
     uint32_t value = 0;
-    if (id >= 0x10710850 && id <= 0x10710852)
+    if (id >= DEVICE_ID_EVIP_2022 && id <= DEVICE_ID_EVIP_2110_RGB12)
         value = 2;
-    else if (id == 0x10646700 || id == 0x10646706 || id == 0x10646707)
+    else if (id == DEVICE_ID_OVRAIP_2022 || id == DEVICE_ID_OVRAIP_2110 || id == DEVICE_ID_OVRAIP_2110_RGB12)
         value = 1;
     else
         return false;

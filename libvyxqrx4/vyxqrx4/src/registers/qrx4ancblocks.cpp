@@ -1,13 +1,13 @@
 #include "vyxqrx4/src/registers/qrx4ancblocks.h"
 
 #include "vyxqrx4/src/card/qrx4card.h"
+#include "vyxqrx4/src/devices/qrx4featurenumbers.h"
 #include "vyxqrx4/src/vocab/qrx4channelutils.h"
 
 namespace QRX4AncBlocks {
 
 namespace {
 
-const uint32_t kFeatureMemoryBytes = 2000;
 const uint32_t kOverrunBit = 28;
 const uint32_t kUsedBytesMask = 0xFFFFFF;
 
@@ -72,7 +72,7 @@ bool ProbeInserterControlBit29(CQRX4Card& card, uint32_t output, bool& outPositi
 bool InFrameMemory(CQRX4Card& card, uint64_t end) {
     if (end > kWireLimit)
         return false;
-    const uint64_t memory = card.GetFeatureValue(kFeatureMemoryBytes);
+    const uint64_t memory = card.GetFeatureValue(kFeatureActiveMemoryBytes);
     return memory == 0 || end <= memory;
 }
 

@@ -10,20 +10,14 @@
 #include "vyxqrx4/src/devices/qrx4deviceids.h"
 #include "vyxqrx4/src/vocab/qrx4channeldefines.h"
 #include "vyxqrx4/src/vocab/qrx4videodefines.h"
+#include "vyxqrx4/src/vocab/qrx4virtualregisters.h"
 
 class CQRX4Card;
 
 namespace QRX4AncBlocks {
 
-// Byte distances of the field 1 and field 2 regions from the end of a frame.
-const uint32_t kVRegAncField1Offset = 10392;
-const uint32_t kVRegAncField2Offset = 10393;
-// The same for the monitor copies (drivers from 15.3 on).
-const uint32_t kVRegMonAncField1Offset = 10389;
-const uint32_t kVRegMonAncField2Offset = 10390;
-
 // Models whose field buffers hold a monitor copy below each main region.
-inline bool HasMonitorRegions(QRX4DeviceID id) { return id == 0x10710851 || id == 0x10710852; }
+inline bool HasMonitorRegions(QRX4DeviceID id) { return id == DEVICE_ID_EVIP_2110 || id == DEVICE_ID_EVIP_2110_RGB12; }
 
 // Eight blocks of each kind, 64 registers apart; four auxiliary extractors.
 const uint32_t kBlockSpan = 64;

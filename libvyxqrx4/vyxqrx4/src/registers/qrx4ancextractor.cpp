@@ -2,14 +2,12 @@
 // of each incoming field into the field's region at the end of the frame.
 #include "vyxqrx4/src/card/qrx4card.h"
 
+#include "vyxqrx4/src/devices/qrx4featurenumbers.h"
 #include "vyxqrx4/src/registers/qrx4ancblocks.h"
 
 using namespace QRX4AncBlocks;
 
 namespace {
-
-const uint32_t kFeatureHasVideoInput = 18;
-const uint32_t kFeatureAncExtractInsert = 20;
 
 // Extractor registers by offset, beyond those the auxiliary blocks share.
 const uint32_t kF2EndAddress = 4;

@@ -3,15 +3,12 @@
 // ancillary stream.
 #include "vyxqrx4/src/card/qrx4card.h"
 
+#include "vyxqrx4/src/devices/qrx4featurenumbers.h"
 #include "vyxqrx4/src/registers/qrx4ancblocks.h"
 
 using namespace QRX4AncBlocks;
 
 namespace {
-
-const uint32_t kFeatureHasVideoOutput = 38;
-const uint32_t kFeatureAncExtractInsert = 20;
-const uint32_t kFeatureIPDevice = 91;
 
 // Inserter registers by offset.
 const uint32_t kFieldBytes = 0;

@@ -8,10 +8,6 @@
 #include "vyxqrx4/src/vocab/qrx4channelutils.h"
 
 using QRX4AncBlocks::HasMonitorRegions;
-using QRX4AncBlocks::kVRegAncField1Offset;
-using QRX4AncBlocks::kVRegAncField2Offset;
-using QRX4AncBlocks::kVRegMonAncField1Offset;
-using QRX4AncBlocks::kVRegMonAncField2Offset;
 
 bool CQRX4Card::GetAncRegionOffsetFromBottom(uint32_t& outOffsetFromBottom, QRX4AncRegion region) {
     outOffsetFromBottom = 0;

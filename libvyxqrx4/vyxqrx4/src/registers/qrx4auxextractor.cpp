@@ -3,14 +3,12 @@
 // registers of packet types, an inclusion switch and no field 2 end register.
 #include "vyxqrx4/src/card/qrx4card.h"
 
+#include "vyxqrx4/src/devices/qrx4featurenumbers.h"
 #include "vyxqrx4/src/registers/qrx4ancblocks.h"
 
 using namespace QRX4AncBlocks;
 
 namespace {
-
-const uint32_t kFeatureHasVideoInput = 18;
-const uint32_t kFeatureAuxExtractor = 85;
 
 const uint32_t kF1MemoryUsage = 7;
 const uint32_t kF2MemoryUsage = 8;

@@ -1,7 +1,9 @@
 #include "vyxqrx4/src/card/qrx4card.h"
 
+#include "vyxqrx4/src/devices/qrx4featurenumbers.h"
 #include "vyxqrx4/src/registers/qrx4registertables.h"
 #include "vyxqrx4/src/vocab/qrx4videoutils.h"
+#include "vyxqrx4/src/vocab/qrx4virtualregisters.h"
 
 namespace {
 
@@ -12,7 +14,6 @@ const uint32_t kRegStereoCompressor = 192;
 const uint32_t kRegWZ1ProcAmpC1Y_C1CB = 84;
 const uint32_t kRegWZ1ProcAmpC1CR_C2CB = 85;
 const uint32_t kRegWZ1ProcAmpC2CROffsetY = 86;
-const uint32_t kFeatureUpDownConverterCount = 2011;
 
 const QRX4RegisterField kConverterInStandard = {kRegConversionControl, 0x7, 0};
 const QRX4RegisterField kDownConvertMode = {kRegConversionControl, 0x30, 4};
@@ -44,22 +45,6 @@ const QRX4RegisterField kProcAmpC1CR = {kRegWZ1ProcAmpC1CR_C2CB, 0xFFF, 0};
 const QRX4RegisterField kProcAmpC2CB = {kRegWZ1ProcAmpC1CR_C2CB, 0xFFF0000, 16};
 const QRX4RegisterField kProcAmpC2CR = {kRegWZ1ProcAmpC2CROffsetY, 0xFFF, 0};
 const QRX4RegisterField kProcAmpOffsetY = {kRegWZ1ProcAmpC2CROffsetY, 0xFFF0000, 16};
-
-// The driver's proc-amp settings, whole virtual registers.
-const uint32_t kVRegProcAmpSDRegsInitialized = 10200;
-const uint32_t kVRegProcAmpStandardDefBrightness = 10201;
-const uint32_t kVRegProcAmpStandardDefContrast = 10202;
-const uint32_t kVRegProcAmpStandardDefSaturation = 10203;
-const uint32_t kVRegProcAmpStandardDefHue = 10204;
-const uint32_t kVRegProcAmpStandardDefCbOffset = 10205;
-const uint32_t kVRegProcAmpStandardDefCrOffset = 10206;
-const uint32_t kVRegProcAmpHDRegsInitialized = 10220;
-const uint32_t kVRegProcAmpHighDefBrightness = 10221;
-const uint32_t kVRegProcAmpHighDefContrast = 10222;
-const uint32_t kVRegProcAmpHighDefSaturationCb = 10223;
-const uint32_t kVRegProcAmpHighDefSaturationCr = 10224;
-const uint32_t kVRegProcAmpHighDefCbOffset = 10226;
-const uint32_t kVRegProcAmpHighDefCrOffset = 10227;
 
 bool SetField(CQRX4Card& card, const QRX4RegisterField& f, uint32_t value) {
     return card.WriteRegister(f.reg, value, f.mask, f.shift);

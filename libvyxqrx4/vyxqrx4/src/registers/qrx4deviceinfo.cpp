@@ -9,6 +9,7 @@
 #include "vyxqrx4/src/firmware/qrx4ovraflashprogram.h"
 #include "vyxqrx4/src/registers/qrx4registertables.h"
 #include "vyxqrx4/src/routing/qrx4signalrouter.h"
+#include "vyxqrx4/src/vocab/qrx4virtualregisters.h"
 
 namespace {
 
@@ -21,9 +22,6 @@ const uint32_t kRegAnalogOutControl = 128;
 const uint32_t kRegSDIOut1Control = 129;
 const uint32_t kRegSDIOut2Control = 130;
 const uint32_t kRegPackageRevision = 0x4000B;
-const uint32_t kVRegFlashSize = 10368;
-const uint32_t kVRegFlashStatus = 10369;
-const uint32_t kVRegFlashState = 10370;
 // Firmware older than this carries no build date of its own.
 const uint16_t kFirstFirmwareYear = 2011;
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "vyxqrx4/src/devices/qrx4devicefeatures.h"
+#include "vyxqrx4/src/devices/qrx4featurenumbers.h"
 #include "vyxqrx4/src/driver/records/qrx4bufferlockmessage.h"
 #include "vyxqrx4/src/registers/qrx4ancblocks.h"
 #include "vyxqrx4/src/registers/qrx4registertables.h"
@@ -19,15 +20,7 @@ const uint32_t kBlockBytes = 0x40000;
 const uint32_t kAudioRegionBytes = 0x800000;
 const uint32_t kTemporaryAncBytes = 2048;
 
-const uint32_t kFeatureAncExtractInsert = 20;
-const uint32_t kFeatureIndependentChannels = 34;
-const uint32_t kFeatureQuadFrameSizing = 55;
-const uint32_t kFeatureST2110 = 81;
-const uint32_t kFeatureMemorySize = 2000;
-
 using QRX4AncBlocks::InFrameMemory;
-using QRX4AncBlocks::kVRegAncField1Offset;
-using QRX4AncBlocks::kVRegAncField2Offset;
 using QRX4AncBlocks::kWireLimit;
 
 const uint32_t kBaseSizeMask = 0x300000;
@@ -383,7 +376,7 @@ bool CQRX4Card::GetDeviceFrameInfo(uint32_t frame, uint32_t channel, uint32_t& o
         bytes = TableFrameBytes(*this);
     outFrameBytes = bytes;
     const uint64_t address = uint64_t(frame) * bytes;
-    const uint64_t memory = GetFeatureValue(kFeatureMemorySize);
+    const uint64_t memory = GetFeatureValue(kFeatureActiveMemoryBytes);
     if (memory != 0 && address + bytes > memory)
         return false;
     outAddress = address;
@@ -424,7 +417,7 @@ bool CQRX4Card::DeviceAddressToFrameNumber(uint64_t address, uint16_t& outFrame,
         bytes = TableFrameBytes(*this);
     if (bytes == 0)
         return false;
-    const uint64_t memory = GetFeatureValue(kFeatureMemorySize);
+    const uint64_t memory = GetFeatureValue(kFeatureActiveMemoryBytes);
     const uint64_t frame = address / bytes;
     if ((memory != 0 && address >= memory) || frame > 0xFFFF)
         return false;

@@ -5,6 +5,7 @@
 #include "vyxqrx4/src/vocab/qrx4hdrfloatvalues.h"
 #include "vyxqrx4/src/vocab/qrx4hdrregistervalues.h"
 #include "vyxqrx4/src/vocab/qrx4hdrutils.h"
+#include "vyxqrx4/src/vocab/qrx4virtualregisters.h"
 
 namespace {
 
@@ -13,20 +14,15 @@ const uint32_t kRegHDMIOutControl = 125;
 const uint32_t kRegHDMIInputStatus = 126;
 const uint32_t kRegHDMIInputControl = 127;
 const uint32_t kRegRasterizerControl = 358;
-const uint32_t kVRegHDMIInAviInfo1 = 10624;
-const uint32_t kVRegHDMIInDrmInfo1 = 10625;
-const uint32_t kVRegHDMIInAviInfo2 = 10632;
-const uint32_t kVRegHDMIInDrmInfo2 = 10633;
-const uint32_t kVRegHDMIOutStatus1 = 10641;
 // Green, blue, red, white, mastering luminance, light level follow the info register.
 const uint32_t kDrmValueRegisters = 6;
 
 // The four-input model's status and control register of each input.
 const uint32_t kFourInputStatusRegs[4] = {7445, 9493, 11283, 12307};
 const uint32_t kFourInputControlRegs[4] = {7446, 9494, 11284, 12308};
-const uint32_t kFourInputModel = 0x10767400;
+const QRX4DeviceID kFourInputModel = DEVICE_ID_OVRAHDMI;
 // Its locked state is two bits.
-const uint32_t kTwoBitLockModel = 0x10266401;
+const QRX4DeviceID kTwoBitLockModel = DEVICE_ID_OVRATZIDVI;
 
 
 }  // namespace
@@ -57,7 +53,7 @@ bool CQRX4Card::GetHDMIInputLocked(bool& outLocked, uint32_t input) {
     uint32_t status = 0;
     if (!GetHDMIInputStatus(status, input, false))
         return false;
-    outLocked = uint32_t(_boardID) == kTwoBitLockModel ? (status & 3) == 3 : (status & 1) != 0;
+    outLocked = _boardID == kTwoBitLockModel ? (status & 3) == 3 : (status & 1) != 0;
     return true;
 }
 
@@ -153,7 +149,7 @@ bool CQRX4Card::GetHDMIInput8ChannelAudio(bool& outEnable, uint32_t input) {
 }
 
 uint32_t CQRX4Card::HDMIInAudioSwapRegister(uint32_t input) {
-    return uint32_t(_boardID) == kFourInputModel ? kFourInputControlRegs[input] : kRegHDMIInputControl;
+    return _boardID == kFourInputModel ? kFourInputControlRegs[input] : kRegHDMIInputControl;
 }
 
 bool CQRX4Card::SetHDMIInAudioChannel34Swap(bool swap, uint32_t input) {

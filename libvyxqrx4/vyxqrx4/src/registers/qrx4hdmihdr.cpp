@@ -1,12 +1,12 @@
 #include "vyxqrx4/src/card/qrx4card.h"
 
+#include "vyxqrx4/src/devices/qrx4featurenumbers.h"
 #include "vyxqrx4/src/vocab/qrx4hdrfloatvalues.h"
 #include "vyxqrx4/src/vocab/qrx4hdrregistervalues.h"
 #include "vyxqrx4/src/vocab/qrx4hdrutils.h"
 
 namespace {
 
-const uint32_t kFeatureHDMIHDROut = 77;
 const uint32_t kRegHDMIHDRControl = 336;
 const uint16_t kMaxChromaticity = 50000;
 

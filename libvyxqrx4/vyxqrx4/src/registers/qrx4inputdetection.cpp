@@ -6,12 +6,12 @@
 #include "vyxqrx4/src/routing/qrx4signalrouter.h"
 #include "vyxqrx4/src/routing/qrx4vpid.h"
 #include "vyxqrx4/src/vocab/qrx4videoutils.h"
+#include "vyxqrx4/src/vocab/qrx4virtualregisters.h"
 
 namespace {
 
 const uint32_t kRegInputStatus = 22;
 const uint32_t kRegAnalogInputStatus = 81;
-const uint32_t kVRegInputSelect = 10020;
 const uint32_t kRegRXSDIFreeRunningClockLow = 2112;
 const uint32_t kRegRXSDIFreeRunningClockHigh = 2113;
 // Receiver status, CRC errors, frame count low/high, reference count low/high.
@@ -229,8 +229,8 @@ QRX4VideoFormat CQRX4Card::GetSDIInputVideoFormat(uint32_t input, bool psf) {
         if (!plain)
             return QRX4_FORMAT_UNKNOWN;
         bool levelB = false;
-        const uint32_t id = uint32_t(GetDeviceID());
-        if (id == 0x10266400 || id == 0x10266401)
+        const QRX4DeviceID id = GetDeviceID();
+        if (id == DEVICE_ID_OVRATZI || id == DEVICE_ID_OVRATZIDVI)
             GetSDIInput3GPresent(levelB, 0);
         return QRX4VideoFormatFromScanGeometry(rate, geometry, progressive, levelB, segmented);
     }

@@ -2,6 +2,8 @@
 // may share.
 #include "vyxqrx4/src/card/qrx4card.h"
 
+#include "vyxqrx4/src/devices/qrx4featurenumbers.h"
+
 namespace {
 
 const uint32_t kRegStatus = 21;
@@ -12,11 +14,8 @@ const uint32_t kRegLTCStatusControl = 233;
 const uint32_t kRegLTC2AnalogBits0_31 = 254;
 const uint32_t kRegLTC2AnalogBits32_63 = 255;
 
-const uint32_t kFeatureLTCInputCount = 2042;
-const uint32_t kFeatureLTCOutputCount = 2043;
-
 // The one model whose BNC-select bit reads the other way round.
-const uint32_t kInvertedBNCSelectDevice = 0x10402100;
+const QRX4DeviceID kInvertedBNCSelectDevice = DEVICE_ID_PELKOR24;
 
 const uint32_t kLowWordRegs[2] = {kRegLTCAnalogBits0_31, kRegLTC2AnalogBits0_31};
 const uint32_t kHighWordRegs[2] = {kRegLTCAnalogBits32_63, kRegLTC2AnalogBits32_63};
@@ -40,7 +39,7 @@ bool ReadTimingChannel(CQRX4Card& card, uint32_t shift, uint32_t& outChannel) {
 }  // namespace
 
 bool CQRX4Card::SetLTCInputEnable(bool enable) {
-    const bool value = GetDeviceID() == QRX4DeviceID(kInvertedBNCSelectDevice) ? !enable : enable;
+    const bool value = GetDeviceID() == kInvertedBNCSelectDevice ? !enable : enable;
     return WriteRegister(kRegWZ1ReferenceSelect, value ? 1 : 0, 0x10, 4) &&
            WriteRegister(kRegWZ1ReferenceSelect, value ? 1 : 0, 0x20, 5);
 }
@@ -49,7 +48,7 @@ bool CQRX4Card::GetLTCInputEnable(bool& outEnable) {
     bool bit = false;
     if (!ReadRegisterBool(kRegWZ1ReferenceSelect, bit, 0x10, 4))
         return false;
-    outEnable = GetDeviceID() == QRX4DeviceID(kInvertedBNCSelectDevice) ? !bit : bit;
+    outEnable = GetDeviceID() == kInvertedBNCSelectDevice ? !bit : bit;
     return true;
 }
 

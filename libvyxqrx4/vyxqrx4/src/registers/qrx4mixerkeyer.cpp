@@ -4,13 +4,13 @@
 #include <string>
 
 #include "vyxbase/vyxdebug.h"
+#include "vyxqrx4/src/devices/qrx4featurenumbers.h"
 #include "vyxqrx4/src/registers/qrx4registerlog.h"
 #include "vyxqrx4/src/registers/qrx4registertables.h"
 #include "vyxqrx4/src/vocab/qrx4channelutils.h"
 
 namespace {
 
-const uint32_t kFeatureMixerCount = 2033;
 const int32_t kSeverityInfo = 6;
 
 // Fields of a mixer's control register.

@@ -9,12 +9,10 @@
 #include "vyxqrx4/src/driver/records/qrx4virtualdatamessage.h"
 #include "vyxqrx4/src/registers/qrx4registerlog.h"
 #include "vyxqrx4/src/registers/qrx4registertables.h"
+#include "vyxqrx4/src/vocab/qrx4virtualregisters.h"
 
 namespace {
 
-const uint32_t kVRegMailBoxAcquire = 10459;
-const uint32_t kVRegMailBoxRelease = 10460;
-const uint32_t kVRegMailBoxAbort = 10461;
 const uint32_t kRegGlobalControl2 = 267;
 const uint32_t kRegMRSupport = 5959;
 const uint32_t kRegBOBStatus = 13952;

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "vyxqrx4/src/devices/qrx4featurenumbers.h"
 #include "vyxqrx4/src/registers/qrx4registertables.h"
 
 namespace {
@@ -13,17 +14,6 @@ const uint32_t kRegSDIOut3Control = 169;
 const uint32_t kRegSDIWatchdogControlStatus = 310;
 const uint32_t kRegSDIWatchdogTimeout = 311;
 const uint32_t kRegDC1 = 354;
-
-const uint32_t kFeature3GLevelConversion = 4;
-const uint32_t kFeatureControlBit22 = 5;
-const uint32_t kFeatureRS422Settings = 40;
-const uint32_t kFeatureSDIErrorChecks = 48;
-const uint32_t kFeatureBiDirectionalSDI = 56;
-const uint32_t kFeatureSDIBypassRelays = 61;
-const uint32_t kFeaturePerOutput12G = 79;
-const uint32_t kFeatureSDIOutputCount = 2039;
-const uint32_t kFeatureSerialPortCount = 2036;
-const uint32_t kFeatureAudioSystemsWithMixer = 2046;
 
 // Audio-system bits of data streams 1 and 2: value bit 2, 1, 0 in that order.
 const uint32_t kDS1AudioBits[3] = {18, 28, 30};
@@ -130,10 +120,10 @@ bool CQRX4Card::GetSDIOut3GaTo3GbConversion(uint32_t output, bool& outEnable) {
     return ReadGatedOutBit(*this, kFeature3GLevelConversion, output, 23, outEnable);
 }
 bool CQRX4Card::SetSDIOutControlBit22(uint32_t output, bool enable) {
-    return WriteGatedOutBit(*this, kFeatureControlBit22, output, 22, enable);
+    return WriteGatedOutBit(*this, kFeatureSDIOutControlBit22, output, 22, enable);
 }
 bool CQRX4Card::GetSDIOutControlBit22(uint32_t output, bool& outEnable) {
-    return ReadGatedOutBit(*this, kFeatureControlBit22, output, 22, outEnable);
+    return ReadGatedOutBit(*this, kFeatureSDIOutControlBit22, output, 22, outEnable);
 }
 
 bool CQRX4Card::SetSDIOut3GaTo3GbConversionForOutputs(const QRX4IndexSet& outputs, bool enable) {
@@ -148,7 +138,7 @@ bool CQRX4Card::SetSDIOutControlBit22ForOutputs(const QRX4IndexSet& outputs, boo
 
 bool CQRX4Card::SetAudioSystemBits(uint32_t output, uint32_t audioSystem, const uint32_t* bits) {
     if (output >= GetFeatureValue(kFeatureSDIOutputCount) || IsChannelInvalid(output) ||
-        audioSystem >= GetFeatureValue(kFeatureAudioSystemsWithMixer))
+        audioSystem >= GetFeatureValue(kFeatureAudioSystemsWithMixerAndHost))
         return false;
     const uint32_t reg = kQRX4SDIOutputControlRegs[output];
     for (uint32_t i = 0; i < 3; ++i)

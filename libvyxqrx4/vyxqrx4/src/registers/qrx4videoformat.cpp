@@ -8,6 +8,7 @@
 #include "vyxqrx4/src/vocab/qrx4formatdescriptor.h"
 #include "vyxqrx4/src/vocab/qrx4videoformatfromparts.h"
 #include "vyxqrx4/src/vocab/qrx4videoutils.h"
+#include "vyxqrx4/src/vocab/qrx4virtualregisters.h"
 
 namespace {
 
@@ -15,15 +16,10 @@ const uint32_t kRegGlobalControl = 0;
 const uint32_t kRegGlobalControl3 = 108;
 const uint32_t kRegGlobalControl2 = 267;
 const uint32_t kRegMROutControl = 5956;
-const uint32_t kVRegSecondaryFormatSelect = 10021;
-const uint32_t kVRegProgressivePicture = 10260;
-const uint32_t kVRegEveryFrameTaskFilter = 10270;
-const uint32_t kVRegDefaultVideoOutMode = 10272;
-const uint32_t kVRegVideoFormatCh1 = 10401;
 const uint32_t kSupportedVideoFormats = 6;
 const uint32_t kOutputTimingDefaults = 0x08001000;
 // The one model whose reference codes 4, 6 and 7 name its further HDMI inputs.
-const uint32_t kFourHDMIInputModel = 0x10767400;
+const QRX4DeviceID kFourHDMIInputModel = DEVICE_ID_OVRAHDMI;
 
 bool In(uint32_t value, uint32_t first, uint32_t last) { return value >= first && value <= last; }
 
@@ -472,7 +468,7 @@ bool CQRX4Card::GetReference(QRX4ReferenceSource& outSource) {
         else if (low == 5)
             source = ptp ? QRX4_REFERENCE_SFP2_PTP : QRX4_REFERENCE_SFP2_PCR;
     }
-    if (uint32_t(GetDeviceID()) == kFourHDMIInputModel) {
+    if (GetDeviceID() == kFourHDMIInputModel) {
         if (source == 4)
             source = QRX4_REFERENCE_HDMI_INPUT2;
         else if (source == 6)

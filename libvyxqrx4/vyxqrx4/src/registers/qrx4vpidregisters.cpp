@@ -3,6 +3,7 @@
 #include "vyxqrx4/src/card/qrx4card.h"
 
 #include "vyxqrx4/src/registers/qrx4registertables.h"
+#include "vyxqrx4/src/vocab/qrx4virtualregisters.h"
 
 namespace {
 
@@ -10,23 +11,37 @@ const uint32_t kSDIOutVPIDARegs[8] = {234, 236, 271, 276, 338, 414, 423, 432};
 const uint32_t kSDIOutVPIDBRegs[8] = {235, 237, 272, 277, 339, 415, 424, 433};
 const uint32_t kSDIInVPIDARegs[8] = {188, 238, 306, 308, 410, 412, 421, 430};
 const uint32_t kSDIInVPIDBRegs[8] = {189, 239, 307, 309, 411, 413, 422, 431};
-const uint32_t kVRegVPIDTransferCharacteristics[8] = {10530, 10533, 10536, 10539, 10542, 10545, 10548, 10551};
-const uint32_t kVRegVPIDColorimetry[8] = {10531, 10534, 10537, 10540, 10543, 10546, 10549, 10552};
-const uint32_t kVRegVPIDLuminance[8] = {10532, 10535, 10538, 10541, 10544, 10547, 10550, 10553};
-const uint32_t kVRegVPIDRGBRange[8] = {10593, 10594, 10595, 10596, 10597, 10598, 10599, 10600};
+const uint32_t kVRegVPIDTransferCharacteristics[8] = {
+    kVRegQRX4VPIDTransferCharacteristics1, kVRegQRX4VPIDTransferCharacteristics2,
+    kVRegQRX4VPIDTransferCharacteristics3, kVRegQRX4VPIDTransferCharacteristics4,
+    kVRegQRX4VPIDTransferCharacteristics5, kVRegQRX4VPIDTransferCharacteristics6,
+    kVRegQRX4VPIDTransferCharacteristics7, kVRegQRX4VPIDTransferCharacteristics8
+};
+const uint32_t kVRegVPIDColorimetry[8] = {
+    kVRegQRX4VPIDColorimetry1, kVRegQRX4VPIDColorimetry2, kVRegQRX4VPIDColorimetry3, kVRegQRX4VPIDColorimetry4,
+    kVRegQRX4VPIDColorimetry5, kVRegQRX4VPIDColorimetry6, kVRegQRX4VPIDColorimetry7, kVRegQRX4VPIDColorimetry8
+};
+const uint32_t kVRegVPIDLuminance[8] = {
+    kVRegQRX4VPIDLuminance1, kVRegQRX4VPIDLuminance2, kVRegQRX4VPIDLuminance3, kVRegQRX4VPIDLuminance4,
+    kVRegQRX4VPIDLuminance5, kVRegQRX4VPIDLuminance6, kVRegQRX4VPIDLuminance7, kVRegQRX4VPIDLuminance8
+};
+const uint32_t kVRegVPIDRGBRange[8] = {
+    kVRegQRX4VPIDRGBRange1, kVRegQRX4VPIDRGBRange2, kVRegQRX4VPIDRGBRange3, kVRegQRX4VPIDRGBRange4,
+    kVRegQRX4VPIDRGBRange5, kVRegQRX4VPIDRGBRange6, kVRegQRX4VPIDRGBRange7, kVRegQRX4VPIDRGBRange8
+};
 
 const uint32_t kVPIDInsertBit = 26;
 const uint32_t kVPIDOverwriteBit = 27;
 
 // The one model whose input registers hold the identifier in host order.
-const uint32_t kHostOrderInputVPIDDevice = 0x10266400;
+const QRX4DeviceID kHostOrderInputVPIDDevice = DEVICE_ID_OVRATZI;
 
 // Link A and B valid: bits 4 and 5 of the input's byte lane.
 uint32_t LinkAMask(uint32_t input) { return 0x10u << kQRX4SDIInput3GFields[input].shift; }
 uint32_t LinkBMask(uint32_t input) { return 0x20u << kQRX4SDIInput3GFields[input].shift; }
 
 uint32_t InputOrder(CQRX4Card& card, uint32_t word) {
-    return card.GetDeviceID() == QRX4DeviceID(kHostOrderInputVPIDDevice) ? word : __builtin_bswap32(word);
+    return card.GetDeviceID() == kHostOrderInputVPIDDevice ? word : __builtin_bswap32(word);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "vyxbase/vyxdebug.h"
 #include "vyxqrx4/src/devices/qrx4devicenames.h"
+#include "vyxqrx4/src/devices/qrx4featurenumbers.h"
 #include "vyxqrx4/src/regexpert/qrx4registerexpert.h"
 #include "vyxqrx4/src/routing/qrx4routeset.h"
 #include "vyxqrx4/src/routing/qrx4signalrouter.h"
@@ -18,8 +19,6 @@
 namespace {
 
 const uint32_t kUnit = VYX_DebugUnit_RoutingGeneric;
-const uint32_t kFeatureRouteROM = 110;
-const uint32_t kFeatureMaxRegister = 2006;
 const int32_t kFirstInputXpt = 1;
 const int32_t kLastInputXpt = 132;
 // What GetConnectedOutput leaves when it has no answer; also the first output

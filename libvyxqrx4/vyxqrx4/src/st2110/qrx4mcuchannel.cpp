@@ -6,7 +6,6 @@
 
 namespace {
 
-const uint32_t kFeatureMailbox = 0x4;
 const uint32_t kRegLinkState = 0x4001A;
 const uint32_t kRegStreamStatus = 0x4001D;
 const uint32_t kRegPtpTimeHigh = 0x42025;
@@ -50,7 +49,7 @@ bool ParseDecimal(const std::string& text, int32_t& out) {
 
 CQRX4McuChannel::CQRX4McuChannel(CQRX4Card* card) : CQRX4RegisterMailbox(card) {}
 
-bool CQRX4McuChannel::HasMcu() { return (ReadFeatureRegister() & kFeatureMailbox) != 0; }
+bool CQRX4McuChannel::HasMcu() { return (ReadFeatureRegister() & kMailboxPresentBit) != 0; }
 
 bool CQRX4McuChannel::AddressArgument(const std::string& address, std::string& out) {
     uint32_t value = 0;

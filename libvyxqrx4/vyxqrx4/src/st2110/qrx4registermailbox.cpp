@@ -10,7 +10,6 @@
 namespace {
 
 const uint32_t kRegIpFeatures = 0x40020;
-const uint32_t kFeatureMailbox = 0x4;
 const uint32_t kStatusReceiveEmpty = 0x1;
 const uint32_t kStatusTransmitFull = 0x2;
 const uint32_t kStartMarker = 0xFFFFFFFF;
@@ -62,7 +61,7 @@ uint32_t CQRX4RegisterMailbox::ReadFeatureRegister() {
 }
 
 bool CQRX4RegisterMailbox::AcquireMailboxLock() {
-    if (!(ReadFeatureRegister() & kFeatureMailbox))
+    if (!(ReadFeatureRegister() & kMailboxPresentBit))
         return true;
     for (int i = 0; i < kLockTries; ++i) {
         if (fCard->AcquireMailBoxLock())
@@ -76,7 +75,7 @@ bool CQRX4RegisterMailbox::AcquireMailboxLock() {
 bool CQRX4RegisterMailbox::ReleaseMailboxLock() {
     uint32_t value = 0;
     const bool read = fCard->ReadRegister(kRegIpFeatures, value);
-    if (value & kFeatureMailbox)
+    if (value & kMailboxPresentBit)
         return fCard->ReleaseMailBoxLock();
     return read;
 }

@@ -25,6 +25,8 @@ public:
 
     // Register 0x40020; 0 when the read fails.
     uint32_t ReadFeatureRegister();
+    // Its bit for a microcontroller behind a mailbox (and the mailbox lock).
+    static const uint32_t kMailboxPresentBit = 0x4;
 
     // Succeeds at once when the card has no mailbox lock (0x40020 bit 2
     // clear); else up to 20 asks a frame apart, then false with 22.

@@ -9,8 +9,6 @@
 
 namespace {
 
-const uint32_t kDeviceRgb12OvraIp = 0x10646707;
-const uint32_t kDeviceRgb12EvIp = 0x10710852;
 
 const uint32_t kRegResetPulses = 0x40003;
 const uint32_t kRegLinkIp = 0x40014;  // link 2 at +1
@@ -64,8 +62,8 @@ uint32_t CQRX4St2110Settings::ReadCardRegister(uint32_t reg) {
 void CQRX4St2110Settings::WriteCardRegister(uint32_t reg, uint32_t value) { Card()->WriteRegister(reg, value); }
 
 bool CQRX4St2110Settings::IsRgb12Model() {
-    const uint32_t id = uint32_t(Card()->GetDeviceID());
-    return id == kDeviceRgb12OvraIp || id == kDeviceRgb12EvIp;
+    const QRX4DeviceID id = Card()->GetDeviceID();
+    return id == DEVICE_ID_OVRAIP_2110_RGB12 || id == DEVICE_ID_EVIP_2110_RGB12;
 }
 
 CQRX4St2110Settings::StreamKindValue CQRX4St2110Settings::StreamKind(uint32_t stream) {

@@ -24,7 +24,7 @@ const uint32_t kQRX4ControlCodeBase = 0x221800;
 // CTL_CODE(0x22, 0x600 + n, METHOD_BUFFERED, FILE_ANY_ACCESS).
 inline uint32_t QRX4ControlCode(uint32_t requestNumber) { return kQRX4ControlCodeBase + 4 * requestNumber; }
 
-// Request 0: one register read (flags 1) or write (flags 2), 40 bytes each way.
+// kQRX4RequestRegister: one register read (flags 1) or write (flags 2), 40 bytes each way.
 struct QRX4RegisterRequest {
     QRX4RequestHeader fHeader;
     uint32_t fRegister;

@@ -9,7 +9,7 @@
 // Fixed-layout requests of the streaming engine, DMA and mappings. Every
 // byte not named is 0: the requests are value-initialised before filling.
 
-// Request 6: AutoCirculate init and control, 56 bytes each way.
+// kQRX4RequestACControl: AutoCirculate init and control, 56 bytes each way.
 struct QRX4AutoCirculateControlRequest {
     QRX4RequestHeader header;
     uint32_t command;
@@ -21,7 +21,7 @@ struct QRX4AutoCirculateControlRequest {
 static_assert(sizeof(QRX4AutoCirculateControlRequest) == 56, "control request is 56 bytes");
 static_assert(offsetof(QRX4AutoCirculateControlRequest, flags) == 44, "flag bytes at 44");
 
-// Request 18: init with the six values, 88 bytes each way.
+// kQRX4RequestACInitEx: init with the six values, 88 bytes each way.
 struct QRX4AutoCirculateInitExRequest {
     QRX4RequestHeader header;
     uint32_t command;
@@ -34,7 +34,7 @@ struct QRX4AutoCirculateInitExRequest {
 static_assert(sizeof(QRX4AutoCirculateInitExRequest) == 88, "init-ex request is 88 bytes");
 static_assert(offsetof(QRX4AutoCirculateInitExRequest, flags) == 72, "flag bytes at 72");
 
-// Request 7: status, 112 bytes each way.
+// kQRX4RequestACStatus: status, 112 bytes each way.
 struct QRX4AutoCirculateStatusRequest {
     QRX4RequestHeader header;
     uint32_t command;
@@ -43,7 +43,7 @@ struct QRX4AutoCirculateStatusRequest {
 };
 static_assert(sizeof(QRX4AutoCirculateStatusRequest) == 112, "status request is 112 bytes");
 
-// Request 8: frame stamp, 168 bytes each way.
+// kQRX4RequestFrameStamp: frame stamp, 168 bytes each way.
 struct QRX4FrameStampRequest {
     QRX4RequestHeader header;
     uint32_t command;
@@ -54,7 +54,7 @@ struct QRX4FrameStampRequest {
 };
 static_assert(sizeof(QRX4FrameStampRequest) == 168, "frame-stamp request is 168 bytes");
 
-// Requests 15 (frame stamp with task) and 16 (capture task), 208 bytes each way.
+// kQRX4RequestFrameStampEx2 and kQRX4RequestCaptureTask, 208 bytes each way.
 struct QRX4FrameStampEx2Request {
     QRX4RequestHeader header;
     uint32_t command;
@@ -67,8 +67,9 @@ struct QRX4FrameStampEx2Request {
 static_assert(sizeof(QRX4FrameStampEx2Request) == 208, "frame-stamp-ex2 request is 208 bytes");
 static_assert(offsetof(QRX4FrameStampEx2Request, task) == 168, "task record at 168");
 
-// Requests 9, 12 and 14: transfers; sent as the first 360, 880 or 920
-// bytes, answered in a separate 160-byte transfer status.
+// kQRX4RequestACTransfer, kQRX4RequestACTransferEx and kQRX4RequestACTransferEx2:
+// transfers; sent as the first 360, 880 or 920 bytes, answered in a separate
+// 160-byte transfer status.
 struct QRX4AutoCirculateTransferRequest {
     QRX4RequestHeader header;
     uint32_t command;
@@ -92,7 +93,7 @@ const uint32_t kQRX4FrameStampBytes = 128;
 const uint32_t kQRX4RoutingTableBytes = 516;
 const uint32_t kQRX4TaskBytes = 40;
 
-// Request 5: plain DMA, buffer locks and host-memory mapping, 80 bytes each way.
+// kQRX4RequestDma: plain DMA, buffer locks and host-memory mapping, 80 bytes each way.
 struct QRX4DmaRequest {
     QRX4RequestHeader header;
     uint32_t engine;
@@ -109,7 +110,7 @@ static_assert(sizeof(QRX4DmaRequest) == 80, "DMA request is 80 bytes");
 static_assert(offsetof(QRX4DmaRequest, cardOffset) == 48, "card offset at 48");
 static_assert(offsetof(QRX4DmaRequest, synchronous) == 72, "synchronous flag at 72");
 
-// Request 13: segmented DMA, 88 bytes each way.
+// kQRX4RequestSegmentedDma: segmented DMA, 88 bytes each way.
 struct QRX4SegmentedDmaRequest {
     QRX4RequestHeader header;
     uint32_t engine;
@@ -128,7 +129,7 @@ struct QRX4SegmentedDmaRequest {
 static_assert(sizeof(QRX4SegmentedDmaRequest) == 88, "segmented DMA request is 88 bytes");
 static_assert(offsetof(QRX4SegmentedDmaRequest, synchronous) == 84, "synchronous flag at 84");
 
-// Request 19: peer-to-peer DMA, 80 bytes each way.
+// kQRX4RequestP2PDma: peer-to-peer DMA, 80 bytes each way.
 struct QRX4P2PDmaRequest {
     QRX4RequestHeader header;
     uint32_t engine;
@@ -147,7 +148,7 @@ struct QRX4P2PDmaRequest {
 static_assert(sizeof(QRX4P2PDmaRequest) == 80, "peer-to-peer request is 80 bytes");
 static_assert(offsetof(QRX4P2PDmaRequest, videoBusAddress) == 56, "answer fields from 56");
 
-// Request 2: frame-buffer, register and flash windows, 48 bytes each way.
+// kQRX4RequestMapping: frame-buffer, register and flash windows, 48 bytes each way.
 struct QRX4MappingRequest {
     QRX4RequestHeader header;
     uint64_t address;

@@ -10,21 +10,14 @@
 #include "vyxqrx4/src/driver/qrx4bitfileinfo.h"
 #include "vyxqrx4/src/driver/records/qrx4messageheader.h"
 #include "vyxqrx4/src/qrx4systemapi.h"
+#include "vyxqrx4/src/win/qrx4driverrequests.h"
+#include "vyxqrx4/src/vocab/qrx4virtualregisters.h"
 #include "vyxqrx4/src/win/qrx4requestheader.h"
 
 namespace {
 
 const uint32_t kRegBoardID = 50;
 const GUID kCardInterfaceClass = {0x844B39E5, 0xC98E, 0x45A1, {0x84, 0xDE, 0x3B, 0xAF, 0x3F, 0x4F, 0x9F, 0x14}};
-
-enum : uint32_t {
-    kRequestRegister = 0,
-    kRequestInterruptConfig = 3,
-    kRequestEvent = 11,
-    kRequestBitfileInfo = 17,
-    kRequestMessage = 20,
-    kRequestHevc = 21,
-};
 
 enum : uint32_t {
     kStatRegisterRead = 0,
@@ -35,7 +28,7 @@ enum : uint32_t {
 };
 
 
-// Request 3: enable (flags 1) or disable (flags 2) an interrupt type.
+// kQRX4RequestInterruptConfig: enable (flags 1) or disable (flags 2) an interrupt type.
 struct QRX4InterruptConfigRequest {
     QRX4RequestHeader fHeader;
     uint32_t fReserved;
@@ -43,7 +36,8 @@ struct QRX4InterruptConfigRequest {
 };
 static_assert(sizeof(QRX4InterruptConfigRequest) == 32, "interrupt config request is 32 bytes");
 
-// Request 11: subscribe (flags 1), unsubscribe (flags 2) or count query (type 12).
+// kQRX4RequestEvent: subscribe (flags 1), unsubscribe (flags 2) or count query
+// (type 12).
 struct QRX4EventRequest {
     QRX4RequestHeader fHeader;
     uint64_t fEvent;
@@ -52,16 +46,13 @@ struct QRX4EventRequest {
 };
 static_assert(sizeof(QRX4EventRequest) == 40, "event request is 40 bytes");
 
-// Request 17: read (flags 1) or write (flags 2) the driver's bitfile record.
+// kQRX4RequestBitfileInfo: read (flags 1) or write (flags 2) the driver's bitfile record.
 struct QRX4BitfileInfoRequest {
     QRX4RequestHeader fHeader;
     QRX4BitFileInfo fInfo;
     uint32_t fReserved;
 };
 static_assert(sizeof(QRX4BitfileInfoRequest) == 1136, "bitfile request is 1136 bytes");
-
-const uint32_t kVRegGlobalAudioPlaybackMode = 10003;
-const uint32_t kVRegRestoreHardwareProcampRegisters = 10054;
 
 uint32_t StatSlotForWait(uint32_t type) {
     switch (type) {
@@ -234,10 +225,10 @@ bool CQRX4WinDriverInterface::ReadRegister(uint32_t reg, uint32_t& outValue, uin
         return CQRX4DriverInterface::ReadRegister(reg, outValue, mask, shift);
     if (!IsOpen())
         return false;
-    QRX4RegisterRequest request{QRX4RequestHeader(fInterfaceGuid, kRequestRegister, 1), reg, 0, mask, shift};
+    QRX4RegisterRequest request{QRX4RequestHeader(fInterfaceGuid, kQRX4RequestRegister, 1), reg, 0, mask, shift};
     DWORD returned = 0;
     VYXDebug::StatTimerStart(kStatRegisterRead);
-    const BOOL ok = DeviceIoControl(AsHandle(fDevice), QRX4ControlCode(kRequestRegister), &request, sizeof request,
+    const BOOL ok = DeviceIoControl(AsHandle(fDevice), QRX4ControlCode(kQRX4RequestRegister), &request, sizeof request,
                                     &request, sizeof request, &returned, nullptr);
     VYXDebug::StatTimerStop(kStatRegisterRead);
     if (!ok) {
@@ -271,10 +262,10 @@ bool CQRX4WinDriverInterface::WriteRegister(uint32_t reg, uint32_t value, uint32
         return CQRX4DriverInterface::WriteRegister(reg, value, mask, shift);
     if (!IsOpen())
         return false;
-    QRX4RegisterRequest request{QRX4RequestHeader(fInterfaceGuid, kRequestRegister, 2), reg, value, mask, shift};
+    QRX4RegisterRequest request{QRX4RequestHeader(fInterfaceGuid, kQRX4RequestRegister, 2), reg, value, mask, shift};
     DWORD returned = 0;
     VYXDebug::StatTimerStart(kStatRegisterWrite);
-    const BOOL ok = DeviceIoControl(AsHandle(fDevice), QRX4ControlCode(kRequestRegister), &request, sizeof request,
+    const BOOL ok = DeviceIoControl(AsHandle(fDevice), QRX4ControlCode(kQRX4RequestRegister), &request, sizeof request,
                                     &request, sizeof request, &returned, nullptr);
     VYXDebug::StatTimerStop(kStatRegisterWrite);
     if (!ok) {
@@ -296,7 +287,7 @@ bool CQRX4WinDriverInterface::QRX4Message(void* message) {
     const uint32_t size = static_cast<QRX4MessageHeader*>(message)->size;
     DWORD returned = 0;
     VYXDebug::StatTimerStart(kStatMessage);
-    const BOOL ok = DeviceIoControl(AsHandle(fDevice), QRX4ControlCode(kRequestMessage), message, size, message,
+    const BOOL ok = DeviceIoControl(AsHandle(fDevice), QRX4ControlCode(kQRX4RequestMessage), message, size, message,
                                     size, &returned, nullptr);
     VYXDebug::StatTimerStop(kStatMessage);
     if (!ok) {
@@ -316,7 +307,7 @@ bool CQRX4WinDriverInterface::HevcSendMessage(void* message) {
     std::memcpy(&size, static_cast<uint8_t*>(message) + 4, 4);
     DWORD returned = 0;
     VYXDebug::StatTimerStart(kStatHevc);
-    const BOOL ok = DeviceIoControl(AsHandle(fDevice), QRX4ControlCode(kRequestHevc), message, size, message, size,
+    const BOOL ok = DeviceIoControl(AsHandle(fDevice), QRX4ControlCode(kQRX4RequestHevc), message, size, message, size,
                                     &returned, nullptr);
     VYXDebug::StatTimerStop(kStatHevc);
     if (!ok) {
@@ -332,10 +323,10 @@ bool CQRX4WinDriverInterface::ConfigureInterrupt(bool enable, uint32_t interrupt
         return CQRX4DriverInterface::ConfigureInterrupt(enable, interruptType);
     if (!IsOpen())
         return false;
-    QRX4InterruptConfigRequest request{QRX4RequestHeader(fInterfaceGuid, kRequestInterruptConfig, enable ? 1u : 2u), 0,
-                                       interruptType};
+    QRX4InterruptConfigRequest request{
+        QRX4RequestHeader(fInterfaceGuid, kQRX4RequestInterruptConfig, enable ? 1u : 2u), 0, interruptType};
     DWORD returned = 0;
-    if (!DeviceIoControl(AsHandle(fDevice), QRX4ControlCode(kRequestInterruptConfig), &request, sizeof request,
+    if (!DeviceIoControl(AsHandle(fDevice), QRX4ControlCode(kQRX4RequestInterruptConfig), &request, sizeof request,
                          &request, sizeof request, &returned, nullptr)) {
         const DWORD error = GetLastError();
         Report(3, "CQRX4WinDriverInterface::ConfigureInterrupt",
@@ -365,10 +356,10 @@ bool CQRX4WinDriverInterface::ConfigureSubscription(bool subscribe, uint32_t int
     } else if (!inOutHandle) {
         return true;
     }
-    QRX4EventRequest request{QRX4RequestHeader(fInterfaceGuid, kRequestEvent, subscribe ? 1u : 2u),
+    QRX4EventRequest request{QRX4RequestHeader(fInterfaceGuid, kQRX4RequestEvent, subscribe ? 1u : 2u),
                              uint64_t(reinterpret_cast<uintptr_t>(event)), interruptType, 0};
     DWORD returned = 0;
-    const BOOL ok = DeviceIoControl(AsHandle(fDevice), QRX4ControlCode(kRequestEvent), &request, sizeof request,
+    const BOOL ok = DeviceIoControl(AsHandle(fDevice), QRX4ControlCode(kQRX4RequestEvent), &request, sizeof request,
                                     &request, sizeof request, &returned, nullptr);
     const DWORD error = ok ? 0 : GetLastError();
     if (subscribe) {
@@ -399,10 +390,10 @@ bool CQRX4WinDriverInterface::GetInterruptCount(uint32_t interruptType, uint32_t
         return CQRX4DriverInterface::GetInterruptCount(interruptType, outCount);
     if (!IsOpen())
         return false;
-    QRX4EventRequest request{QRX4RequestHeader(fInterfaceGuid, kRequestEvent, 1), 0, eGetIntCount, interruptType};
+    QRX4EventRequest request{QRX4RequestHeader(fInterfaceGuid, kQRX4RequestEvent, 1), 0, eGetIntCount, interruptType};
     DWORD returned = 0;
     VYXDebug::StatTimerStart(kStatInterruptCount);
-    const BOOL ok = DeviceIoControl(AsHandle(fDevice), QRX4ControlCode(kRequestEvent), &request, sizeof request,
+    const BOOL ok = DeviceIoControl(AsHandle(fDevice), QRX4ControlCode(kQRX4RequestEvent), &request, sizeof request,
                                     &request, sizeof request, &returned, nullptr);
     VYXDebug::StatTimerStop(kStatInterruptCount);
     if (!ok) {
@@ -440,11 +431,11 @@ bool CQRX4WinDriverInterface::DriverGetBitFileInformation(QRX4BitFileInfo& outIn
     if (IsRemote() || QRX4DeviceIsKnown(_boardID))
         return CQRX4DriverInterface::DriverGetBitFileInformation(outInfo, bitfileType);
     // A model the tables do not know: only its driver can describe the bitfile.
-    QRX4BitfileInfoRequest request{QRX4RequestHeader(fInterfaceGuid, kRequestBitfileInfo, 1), QRX4BitFileInfo(), 0};
+    QRX4BitfileInfoRequest request{QRX4RequestHeader(fInterfaceGuid, kQRX4RequestBitfileInfo, 1), QRX4BitFileInfo(), 0};
     std::memset(&request.fInfo, 0, sizeof request.fInfo);
     DWORD returned = 0;
-    if (!DeviceIoControl(AsHandle(fDevice), QRX4ControlCode(kRequestBitfileInfo), &request, sizeof request, &request,
-                         sizeof request, &returned, nullptr)) {
+    if (!DeviceIoControl(AsHandle(fDevice), QRX4ControlCode(kQRX4RequestBitfileInfo), &request, sizeof request,
+                         &request, sizeof request, &returned, nullptr)) {
         Report(3, "CQRX4WinDriverInterface::DriverGetBitFileInformation", "Failed", __LINE__);
         return false;
     }
@@ -453,10 +444,10 @@ bool CQRX4WinDriverInterface::DriverGetBitFileInformation(QRX4BitFileInfo& outIn
 }
 
 bool CQRX4WinDriverInterface::DriverSetBitFileInformation(const QRX4BitFileInfo& info) {
-    QRX4BitfileInfoRequest request{QRX4RequestHeader(fInterfaceGuid, kRequestBitfileInfo, 2), info, 0};
+    QRX4BitfileInfoRequest request{QRX4RequestHeader(fInterfaceGuid, kQRX4RequestBitfileInfo, 2), info, 0};
     DWORD returned = 0;
-    if (!DeviceIoControl(AsHandle(fDevice), QRX4ControlCode(kRequestBitfileInfo), &request, sizeof request, &request,
-                         sizeof request, &returned, nullptr)) {
+    if (!DeviceIoControl(AsHandle(fDevice), QRX4ControlCode(kQRX4RequestBitfileInfo), &request, sizeof request,
+                         &request, sizeof request, &returned, nullptr)) {
         Report(3, "CQRX4WinDriverInterface::DriverSetBitFileInformation", "Failed", __LINE__);
         return false;
     }

@@ -10,25 +10,10 @@
 #include "vyxqrx4/src/driver/records/qrx4autocirculatecommand.h"
 #include "vyxqrx4/src/driver/records/qrx4channelp2pstruct.h"
 #include "vyxqrx4/src/qrx4systemapi.h"
+#include "vyxqrx4/src/win/qrx4driverrequests.h"
 #include "vyxqrx4/src/win/qrx4transferrequests.h"
 
 namespace {
-
-enum : uint32_t {
-    kRequestMapping = 2,
-    kRequestDma = 5,
-    kRequestACControl = 6,
-    kRequestACStatus = 7,
-    kRequestFrameStamp = 8,
-    kRequestACTransfer = 9,
-    kRequestACTransferEx = 12,
-    kRequestSegmentedDma = 13,
-    kRequestACTransferEx2 = 14,
-    kRequestFrameStampEx2 = 15,
-    kRequestCaptureTask = 16,
-    kRequestACInitEx = 18,
-    kRequestP2PDma = 19,
-};
 
 enum : uint32_t {
     kStatDma = 17,
@@ -100,13 +85,13 @@ bool CQRX4WinDriverInterface::AutoCirculate(QRX4AutoCirculateCommand& c) {
     case QRX4AutoCirculateCommand::kInit:
         if (int32_t(c.lVal4) > 1 || c.lVal5 != 0 || c.lVal6 != 0) {
             QRX4AutoCirculateInitExRequest r{};
-            r.header = QRX4RequestHeader(fInterfaceGuid, kRequestACInitEx, 2);
+            r.header = QRX4RequestHeader(fInterfaceGuid, kQRX4RequestACInitEx, 2);
             r.command = c.command;
             r.channelSpec = c.channelSpec;
             const uint32_t values[6] = {c.lVal1, c.lVal2, c.lVal3, c.lVal4, c.lVal5, c.lVal6};
             std::memcpy(r.values, values, sizeof values);
             std::memcpy(r.flags, flags8, sizeof flags8);
-            QRX4_TIMED_REQUEST(kStatAutoCirculate, kRequestACInitEx, &r, sizeof r, &r, sizeof r, returned, ok);
+            QRX4_TIMED_REQUEST(kStatAutoCirculate, kQRX4RequestACInitEx, &r, sizeof r, &r, sizeof r, returned, ok);
             return ok ? true : failed("ACInitEx failed: ");
         }
         [[fallthrough]];  // the plain init is a control request
@@ -120,14 +105,14 @@ bool CQRX4WinDriverInterface::AutoCirculate(QRX4AutoCirculateCommand& c) {
     case QRX4AutoCirculateCommand::kSetActiveFrame: {
         // The whole block goes: values and flag bytes for every control command.
         QRX4AutoCirculateControlRequest r{};
-        r.header = QRX4RequestHeader(fInterfaceGuid, kRequestACControl, 2);
+        r.header = QRX4RequestHeader(fInterfaceGuid, kQRX4RequestACControl, 2);
         r.command = c.command;
         r.channelSpec = c.channelSpec;
         r.value1 = c.lVal1;
         r.value2 = c.lVal2;
         r.value3 = c.lVal3;
         std::memcpy(r.flags, flags8, sizeof flags8);
-        QRX4_TIMED_REQUEST(kStatAutoCirculate, kRequestACControl, &r, sizeof r, &r, sizeof r, returned, ok);
+        QRX4_TIMED_REQUEST(kStatAutoCirculate, kQRX4RequestACControl, &r, sizeof r, &r, sizeof r, returned, ok);
         if (ok)
             return true;
         return failed(c.command == QRX4AutoCirculateCommand::kInit ? "ACInit failed: " : "");
@@ -136,10 +121,10 @@ bool CQRX4WinDriverInterface::AutoCirculate(QRX4AutoCirculateCommand& c) {
         if (!c.pvVal1)
             return refuse("GetAC failed: NULL pvVal1");
         QRX4AutoCirculateStatusRequest r{};
-        r.header = QRX4RequestHeader(fInterfaceGuid, kRequestACStatus, 1);
+        r.header = QRX4RequestHeader(fInterfaceGuid, kQRX4RequestACStatus, 1);
         r.command = c.command;
         r.channelSpec = c.channelSpec;
-        QRX4_TIMED_REQUEST(kStatAutoCirculate, kRequestACStatus, &r, sizeof r, &r, sizeof r, returned, ok);
+        QRX4_TIMED_REQUEST(kStatAutoCirculate, kQRX4RequestACStatus, &r, sizeof r, &r, sizeof r, returned, ok);
         if (!ok)
             return failed("GetAC failed: ");
         std::memcpy(c.pvVal1, r.status, sizeof r.status);
@@ -149,12 +134,12 @@ bool CQRX4WinDriverInterface::AutoCirculate(QRX4AutoCirculateCommand& c) {
         if (!c.pvVal1)
             return refuse("GetFrameStamp failed: NULL pvVal1");
         QRX4FrameStampRequest r{};
-        r.header = QRX4RequestHeader(fInterfaceGuid, kRequestFrameStamp, 1);
+        r.header = QRX4RequestHeader(fInterfaceGuid, kQRX4RequestFrameStamp, 1);
         r.command = c.command;
         r.channelSpec = c.channelSpec;
         r.frame = c.lVal1;
         std::memcpy(r.frameStamp, c.pvVal1, sizeof r.frameStamp);
-        QRX4_TIMED_REQUEST(kStatAutoCirculate, kRequestFrameStamp, &r, sizeof r, &r, sizeof r, returned, ok);
+        QRX4_TIMED_REQUEST(kStatAutoCirculate, kQRX4RequestFrameStamp, &r, sizeof r, &r, sizeof r, returned, ok);
         if (!ok)
             return failed("GetFrameStamp failed: ");
         std::memcpy(c.pvVal1, r.frameStamp, sizeof r.frameStamp);
@@ -165,7 +150,7 @@ bool CQRX4WinDriverInterface::AutoCirculate(QRX4AutoCirculateCommand& c) {
         const bool stamp = c.command == QRX4AutoCirculateCommand::kGetFrameStampEx2;
         if (!c.pvVal1)
             return refuse(stamp ? "GetFrameStampEx2 failed: NULL pvVal1" : "ACSetCaptureTask failed: NULL TaskStruct");
-        const uint32_t number = stamp ? kRequestFrameStampEx2 : kRequestCaptureTask;
+        const uint32_t number = stamp ? kQRX4RequestFrameStampEx2 : kQRX4RequestCaptureTask;
         QRX4FrameStampEx2Request r{};
         r.header = QRX4RequestHeader(fInterfaceGuid, number, stamp ? 1u : 2u);
         r.command = c.command;
@@ -209,19 +194,20 @@ bool CQRX4WinDriverInterface::AutoCirculate(QRX4AutoCirculateCommand& c) {
             return refuse(std::string(label) + "audio buffer size " + std::to_string(audioSize) + " not mod 4");
         if (audioAddress % 4)
             return refuse(std::string(label) + "audio buffer addr " + Hex16Upper(audioAddress) + " not DWORD-aligned");
-        const uint32_t number = c.command == QRX4AutoCirculateCommand::kTransfer     ? kRequestACTransfer
-                                : c.command == QRX4AutoCirculateCommand::kTransferEx ? kRequestACTransferEx
-                                                                                     : kRequestACTransferEx2;
-        const uint32_t inLength = number == kRequestACTransfer     ? uint32_t(offsetof(QRX4AutoCirculateTransferRequest, routingTable))
-                                  : number == kRequestACTransferEx ? uint32_t(offsetof(QRX4AutoCirculateTransferRequest, task))
-                                                                   : uint32_t(sizeof(QRX4AutoCirculateTransferRequest));
+        const uint32_t number = c.command == QRX4AutoCirculateCommand::kTransfer     ? kQRX4RequestACTransfer
+                                : c.command == QRX4AutoCirculateCommand::kTransferEx ? kQRX4RequestACTransferEx
+                                                                                     : kQRX4RequestACTransferEx2;
+        const uint32_t inLength =
+            number == kQRX4RequestACTransfer     ? uint32_t(offsetof(QRX4AutoCirculateTransferRequest, routingTable))
+            : number == kQRX4RequestACTransferEx ? uint32_t(offsetof(QRX4AutoCirculateTransferRequest, task))
+                                                 : uint32_t(sizeof(QRX4AutoCirculateTransferRequest));
         QRX4AutoCirculateTransferRequest r{};
         r.header = QRX4RequestHeader(fInterfaceGuid, number, 1);
         r.command = c.command;
         std::memcpy(r.transfer, c.pvVal1, sizeof r.transfer);
-        if (number != kRequestACTransfer)
+        if (number != kQRX4RequestACTransfer)
             CopyIn(r.routingTable, c.pvVal3, sizeof r.routingTable);
-        if (number == kRequestACTransferEx2)
+        if (number == kQRX4RequestACTransferEx2)
             CopyIn(r.task, c.pvVal4, sizeof r.task);
         uint8_t status[kQRX4TransferStatusBytes];
         std::memcpy(status, c.pvVal2, sizeof status);
@@ -243,7 +229,7 @@ bool CQRX4WinDriverInterface::DmaTransfer(uint32_t engine, bool isRead, uint32_t
     if (!IsOpen())
         return false;
     QRX4DmaRequest r{};
-    r.header = QRX4RequestHeader(fInterfaceGuid, kRequestDma, isRead ? 1u : 2u);
+    r.header = QRX4RequestHeader(fInterfaceGuid, kQRX4RequestDma, isRead ? 1u : 2u);
     r.engine = engine;
     r.hostAddress = HostAddress(hostBuffer);
     r.frame = frame;
@@ -252,7 +238,7 @@ bool CQRX4WinDriverInterface::DmaTransfer(uint32_t engine, bool isRead, uint32_t
     r.synchronous = synchronous ? 1 : 0;
     DWORD returned = 0;
     BOOL ok = 0;
-    QRX4_TIMED_REQUEST(kStatDma, kRequestDma, &r, sizeof r, &r, sizeof r, returned, ok);
+    QRX4_TIMED_REQUEST(kStatDma, kQRX4RequestDma, &r, sizeof r, &r, sizeof r, returned, ok);
     if (ok)
         return true;
     const DWORD error = GetLastError();
@@ -272,7 +258,7 @@ bool CQRX4WinDriverInterface::DmaTransfer(uint32_t engine, bool isRead, uint32_t
     if (!IsOpen())
         return false;
     QRX4SegmentedDmaRequest r{};
-    r.header = QRX4RequestHeader(fInterfaceGuid, kRequestSegmentedDma, isRead ? 1u : 2u);
+    r.header = QRX4RequestHeader(fInterfaceGuid, kQRX4RequestSegmentedDma, isRead ? 1u : 2u);
     r.engine = engine;
     r.hostAddress = HostAddress(hostBuffer);
     r.frame = frame;
@@ -284,7 +270,7 @@ bool CQRX4WinDriverInterface::DmaTransfer(uint32_t engine, bool isRead, uint32_t
     r.synchronous = synchronous ? 1 : 0;
     DWORD returned = 0;
     BOOL ok = 0;
-    QRX4_TIMED_REQUEST(kStatSegmentedDma, kRequestSegmentedDma, &r, sizeof r, &r, sizeof r, returned, ok);
+    QRX4_TIMED_REQUEST(kStatSegmentedDma, kQRX4RequestSegmentedDma, &r, sizeof r, &r, sizeof r, returned, ok);
     if (ok)
         return true;
     const DWORD error = GetLastError();
@@ -318,7 +304,7 @@ bool CQRX4WinDriverInterface::DmaTransfer(uint32_t engine, uint32_t channel, boo
         return false;
     }
     QRX4P2PDmaRequest r{};
-    r.header = QRX4RequestHeader(fInterfaceGuid, kRequestP2PDma, targetMode ? 1u : 2u);
+    r.header = QRX4RequestHeader(fInterfaceGuid, kQRX4RequestP2PDma, targetMode ? 1u : 2u);
     r.engine = engine;
     r.channel = channel;
     r.frame = frame;
@@ -333,7 +319,7 @@ bool CQRX4WinDriverInterface::DmaTransfer(uint32_t engine, uint32_t channel, boo
     r.messageData = p2pData->messageData;
     DWORD returned = 0;
     BOOL ok = 0;
-    QRX4_TIMED_REQUEST(kStatP2PDma, kRequestP2PDma, &r, sizeof r, &r, sizeof r, returned, ok);
+    QRX4_TIMED_REQUEST(kStatP2PDma, kQRX4RequestP2PDma, &r, sizeof r, &r, sizeof r, returned, ok);
     const std::string parameters = "eng=" + std::to_string(engine) + " ch=" + std::to_string(channel) +
                                    " frm=" + std::to_string(frame) + " off=" + Hex8(cardOffset);
     const std::string pitches = " hostPitch=" + std::to_string(hostPitch) + " cardPitch=" + std::to_string(cardPitch);
@@ -394,11 +380,11 @@ bool CQRX4WinDriverInterface::UnlockAllDMABuffers() {
 bool CQRX4WinDriverInterface::MappingRequest(bool map, uint8_t window, uint64_t& inOutAddress, uint32_t& outLength,
                                              const char* method) {
     QRX4MappingRequest r{};
-    r.header = QRX4RequestHeader(fInterfaceGuid, kRequestMapping, map ? 1u : 2u);
+    r.header = QRX4RequestHeader(fInterfaceGuid, kQRX4RequestMapping, map ? 1u : 2u);
     r.address = map ? 0 : inOutAddress;
     r.window = window;
     DWORD returned = 0;
-    if (!DeviceIoControl(AsHandle(fDevice), QRX4ControlCode(kRequestMapping), &r, sizeof r, &r, sizeof r, &returned,
+    if (!DeviceIoControl(AsHandle(fDevice), QRX4ControlCode(kQRX4RequestMapping), &r, sizeof r, &r, sizeof r, &returned,
                          nullptr)) {
         const DWORD error = GetLastError();
         Report(3, method, "failed: " + QRX4WinErrorText(error), __LINE__);
@@ -494,11 +480,11 @@ bool CQRX4WinDriverInterface::MapMemory(void* memory, uint32_t byteCount, bool m
     if (IsRemote() || !IsOpen())
         return false;
     QRX4DmaRequest r{};
-    r.header = QRX4RequestHeader(fInterfaceGuid, kRequestDma, map ? 1u : 2u);
+    r.header = QRX4RequestHeader(fInterfaceGuid, kQRX4RequestDma, map ? 1u : 2u);
     r.hostAddress = HostAddress(memory);
     r.byteCount = byteCount;
     DWORD returned = 0;
-    if (!DeviceIoControl(AsHandle(fDevice), QRX4ControlCode(kRequestDma), &r, sizeof r, &r, sizeof r, &returned,
+    if (!DeviceIoControl(AsHandle(fDevice), QRX4ControlCode(kQRX4RequestDma), &r, sizeof r, &r, sizeof r, &returned,
                          nullptr)) {
         const DWORD error = GetLastError();
         Report(3, "CQRX4WinDriverInterface::MapMemory",

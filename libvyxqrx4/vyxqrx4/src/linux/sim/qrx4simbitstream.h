@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "vyxqrx4/src/vocab/qrx4virtualregisters.h"
+
 class QRX4SimCard;
 
 // The card's dynamic firmware: the bitstream driver record ("btst") and the
@@ -12,7 +14,7 @@ class QRX4SimCard;
 // partial one the card presents the device ID that the bitstream names in
 // the big-endian word right after its dummy-and-sync pattern (0 or none
 // leaves register 50 alone). Setting bit 8 of register 63 reloads the base
-// firmware: register 50 takes vreg 10640 again when that is not 0.
+// firmware: register 50 takes kVRegBaseFirmwareDeviceID again when that is not 0.
 //
 // The simulator keeps this state in registers of its own, above every card
 // register, so the configuration's "registers" and the control tool's poke
@@ -24,7 +26,6 @@ const uint32_t kRegState = 0xFFFF0106;        // bit 0: a clear bitstream was ta
 const uint32_t kRegRefuse = 0xFFFF0107;       // bit 0: refuse clear writes, bit 1: partial ones
 const uint32_t kRegCPLDVersion = 63;
 const uint32_t kForceReloadBit = 0x100;
-const uint32_t kVRegBaseFirmwareDeviceID = 10640;
 
 bool IsBitstreamRegister(uint32_t reg);
 // The whole new value of reg; 0 or the Windows error the driver answers.

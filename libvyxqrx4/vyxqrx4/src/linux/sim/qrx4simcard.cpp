@@ -17,6 +17,7 @@
 #include "vyxqrx4/src/linux/sim/qrx4simownership.h"
 #include "vyxqrx4/src/linux/sim/qrx4simregisterfile.h"
 #include "vyxqrx4/src/linux/sim/qrx4simstate.h"
+#include "vyxqrx4/src/vocab/qrx4virtualregisters.h"
 
 namespace {
 
@@ -36,15 +37,6 @@ const uint32_t kRegLut12Window = 14336;
 const uint32_t kRegBoardId = 50;
 const uint32_t kRegSerialLow = 54;
 const uint32_t kRegSerialHigh = 55;
-const uint32_t kVRegDriverVersion = 10000;
-const uint32_t kVRegStreamRefresh = 10189;
-const uint32_t kVRegEveryFrameTaskMode = 10270;
-const uint32_t kVRegDefaultVideoFormat = 10273;
-const uint32_t kVRegServicesInitialised = 10378;
-const uint32_t kVRegAgentCheck = 10394;
-const uint32_t kVRegMailBoxAcquire = 10459;
-const uint32_t kVRegMailBoxRelease = 10460;
-const uint32_t kVRegMailBoxState = 10461;
 const uint32_t kRegMcuReadyCount = 0x40004;
 const uint32_t kRegMcuReady = 0x40005;
 const uint32_t kRegMcuValid = 0x4000C;
@@ -144,10 +136,10 @@ void QRX4SimCard::Reset(const QRX4SimCardConfig& config, uint32_t index) {
     Poke(kRegMcuReadyCount, 2);
     Poke(kRegMcuValid, 4);
     Poke(kRegIpFeatures, 0x00000004);
-    Poke(kVRegServicesInitialised, 1);
-    Poke(kVRegEveryFrameTaskMode, config.everyFrameTaskMode);
+    Poke(kVRegServicesInitialized, 1);
+    Poke(kVRegEveryFrameTaskFilter, config.everyFrameTaskMode);
     Poke(kVRegDefaultVideoFormat, config.defaultVideoFormat);
-    Poke(kVRegStreamRefresh, 0);
+    Poke(kVRegIpConfigStreamRefresh, 0);
     Poke(kRegTxVideoFormats, config.txVideoFormats);
     Poke(kRegVideoSamples, config.videoSamples);
     uint32_t linkState = 0;
@@ -364,7 +356,7 @@ uint32_t QRX4SimCard::ReadCard(uint32_t reg, uint32_t mask, uint32_t shift, uint
         s.lockPid = 0;
         v = 1;
         break;
-    case kVRegMailBoxState:
+    case kVRegMailBoxAbort:
         v = (s.lockHeld || s.faults.lockHeldByOther) ? 1 : 0;
         break;
     case kVRegAgentCheck:

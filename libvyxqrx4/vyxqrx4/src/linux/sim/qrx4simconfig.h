@@ -6,11 +6,12 @@
 #include <utility>
 #include <vector>
 
+#include "vyxqrx4/src/devices/qrx4deviceids.h"
 #include "vyxqrx4/src/linux/sim/qrx4simst2110.h"
 
 // One simulated card as the configuration file describes it.
 struct QRX4SimCardConfig {
-    uint32_t deviceId = 0x10646706;
+    uint32_t deviceId = uint32_t(DEVICE_ID_OVRAIP_2110);
     std::string serial = "1A234567";
     uint32_t driverVersion = 0x04410129;  // 17.1.0.297
     std::string instanceId;               // made up from the index when empty

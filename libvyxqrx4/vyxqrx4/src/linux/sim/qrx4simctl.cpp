@@ -16,6 +16,8 @@
 #include "vyxqrx4/src/linux/sim/qrx4simmcu.h"
 #include "vyxqrx4/src/linux/sim/qrx4simstate.h"
 #include "vyxqrx4/src/linux/sim/qrx4simstore.h"
+#include "vyxqrx4/src/win/qrx4driverrequests.h"
+#include "vyxqrx4/src/win/qrx4requestheader.h"
 
 namespace {
 
@@ -261,7 +263,7 @@ int Run(QRX4SimStore& store, const std::string& cmd, const std::vector<std::stri
         for (uint64_t seq = first + 1; seq <= s->logSeq; ++seq) {
             const QRX4SimLogEntry& e = s->log[(seq - 1) % kQRX4SimLogEntries];
             std::string detail;
-            if (e.code == 0x221800 && e.copied >= 40) {
+            if (e.code == QRX4ControlCode(kQRX4RequestRegister) && e.copied >= 40) {
                 uint32_t w[4];
                 std::memcpy(w, e.data + 24, 16);
                 uint32_t flags;
@@ -273,7 +275,7 @@ int Run(QRX4SimStore& store, const std::string& cmd, const std::vector<std::stri
                 os << " val=0x" << std::hex << w[1]
                    << " msk=0x" << w[2] << std::dec << " shf=" << w[3];
                 detail = os.str();
-            } else if (e.code == 0x221850 && e.copied >= 8) {
+            } else if (e.code == QRX4ControlCode(kQRX4RequestMessage) && e.copied >= 8) {
                 uint32_t type;
                 std::memcpy(&type, e.data + 4, 4);
                 detail = " '" + TagText(type) + "'";

@@ -13,10 +13,11 @@
 #include "vyxqrx4/src/linux/sim/qrx4simregisterfile.h"
 #include "vyxqrx4/src/linux/sim/qrx4simstate.h"
 #include "vyxqrx4/src/linux/sim/qrx4simstreaming.h"
+#include "vyxqrx4/src/win/qrx4driverrequests.h"
+#include "vyxqrx4/src/win/qrx4requestheader.h"
 
 namespace {
 
-const uint32_t kCodeBase = 0x221800;
 const uint32_t kErrorInvalidFunction = 1;
 const uint32_t kErrorFileNotFound = 2;
 const uint32_t kErrorGenFailure = 31;
@@ -28,19 +29,43 @@ const uint8_t kInterfaceGuid[16] = {0xe5, 0x39, 0x4b, 0x84, 0x8e, 0xc9, 0xa1, 0x
                                     0x84, 0xde, 0x3b, 0xaf, 0x3f, 0x4f, 0x9f, 0x14};
 
 struct FixedRequest {
+    QRX4DriverRequest request;
     uint32_t inLength;
     uint32_t outLength;
     uint32_t flags;  // bit f: header flags value f accepted
 };
 
-// Request number -> sizes and accepted header flags; zero sizes: not a fixed request.
-const FixedRequest kFixed[22] = {
-    {40, 40, 0x6},     {0, 0, 0},         {48, 48, 0x6},     {32, 32, 0x6},   {0, 0, 0},
-    {80, 80, 0x6},     {56, 56, 0x4},     {112, 112, 0x2},   {168, 168, 0x2}, {360, 160, 0x2},
-    {0, 0, 0},         {40, 40, 0x6},     {880, 160, 0x2},   {88, 88, 0x6},   {920, 160, 0x2},
-    {208, 208, 0x2},   {208, 208, 0x4},   {1136, 1136, 0x6}, {88, 88, 0x4},   {80, 80, 0x6},
-    {0, 0, 0},         {0, 0, 0},
+// The fixed-layout requests: sizes each way and accepted header flags.
+const FixedRequest kFixed[] = {
+    {kQRX4RequestRegister, 40, 40, 0x6},
+    {kQRX4RequestMapping, 48, 48, 0x6},
+    {kQRX4RequestInterruptConfig, 32, 32, 0x6},
+    {kQRX4RequestDma, 80, 80, 0x6},
+    {kQRX4RequestACControl, 56, 56, 0x4},
+    {kQRX4RequestACStatus, 112, 112, 0x2},
+    {kQRX4RequestFrameStamp, 168, 168, 0x2},
+    {kQRX4RequestACTransfer, 360, 160, 0x2},
+    {kQRX4RequestEvent, 40, 40, 0x6},
+    {kQRX4RequestACTransferEx, 880, 160, 0x2},
+    {kQRX4RequestSegmentedDma, 88, 88, 0x6},
+    {kQRX4RequestACTransferEx2, 920, 160, 0x2},
+    {kQRX4RequestFrameStampEx2, 208, 208, 0x2},
+    {kQRX4RequestCaptureTask, 208, 208, 0x4},
+    {kQRX4RequestBitfileInfo, 1136, 1136, 0x6},
+    {kQRX4RequestACInitEx, 88, 88, 0x4},
+    {kQRX4RequestP2PDma, 80, 80, 0x6},
 };
+
+// Null for a number that is no fixed-layout request.
+const FixedRequest* FixedRequestFor(uint32_t n) {
+    for (const FixedRequest& f : kFixed)
+        if (f.request == n)
+            return &f;
+    return nullptr;
+}
+
+// The variable-length requests and the fixed ones; any other number is no request.
+bool IsRequest(uint32_t n) { return n == kQRX4RequestMessage || n == kQRX4RequestHevc || FixedRequestFor(n); }
 
 const uint32_t kTagQRX4 = 0x51525834;
 const uint32_t kTagTrailer = 0x71727834;
@@ -245,12 +270,12 @@ uint32_t QRX4SimDriver::Ioctl(uint32_t card, uint32_t code, const void* in, uint
     {
         QRX4SimStore::Lock cardLock(state);
         QRX4SimCard simCard(state);
-        const uint32_t n = (code - kCodeBase) / 4;
-        if (code < kCodeBase || (code - kCodeBase) % 4 != 0 || n > 21 || n == 1 || n == 4 || n == 10) {
+        const uint32_t n = (code - kQRX4ControlCodeBase) / 4;
+        if (code < kQRX4ControlCodeBase || (code - kQRX4ControlCodeBase) % 4 != 0 || !IsRequest(n)) {
             error = kErrorInvalidFunction;
         } else if (state->faults.refusedCodes & (1u << n)) {
             error = state->faults.refusedCodeError ? state->faults.refusedCodeError : kErrorNotSupported;
-        } else if (n == 20) {
+        } else if (n == kQRX4RequestMessage) {
             error = TaggedMessage(simCard, buf.data(), inLength, outLength, aux);
         } else {
             error = Dispatch(card, n, buf.data(), inLength, outLength, aux);
@@ -269,9 +294,12 @@ uint32_t QRX4SimDriver::Ioctl(uint32_t card, uint32_t code, const void* in, uint
 uint32_t QRX4SimDriver::Dispatch(uint32_t card, uint32_t n, uint8_t* buf, uint32_t inLength, uint32_t outLength,
                                  std::vector<uint8_t>& aux) {
     (void)aux;
-    if (n == 21)
+    if (n == kQRX4RequestHevc)
         return QRX4SimStreaming::Hevc(fStore.Card(card), buf, inLength, outLength);
-    const FixedRequest& f = kFixed[n];
+    const FixedRequest* fixed = FixedRequestFor(n);
+    if (!fixed)
+        return kErrorInvalidFunction;
+    const FixedRequest& f = *fixed;
     if (inLength != f.inLength || outLength != f.outLength)
         return kErrorInvalidParameter;
     if (std::memcmp(buf, kInterfaceGuid, 16) != 0 || U32(buf, 16) != n)
@@ -282,7 +310,7 @@ uint32_t QRX4SimDriver::Dispatch(uint32_t card, uint32_t n, uint8_t* buf, uint32
     QRX4SimCardState* state = fStore.Card(card);
     QRX4SimCard simCard(state);
     switch (n) {
-    case 0: {
+    case kQRX4RequestRegister: {
         const uint32_t reg = U32(buf, 24), mask = U32(buf, 32), shift = U32(buf, 36);
         if (flags == 1) {
             uint32_t value = 0;
@@ -293,24 +321,24 @@ uint32_t QRX4SimDriver::Dispatch(uint32_t card, uint32_t n, uint8_t* buf, uint32
         }
         return simCard.Write(reg, U32(buf, 28), mask, shift);
     }
-    case 2:
-    case 5:
-    case 13:
-    case 19:
+    case kQRX4RequestMapping:
+    case kQRX4RequestDma:
+    case kQRX4RequestSegmentedDma:
+    case kQRX4RequestP2PDma:
         return fTransfers.Request(card, n, buf);
-    case 6:
-    case 18:
+    case kQRX4RequestACControl:
+    case kQRX4RequestACInitEx:
         return QRX4SimStreaming::Control(state, n, buf);
-    case 7:
+    case kQRX4RequestACStatus:
         return QRX4SimStreaming::LegacyStatus(state, buf);
-    case 9:
-    case 12:
-    case 14:
+    case kQRX4RequestACTransfer:
+    case kQRX4RequestACTransferEx:
+    case kQRX4RequestACTransferEx2:
         std::memset(buf, 0, outLength);
         return 0;
-    case 11:
+    case kQRX4RequestEvent:
         return EventRequest(card, buf);
-    case 17:
+    case kQRX4RequestBitfileInfo:
         return BitfileRecord(flags, buf, outLength);
     default:
         return 0;  // accepted with no effect

@@ -6,14 +6,10 @@
 #include <cerrno>
 
 #include "vyxqrx4/src/linux/sim/qrx4simcard.h"
+#include "vyxqrx4/src/vocab/qrx4virtualregisters.h"
 
 namespace {
 
-const uint32_t kVRegApplicationPID = 10184;
-const uint32_t kVRegApplicationCode = 10185;
-const uint32_t kVRegReleaseApplication = 10186;
-const uint32_t kVRegAcquireReferenceCount = 10326;
-const uint32_t kVRegReleaseReferenceCount = 10327;
 const uint32_t kErrorBusy = 170;
 
 bool IsAlive(uint32_t pid) {
@@ -25,8 +21,8 @@ bool IsAlive(uint32_t pid) {
 }  // namespace
 
 bool QRX4SimOwnership::IsOwnershipRegister(uint32_t reg) {
-    return reg == kVRegApplicationCode || reg == kVRegReleaseApplication || reg == kVRegAcquireReferenceCount ||
-           reg == kVRegReleaseReferenceCount;
+    return reg == kVRegApplicationCode || reg == kVRegReleaseApplication || reg == kVRegAcquireLinuxReferenceCount ||
+           reg == kVRegReleaseLinuxReferenceCount;
 }
 
 uint32_t QRX4SimOwnership::Write(QRX4SimCard& card, uint32_t reg, uint32_t value) {
@@ -45,13 +41,13 @@ uint32_t QRX4SimOwnership::Write(QRX4SimCard& card, uint32_t reg, uint32_t value
             card.Poke(kVRegApplicationCode, 0);
         }
         return 0;
-    case kVRegAcquireReferenceCount:
+    case kVRegAcquireLinuxReferenceCount:
         card.Poke(reg, value == 0 ? 0 : card.Peek(reg) + 1);
         return 0;
-    case kVRegReleaseReferenceCount: {
-        const uint32_t count = card.Peek(kVRegAcquireReferenceCount);
+    case kVRegReleaseLinuxReferenceCount: {
+        const uint32_t count = card.Peek(kVRegAcquireLinuxReferenceCount);
         if (value != 0 && count != 0)
-            card.Poke(kVRegAcquireReferenceCount, count - 1);
+            card.Poke(kVRegAcquireLinuxReferenceCount, count - 1);
         card.Poke(reg, value);
         return 0;
     }

@@ -6,9 +6,11 @@
 class QRX4SimCard;
 
 // The driver's stream-ownership rules over the card's virtual registers: a
-// claim (application code written to 10185) is refused while another live
-// process owns the card; writing the owner's pid to 10186 releases it; 10326
-// counts references (0 resets, anything else adds one), 10327 drops one.
+// claim (application code written to kVRegApplicationCode) is refused while
+// another live process owns the card; writing the owner's pid to
+// kVRegReleaseApplication releases it; kVRegAcquireLinuxReferenceCount counts
+// references (0 resets, anything else adds one),
+// kVRegReleaseLinuxReferenceCount drops one.
 namespace QRX4SimOwnership {
 
 bool IsOwnershipRegister(uint32_t reg);

@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 
+#include "vyxqrx4/src/devices/qrx4deviceids.h"
 #include "vyxqrx4/src/linux/sim/qrx4simcard.h"
 #include "vyxqrx4/src/linux/sim/qrx4simdriver.h"
 #include "vyxqrx4/src/linux/sim/qrx4simsidetable.h"
@@ -25,7 +26,9 @@ struct Range {
 };
 // The microcontroller and network blocks that only the IP models decode.
 const Range kIPRanges[] = {{0x40000, 0x4FFFF}, {0x80000, 0x8FFFF}};
-const Range kIPModels[] = {{0x10646700, 0x10646707}, {0x10710850, 0x10710852}};
+const Range kIPModels[] = {
+    {DEVICE_ID_OVRAIP_2022, DEVICE_ID_OVRAIP_2110_RGB12}, {DEVICE_ID_EVIP_2022, DEVICE_ID_EVIP_2110_RGB12},
+};
 
 // The last classic register of the models whose classic block ends below 511:
 // the card's own window, which the SDK's device tables describe for the host.
@@ -33,9 +36,10 @@ struct LastClassic {
     uint32_t deviceId, last;
 };
 const LastClassic kLastClassic[] = {
-    {0x10244800, 151}, {0x10266400, 235}, {0x10266401, 235}, {0x10280300, 235}, {0x10416000, 235}, {0x10352300, 239},
-    {0x10294900, 251}, {0x10293000, 255}, {0x10294700, 255}, {0x10378800, 255}, {0x10402100, 313},
-    {0x10322950, 319}, {0x10518450, 358}, {0x10478350, 375},
+    {DEVICE_ID_PELKOR1, 151}, {DEVICE_ID_OVRATZI, 235}, {DEVICE_ID_OVRATZIDVI, 235}, {DEVICE_ID_EVEXPRESS, 235},
+    {DEVICE_ID_QVEL, 235}, {DEVICE_ID_OVRATZEPLUS, 239}, {DEVICE_ID_PELKOR3G, 251}, {DEVICE_ID_PELKOR22, 255},
+    {DEVICE_ID_OVRA3G, 255}, {DEVICE_ID_EVXT, 255}, {DEVICE_ID_PELKOR24, 313}, {DEVICE_ID_OVRA3GQUAD, 319},
+    {DEVICE_ID_OVRA4UFC, 358}, {DEVICE_ID_EV4KUFC, 375},
 };
 
 template <size_t N>

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "vyxqrx4/src/devices/qrx4deviceids.h"
 #include "vyxqrx4/src/linux/sim/qrx4simcard.h"
 #include "vyxqrx4/src/linux/sim/qrx4simjson.h"
 #include "vyxqrx4/src/linux/sim/qrx4simstate.h"
@@ -127,7 +128,7 @@ void QRX4SimSt2110Reset(QRX4SimCard& card, const QRX4SimSt2110Config& config, co
         a.pendingFirst = config.addresses[i].pendingFirst ? 1 : 0;
     }
     const uint32_t id = card.State()->deviceId;
-    const bool rgb12 = id == 0x10646707 || id == 0x10710852;
+    const bool rgb12 = id == uint32_t(DEVICE_ID_OVRAIP_2110_RGB12) || id == uint32_t(DEVICE_ID_EVIP_2110_RGB12);
     const uint32_t samples = card.Peek(kRegVideoSamples);
     for (const QRX4SimSt2110Config::Transmit& t : config.transmit) {
         const bool video = t.stream < 4;

@@ -98,7 +98,7 @@ struct QRX4SimFaults {
     uint32_t failWriteRegs[kQRX4SimMaxFaultItems];
     uint32_t lockHeldByOther;  // the mailbox lock is taken by someone else
     uint32_t fifoStall;        // the transmit FIFO reports full and takes nothing
-    uint32_t agentRunning;     // heartbeat 10394 advances every 500 ms
+    uint32_t agentRunning;     // heartbeat kVRegAgentCheck advances every 500 ms
     uint32_t shortAnswerCodes; // bit n: control code 0x221800 + 4n reports shortAnswerBytes returned
     uint32_t shortAnswerBytes;
     uint32_t busyStuckBlocks;  // bit b: bank block b reports busy on every status read
@@ -118,7 +118,7 @@ struct QRX4SimCardState {
     int64_t taiOffsetNs;    // added to CLOCK_REALTIME + 37 s
     uint32_t ptpLowLatch;   // low word latched by the last high-word read
     uint32_t ptpLatched;
-    uint32_t lockHeld;      // mailbox lock granted through 10459
+    uint32_t lockHeld;      // mailbox lock granted through kVRegMailBoxAcquire
     uint32_t lockPid;
     uint32_t heartbeatBase;
     uint32_t bankBlockCount;

@@ -8,6 +8,7 @@
 #include "vyxqrx4/src/linux/sim/qrx4simcard.h"
 #include "vyxqrx4/src/linux/sim/qrx4simsidetable.h"
 #include "vyxqrx4/src/linux/sim/qrx4simxfer.h"
+#include "vyxqrx4/src/win/qrx4driverrequests.h"
 
 namespace {
 
@@ -108,7 +109,7 @@ uint32_t QRX4SimStreaming::Control(QRX4SimCardState* state, uint32_t request, ui
         return kErrorGenFailure;
     Ring& r = c.rings[crosspoint];
     // Init-ex carries its byte flags at 72, the control request at 44.
-    const uint8_t* flags = buf + (request == 18 ? 72 : 44);
+    const uint8_t* flags = buf + (request == kQRX4RequestACInitEx ? 72 : 44);
     switch (command) {
     case 0:
         r.startFrame = U32(buf, 32);

@@ -6,6 +6,7 @@
 
 #include "vyxqrx4/src/devices/qrx4devicefeatures.h"
 #include "vyxqrx4/src/linux/sim/qrx4simbytes.h"
+#include "vyxqrx4/src/win/qrx4driverrequests.h"
 
 namespace {
 
@@ -117,7 +118,7 @@ uint32_t QRX4SimTransfers::Request(uint32_t card, uint32_t n, uint8_t* r) {
     std::lock_guard<std::mutex> lock(fMutex);
     Card& c = CardFor(card);
     switch (n) {
-    case 2: {  // mapping windows
+    case kQRX4RequestMapping: {
         const uint8_t window = r[40];
         if (window == 1 || window == 2)
             return kErrorNotSupported;  // no register or flash window without hardware
@@ -137,7 +138,7 @@ uint32_t QRX4SimTransfers::Request(uint32_t card, uint32_t n, uint8_t* r) {
         --c.mappedWindows;
         return 0;
     }
-    case 5: {
+    case kQRX4RequestDma: {
         const uint32_t engine = U32(r, 24);
         const uint64_t host = U64(r, 32);
         const uint32_t frame = U32(r, 40), count = U32(r, 44), offset = U32(r, 48);
@@ -158,13 +159,13 @@ uint32_t QRX4SimTransfers::Request(uint32_t card, uint32_t n, uint8_t* r) {
         return Dma(c, flags == 1, reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(host)),
                    uint64_t(frame) * kFrameBytes + offset, count, 1, 0, 0);
     }
-    case 13: {
+    case kQRX4RequestSegmentedDma: {
         const uint64_t host = U64(r, 32);
         const uint32_t frame = U32(r, 40), segmentBytes = U32(r, 44), offset = U32(r, 48);
         return Dma(c, flags == 1, reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(host)),
                    uint64_t(frame) * kFrameBytes + offset, segmentBytes, U32(r, 72), U32(r, 76), U32(r, 80));
     }
-    case 19: {
+    case kQRX4RequestP2PDma: {
         if (flags == 1) {  // target: hand out where a peer would write this frame
             const uint64_t at = uint64_t(U32(r, 32)) * kFrameBytes + U32(r, 36);
             if (at >= c.bytes)

@@ -10,6 +10,7 @@
 #include "vyxqrx4/src/linux/sim/qrx4simcard.h"
 #include "vyxqrx4/src/linux/sim/qrx4simdriver.h"
 #include "vyxqrx4/src/linux/sim/qrx4simtransfers.h"
+#include "vyxqrx4/src/vocab/qrx4virtualregisters.h"
 
 namespace {
 
@@ -29,10 +30,6 @@ const uint64_t kAudioBufferBytes = 4u << 20;  // playout half, then the capture 
 // Where the record keeps what the driver reads and writes.
 const uint32_t kVideoAt = 32, kAudioAt = 56, kAncField1At = 80, kAncField2At = 104, kOutputTimeCodesAt = 128;
 const uint32_t kStampFrameAt = 248, kStampTimeCodesAt = 296, kCrosspointAt = 584;
-
-// The field offsets from the end of the frame, as the card's virtual registers hold them.
-const uint32_t kVRegMonAncField1Offset = 10389, kVRegMonAncField2Offset = 10390;
-const uint32_t kVRegAncField1Offset = 10392, kVRegAncField2Offset = 10393;
 
 using QRX4SimBytes::PutU32;
 using QRX4SimBytes::U32;
