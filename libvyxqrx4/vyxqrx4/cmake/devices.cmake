@@ -3,6 +3,7 @@
 # driver sizes its cards by them.
 add_library(qrx4devicetables STATIC
   ${CMAKE_CURRENT_LIST_DIR}/../src/devices/qrx4deviceids.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/devices/qrx4devicetable.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../src/devices/qrx4devicefeatures.cpp
 )
 target_include_directories(qrx4devicetables PUBLIC ${PROJECT_SOURCE_DIR}/libvyxqrx4)

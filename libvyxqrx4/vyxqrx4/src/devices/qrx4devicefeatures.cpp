@@ -1,1006 +1,323 @@
 #include "vyxqrx4/src/devices/qrx4devicefeatures.h"
 
-#include "vyxqrx4/src/devices/qrx4devicegroups.h"
-
-#include <iterator>
+#include "vyxqrx4/src/devices/qrx4devicetable.h"
 
 namespace {
 
 const uint32_t kMB = 0x100000;
 
-// Every model ID the SDK knows, ascending.
-// clang-format off
-const QRX4DeviceID kAllDevices[] = {
-    DEVICE_ID_PELKOR1, DEVICE_ID_OVRATZI, DEVICE_ID_OVRATZIDVI, DEVICE_ID_EVEXPRESS, DEVICE_ID_PELKOR22,
-    DEVICE_ID_OVRA3G, DEVICE_ID_PELKOR3G, DEVICE_ID_OVRA3GQUAD, DEVICE_ID_OVRATZEPLUS, DEVICE_ID_EVXT,
-    DEVICE_ID_PELKOR24, DEVICE_ID_QVEL, DEVICE_ID_EV4K, DEVICE_ID_EV4KUFC, DEVICE_ID_OVRA4, DEVICE_ID_OVRA4UFC,
-    DEVICE_ID_PELKOR88, DEVICE_ID_PELKOR44, DEVICE_ID_PELKORHEVC, DEVICE_ID_OVRAIP_2022, DEVICE_ID_OVRAIP_4CH_2SFP,
-    DEVICE_ID_OVRAIP_1RX_1TX_1SFP_J2K, DEVICE_ID_OVRAIP_2TX_1SFP_J2K, DEVICE_ID_OVRAIP_1RX_1TX_2110,
-    DEVICE_ID_OVRAIP_2110, DEVICE_ID_OVRAIP_2110_RGB12, DEVICE_ID_PELKORHBR, DEVICE_ID_EV4KPLUS,
-    DEVICE_ID_EVIP_2022, DEVICE_ID_EVIP_2110, DEVICE_ID_EVIP_2110_RGB12, DEVICE_ID_OVRA1, DEVICE_ID_OVRAHDMI,
-    DEVICE_ID_OVRA5, DEVICE_ID_OVRA5_8KMK, DEVICE_ID_OVRA5_8K, DEVICE_ID_OVRA5_2X4K, DEVICE_ID_OVRA5_3DLUT,
-    DEVICE_ID_OVRA5_OE1, DEVICE_ID_OVRA5_OE2, DEVICE_ID_OVRA5_OE3, DEVICE_ID_OVRA5_OE4, DEVICE_ID_OVRA5_OE5,
-    DEVICE_ID_OVRA5_OE6, DEVICE_ID_OVRA5_OE7, DEVICE_ID_OVRA5_OE8, DEVICE_ID_OVRA5_OE9, DEVICE_ID_OVRA5_OE10,
-    DEVICE_ID_OVRA5_OE11, DEVICE_ID_OVRA5_OE12, DEVICE_ID_OVRA5_8K_MV_TX, DEVICE_ID_PELKOR44_8KMK,
-    DEVICE_ID_PELKOR44_8K, DEVICE_ID_PELKOR44_2X4K, DEVICE_ID_PELKOR44_PLNR, DEVICE_ID_QVEL_PRO, DEVICE_ID_EVX3,
-    DEVICE_ID_YULK_3DLUT, DEVICE_ID_YULK_OE1, DEVICE_ID_YULK_OE2, DEVICE_ID_YULK_OE3, DEVICE_ID_YULK_OE4,
-    DEVICE_ID_YULK_OE5, DEVICE_ID_YULK_OE6, DEVICE_ID_YULK_OE7, DEVICE_ID_YULK_DIAGS, DEVICE_ID_OVRAXM,
-    DEVICE_ID_OVRAX,
-};
-// clang-format on
-static_assert(std::size(kAllDevices) == kQRX4DeviceIDCount, "one entry per model");
-
-template <size_t N>
-bool IsOneOf(QRX4DeviceID id, const QRX4DeviceID (&list)[N]) {
-    for (QRX4DeviceID listed : list)
-        if (listed == id)
-            return true;
-    return false;
-}
-
-// "All devices except": an unknown ID is never in the complement.
-template <size_t N>
-bool AllExcept(QRX4DeviceID id, const QRX4DeviceID (&list)[N]) {
-    return QRX4DeviceIsKnown(id) && !IsOneOf(id, list);
-}
-
-// The value for the models no row names; unknown IDs get 0.
-uint32_t Otherwise(QRX4DeviceID id, uint32_t value) {
-    return QRX4DeviceIsKnown(id) ? value : 0;
+// The field of the model's row; false or 0 for an unknown ID.
+template <typename T>
+T Fact(QRX4DeviceID id, T QRX4DeviceFacts::*field) {
+    const QRX4DeviceFacts* facts = QRX4FindDeviceFacts(id);
+    return facts ? facts->*field : T();
 }
 
 }  // namespace
 
-bool QRX4DeviceIsKnown(QRX4DeviceID id) {
-    return IsOneOf(id, kAllDevices);
+bool QRX4DeviceBoolFeature0(QRX4DeviceID id) {
+    return Fact(id, &QRX4DeviceFacts::feature0);
 }
 
-bool QRX4DeviceBoolFeature0(QRX4DeviceID id) {
-    static const QRX4DeviceID kExcept[] = {DEVICE_ID_PELKORHBR, DEVICE_ID_OVRA1};
-    return AllExcept(id, kExcept);
+bool QRX4DeviceIsKnown(QRX4DeviceID id) {
+    return QRX4FindDeviceFacts(id) != nullptr;
 }
 
 bool QRX4DeviceBoolFeature2(QRX4DeviceID id) {
-    static const QRX4DeviceID kDevices[] = {DEVICE_ID_OVRA3G};
-    return IsOneOf(id, kDevices);
+    return Fact(id, &QRX4DeviceFacts::feature2);
 }
 
 bool QRX4DeviceBoolFeature3(QRX4DeviceID id) {
-    static const QRX4DeviceID kDevices[] = {DEVICE_ID_OVRA3G, DEVICE_ID_OVRA3GQUAD};
-    return IsOneOf(id, kDevices);
+    return Fact(id, &QRX4DeviceFacts::feature3);
 }
 
 bool QRX4DeviceSupports3GLevelConversion(QRX4DeviceID id) {
-    static const QRX4DeviceID kExcept[] = {DEVICE_ID_PELKOR1,
-                                           QRX4_TZI_PAIR,
-                                           DEVICE_ID_EVEXPRESS,
-                                           DEVICE_ID_PELKOR22,
-                                           DEVICE_ID_OVRA3G,
-                                           DEVICE_ID_PELKOR3G,
-                                           DEVICE_ID_OVRA3GQUAD,
-                                           DEVICE_ID_OVRATZEPLUS,
-                                           DEVICE_ID_EVXT,
-                                           DEVICE_ID_PELKOR24,
-                                           DEVICE_ID_QVEL,
-                                           DEVICE_ID_OVRAIP_1RX_1TX_1SFP_J2K,
-                                           DEVICE_ID_OVRAIP_2TX_1SFP_J2K,
-                                           DEVICE_ID_PELKORHBR,
-                                           DEVICE_ID_OVRAHDMI};
-    return AllExcept(id, kExcept);
+    return Fact(id, &QRX4DeviceFacts::supports3GLevelConversion);
 }
 
 bool QRX4DeviceBoolFeature5(QRX4DeviceID id) {
-    static const QRX4DeviceID kExcept[] = {DEVICE_ID_PELKOR1,
-                                           QRX4_TZI_PAIR,
-                                           DEVICE_ID_EVEXPRESS,
-                                           DEVICE_ID_PELKOR22,
-                                           DEVICE_ID_OVRA3G,
-                                           DEVICE_ID_PELKOR3G,
-                                           DEVICE_ID_OVRA3GQUAD,
-                                           DEVICE_ID_OVRATZEPLUS,
-                                           DEVICE_ID_EVXT,
-                                           DEVICE_ID_PELKOR24,
-                                           DEVICE_ID_QVEL,
-                                           DEVICE_ID_PELKORHEVC,
-                                           DEVICE_ID_OVRAIP_1RX_1TX_1SFP_J2K,
-                                           DEVICE_ID_OVRAIP_2TX_1SFP_J2K,
-                                           DEVICE_ID_PELKORHBR,
-                                           DEVICE_ID_OVRAHDMI,
-                                           DEVICE_ID_PELKOR44_8KMK,
-                                           DEVICE_ID_PELKOR44_PLNR};
-    return AllExcept(id, kExcept);
+    return Fact(id, &QRX4DeviceFacts::feature5);
 }
 
 bool QRX4DeviceSupports2SI(QRX4DeviceID id) {
-    static const QRX4DeviceID kDevices[] = {
-        DEVICE_ID_EV4K,       DEVICE_ID_OVRA4,       DEVICE_ID_PELKOR88,          DEVICE_ID_PELKOR44,
-        DEVICE_ID_PELKORHEVC, DEVICE_ID_OVRAIP_2110, DEVICE_ID_OVRAIP_2110_RGB12, DEVICE_ID_EV4KPLUS,
-        DEVICE_ID_EVIP_2022,  DEVICE_ID_EVIP_2110,   DEVICE_ID_EVIP_2110_RGB12,   DEVICE_ID_OVRAHDMI,
-        DEVICE_ID_OVRA5};
-    return IsOneOf(id, kDevices);
+    return Fact(id, &QRX4DeviceFacts::supports2SI);
 }
 
 bool QRX4DeviceSupportsQuadFrames(QRX4DeviceID id) {
-    static const QRX4DeviceID kExcept[] = {DEVICE_ID_PELKOR1,
-                                           QRX4_TZI_PAIR,
-                                           DEVICE_ID_EVEXPRESS,
-                                           DEVICE_ID_PELKOR22,
-                                           DEVICE_ID_OVRA3G,
-                                           DEVICE_ID_PELKOR3G,
-                                           DEVICE_ID_OVRATZEPLUS,
-                                           DEVICE_ID_EVXT,
-                                           DEVICE_ID_QVEL,
-                                           DEVICE_ID_EV4KUFC,
-                                           DEVICE_ID_OVRA4UFC,
-                                           DEVICE_ID_OVRAIP_2022,
-                                           DEVICE_ID_OVRAIP_4CH_2SFP,
-                                           DEVICE_ID_OVRAIP_1RX_1TX_1SFP_J2K,
-                                           DEVICE_ID_OVRAIP_2TX_1SFP_J2K,
-                                           DEVICE_ID_OVRAIP_1RX_1TX_2110,
-                                           DEVICE_ID_EVIP_2022,
-                                           DEVICE_ID_OVRA1,
-                                           DEVICE_ID_EVX3};
-    return AllExcept(id, kExcept);
+    return Fact(id, &QRX4DeviceFacts::supportsQuadFrames);
 }
 
 bool QRX4DeviceHasAnalogAudioInput(QRX4DeviceID id) {
-    static const QRX4DeviceID kDevices[] = {
-        QRX4_TZI_PAIR,      DEVICE_ID_EVEXPRESS, DEVICE_ID_OVRA3G,    DEVICE_ID_OVRA3GQUAD,      DEVICE_ID_OVRATZEPLUS,
-        DEVICE_ID_EVXT,     DEVICE_ID_EV4K,      DEVICE_ID_EV4KUFC,   DEVICE_ID_OVRA4,           DEVICE_ID_OVRA4UFC,
-        DEVICE_ID_EV4KPLUS, DEVICE_ID_EVIP_2022, DEVICE_ID_EVIP_2110, DEVICE_ID_EVIP_2110_RGB12, DEVICE_ID_EVX3,
-        DEVICE_ID_OVRAX};
-    return IsOneOf(id, kDevices);
+    return Fact(id, &QRX4DeviceFacts::hasAnalogAudioInput);
 }
 
 bool QRX4DeviceBoolFeature10(QRX4DeviceID id) {
-    static const QRX4DeviceID kDevices[] = {QRX4_TZI_PAIR, DEVICE_ID_OVRATZEPLUS};
-    return IsOneOf(id, kDevices);
+    return Fact(id, &QRX4DeviceFacts::feature10);
 }
 
 bool QRX4DeviceBoolFeature11(QRX4DeviceID id) {
-    static const QRX4DeviceID kDevices[] = {QRX4_TZI_PAIR,        DEVICE_ID_EVEXPRESS,   DEVICE_ID_OVRA3G,
-                                            DEVICE_ID_OVRA3GQUAD, DEVICE_ID_OVRATZEPLUS, DEVICE_ID_EVXT,
-                                            DEVICE_ID_OVRA4,      DEVICE_ID_OVRA4UFC};
-    return IsOneOf(id, kDevices);
+    return Fact(id, &QRX4DeviceFacts::feature11);
 }
 
 bool QRX4DeviceSupports96kAudio(QRX4DeviceID id) {
-    static const QRX4DeviceID kDevices[] = {QRX4_TZI_PAIR,
-                                            DEVICE_ID_EVEXPRESS,
-                                            DEVICE_ID_OVRA3G,
-                                            DEVICE_ID_OVRA3GQUAD,
-                                            DEVICE_ID_EVXT,
-                                            DEVICE_ID_PELKOR24,
-                                            DEVICE_ID_QVEL,
-                                            DEVICE_ID_EV4K,
-                                            DEVICE_ID_EV4KUFC,
-                                            DEVICE_ID_OVRA4,
-                                            DEVICE_ID_OVRA4UFC,
-                                            DEVICE_ID_PELKOR88,
-                                            DEVICE_ID_PELKOR44,
-                                            DEVICE_ID_OVRAIP_2022,
-                                            DEVICE_ID_OVRAIP_4CH_2SFP,
-                                            DEVICE_ID_OVRAIP_1RX_1TX_2110,
-                                            DEVICE_ID_PELKORHBR,
-                                            DEVICE_ID_EV4KPLUS,
-                                            DEVICE_ID_EVIP_2022,
-                                            DEVICE_ID_EVIP_2110,
-                                            DEVICE_ID_EVX3};
-    return IsOneOf(id, kDevices);
+    return Fact(id, &QRX4DeviceFacts::supports96kAudio);
 }
 
 bool QRX4DeviceSupportsAudioDelay(QRX4DeviceID id) {
-    static const QRX4DeviceID kExcept[] = {
-        DEVICE_ID_PELKOR1,  QRX4_TZI_PAIR,        DEVICE_ID_EVEXPRESS,   DEVICE_ID_PELKOR22, DEVICE_ID_OVRA3G,
-        DEVICE_ID_PELKOR3G, DEVICE_ID_OVRA3GQUAD, DEVICE_ID_OVRATZEPLUS, DEVICE_ID_EVXT,     DEVICE_ID_PELKOR24,
-        DEVICE_ID_QVEL,     DEVICE_ID_PELKORHBR,  DEVICE_ID_OVRAHDMI};
-    return AllExcept(id, kExcept);
+    return Fact(id, &QRX4DeviceFacts::supportsAudioDelay);
 }
 
 bool QRX4DeviceBoolFeature17(QRX4DeviceID id) {
-    static const QRX4DeviceID kExcept[] = {DEVICE_ID_PELKOR1,
-                                           DEVICE_ID_EVEXPRESS,
-                                           DEVICE_ID_PELKOR22,
-                                           DEVICE_ID_PELKOR3G,
-                                           DEVICE_ID_EVXT,
-                                           DEVICE_ID_PELKOR24,
-                                           DEVICE_ID_QVEL,
-                                           DEVICE_ID_EV4K,
-                                           DEVICE_ID_EV4KUFC,
-                                           DEVICE_ID_PELKOR88,
-                                           DEVICE_ID_PELKOR44,
-                                           DEVICE_ID_PELKORHEVC,
-                                           DEVICE_ID_OVRAIP_2022,
-                                           DEVICE_ID_OVRAIP_4CH_2SFP,
-                                           DEVICE_ID_OVRAIP_1RX_1TX_1SFP_J2K,
-                                           DEVICE_ID_OVRAIP_2TX_1SFP_J2K,
-                                           DEVICE_ID_OVRAIP_1RX_1TX_2110,
-                                           DEVICE_ID_OVRAIP_2110,
-                                           DEVICE_ID_OVRAIP_2110_RGB12,
-                                           DEVICE_ID_PELKORHBR,
-                                           DEVICE_ID_EV4KPLUS,
-                                           DEVICE_ID_EVIP_2022,
-                                           DEVICE_ID_EVIP_2110,
-                                           DEVICE_ID_EVIP_2110_RGB12,
-                                           DEVICE_ID_OVRA1,
-                                           DEVICE_ID_OVRAHDMI,
-                                           DEVICE_ID_PELKOR44_8KMK,
-                                           DEVICE_ID_PELKOR44_8K,
-                                           DEVICE_ID_PELKOR44_PLNR,
-                                           DEVICE_ID_QVEL_PRO,
-                                           DEVICE_ID_EVX3,
-                                           DEVICE_ID_OVRAXM,
-                                           DEVICE_ID_OVRAX};
-    return AllExcept(id, kExcept);
+    return Fact(id, &QRX4DeviceFacts::feature17);
 }
 
 bool QRX4DeviceSupportsAncExtractInsert(QRX4DeviceID id) {
-    static const QRX4DeviceID kExcept[] = {DEVICE_ID_PELKOR1,
-                                           QRX4_TZI_PAIR,
-                                           DEVICE_ID_EVEXPRESS,
-                                           DEVICE_ID_PELKOR22,
-                                           DEVICE_ID_OVRA3G,
-                                           DEVICE_ID_PELKOR3G,
-                                           DEVICE_ID_OVRA3GQUAD,
-                                           DEVICE_ID_OVRATZEPLUS,
-                                           DEVICE_ID_EVXT,
-                                           DEVICE_ID_PELKOR24,
-                                           DEVICE_ID_QVEL,
-                                           DEVICE_ID_OVRAIP_1RX_1TX_1SFP_J2K,
-                                           DEVICE_ID_OVRAIP_2TX_1SFP_J2K,
-                                           DEVICE_ID_PELKORHBR};
-    return AllExcept(id, kExcept);
+    return Fact(id, &QRX4DeviceFacts::supportsAncExtractInsert);
 }
 
 bool QRX4DeviceBoolFeature21(QRX4DeviceID id) {
-    static const QRX4DeviceID kDevices[] = {QRX4_TZI_PAIR,
-                                            DEVICE_ID_OVRA3G,
-                                            DEVICE_ID_PELKOR3G,
-                                            DEVICE_ID_OVRA3GQUAD,
-                                            DEVICE_ID_EVXT,
-                                            DEVICE_ID_PELKOR24,
-                                            DEVICE_ID_EV4K,
-                                            DEVICE_ID_EV4KUFC,
-                                            DEVICE_ID_OVRA4,
-                                            DEVICE_ID_OVRA4UFC,
-                                            DEVICE_ID_OVRAIP_2022,
-                                            DEVICE_ID_OVRAIP_4CH_2SFP,
-                                            DEVICE_ID_OVRAIP_1RX_1TX_1SFP_J2K,
-                                            DEVICE_ID_OVRAIP_2TX_1SFP_J2K,
-                                            DEVICE_ID_OVRAIP_1RX_1TX_2110,
-                                            DEVICE_ID_OVRAIP_2110,
-                                            DEVICE_ID_OVRAIP_2110_RGB12,
-                                            DEVICE_ID_EV4KPLUS,
-                                            DEVICE_ID_EVIP_2022,
-                                            DEVICE_ID_EVIP_2110,
-                                            DEVICE_ID_EVIP_2110_RGB12,
-                                            DEVICE_ID_OVRA1,
-                                            DEVICE_ID_OVRA5,
-                                            DEVICE_ID_OVRA5_2X4K,
-                                            DEVICE_ID_PELKOR44_2X4K,
-                                            DEVICE_ID_EVX3,
-                                            DEVICE_ID_OVRAX};
-    return IsOneOf(id, kDevices);
+    return Fact(id, &QRX4DeviceFacts::feature21);
 }
 
 bool QRX4DeviceBoolFeature22(QRX4DeviceID id) {
-    static const QRX4DeviceID kExcept[] = {DEVICE_ID_PELKOR1,
-                                           QRX4_TZI_PAIR,
-                                           DEVICE_ID_EVEXPRESS,
-                                           DEVICE_ID_PELKOR22,
-                                           DEVICE_ID_PELKOR3G,
-                                           DEVICE_ID_OVRATZEPLUS,
-                                           DEVICE_ID_PELKOR24,
-                                           DEVICE_ID_QVEL,
-                                           DEVICE_ID_PELKORHEVC,
-                                           DEVICE_ID_OVRAIP_1RX_1TX_1SFP_J2K,
-                                           DEVICE_ID_OVRAIP_2TX_1SFP_J2K,
-                                           DEVICE_ID_OVRAIP_2110,
-                                           DEVICE_ID_PELKORHBR,
-                                           DEVICE_ID_EVIP_2110,
-                                           DEVICE_ID_OVRAHDMI,
-                                           DEVICE_ID_PELKOR44_PLNR};
-    return AllExcept(id, kExcept);
+    return Fact(id, &QRX4DeviceFacts::feature22);
 }
 
 bool QRX4DeviceBoolFeature23(QRX4DeviceID id) {
-    static const QRX4DeviceID kDevices[] = {QRX4_TZI_PAIR,        DEVICE_ID_EVEXPRESS,   DEVICE_ID_OVRA3G,
-                                            DEVICE_ID_OVRA3GQUAD, DEVICE_ID_OVRATZEPLUS, DEVICE_ID_EVXT,
-                                            DEVICE_ID_QVEL,       DEVICE_ID_EV4KUFC,     DEVICE_ID_OVRA4UFC};
-    return IsOneOf(id, kDevices);
+    return Fact(id, &QRX4DeviceFacts::feature23);
 }
 
 bool QRX4DeviceBoolFeature24(QRX4DeviceID id) {
-    static const QRX4DeviceID kDevices[] = {DEVICE_ID_PELKOR88, DEVICE_ID_PELKOR44, QRX4_3DLUT_GROUP,
-                                            QRX4_OE_GROUP,      DEVICE_ID_OVRAXM,   DEVICE_ID_OVRAX};
-    return IsOneOf(id, kDevices);
+    return Fact(id, &QRX4DeviceFacts::feature24);
 }
 
 bool QRX4DeviceBoolFeature25(QRX4DeviceID id) {
-    static const QRX4DeviceID kExcept[] = {DEVICE_ID_PELKOR1, DEVICE_ID_PELKORHBR, DEVICE_ID_OVRAHDMI};
-    return AllExcept(id, kExcept);
+    return Fact(id, &QRX4DeviceFacts::feature25);
 }
 
 bool QRX4DeviceBoolFeature27(QRX4DeviceID id) {
-    static const QRX4DeviceID kExcept[] = {
-        DEVICE_ID_PELKOR1,       QRX4_TZI_PAIR,         DEVICE_ID_EVEXPRESS,     DEVICE_ID_PELKOR22,
-        DEVICE_ID_PELKOR3G,      DEVICE_ID_OVRATZEPLUS, DEVICE_ID_PELKOR24,      DEVICE_ID_QVEL,
-        DEVICE_ID_EV4K,          DEVICE_ID_PELKOR88,    DEVICE_ID_PELKOR44,      DEVICE_ID_PELKORHEVC,
-        DEVICE_ID_PELKORHBR,     DEVICE_ID_EV4KPLUS,    DEVICE_ID_EVIP_2022,     DEVICE_ID_EVIP_2110,
-        DEVICE_ID_OVRA1,         DEVICE_ID_OVRAHDMI,    DEVICE_ID_PELKOR44_8KMK, DEVICE_ID_PELKOR44_8K,
-        DEVICE_ID_PELKOR44_PLNR, DEVICE_ID_QVEL_PRO,    DEVICE_ID_EVX3,          DEVICE_ID_OVRAXM,
-        DEVICE_ID_OVRAX};
-    return AllExcept(id, kExcept);
+    return Fact(id, &QRX4DeviceFacts::feature27);
 }
 
 bool QRX4DeviceBoolFeature28(QRX4DeviceID id) {
-    static const QRX4DeviceID kDevices[] = {QRX4_TZI_PAIR,         DEVICE_ID_EVEXPRESS, DEVICE_ID_OVRA3G,
-                                            DEVICE_ID_OVRATZEPLUS, DEVICE_ID_EVXT,      DEVICE_ID_QVEL,
-                                            DEVICE_ID_EV4KUFC,     DEVICE_ID_OVRA4UFC};
-    return IsOneOf(id, kDevices);
+    return Fact(id, &QRX4DeviceFacts::feature28);
 }
 
 bool QRX4DeviceBoolFeature30(QRX4DeviceID id) {
-    static const QRX4DeviceID kDevices[] = {QRX4_TZI_PAIR, DEVICE_ID_OVRA3G, DEVICE_ID_EVXT, DEVICE_ID_EV4KUFC,
-                                            DEVICE_ID_OVRA4UFC};
-    return IsOneOf(id, kDevices);
+    return Fact(id, &QRX4DeviceFacts::feature30);
 }
 
 bool QRX4DeviceBoolFeature31(QRX4DeviceID id) {
-    static const QRX4DeviceID kExcept[] = {DEVICE_ID_QVEL,
-                                           DEVICE_ID_OVRAIP_2022,
-                                           DEVICE_ID_OVRAIP_4CH_2SFP,
-                                           DEVICE_ID_OVRAIP_1RX_1TX_2110,
-                                           DEVICE_ID_OVRAIP_2110,
-                                           DEVICE_ID_OVRAIP_2110_RGB12,
-                                           DEVICE_ID_PELKORHBR,
-                                           DEVICE_ID_OVRAHDMI,
-                                           QRX4_3DLUT_GROUP,
-                                           QRX4_OE_GROUP,
-                                           DEVICE_ID_QVEL_PRO};
-    return AllExcept(id, kExcept);
+    return Fact(id, &QRX4DeviceFacts::feature31);
 }
 
 bool QRX4DeviceSharesReferenceAndLTCInput(QRX4DeviceID id) {
-    static const QRX4DeviceID kDevices[] = {DEVICE_ID_PELKOR1,
-                                            QRX4_TZI_PAIR,
-                                            DEVICE_ID_EVEXPRESS,
-                                            DEVICE_ID_PELKOR3G,
-                                            DEVICE_ID_EVXT,
-                                            DEVICE_ID_PELKOR24,
-                                            DEVICE_ID_EV4K,
-                                            DEVICE_ID_EV4KUFC,
-                                            DEVICE_ID_PELKOR88,
-                                            DEVICE_ID_PELKOR44,
-                                            DEVICE_ID_PELKORHEVC,
-                                            DEVICE_ID_OVRAIP_1RX_1TX_1SFP_J2K,
-                                            DEVICE_ID_OVRAIP_2TX_1SFP_J2K,
-                                            DEVICE_ID_EV4KPLUS,
-                                            DEVICE_ID_EVIP_2022,
-                                            DEVICE_ID_EVIP_2110,
-                                            DEVICE_ID_EVIP_2110_RGB12,
-                                            DEVICE_ID_OVRA1,
-                                            DEVICE_ID_OVRA5,
-                                            DEVICE_ID_OVRA5_8KMK,
-                                            DEVICE_ID_OVRA5_8K,
-                                            DEVICE_ID_OVRA5_2X4K,
-                                            DEVICE_ID_OVRA5_8K_MV_TX,
-                                            DEVICE_ID_PELKOR44_8KMK,
-                                            DEVICE_ID_PELKOR44_8K,
-                                            DEVICE_ID_PELKOR44_2X4K,
-                                            DEVICE_ID_PELKOR44_PLNR,
-                                            DEVICE_ID_OVRAXM,
-                                            DEVICE_ID_OVRAX};
-    return IsOneOf(id, kDevices);
+    return Fact(id, &QRX4DeviceFacts::sharesReferenceAndLTCInput);
 }
 
 bool QRX4DeviceBoolFeature33(QRX4DeviceID id) {
-    static const QRX4DeviceID kExcept[] = {DEVICE_ID_PELKOR1,    QRX4_TZI_PAIR,         DEVICE_ID_EVEXPRESS,
-                                           DEVICE_ID_PELKOR22,   DEVICE_ID_OVRA3G,      DEVICE_ID_PELKOR3G,
-                                           DEVICE_ID_OVRA3GQUAD, DEVICE_ID_OVRATZEPLUS, DEVICE_ID_PELKOR24};
-    return AllExcept(id, kExcept);
+    return Fact(id, &QRX4DeviceFacts::feature33);
 }
 
 bool QRX4DeviceSupportsIndependentChannelMode(QRX4DeviceID id) {
-    static const QRX4DeviceID kExcept[] = {
-        DEVICE_ID_PELKOR1,  QRX4_TZI_PAIR,       DEVICE_ID_EVEXPRESS,  DEVICE_ID_PELKOR22,
-        DEVICE_ID_OVRA3G,   DEVICE_ID_PELKOR3G,  DEVICE_ID_OVRA3GQUAD, DEVICE_ID_OVRATZEPLUS,
-        DEVICE_ID_EVXT,     DEVICE_ID_PELKOR24,  DEVICE_ID_QVEL,       DEVICE_ID_EV4KUFC,
-        DEVICE_ID_OVRA4UFC, DEVICE_ID_PELKORHBR, DEVICE_ID_OVRA1,      DEVICE_ID_QVEL_PRO};
-    return AllExcept(id, kExcept);
+    return Fact(id, &QRX4DeviceFacts::supportsIndependentChannelMode);
 }
 
 bool QRX4DeviceSupportsPCMControl(QRX4DeviceID id) {
-    static const QRX4DeviceID kExcept[] = {DEVICE_ID_PELKOR1,
-                                           QRX4_TZI_PAIR,
-                                           DEVICE_ID_EVEXPRESS,
-                                           DEVICE_ID_PELKOR22,
-                                           DEVICE_ID_OVRA3G,
-                                           DEVICE_ID_PELKOR3G,
-                                           DEVICE_ID_OVRA3GQUAD,
-                                           DEVICE_ID_OVRATZEPLUS,
-                                           DEVICE_ID_EVXT,
-                                           DEVICE_ID_PELKOR24,
-                                           DEVICE_ID_QVEL,
-                                           DEVICE_ID_PELKORHEVC,
-                                           DEVICE_ID_OVRAIP_1RX_1TX_1SFP_J2K,
-                                           DEVICE_ID_OVRAIP_2TX_1SFP_J2K,
-                                           DEVICE_ID_PELKORHBR,
-                                           DEVICE_ID_OVRAHDMI};
-    return AllExcept(id, kExcept);
+    return Fact(id, &QRX4DeviceFacts::supportsPCMControl);
 }
 
 bool QRX4DeviceHasSDIInputAudioPairStatus(QRX4DeviceID id) {
-    static const QRX4DeviceID kExcept[] = {DEVICE_ID_PELKOR1,
-                                           QRX4_TZI_PAIR,
-                                           DEVICE_ID_EVEXPRESS,
-                                           DEVICE_ID_PELKOR22,
-                                           DEVICE_ID_OVRA3G,
-                                           DEVICE_ID_PELKOR3G,
-                                           DEVICE_ID_OVRA3GQUAD,
-                                           DEVICE_ID_OVRATZEPLUS,
-                                           DEVICE_ID_EVXT,
-                                           DEVICE_ID_PELKOR24,
-                                           DEVICE_ID_QVEL,
-                                           DEVICE_ID_EV4K,
-                                           DEVICE_ID_EV4KUFC,
-                                           DEVICE_ID_OVRA4UFC,
-                                           DEVICE_ID_PELKORHEVC,
-                                           DEVICE_ID_OVRAIP_2022,
-                                           DEVICE_ID_OVRAIP_4CH_2SFP,
-                                           DEVICE_ID_OVRAIP_1RX_1TX_1SFP_J2K,
-                                           DEVICE_ID_OVRAIP_2TX_1SFP_J2K,
-                                           DEVICE_ID_OVRAIP_1RX_1TX_2110,
-                                           DEVICE_ID_OVRAIP_2110,
-                                           DEVICE_ID_OVRAIP_2110_RGB12,
-                                           DEVICE_ID_PELKORHBR,
-                                           DEVICE_ID_EV4KPLUS,
-                                           DEVICE_ID_EVIP_2022,
-                                           DEVICE_ID_EVIP_2110,
-                                           DEVICE_ID_EVIP_2110_RGB12,
-                                           DEVICE_ID_OVRAHDMI,
-                                           DEVICE_ID_QVEL_PRO,
-                                           DEVICE_ID_EVX3};
-    return AllExcept(id, kExcept);
+    return Fact(id, &QRX4DeviceFacts::hasSDIInputAudioPairStatus);
 }
 
 bool QRX4DeviceSupportsRS422Settings(QRX4DeviceID id) {
-    static const QRX4DeviceID kDevices[] = {
-        DEVICE_ID_EV4K,          DEVICE_ID_EV4KUFC,     DEVICE_ID_OVRA4,         DEVICE_ID_OVRA4UFC,
-        DEVICE_ID_PELKOR88,      DEVICE_ID_PELKOR44,    DEVICE_ID_EV4KPLUS,      DEVICE_ID_OVRA5,
-        DEVICE_ID_OVRA5_8KMK,    DEVICE_ID_OVRA5_8K,    DEVICE_ID_OVRA5_2X4K,    DEVICE_ID_OVRA5_8K_MV_TX,
-        DEVICE_ID_PELKOR44_8KMK, DEVICE_ID_PELKOR44_8K, DEVICE_ID_PELKOR44_2X4K, DEVICE_ID_PELKOR44_PLNR,
-        DEVICE_ID_EVX3,          DEVICE_ID_OVRAXM,      DEVICE_ID_OVRAX};
-    return IsOneOf(id, kDevices);
+    return Fact(id, &QRX4DeviceFacts::supportsRS422Settings);
 }
 
 bool QRX4DeviceBoolFeature43(QRX4DeviceID id) {
-    static const QRX4DeviceID kExcept[] = {DEVICE_ID_PELKOR1,    DEVICE_ID_PELKOR22,  DEVICE_ID_PELKOR24,
-                                           DEVICE_ID_PELKORHEVC, DEVICE_ID_PELKORHBR, DEVICE_ID_OVRAHDMI};
-    return AllExcept(id, kExcept);
+    return Fact(id, &QRX4DeviceFacts::feature43);
 }
 
 bool QRX4DeviceBoolFeature45(QRX4DeviceID id) {
-    static const QRX4DeviceID kExcept[] = {
-        DEVICE_ID_PELKOR1,       QRX4_TZI_PAIR,         DEVICE_ID_EVEXPRESS,     DEVICE_ID_QVEL,
-        DEVICE_ID_PELKORHEVC,    DEVICE_ID_PELKORHBR,   DEVICE_ID_OVRA5_8K,      DEVICE_ID_OVRA5_8K_MV_TX,
-        DEVICE_ID_PELKOR44_8KMK, DEVICE_ID_PELKOR44_8K, DEVICE_ID_PELKOR44_PLNR, DEVICE_ID_QVEL_PRO,
-        DEVICE_ID_OVRAXM};
-    return AllExcept(id, kExcept);
+    return Fact(id, &QRX4DeviceFacts::feature45);
 }
 
 bool QRX4DeviceCanPlayout(QRX4DeviceID id) {
-    static const QRX4DeviceID kExcept[] = {DEVICE_ID_PELKORHBR, DEVICE_ID_OVRAHDMI};
-    return AllExcept(id, kExcept);
+    return Fact(id, &QRX4DeviceFacts::canPlayout);
 }
 
 bool QRX4DeviceSupportsSDIErrorChecks(QRX4DeviceID id) {
-    static const QRX4DeviceID kDevices[] = {DEVICE_ID_PELKOR88,      DEVICE_ID_PELKOR44,    DEVICE_ID_OVRA1,
-                                            DEVICE_ID_OVRA5_8KMK,    DEVICE_ID_OVRA5_8K,    DEVICE_ID_OVRA5_8K_MV_TX,
-                                            DEVICE_ID_PELKOR44_8KMK, DEVICE_ID_PELKOR44_8K, DEVICE_ID_PELKOR44_2X4K,
-                                            DEVICE_ID_PELKOR44_PLNR, DEVICE_ID_OVRAXM,      DEVICE_ID_OVRAX};
-    return IsOneOf(id, kDevices);
+    return Fact(id, &QRX4DeviceFacts::supportsSDIErrorChecks);
 }
 
 bool QRX4DeviceFrameCountFromMemory(QRX4DeviceID id) {
-    static const QRX4DeviceID kExcept[] = {DEVICE_ID_PELKOR1,     QRX4_TZI_PAIR,    DEVICE_ID_EVEXPRESS,
-                                           DEVICE_ID_PELKOR22,    DEVICE_ID_OVRA3G, DEVICE_ID_PELKOR3G,
-                                           DEVICE_ID_OVRATZEPLUS, DEVICE_ID_EVXT,   DEVICE_ID_QVEL};
-    return AllExcept(id, kExcept);
+    const QRX4DeviceFacts* facts = QRX4FindDeviceFacts(id);
+    return facts && facts->fixedFrameCount == 0;
 }
 
 bool QRX4DeviceBoolFeature50(QRX4DeviceID id) {
-    static const QRX4DeviceID kDevices[] = {DEVICE_ID_PELKOR22,
-                                            DEVICE_ID_OVRA3G,
-                                            DEVICE_ID_OVRA3GQUAD,
-                                            DEVICE_ID_EVXT,
-                                            DEVICE_ID_PELKOR24,
-                                            DEVICE_ID_EV4K,
-                                            DEVICE_ID_EV4KUFC,
-                                            DEVICE_ID_OVRA4,
-                                            DEVICE_ID_OVRA4UFC,
-                                            DEVICE_ID_PELKOR88,
-                                            DEVICE_ID_PELKOR44,
-                                            DEVICE_ID_OVRAIP_2022,
-                                            DEVICE_ID_OVRAIP_4CH_2SFP,
-                                            DEVICE_ID_OVRAIP_1RX_1TX_2110,
-                                            DEVICE_ID_EV4KPLUS,
-                                            DEVICE_ID_EVIP_2022,
-                                            DEVICE_ID_EVIP_2110,
-                                            DEVICE_ID_OVRA5,
-                                            DEVICE_ID_OVRA5_8KMK,
-                                            DEVICE_ID_OVRA5_8K,
-                                            DEVICE_ID_OVRA5_2X4K,
-                                            DEVICE_ID_OVRA5_8K_MV_TX,
-                                            DEVICE_ID_PELKOR44_8KMK,
-                                            DEVICE_ID_PELKOR44_8K,
-                                            DEVICE_ID_PELKOR44_2X4K,
-                                            DEVICE_ID_PELKOR44_PLNR,
-                                            DEVICE_ID_EVX3,
-                                            DEVICE_ID_OVRAXM,
-                                            DEVICE_ID_OVRAX};
-    return IsOneOf(id, kDevices);
+    return Fact(id, &QRX4DeviceFacts::feature50);
 }
 
 bool QRX4DeviceBoolFeature51(QRX4DeviceID id) {
-    static const QRX4DeviceID kDevices[] = {DEVICE_ID_PELKOR22,        DEVICE_ID_OVRA3G,
-                                            DEVICE_ID_OVRA3GQUAD,      DEVICE_ID_EVXT,
-                                            DEVICE_ID_PELKOR24,        DEVICE_ID_EV4K,
-                                            DEVICE_ID_EV4KUFC,         DEVICE_ID_OVRA4,
-                                            DEVICE_ID_OVRA4UFC,        DEVICE_ID_PELKOR88,
-                                            DEVICE_ID_PELKOR44,        DEVICE_ID_OVRAIP_2022,
-                                            DEVICE_ID_OVRAIP_4CH_2SFP, DEVICE_ID_OVRAIP_1RX_1TX_2110,
-                                            DEVICE_ID_OVRAIP_2110,     DEVICE_ID_OVRAIP_2110_RGB12,
-                                            DEVICE_ID_EV4KPLUS,        DEVICE_ID_EVIP_2022,
-                                            DEVICE_ID_EVIP_2110,       DEVICE_ID_EVIP_2110_RGB12,
-                                            DEVICE_ID_OVRA5,           DEVICE_ID_OVRA5_8KMK,
-                                            DEVICE_ID_OVRA5_8K,        DEVICE_ID_OVRA5_2X4K,
-                                            DEVICE_ID_OVRA5_8K_MV_TX,  DEVICE_ID_PELKOR44_8KMK,
-                                            DEVICE_ID_PELKOR44_8K,     DEVICE_ID_PELKOR44_2X4K,
-                                            DEVICE_ID_PELKOR44_PLNR,   DEVICE_ID_EVX3,
-                                            DEVICE_ID_OVRAXM,          DEVICE_ID_OVRAX};
-    return IsOneOf(id, kDevices);
+    return Fact(id, &QRX4DeviceFacts::feature51);
 }
 
 bool QRX4DeviceBoolFeature52(QRX4DeviceID id) {
-    static const QRX4DeviceID kDevices[] = {
-        DEVICE_ID_EVXT,     DEVICE_ID_QVEL,      DEVICE_ID_EV4K,      DEVICE_ID_EV4KUFC,
-        DEVICE_ID_EV4KPLUS, DEVICE_ID_EVIP_2022, DEVICE_ID_EVIP_2110, DEVICE_ID_EVIP_2110_RGB12,
-        DEVICE_ID_EVX3};
-    return IsOneOf(id, kDevices);
+    return Fact(id, &QRX4DeviceFacts::feature52);
 }
 
 bool QRX4DeviceBoolFeature53(QRX4DeviceID id) {
-    static const QRX4DeviceID kExcept[] = {
-        DEVICE_ID_PELKOR1,       DEVICE_ID_EVEXPRESS,      DEVICE_ID_QVEL,          DEVICE_ID_PELKORHEVC,
-        DEVICE_ID_PELKORHBR,     DEVICE_ID_OVRAHDMI,       DEVICE_ID_OVRA5_8KMK,    DEVICE_ID_OVRA5_8K,
-        DEVICE_ID_OVRA5_2X4K,    DEVICE_ID_OVRA5_8K_MV_TX, DEVICE_ID_PELKOR44_8KMK, DEVICE_ID_PELKOR44_8K,
-        DEVICE_ID_PELKOR44_2X4K, DEVICE_ID_PELKOR44_PLNR,  DEVICE_ID_QVEL_PRO,      DEVICE_ID_OVRAXM};
-    return AllExcept(id, kExcept);
+    return Fact(id, &QRX4DeviceFacts::feature53);
 }
 
 bool QRX4DeviceBoolFeature54(QRX4DeviceID id) {
-    static const QRX4DeviceID kExcept[] = {DEVICE_ID_QVEL};
-    return AllExcept(id, kExcept);
+    return Fact(id, &QRX4DeviceFacts::feature54);
 }
 
 bool QRX4DeviceBoolFeature55(QRX4DeviceID id) {
-    static const QRX4DeviceID kExcept[] = {DEVICE_ID_PELKOR1,    QRX4_TZI_PAIR,        DEVICE_ID_EVEXPRESS,
-                                           DEVICE_ID_PELKOR22,   DEVICE_ID_OVRA3G,     DEVICE_ID_PELKOR3G,
-                                           DEVICE_ID_OVRA3GQUAD, DEVICE_ID_OVRATZEPLUS};
-    return AllExcept(id, kExcept);
+    return Fact(id, &QRX4DeviceFacts::feature55);
 }
 
 bool QRX4DeviceHasBiDirectionalSDI(QRX4DeviceID id) {
-    static const QRX4DeviceID kExcept[] = {DEVICE_ID_PELKOR1,
-                                           QRX4_TZI_PAIR,
-                                           DEVICE_ID_EVEXPRESS,
-                                           DEVICE_ID_PELKOR22,
-                                           DEVICE_ID_OVRA3G,
-                                           DEVICE_ID_PELKOR3G,
-                                           DEVICE_ID_OVRATZEPLUS,
-                                           DEVICE_ID_EVXT,
-                                           DEVICE_ID_QVEL,
-                                           DEVICE_ID_EV4KUFC,
-                                           DEVICE_ID_OVRA4UFC,
-                                           DEVICE_ID_PELKORHEVC,
-                                           DEVICE_ID_OVRAIP_1RX_1TX_1SFP_J2K,
-                                           DEVICE_ID_OVRAIP_2TX_1SFP_J2K,
-                                           DEVICE_ID_OVRAIP_2110_RGB12,
-                                           DEVICE_ID_PELKORHBR,
-                                           DEVICE_ID_EVIP_2022,
-                                           DEVICE_ID_EVIP_2110_RGB12,
-                                           DEVICE_ID_OVRA1,
-                                           DEVICE_ID_OVRAHDMI,
-                                           DEVICE_ID_QVEL_PRO};
-    return AllExcept(id, kExcept);
+    return Fact(id, &QRX4DeviceFacts::hasBiDirectionalSDI);
 }
 
 bool QRX4DeviceBoolFeature58(QRX4DeviceID id) {
-    static const QRX4DeviceID kDevices[] = {DEVICE_ID_OVRA3G,
-                                            DEVICE_ID_OVRA3GQUAD,
-                                            DEVICE_ID_EVXT,
-                                            DEVICE_ID_PELKOR24,
-                                            DEVICE_ID_QVEL,
-                                            DEVICE_ID_EV4K,
-                                            DEVICE_ID_EV4KUFC,
-                                            DEVICE_ID_OVRA4,
-                                            DEVICE_ID_OVRA4UFC,
-                                            DEVICE_ID_PELKOR88,
-                                            DEVICE_ID_PELKOR44,
-                                            DEVICE_ID_PELKORHEVC,
-                                            DEVICE_ID_OVRAIP_2022,
-                                            DEVICE_ID_OVRAIP_4CH_2SFP,
-                                            DEVICE_ID_OVRAIP_1RX_1TX_1SFP_J2K,
-                                            DEVICE_ID_OVRAIP_2TX_1SFP_J2K,
-                                            DEVICE_ID_OVRAIP_1RX_1TX_2110,
-                                            DEVICE_ID_OVRAIP_2110,
-                                            DEVICE_ID_OVRAIP_2110_RGB12,
-                                            DEVICE_ID_PELKORHBR,
-                                            DEVICE_ID_OVRA1};
-    return IsOneOf(id, kDevices);
+    return Fact(id, &QRX4DeviceFacts::feature58);
 }
 
 bool QRX4DeviceBoolFeature59(QRX4DeviceID id) {
-    static const QRX4DeviceID kDevices[] = {DEVICE_ID_OVRA3G,
-                                            DEVICE_ID_OVRA3GQUAD,
-                                            DEVICE_ID_OVRATZEPLUS,
-                                            DEVICE_ID_EVXT,
-                                            DEVICE_ID_PELKOR24,
-                                            DEVICE_ID_QVEL,
-                                            DEVICE_ID_EV4K,
-                                            DEVICE_ID_EV4KUFC,
-                                            DEVICE_ID_OVRA4,
-                                            DEVICE_ID_OVRA4UFC,
-                                            DEVICE_ID_PELKOR88,
-                                            DEVICE_ID_PELKOR44,
-                                            DEVICE_ID_PELKORHEVC,
-                                            DEVICE_ID_OVRAIP_2022,
-                                            DEVICE_ID_OVRAIP_4CH_2SFP,
-                                            DEVICE_ID_OVRAIP_1RX_1TX_1SFP_J2K,
-                                            DEVICE_ID_OVRAIP_2TX_1SFP_J2K,
-                                            DEVICE_ID_OVRAIP_1RX_1TX_2110,
-                                            DEVICE_ID_OVRAIP_2110,
-                                            DEVICE_ID_OVRAIP_2110_RGB12,
-                                            DEVICE_ID_PELKORHBR,
-                                            DEVICE_ID_EVIP_2110_RGB12,
-                                            DEVICE_ID_OVRA1,
-                                            DEVICE_ID_EVX3};
-    return IsOneOf(id, kDevices);
+    return Fact(id, &QRX4DeviceFacts::feature59);
 }
 
 bool QRX4DeviceBoolFeature60(QRX4DeviceID id) {
-    static const QRX4DeviceID kExcept[] = {DEVICE_ID_PELKOR1,        DEVICE_ID_PELKOR22,      DEVICE_ID_PELKOR3G,
-                                           DEVICE_ID_PELKOR24,       DEVICE_ID_PELKOR88,      DEVICE_ID_PELKOR44,
-                                           DEVICE_ID_PELKORHEVC,     DEVICE_ID_OVRA5_8KMK,    DEVICE_ID_OVRA5_8K,
-                                           DEVICE_ID_OVRA5_8K_MV_TX, DEVICE_ID_PELKOR44_8KMK, DEVICE_ID_PELKOR44_8K,
-                                           DEVICE_ID_PELKOR44_PLNR,  DEVICE_ID_QVEL_PRO,      DEVICE_ID_OVRAXM};
-    return AllExcept(id, kExcept);
+    return Fact(id, &QRX4DeviceFacts::feature60);
 }
 
 bool QRX4DeviceHasSDIBypassRelays(QRX4DeviceID id) {
-    static const QRX4DeviceID kDevices[] = {DEVICE_ID_PELKOR24};
-    return IsOneOf(id, kDevices);
+    return Fact(id, &QRX4DeviceFacts::hasSDIBypassRelays);
 }
 
 bool QRX4DeviceBoolFeature63(QRX4DeviceID id) {
-    static const QRX4DeviceID kExcept[] = {DEVICE_ID_PELKOR1,
-                                           QRX4_TZI_PAIR,
-                                           DEVICE_ID_EVEXPRESS,
-                                           DEVICE_ID_PELKOR22,
-                                           DEVICE_ID_PELKOR3G,
-                                           DEVICE_ID_OVRAIP_2022,
-                                           DEVICE_ID_OVRAIP_4CH_2SFP,
-                                           DEVICE_ID_OVRAIP_1RX_1TX_1SFP_J2K,
-                                           DEVICE_ID_OVRAIP_2TX_1SFP_J2K,
-                                           DEVICE_ID_OVRAIP_1RX_1TX_2110,
-                                           DEVICE_ID_OVRAIP_2110,
-                                           DEVICE_ID_OVRAIP_2110_RGB12};
-    return AllExcept(id, kExcept);
+    return Fact(id, &QRX4DeviceFacts::feature63);
 }
 
 bool QRX4DeviceBoolFeature69(QRX4DeviceID id) {
-    static const QRX4DeviceID kDevices[] = {DEVICE_ID_EVEXPRESS, DEVICE_ID_EVXT,      DEVICE_ID_QVEL,
-                                            DEVICE_ID_EV4K,      DEVICE_ID_EV4KUFC,   DEVICE_ID_EV4KPLUS,
-                                            DEVICE_ID_EVIP_2022, DEVICE_ID_EVIP_2110, DEVICE_ID_EVIP_2110_RGB12,
-                                            DEVICE_ID_EVX3};
-    return IsOneOf(id, kDevices);
+    return Fact(id, &QRX4DeviceFacts::feature69);
 }
 
 bool QRX4DeviceSupportsFrameSizeOverride(QRX4DeviceID id) {
-    static const QRX4DeviceID kExcept[] = {DEVICE_ID_PELKOR1,     QRX4_TZI_PAIR,      DEVICE_ID_EVEXPRESS,
-                                           DEVICE_ID_PELKOR22,    DEVICE_ID_PELKOR3G, DEVICE_ID_OVRA3GQUAD,
-                                           DEVICE_ID_OVRATZEPLUS, DEVICE_ID_QVEL};
-    return AllExcept(id, kExcept);
+    return Fact(id, &QRX4DeviceFacts::supportsFrameSizeOverride);
 }
 
 bool QRX4DeviceBoolFeature73(QRX4DeviceID id) {
-    static const QRX4DeviceID kDevices[] = {DEVICE_ID_EV4K,      DEVICE_ID_EV4KUFC,   DEVICE_ID_EV4KPLUS,
-                                            DEVICE_ID_EVIP_2022, DEVICE_ID_EVIP_2110, DEVICE_ID_EVIP_2110_RGB12,
-                                            DEVICE_ID_OVRA1,     DEVICE_ID_EVX3};
-    return IsOneOf(id, kDevices);
+    return Fact(id, &QRX4DeviceFacts::feature73);
 }
 
 bool QRX4DeviceSupportsHEVC(QRX4DeviceID id) {
-    static const QRX4DeviceID kDevices[] = {DEVICE_ID_PELKORHEVC};
-    return IsOneOf(id, kDevices);
+    return Fact(id, &QRX4DeviceFacts::supportsHEVC);
 }
 
 bool QRX4DeviceSupportsHDMIHDROut(QRX4DeviceID id) {
-    static const QRX4DeviceID kExcept[] = {
-        DEVICE_ID_PELKOR1,     QRX4_TZI_PAIR,           DEVICE_ID_EVEXPRESS,  DEVICE_ID_PELKOR22,
-        DEVICE_ID_OVRA3G,      DEVICE_ID_PELKOR3G,      DEVICE_ID_OVRA3GQUAD, DEVICE_ID_OVRATZEPLUS,
-        DEVICE_ID_EVXT,        DEVICE_ID_PELKOR24,      DEVICE_ID_QVEL,       DEVICE_ID_EV4KUFC,
-        DEVICE_ID_OVRA4UFC,    DEVICE_ID_PELKOR88,      DEVICE_ID_PELKOR44,   DEVICE_ID_PELKORHEVC,
-        DEVICE_ID_PELKORHBR,   DEVICE_ID_OVRA1,         DEVICE_ID_OVRAHDMI,   DEVICE_ID_PELKOR44_8KMK,
-        DEVICE_ID_PELKOR44_8K, DEVICE_ID_PELKOR44_PLNR, DEVICE_ID_OVRAXM};
-    return AllExcept(id, kExcept);
+    return Fact(id, &QRX4DeviceFacts::supportsHDMIHDROut);
 }
 
 bool QRX4DeviceSupportsJ2K(QRX4DeviceID id) {
-    static const QRX4DeviceID kDevices[] = {DEVICE_ID_OVRAIP_1RX_1TX_1SFP_J2K, DEVICE_ID_OVRAIP_2TX_1SFP_J2K};
-    return IsOneOf(id, kDevices);
+    return Fact(id, &QRX4DeviceFacts::supportsJ2K);
 }
 
 bool QRX4DeviceHasPerOutput12GControl(QRX4DeviceID id) {
-    static const QRX4DeviceID kDevices[] = {DEVICE_ID_OVRA5_8KMK,    DEVICE_ID_OVRA5_8K,    DEVICE_ID_OVRA5_2X4K,
-                                            QRX4_3DLUT_GROUP,        QRX4_OE_GROUP,         DEVICE_ID_OVRA5_8K_MV_TX,
-                                            DEVICE_ID_PELKOR44_8KMK, DEVICE_ID_PELKOR44_8K, DEVICE_ID_PELKOR44_2X4K,
-                                            DEVICE_ID_PELKOR44_PLNR, DEVICE_ID_QVEL_PRO,    DEVICE_ID_OVRAXM,
-                                            DEVICE_ID_OVRAX};
-    return IsOneOf(id, kDevices);
+    return Fact(id, &QRX4DeviceFacts::hasPerOutput12GControl);
 }
 
 bool QRX4DeviceSupports12GSDI(QRX4DeviceID id) {
-    static const QRX4DeviceID kExcept[] = {DEVICE_ID_PELKOR1,
-                                           QRX4_TZI_PAIR,
-                                           DEVICE_ID_EVEXPRESS,
-                                           DEVICE_ID_PELKOR22,
-                                           DEVICE_ID_OVRA3G,
-                                           DEVICE_ID_PELKOR3G,
-                                           DEVICE_ID_OVRA3GQUAD,
-                                           DEVICE_ID_OVRATZEPLUS,
-                                           DEVICE_ID_EVXT,
-                                           DEVICE_ID_PELKOR24,
-                                           DEVICE_ID_QVEL,
-                                           DEVICE_ID_EV4K,
-                                           DEVICE_ID_EV4KUFC,
-                                           DEVICE_ID_OVRA4,
-                                           DEVICE_ID_OVRA4UFC,
-                                           DEVICE_ID_PELKOR88,
-                                           DEVICE_ID_PELKOR44,
-                                           DEVICE_ID_PELKORHEVC,
-                                           DEVICE_ID_OVRAIP_2022,
-                                           DEVICE_ID_OVRAIP_4CH_2SFP,
-                                           DEVICE_ID_OVRAIP_1RX_1TX_1SFP_J2K,
-                                           DEVICE_ID_OVRAIP_2TX_1SFP_J2K,
-                                           DEVICE_ID_OVRAIP_1RX_1TX_2110,
-                                           DEVICE_ID_OVRAIP_2110,
-                                           DEVICE_ID_OVRAIP_2110_RGB12,
-                                           DEVICE_ID_PELKORHBR,
-                                           DEVICE_ID_EVIP_2022,
-                                           DEVICE_ID_EVIP_2110,
-                                           DEVICE_ID_EVIP_2110_RGB12,
-                                           DEVICE_ID_OVRA1,
-                                           DEVICE_ID_OVRAHDMI,
-                                           DEVICE_ID_EVX3};
-    return AllExcept(id, kExcept);
+    return Fact(id, &QRX4DeviceFacts::supports12GSDI);
 }
 
 bool QRX4DeviceSupportsST2110(QRX4DeviceID id) {
-    static const QRX4DeviceID kDevices[] = {DEVICE_ID_OVRAIP_1RX_1TX_2110, DEVICE_ID_OVRAIP_2110,
-                                            DEVICE_ID_OVRAIP_2110_RGB12, DEVICE_ID_EVIP_2110,
-                                            DEVICE_ID_EVIP_2110_RGB12};
-    return IsOneOf(id, kDevices);
+    return Fact(id, &QRX4DeviceFacts::supportsST2110);
 }
 
 bool QRX4DeviceSupportsQuadQuadFrames(QRX4DeviceID id) {
-    static const QRX4DeviceID kDevices[] = {DEVICE_ID_OVRA5_8KMK,     DEVICE_ID_OVRA5_8K,      DEVICE_ID_OVRA5_2X4K,
-                                            DEVICE_ID_OVRA5_8K_MV_TX, DEVICE_ID_PELKOR44_8KMK, DEVICE_ID_PELKOR44_8K,
-                                            DEVICE_ID_PELKOR44_2X4K,  DEVICE_ID_OVRAXM};
-    return IsOneOf(id, kDevices);
+    return Fact(id, &QRX4DeviceFacts::supportsQuadQuadFrames);
 }
 
 bool QRX4DeviceSupports192kAudio(QRX4DeviceID id) {
-    static const QRX4DeviceID kDevices[] = {
-        DEVICE_ID_EV4KPLUS, DEVICE_ID_OVRA5, DEVICE_ID_OVRA5_8KMK,     DEVICE_ID_OVRA5_8K, DEVICE_ID_OVRA5_2X4K,
-        QRX4_3DLUT_GROUP,   QRX4_OE_GROUP,   DEVICE_ID_OVRA5_8K_MV_TX, DEVICE_ID_EVX3,     DEVICE_ID_OVRAX};
-    return IsOneOf(id, kDevices);
+    return Fact(id, &QRX4DeviceFacts::supports192kAudio);
 }
 
 bool QRX4DeviceSupportsAuxExtractor(QRX4DeviceID id) {
-    static const QRX4DeviceID kDevices[] = {DEVICE_ID_OVRAHDMI};
-    return IsOneOf(id, kDevices);
+    return Fact(id, &QRX4DeviceFacts::supportsAuxExtractor);
 }
 
 bool QRX4DeviceSupportsFramePulse(QRX4DeviceID id) {
-    static const QRX4DeviceID kDevices[] = {DEVICE_ID_EV4KPLUS};
-    return IsOneOf(id, kDevices);
+    return Fact(id, &QRX4DeviceFacts::supportsFramePulse);
 }
 
 bool QRX4DeviceHasMRSupport(QRX4DeviceID id) {
-    static const QRX4DeviceID kDevices[] = {DEVICE_ID_OVRA5,      DEVICE_ID_OVRA5_8KMK, DEVICE_ID_OVRA5_8K,
-                                            DEVICE_ID_OVRA5_2X4K, QRX4_3DLUT_GROUP,     DEVICE_ID_OVRA5_8K_MV_TX,
-                                            DEVICE_ID_EVX3};
-    return IsOneOf(id, kDevices);
+    return Fact(id, &QRX4DeviceFacts::hasMRSupport);
 }
 
 bool QRX4DeviceBoolFeature90(QRX4DeviceID id) {
-    static const QRX4DeviceID kExcept[] = {DEVICE_ID_PELKOR1,
-                                           QRX4_TZI_PAIR,
-                                           DEVICE_ID_EVEXPRESS,
-                                           DEVICE_ID_PELKOR22,
-                                           DEVICE_ID_OVRA3G,
-                                           DEVICE_ID_PELKOR3G,
-                                           DEVICE_ID_OVRA3GQUAD,
-                                           DEVICE_ID_OVRATZEPLUS,
-                                           DEVICE_ID_EVXT,
-                                           DEVICE_ID_PELKOR24,
-                                           DEVICE_ID_QVEL,
-                                           DEVICE_ID_EV4K,
-                                           DEVICE_ID_EV4KUFC,
-                                           DEVICE_ID_OVRA4UFC,
-                                           DEVICE_ID_PELKORHEVC,
-                                           DEVICE_ID_OVRAIP_2022,
-                                           DEVICE_ID_OVRAIP_4CH_2SFP,
-                                           DEVICE_ID_OVRAIP_1RX_1TX_1SFP_J2K,
-                                           DEVICE_ID_OVRAIP_2TX_1SFP_J2K,
-                                           DEVICE_ID_OVRAIP_1RX_1TX_2110,
-                                           DEVICE_ID_OVRAIP_2110,
-                                           DEVICE_ID_OVRAIP_2110_RGB12,
-                                           DEVICE_ID_PELKORHBR,
-                                           DEVICE_ID_EVIP_2022,
-                                           DEVICE_ID_EVIP_2110,
-                                           DEVICE_ID_EVIP_2110_RGB12,
-                                           DEVICE_ID_OVRA1,
-                                           DEVICE_ID_OVRAHDMI,
-                                           DEVICE_ID_PELKOR44_8KMK};
-    return AllExcept(id, kExcept);
+    return Fact(id, &QRX4DeviceFacts::feature90);
 }
 
 bool QRX4DeviceIsIPDevice(QRX4DeviceID id) {
-    static const QRX4DeviceID kDevices[] = {
-        DEVICE_ID_OVRAIP_2022,         DEVICE_ID_OVRAIP_4CH_2SFP,     DEVICE_ID_OVRAIP_1RX_1TX_1SFP_J2K,
-        DEVICE_ID_OVRAIP_2TX_1SFP_J2K, DEVICE_ID_OVRAIP_1RX_1TX_2110, DEVICE_ID_OVRAIP_2110,
-        DEVICE_ID_OVRAIP_2110_RGB12,   DEVICE_ID_EVIP_2022,           DEVICE_ID_EVIP_2110,
-        DEVICE_ID_EVIP_2110_RGB12};
-    return IsOneOf(id, kDevices);
+    return Fact(id, &QRX4DeviceFacts::isIPDevice);
 }
 
 bool QRX4DeviceSupportsMultiLinkAudio(QRX4DeviceID id) {
-    static const QRX4DeviceID kDevices[] = {DEVICE_ID_PELKOR88,   DEVICE_ID_PELKOR44,      DEVICE_ID_OVRA5,
-                                            DEVICE_ID_OVRA5_8KMK, DEVICE_ID_OVRA5_8K,      DEVICE_ID_OVRA5_2X4K,
-                                            QRX4_3DLUT_GROUP,     DEVICE_ID_OVRA5_8K_MV_TX};
-    return IsOneOf(id, kDevices);
+    return Fact(id, &QRX4DeviceFacts::supportsMultiLinkAudio);
 }
 
 bool QRX4DeviceSupportsForceReload(QRX4DeviceID id) {
-    static const QRX4DeviceID kExcept[] = {DEVICE_ID_PELKOR1,
-                                           QRX4_TZI_PAIR,
-                                           DEVICE_ID_EVEXPRESS,
-                                           DEVICE_ID_PELKOR22,
-                                           DEVICE_ID_OVRA3G,
-                                           DEVICE_ID_PELKOR3G,
-                                           DEVICE_ID_OVRA3GQUAD,
-                                           DEVICE_ID_OVRATZEPLUS,
-                                           DEVICE_ID_EVXT,
-                                           DEVICE_ID_PELKOR24,
-                                           DEVICE_ID_QVEL,
-                                           DEVICE_ID_EV4K,
-                                           DEVICE_ID_EV4KUFC,
-                                           DEVICE_ID_OVRA4UFC,
-                                           DEVICE_ID_PELKORHEVC,
-                                           DEVICE_ID_OVRAIP_2022,
-                                           DEVICE_ID_OVRAIP_4CH_2SFP,
-                                           DEVICE_ID_OVRAIP_1RX_1TX_1SFP_J2K,
-                                           DEVICE_ID_OVRAIP_2TX_1SFP_J2K,
-                                           DEVICE_ID_OVRAIP_1RX_1TX_2110,
-                                           DEVICE_ID_OVRAIP_2110,
-                                           DEVICE_ID_OVRAIP_2110_RGB12,
-                                           DEVICE_ID_PELKORHBR,
-                                           DEVICE_ID_EV4KPLUS,
-                                           DEVICE_ID_EVIP_2022,
-                                           DEVICE_ID_EVIP_2110,
-                                           DEVICE_ID_EVIP_2110_RGB12,
-                                           DEVICE_ID_OVRA1,
-                                           DEVICE_ID_OVRAHDMI,
-                                           DEVICE_ID_EVX3};
-    return AllExcept(id, kExcept);
+    return Fact(id, &QRX4DeviceFacts::supportsForceReload);
 }
 
 bool QRX4DeviceHasFailSafeBitfile(QRX4DeviceID id) {
-    static const QRX4DeviceID kDevices[] = {DEVICE_ID_OVRA5,          DEVICE_ID_OVRA5_8KMK,    DEVICE_ID_OVRA5_8K,
-                                            DEVICE_ID_OVRA5_2X4K,     QRX4_3DLUT_GROUP,        QRX4_OE_GROUP,
-                                            DEVICE_ID_OVRA5_8K_MV_TX, DEVICE_ID_PELKOR44_8KMK, DEVICE_ID_PELKOR44_8K,
-                                            DEVICE_ID_PELKOR44_2X4K,  DEVICE_ID_PELKOR44_PLNR, DEVICE_ID_QVEL_PRO,
-                                            DEVICE_ID_OVRAXM,         DEVICE_ID_OVRAX};
-    return IsOneOf(id, kDevices);
+    return Fact(id, &QRX4DeviceFacts::hasFailSafeBitfile);
 }
 
 bool QRX4DeviceHasBitfileDateRegisters(QRX4DeviceID id) {
-    static const QRX4DeviceID kExcept[] = {
-        DEVICE_ID_PELKOR1,  QRX4_TZI_PAIR,        DEVICE_ID_EVEXPRESS,   DEVICE_ID_PELKOR22, DEVICE_ID_OVRA3G,
-        DEVICE_ID_PELKOR3G, DEVICE_ID_OVRA3GQUAD, DEVICE_ID_OVRATZEPLUS, DEVICE_ID_EVXT,     DEVICE_ID_PELKOR24,
-        DEVICE_ID_QVEL,     DEVICE_ID_PELKORHEVC, DEVICE_ID_PELKORHBR};
-    return AllExcept(id, kExcept);
+    return Fact(id, &QRX4DeviceFacts::hasBitfileDateRegisters);
 }
 
 bool QRX4DeviceBoolFeature96(QRX4DeviceID id) {
-    static const QRX4DeviceID kDevices[] = {DEVICE_ID_EVEXPRESS, DEVICE_ID_EV4K, DEVICE_ID_EV4KUFC, DEVICE_ID_OVRA5};
-    return IsOneOf(id, kDevices);
+    return Fact(id, &QRX4DeviceFacts::feature96);
 }
 
 bool QRX4DeviceHasBiDirectionalAnalogAudio(QRX4DeviceID id) {
-    static const QRX4DeviceID kDevices[] = {DEVICE_ID_EV4KPLUS, DEVICE_ID_EVIP_2022, DEVICE_ID_EVIP_2110,
-                                            DEVICE_ID_EVX3};
-    return IsOneOf(id, kDevices);
+    return Fact(id, &QRX4DeviceFacts::hasBiDirectionalAnalogAudio);
 }
 
 bool QRX4DeviceBoolFeature100(QRX4DeviceID id) {
-    static const QRX4DeviceID kDevices[] = {
-        DEVICE_ID_EVEXPRESS, DEVICE_ID_EVXT,      DEVICE_ID_EV4K,      DEVICE_ID_EV4KUFC,
-        DEVICE_ID_EV4KPLUS,  DEVICE_ID_EVIP_2022, DEVICE_ID_EVIP_2110, DEVICE_ID_EVIP_2110_RGB12,
-        DEVICE_ID_EVX3};
-    return IsOneOf(id, kDevices);
+    return Fact(id, &QRX4DeviceFacts::feature100);
 }
 
 bool QRX4DeviceBoolFeature101(QRX4DeviceID id) {
-    static const QRX4DeviceID kDevices[] = {
-        DEVICE_ID_EVXT,      DEVICE_ID_EV4K,      DEVICE_ID_EV4KUFC,         DEVICE_ID_EV4KPLUS,
-        DEVICE_ID_EVIP_2022, DEVICE_ID_EVIP_2110, DEVICE_ID_EVIP_2110_RGB12, DEVICE_ID_EVX3};
-    return IsOneOf(id, kDevices);
+    return Fact(id, &QRX4DeviceFacts::feature101);
 }
 
 bool QRX4DeviceHasHeadphoneOutput(QRX4DeviceID id) {
-    static const QRX4DeviceID kDevices[] = {DEVICE_ID_QVEL_PRO};
-    return IsOneOf(id, kDevices);
+    return Fact(id, &QRX4DeviceFacts::hasHeadphoneOutput);
 }
 
 bool QRX4DeviceBoolFeature104(QRX4DeviceID id) {
-    static const QRX4DeviceID kExcept[] = {DEVICE_ID_PELKOR1,
-                                           QRX4_TZI_PAIR,
-                                           DEVICE_ID_EVEXPRESS,
-                                           DEVICE_ID_PELKOR22,
-                                           DEVICE_ID_OVRA3G,
-                                           DEVICE_ID_PELKOR3G,
-                                           DEVICE_ID_OVRA3GQUAD,
-                                           DEVICE_ID_OVRATZEPLUS,
-                                           DEVICE_ID_EVXT,
-                                           DEVICE_ID_PELKOR24,
-                                           DEVICE_ID_QVEL,
-                                           DEVICE_ID_EV4K,
-                                           DEVICE_ID_EV4KUFC,
-                                           DEVICE_ID_OVRA4,
-                                           DEVICE_ID_OVRA4UFC,
-                                           DEVICE_ID_PELKOR88,
-                                           DEVICE_ID_PELKOR44,
-                                           DEVICE_ID_PELKORHEVC,
-                                           DEVICE_ID_OVRAIP_2022,
-                                           DEVICE_ID_OVRAIP_4CH_2SFP,
-                                           DEVICE_ID_OVRAIP_1RX_1TX_1SFP_J2K,
-                                           DEVICE_ID_OVRAIP_2TX_1SFP_J2K,
-                                           DEVICE_ID_OVRAIP_1RX_1TX_2110,
-                                           DEVICE_ID_OVRAIP_2110,
-                                           DEVICE_ID_OVRAIP_2110_RGB12,
-                                           DEVICE_ID_PELKORHBR,
-                                           DEVICE_ID_OVRA1};
-    return AllExcept(id, kExcept);
+    return Fact(id, &QRX4DeviceFacts::feature104);
 }
 
 bool QRX4DeviceSupportsBreakoutBoard(QRX4DeviceID id) {
-    static const QRX4DeviceID kDevices[] = {DEVICE_ID_OVRAX};
-    return IsOneOf(id, kDevices);
+    return Fact(id, &QRX4DeviceFacts::supportsBreakoutBoard);
 }
 
 bool QRX4DeviceHasIDSwitchLEDsAndFan(QRX4DeviceID id) {
-    static const QRX4DeviceID kDevices[] = {DEVICE_ID_OVRAXM, DEVICE_ID_OVRAX};
-    return IsOneOf(id, kDevices);
+    return Fact(id, &QRX4DeviceFacts::hasIDSwitchLEDsAndFan);
 }
 
 bool QRX4DeviceCanCapture(QRX4DeviceID id) {
-    static const QRX4DeviceID kExcept[] = {DEVICE_ID_QVEL, DEVICE_ID_OVRAIP_2TX_1SFP_J2K, DEVICE_ID_OVRAIP_2110_RGB12,
-                                           DEVICE_ID_EVIP_2110_RGB12, DEVICE_ID_QVEL_PRO};
-    return AllExcept(id, kExcept);
+    return Fact(id, &QRX4DeviceFacts::canCapture);
 }
 
 bool QRX4DeviceSPIFlashIsV3OrLater(QRX4DeviceID id) {
@@ -1009,879 +326,184 @@ bool QRX4DeviceSPIFlashIsV3OrLater(QRX4DeviceID id) {
 }
 
 uint32_t QRX4DeviceActiveMemorySize(QRX4DeviceID id) {
-    static const QRX4DeviceID k128MB[] = {DEVICE_ID_OVRATZEPLUS, DEVICE_ID_QVEL};
-    static const QRX4DeviceID k192MB[] = {DEVICE_ID_EVXT};
-    static const QRX4DeviceID k256MB[] = {DEVICE_ID_PELKOR1, QRX4_TZI_PAIR, DEVICE_ID_EVEXPRESS, DEVICE_ID_PELKOR3G};
-    static const QRX4DeviceID k512MB[] = {DEVICE_ID_PELKOR22, DEVICE_ID_OVRA3G, DEVICE_ID_OVRA3GQUAD,
-                                          DEVICE_ID_PELKOR24, DEVICE_ID_PELKORHBR};
-    static const QRX4DeviceID k888MB[] = {DEVICE_ID_EV4K,
-                                          DEVICE_ID_EV4KUFC,
-                                          DEVICE_ID_OVRA4,
-                                          DEVICE_ID_OVRA4UFC,
-                                          DEVICE_ID_OVRAIP_2022,
-                                          DEVICE_ID_OVRAIP_4CH_2SFP,
-                                          DEVICE_ID_OVRAIP_1RX_1TX_1SFP_J2K,
-                                          DEVICE_ID_OVRAIP_2TX_1SFP_J2K,
-                                          DEVICE_ID_OVRAIP_1RX_1TX_2110,
-                                          DEVICE_ID_OVRAIP_2110,
-                                          DEVICE_ID_OVRAIP_2110_RGB12};
-    static const QRX4DeviceID k1024MB[] = {DEVICE_ID_PELKOR88, DEVICE_ID_PELKOR44, DEVICE_ID_PELKORHEVC,
-                                           DEVICE_ID_OVRA1,    DEVICE_ID_QVEL_PRO, DEVICE_ID_EVX3};
-    static const QRX4DeviceID k1920MB[] = {DEVICE_ID_OVRAX};
-    static const QRX4DeviceID k2048MB[] = {DEVICE_ID_EV4KPLUS,        DEVICE_ID_EVIP_2022, DEVICE_ID_EVIP_2110,
-                                           DEVICE_ID_EVIP_2110_RGB12, DEVICE_ID_OVRAHDMI,  DEVICE_ID_OVRA5};
-    if (IsOneOf(id, k128MB))
-        return 128u * kMB;
-    if (IsOneOf(id, k192MB))
-        return 192u * kMB;
-    if (IsOneOf(id, k256MB))
-        return 256u * kMB;
-    if (IsOneOf(id, k512MB))
-        return 512u * kMB;
-    if (IsOneOf(id, k888MB))
-        return 888u * kMB;
-    if (IsOneOf(id, k1024MB))
-        return 1024u * kMB;
-    if (IsOneOf(id, k1920MB))
-        return 1920u * kMB;
-    if (IsOneOf(id, k2048MB))
-        return 2048u * kMB;
-    return Otherwise(id, 3968u * kMB);
+    return Fact(id, &QRX4DeviceFacts::activeMemoryMB) * kMB;
 }
 
 uint32_t QRX4DeviceNumericFeature2001(QRX4DeviceID id) {
-    static const QRX4DeviceID k2[] = {QRX4_TZI_PAIR,        DEVICE_ID_EVEXPRESS,   DEVICE_ID_OVRA3G,
-                                      DEVICE_ID_OVRA3GQUAD, DEVICE_ID_OVRATZEPLUS, DEVICE_ID_EVXT,
-                                      DEVICE_ID_OVRA4,      DEVICE_ID_OVRA4UFC};
-    if (IsOneOf(id, k2))
-        return 2;
-    return Otherwise(id, 0);
+    return Fact(id, &QRX4DeviceFacts::feature2001);
 }
 
 uint32_t QRX4DeviceNumericFeature2002(QRX4DeviceID id) {
-    static const QRX4DeviceID k1[] = {QRX4_TZI_PAIR,  DEVICE_ID_OVRA3G,  DEVICE_ID_OVRATZEPLUS,
-                                      DEVICE_ID_EVXT, DEVICE_ID_EV4KUFC, DEVICE_ID_OVRA4UFC};
-    if (IsOneOf(id, k1))
-        return 1;
-    return Otherwise(id, 0);
+    return Fact(id, &QRX4DeviceFacts::feature2002);
 }
 
 uint32_t QRX4DeviceHDMIVersion(QRX4DeviceID id) {
-    static const QRX4DeviceID k0[] = {DEVICE_ID_PELKOR1,       DEVICE_ID_PELKOR22,    DEVICE_ID_PELKOR3G,
-                                      DEVICE_ID_OVRATZEPLUS,   DEVICE_ID_PELKOR24,    DEVICE_ID_PELKOR88,
-                                      DEVICE_ID_PELKOR44,      DEVICE_ID_PELKORHEVC,  DEVICE_ID_OVRA1,
-                                      DEVICE_ID_PELKOR44_8KMK, DEVICE_ID_PELKOR44_8K, DEVICE_ID_PELKOR44_2X4K,
-                                      DEVICE_ID_PELKOR44_PLNR};
-    static const QRX4DeviceID k1[] = {QRX4_TZI_PAIR,        DEVICE_ID_EVEXPRESS, DEVICE_ID_OVRA3G,
-                                      DEVICE_ID_OVRA3GQUAD, DEVICE_ID_EVXT,      DEVICE_ID_QVEL};
-    static const QRX4DeviceID k2[] = {DEVICE_ID_EV4K,
-                                      DEVICE_ID_OVRA4,
-                                      DEVICE_ID_OVRAIP_4CH_2SFP,
-                                      DEVICE_ID_OVRAIP_2110,
-                                      DEVICE_ID_OVRAIP_2110_RGB12,
-                                      DEVICE_ID_PELKORHBR,
-                                      DEVICE_ID_EVX3};
-    static const QRX4DeviceID k3[] = {DEVICE_ID_EV4KUFC,
-                                      DEVICE_ID_OVRA4UFC,
-                                      DEVICE_ID_OVRAIP_2022,
-                                      DEVICE_ID_OVRAIP_1RX_1TX_1SFP_J2K,
-                                      DEVICE_ID_OVRAIP_2TX_1SFP_J2K,
-                                      DEVICE_ID_OVRAIP_1RX_1TX_2110};
-    static const QRX4DeviceID k5[] = {DEVICE_ID_OVRAXM, DEVICE_ID_OVRAX};
-    if (IsOneOf(id, k0))
-        return 0;
-    if (IsOneOf(id, k1))
-        return 1;
-    if (IsOneOf(id, k2))
-        return 2;
-    if (IsOneOf(id, k3))
-        return 3;
-    if (IsOneOf(id, k5))
-        return 5;
-    return Otherwise(id, 4);
+    return Fact(id, &QRX4DeviceFacts::hdmiVersion);
 }
 
 uint32_t QRX4DeviceLUTVersion(QRX4DeviceID id) {
-    static const QRX4DeviceID k0[] = {DEVICE_ID_PELKORHEVC,  DEVICE_ID_OVRA5_8KMK,    DEVICE_ID_PELKOR44_8KMK,
-                                      DEVICE_ID_PELKOR44_8K, DEVICE_ID_PELKOR44_PLNR, DEVICE_ID_OVRAXM};
-    static const QRX4DeviceID k1[] = {DEVICE_ID_PELKOR1,
-                                      QRX4_TZI_PAIR,
-                                      DEVICE_ID_EVEXPRESS,
-                                      DEVICE_ID_PELKOR22,
-                                      DEVICE_ID_OVRA3G,
-                                      DEVICE_ID_PELKOR3G,
-                                      DEVICE_ID_OVRA3GQUAD,
-                                      DEVICE_ID_OVRATZEPLUS,
-                                      DEVICE_ID_EVXT,
-                                      DEVICE_ID_PELKOR24,
-                                      DEVICE_ID_QVEL,
-                                      DEVICE_ID_EV4K,
-                                      DEVICE_ID_EV4KUFC,
-                                      DEVICE_ID_OVRA4,
-                                      DEVICE_ID_OVRA4UFC,
-                                      DEVICE_ID_OVRAIP_2022,
-                                      DEVICE_ID_OVRAIP_4CH_2SFP,
-                                      DEVICE_ID_OVRAIP_1RX_1TX_1SFP_J2K,
-                                      DEVICE_ID_OVRAIP_2TX_1SFP_J2K,
-                                      DEVICE_ID_OVRAIP_1RX_1TX_2110,
-                                      DEVICE_ID_OVRAIP_2110,
-                                      DEVICE_ID_PELKORHBR,
-                                      DEVICE_ID_EVX3};
-    if (IsOneOf(id, k0))
-        return 0;
-    if (IsOneOf(id, k1))
-        return 1;
-    return Otherwise(id, 2);
+    return Fact(id, &QRX4DeviceFacts::lutVersion);
 }
 
 uint32_t QRX4DeviceMaxAudioChannels(QRX4DeviceID id) {
-    static const QRX4DeviceID k8[] = {QRX4_TZI_PAIR, DEVICE_ID_EVEXPRESS, DEVICE_ID_OVRATZEPLUS, DEVICE_ID_QVEL};
-    if (IsOneOf(id, k8))
-        return 8;
-    return Otherwise(id, 16);
+    return Fact(id, &QRX4DeviceFacts::maxAudioChannels);
 }
 
 uint32_t QRX4DeviceMaxRegisterNumber(QRX4DeviceID id) {
-    static const QRX4DeviceID k151[] = {DEVICE_ID_PELKOR1};
-    static const QRX4DeviceID k235[] = {QRX4_TZI_PAIR, DEVICE_ID_EVEXPRESS, DEVICE_ID_QVEL};
-    static const QRX4DeviceID k239[] = {DEVICE_ID_OVRATZEPLUS};
-    static const QRX4DeviceID k251[] = {DEVICE_ID_PELKOR3G};
-    static const QRX4DeviceID k255[] = {DEVICE_ID_PELKOR22, DEVICE_ID_OVRA3G, DEVICE_ID_EVXT};
-    static const QRX4DeviceID k313[] = {DEVICE_ID_PELKOR24};
-    static const QRX4DeviceID k319[] = {DEVICE_ID_OVRA3GQUAD};
-    static const QRX4DeviceID k358[] = {DEVICE_ID_OVRA4UFC};
-    static const QRX4DeviceID k375[] = {DEVICE_ID_EV4KUFC};
-    if (IsOneOf(id, k151))
-        return 151;
-    if (IsOneOf(id, k235))
-        return 235;
-    if (IsOneOf(id, k239))
-        return 239;
-    if (IsOneOf(id, k251))
-        return 251;
-    if (IsOneOf(id, k255))
-        return 255;
-    if (IsOneOf(id, k313))
-        return 313;
-    if (IsOneOf(id, k319))
-        return 319;
-    if (IsOneOf(id, k358))
-        return 358;
-    if (IsOneOf(id, k375))
-        return 375;
-    return Otherwise(id, 511);
+    return Fact(id, &QRX4DeviceFacts::maxRegisterNumber);
 }
 
 uint32_t QRX4DeviceNumericFeature2007(QRX4DeviceID id) {
-    return Otherwise(id, 0x1FFFFF);
+    return Fact(id, &QRX4DeviceFacts::feature2007);
 }
 
 uint32_t QRX4DeviceNumericFeature2008(QRX4DeviceID id) {
-    static const QRX4DeviceID k3[] = {QRX4_TZI_PAIR, DEVICE_ID_PELKOR22};
-    if (IsOneOf(id, k3))
-        return 3;
-    return Otherwise(id, 2);
+    return Fact(id, &QRX4DeviceFacts::feature2008);
 }
 
 uint32_t QRX4DeviceNumericFeature2009(QRX4DeviceID id) {
-    static const QRX4DeviceID k1[] = {DEVICE_ID_EVEXPRESS, DEVICE_ID_QVEL, DEVICE_ID_QVEL_PRO};
-    static const QRX4DeviceID k4[] = {DEVICE_ID_OVRA3GQUAD,
-                                      DEVICE_ID_PELKOR24,
-                                      DEVICE_ID_EV4K,
-                                      DEVICE_ID_OVRA4,
-                                      DEVICE_ID_PELKOR44,
-                                      DEVICE_ID_OVRAIP_2022,
-                                      DEVICE_ID_OVRAIP_4CH_2SFP,
-                                      DEVICE_ID_OVRAIP_1RX_1TX_2110,
-                                      DEVICE_ID_OVRAIP_2110,
-                                      DEVICE_ID_OVRAIP_2110_RGB12,
-                                      DEVICE_ID_PELKORHBR,
-                                      DEVICE_ID_EV4KPLUS,
-                                      DEVICE_ID_EVIP_2110_RGB12,
-                                      DEVICE_ID_OVRAHDMI,
-                                      DEVICE_ID_OVRA5,
-                                      DEVICE_ID_OVRA5_8KMK,
-                                      DEVICE_ID_OVRA5_8K,
-                                      DEVICE_ID_OVRA5_2X4K,
-                                      DEVICE_ID_OVRA5_8K_MV_TX,
-                                      DEVICE_ID_PELKOR44_8KMK,
-                                      DEVICE_ID_PELKOR44_8K,
-                                      DEVICE_ID_PELKOR44_2X4K,
-                                      DEVICE_ID_PELKOR44_PLNR,
-                                      DEVICE_ID_EVX3,
-                                      DEVICE_ID_OVRAXM};
-    static const QRX4DeviceID k8[] = {DEVICE_ID_PELKOR88, DEVICE_ID_PELKORHEVC, DEVICE_ID_EVIP_2022,
-                                      DEVICE_ID_EVIP_2110};
-    if (IsOneOf(id, k1))
-        return 1;
-    if (IsOneOf(id, k4))
-        return 4;
-    if (IsOneOf(id, k8))
-        return 8;
-    return Otherwise(id, 2);
+    return Fact(id, &QRX4DeviceFacts::feature2009);
 }
 
 uint32_t QRX4DeviceNumericFeature2010(QRX4DeviceID id) {
-    static const QRX4DeviceID k524288[] = {DEVICE_ID_PELKOR1, DEVICE_ID_PELKOR22, DEVICE_ID_PELKOR3G, DEVICE_ID_OVRA1};
-    if (IsOneOf(id, k524288))
-        return 524288;
-    return Otherwise(id, 65536);
+    return Fact(id, &QRX4DeviceFacts::feature2010);
 }
 
 uint32_t QRX4DeviceUpDownConverterCount(QRX4DeviceID id) {
-    static const QRX4DeviceID k1[] = {QRX4_TZI_PAIR, DEVICE_ID_EVEXPRESS, DEVICE_ID_OVRA3G, DEVICE_ID_OVRATZEPLUS,
-                                      DEVICE_ID_EVXT};
-    static const QRX4DeviceID k2[] = {DEVICE_ID_EV4KUFC, DEVICE_ID_OVRA4UFC};
-    if (IsOneOf(id, k1))
-        return 1;
-    if (IsOneOf(id, k2))
-        return 2;
-    return Otherwise(id, 0);
+    return Fact(id, &QRX4DeviceFacts::upDownConverterCount);
 }
 
 uint32_t QRX4DeviceNumericFeature2012(QRX4DeviceID id) {
-    static const QRX4DeviceID k0[] = {DEVICE_ID_PELKOR1,
-                                      QRX4_TZI_PAIR,
-                                      DEVICE_ID_EVEXPRESS,
-                                      DEVICE_ID_PELKOR22,
-                                      DEVICE_ID_OVRA3G,
-                                      DEVICE_ID_PELKOR3G,
-                                      DEVICE_ID_OVRA3GQUAD,
-                                      DEVICE_ID_OVRATZEPLUS,
-                                      DEVICE_ID_EVXT,
-                                      DEVICE_ID_PELKOR24,
-                                      DEVICE_ID_QVEL,
-                                      DEVICE_ID_EV4KUFC,
-                                      DEVICE_ID_OVRA4UFC,
-                                      DEVICE_ID_PELKOR88,
-                                      DEVICE_ID_PELKOR44,
-                                      DEVICE_ID_PELKORHEVC,
-                                      DEVICE_ID_OVRAIP_2022,
-                                      DEVICE_ID_OVRAIP_1RX_1TX_1SFP_J2K,
-                                      DEVICE_ID_OVRAIP_2TX_1SFP_J2K,
-                                      DEVICE_ID_OVRAIP_1RX_1TX_2110,
-                                      DEVICE_ID_OVRAIP_2110,
-                                      DEVICE_ID_OVRAIP_2110_RGB12,
-                                      DEVICE_ID_OVRA1,
-                                      DEVICE_ID_OVRAHDMI,
-                                      DEVICE_ID_PELKOR44_8KMK,
-                                      DEVICE_ID_PELKOR44_8K,
-                                      DEVICE_ID_PELKOR44_PLNR,
-                                      DEVICE_ID_QVEL_PRO,
-                                      DEVICE_ID_EVX3,
-                                      DEVICE_ID_OVRAXM,
-                                      DEVICE_ID_OVRAX};
-    if (IsOneOf(id, k0))
-        return 0;
-    return Otherwise(id, 1);
+    return Fact(id, &QRX4DeviceFacts::feature2012);
 }
 
 uint32_t QRX4DeviceNumericFeature2013(QRX4DeviceID id) {
-    static const QRX4DeviceID k0[] = {DEVICE_ID_PELKOR1,
-                                      DEVICE_ID_PELKOR22,
-                                      DEVICE_ID_PELKOR3G,
-                                      DEVICE_ID_EVXT,
-                                      DEVICE_ID_PELKOR24,
-                                      DEVICE_ID_QVEL,
-                                      DEVICE_ID_EV4K,
-                                      DEVICE_ID_EV4KUFC,
-                                      DEVICE_ID_PELKOR88,
-                                      DEVICE_ID_PELKOR44,
-                                      DEVICE_ID_PELKORHEVC,
-                                      DEVICE_ID_OVRAIP_2022,
-                                      DEVICE_ID_OVRAIP_4CH_2SFP,
-                                      DEVICE_ID_OVRAIP_1RX_1TX_2110,
-                                      DEVICE_ID_OVRAIP_2110,
-                                      DEVICE_ID_OVRAIP_2110_RGB12,
-                                      DEVICE_ID_EV4KPLUS,
-                                      DEVICE_ID_EVIP_2022,
-                                      DEVICE_ID_EVIP_2110,
-                                      DEVICE_ID_EVIP_2110_RGB12,
-                                      DEVICE_ID_OVRA1,
-                                      DEVICE_ID_OVRAHDMI,
-                                      DEVICE_ID_PELKOR44_8KMK,
-                                      DEVICE_ID_PELKOR44_8K,
-                                      DEVICE_ID_PELKOR44_PLNR,
-                                      DEVICE_ID_QVEL_PRO,
-                                      DEVICE_ID_EVX3,
-                                      DEVICE_ID_OVRAXM};
-    static const QRX4DeviceID k2[] = {QRX4_TZI_PAIR, DEVICE_ID_EVEXPRESS, DEVICE_ID_OVRATZEPLUS, DEVICE_ID_PELKORHBR};
-    static const QRX4DeviceID k16[] = {DEVICE_ID_OVRA3G,
-                                       DEVICE_ID_OVRA3GQUAD,
-                                       DEVICE_ID_OVRA4,
-                                       DEVICE_ID_OVRA4UFC,
-                                       DEVICE_ID_OVRAIP_1RX_1TX_1SFP_J2K,
-                                       DEVICE_ID_OVRAIP_2TX_1SFP_J2K};
-    if (IsOneOf(id, k0))
-        return 0;
-    if (IsOneOf(id, k2))
-        return 2;
-    if (IsOneOf(id, k16))
-        return 16;
-    return Otherwise(id, 8);
+    return Fact(id, &QRX4DeviceFacts::feature2013);
 }
 
 uint32_t QRX4DeviceNumericFeature2014(QRX4DeviceID id) {
-    static const QRX4DeviceID k2[] = {QRX4_TZI_PAIR, DEVICE_ID_EVEXPRESS, DEVICE_ID_OVRATZEPLUS};
-    static const QRX4DeviceID k8[] = {DEVICE_ID_OVRA5,          DEVICE_ID_OVRA5_8KMK,    DEVICE_ID_OVRA5_8K,
-                                      DEVICE_ID_OVRA5_2X4K,     QRX4_3DLUT_GROUP,        QRX4_OE_GROUP,
-                                      DEVICE_ID_OVRA5_8K_MV_TX, DEVICE_ID_PELKOR44_2X4K, DEVICE_ID_OVRAX};
-    static const QRX4DeviceID k16[] = {DEVICE_ID_OVRA3G, DEVICE_ID_OVRA3GQUAD, DEVICE_ID_EV4KUFC, DEVICE_ID_OVRA4,
-                                       DEVICE_ID_OVRA4UFC};
-    if (IsOneOf(id, k2))
-        return 2;
-    if (IsOneOf(id, k8))
-        return 8;
-    if (IsOneOf(id, k16))
-        return 16;
-    return Otherwise(id, 0);
+    return Fact(id, &QRX4DeviceFacts::feature2014);
 }
 
 uint32_t QRX4DeviceNumericFeature2015(QRX4DeviceID id) {
-    static const QRX4DeviceID k2[] = {QRX4_TZI_PAIR, DEVICE_ID_OVRATZEPLUS, DEVICE_ID_OVRAX};
-    static const QRX4DeviceID k8[] = {DEVICE_ID_EV4KPLUS, DEVICE_ID_EVIP_2022, DEVICE_ID_EVIP_2110, DEVICE_ID_EVX3};
-    if (IsOneOf(id, k2))
-        return 2;
-    if (IsOneOf(id, k8))
-        return 8;
-    return Otherwise(id, 0);
+    return Fact(id, &QRX4DeviceFacts::feature2015);
 }
 
 uint32_t QRX4DeviceNumericFeature2016(QRX4DeviceID id) {
-    static const QRX4DeviceID k2[] = {QRX4_TZI_PAIR, DEVICE_ID_EVEXPRESS, DEVICE_ID_OVRATZEPLUS, DEVICE_ID_OVRAX};
-    static const QRX4DeviceID k8[] = {
-        DEVICE_ID_EVXT,      DEVICE_ID_EV4K,      DEVICE_ID_EV4KUFC,         DEVICE_ID_PELKORHBR, DEVICE_ID_EV4KPLUS,
-        DEVICE_ID_EVIP_2022, DEVICE_ID_EVIP_2110, DEVICE_ID_EVIP_2110_RGB12, DEVICE_ID_EVX3};
-    if (IsOneOf(id, k2))
-        return 2;
-    if (IsOneOf(id, k8))
-        return 8;
-    return Otherwise(id, 0);
+    return Fact(id, &QRX4DeviceFacts::feature2016);
 }
 
 uint32_t QRX4DeviceAnalogVideoInputCount(QRX4DeviceID id) {
-    static const QRX4DeviceID k1[] = {QRX4_TZI_PAIR, DEVICE_ID_OVRATZEPLUS};
-    if (IsOneOf(id, k1))
-        return 1;
-    return Otherwise(id, 0);
+    return Fact(id, &QRX4DeviceFacts::analogVideoInputCount);
 }
 
 uint32_t QRX4DeviceAnalogVideoOutputCount(QRX4DeviceID id) {
-    static const QRX4DeviceID k1[] = {QRX4_TZI_PAIR,        DEVICE_ID_EVEXPRESS,   DEVICE_ID_OVRA3G,
-                                      DEVICE_ID_OVRA3GQUAD, DEVICE_ID_OVRATZEPLUS, DEVICE_ID_EVXT,
-                                      DEVICE_ID_OVRA4,      DEVICE_ID_OVRA4UFC};
-    if (IsOneOf(id, k1))
-        return 1;
-    return Otherwise(id, 0);
+    return Fact(id, &QRX4DeviceFacts::analogVideoOutputCount);
 }
 
 uint32_t QRX4DeviceAudioSystemCount(QRX4DeviceID id) {
-    static const QRX4DeviceID k2[] = {DEVICE_ID_PELKOR22,   DEVICE_ID_OVRA3G,        DEVICE_ID_EVXT,
-                                      DEVICE_ID_EV4KUFC,    DEVICE_ID_OVRA4UFC,      DEVICE_ID_OVRA1,
-                                      DEVICE_ID_OVRA5_2X4K, DEVICE_ID_PELKOR44_2X4K, DEVICE_ID_OVRAX};
-    static const QRX4DeviceID k4[] = {DEVICE_ID_OVRA3GQUAD,
-                                      DEVICE_ID_PELKOR24,
-                                      DEVICE_ID_EV4K,
-                                      DEVICE_ID_OVRA4,
-                                      DEVICE_ID_PELKOR44,
-                                      DEVICE_ID_PELKORHEVC,
-                                      DEVICE_ID_OVRAIP_2022,
-                                      DEVICE_ID_OVRAIP_4CH_2SFP,
-                                      DEVICE_ID_OVRAIP_1RX_1TX_1SFP_J2K,
-                                      DEVICE_ID_OVRAIP_2TX_1SFP_J2K,
-                                      DEVICE_ID_OVRAIP_1RX_1TX_2110,
-                                      DEVICE_ID_OVRAIP_2110,
-                                      DEVICE_ID_OVRAIP_2110_RGB12,
-                                      DEVICE_ID_EV4KPLUS,
-                                      DEVICE_ID_EVIP_2022,
-                                      DEVICE_ID_EVIP_2110,
-                                      DEVICE_ID_EVIP_2110_RGB12,
-                                      DEVICE_ID_OVRAHDMI,
-                                      DEVICE_ID_OVRA5,
-                                      DEVICE_ID_OVRA5_8KMK,
-                                      DEVICE_ID_OVRA5_8K,
-                                      DEVICE_ID_OVRA5_8K_MV_TX,
-                                      DEVICE_ID_PELKOR44_8KMK,
-                                      DEVICE_ID_PELKOR44_8K,
-                                      DEVICE_ID_PELKOR44_PLNR,
-                                      DEVICE_ID_EVX3,
-                                      DEVICE_ID_OVRAXM};
-    static const QRX4DeviceID k8[] = {DEVICE_ID_PELKOR88};
-    if (IsOneOf(id, k2))
-        return 2;
-    if (IsOneOf(id, k4))
-        return 4;
-    if (IsOneOf(id, k8))
-        return 8;
-    return Otherwise(id, 1);
+    return Fact(id, &QRX4DeviceFacts::audioSystemCount);
 }
 
 uint32_t QRX4DeviceNumericFeature2020(QRX4DeviceID id) {
-    static const QRX4DeviceID k1[] = {QRX4_TZI_PAIR, DEVICE_ID_OVRA3G, DEVICE_ID_EVXT, DEVICE_ID_EV4KUFC,
-                                      DEVICE_ID_OVRA4UFC};
-    if (IsOneOf(id, k1))
-        return 1;
-    return Otherwise(id, 0);
+    return Fact(id, &QRX4DeviceFacts::feature2020);
 }
 
 uint32_t QRX4DeviceCSCCount(QRX4DeviceID id) {
-    static const QRX4DeviceID k0[] = {DEVICE_ID_PELKOR1,      DEVICE_ID_EVEXPRESS,      DEVICE_ID_QVEL,
-                                      DEVICE_ID_OVRA5_8K,     DEVICE_ID_OVRA5_8K_MV_TX, DEVICE_ID_PELKOR44_8K,
-                                      DEVICE_ID_PELKOR44_PLNR};
-    static const QRX4DeviceID k1[] = {DEVICE_ID_OVRATZEPLUS, DEVICE_ID_QVEL_PRO};
-    static const QRX4DeviceID k2[] = {QRX4_TZI_PAIR,
-                                      DEVICE_ID_PELKOR22,
-                                      DEVICE_ID_OVRA3G,
-                                      DEVICE_ID_PELKOR3G,
-                                      DEVICE_ID_EVXT,
-                                      DEVICE_ID_OVRA4UFC,
-                                      DEVICE_ID_OVRAIP_1RX_1TX_1SFP_J2K,
-                                      DEVICE_ID_OVRAIP_2TX_1SFP_J2K,
-                                      DEVICE_ID_OVRA1,
-                                      DEVICE_ID_OVRA5_8KMK,
-                                      DEVICE_ID_OVRA5_2X4K,
-                                      DEVICE_ID_PELKOR44_2X4K};
-    static const QRX4DeviceID k3[] = {DEVICE_ID_EV4KUFC, DEVICE_ID_PELKOR44_8KMK, DEVICE_ID_OVRAXM, DEVICE_ID_OVRAX};
-    static const QRX4DeviceID k5[] = {
-        DEVICE_ID_EV4K,     DEVICE_ID_OVRA4,     DEVICE_ID_OVRAIP_2022, DEVICE_ID_OVRAIP_4CH_2SFP,
-        DEVICE_ID_EV4KPLUS, DEVICE_ID_EVIP_2022, DEVICE_ID_EVIP_2110,   DEVICE_ID_EVIP_2110_RGB12,
-        DEVICE_ID_OVRA5};
-    static const QRX4DeviceID k8[] = {DEVICE_ID_PELKOR88, DEVICE_ID_OVRAHDMI};
-    if (IsOneOf(id, k0))
-        return 0;
-    if (IsOneOf(id, k1))
-        return 1;
-    if (IsOneOf(id, k2))
-        return 2;
-    if (IsOneOf(id, k3))
-        return 3;
-    if (IsOneOf(id, k5))
-        return 5;
-    if (IsOneOf(id, k8))
-        return 8;
-    return Otherwise(id, 4);
+    return Fact(id, &QRX4DeviceFacts::cscCount);
 }
 
 uint32_t QRX4DeviceNumericFeature2022(QRX4DeviceID id) {
-    static const QRX4DeviceID k1[] = {QRX4_TZI_PAIR,  DEVICE_ID_EVEXPRESS, DEVICE_ID_OVRA3G,  DEVICE_ID_OVRATZEPLUS,
-                                      DEVICE_ID_EVXT, DEVICE_ID_EV4KUFC,   DEVICE_ID_OVRA4UFC};
-    if (IsOneOf(id, k1))
-        return 1;
-    return Otherwise(id, 0);
+    return Fact(id, &QRX4DeviceFacts::feature2022);
 }
 
 uint32_t QRX4DeviceEmbeddedAudioInputChannels(QRX4DeviceID id) {
-    static const QRX4DeviceID k0[] = {DEVICE_ID_QVEL, DEVICE_ID_OVRAIP_2110_RGB12, DEVICE_ID_PELKORHBR,
-                                      DEVICE_ID_EVIP_2110_RGB12, DEVICE_ID_OVRAHDMI};
-    static const QRX4DeviceID k8[] = {QRX4_TZI_PAIR, DEVICE_ID_EVEXPRESS, DEVICE_ID_OVRATZEPLUS};
-    if (IsOneOf(id, k0))
-        return 0;
-    if (IsOneOf(id, k8))
-        return 8;
-    return Otherwise(id, 16);
+    return Fact(id, &QRX4DeviceFacts::embeddedAudioInputChannels);
 }
 
 uint32_t QRX4DeviceEmbeddedAudioOutputChannels(QRX4DeviceID id) {
-    static const QRX4DeviceID k0[] = {DEVICE_ID_PELKORHEVC, DEVICE_ID_PELKORHBR, DEVICE_ID_OVRAHDMI};
-    static const QRX4DeviceID k8[] = {QRX4_TZI_PAIR, DEVICE_ID_EVEXPRESS, DEVICE_ID_OVRATZEPLUS, DEVICE_ID_QVEL};
-    if (IsOneOf(id, k0))
-        return 0;
-    if (IsOneOf(id, k8))
-        return 8;
-    return Otherwise(id, 16);
+    return Fact(id, &QRX4DeviceFacts::embeddedAudioOutputChannels);
 }
 
 uint32_t QRX4DeviceNumericFeature2025(QRX4DeviceID id) {
-    static const QRX4DeviceID k1[] = {DEVICE_ID_EVEXPRESS, DEVICE_ID_QVEL, DEVICE_ID_QVEL_PRO};
-    static const QRX4DeviceID k4[] = {DEVICE_ID_OVRA3GQUAD,
-                                      DEVICE_ID_PELKOR24,
-                                      DEVICE_ID_EV4K,
-                                      DEVICE_ID_OVRA4,
-                                      DEVICE_ID_PELKOR44,
-                                      DEVICE_ID_OVRAIP_2022,
-                                      DEVICE_ID_OVRAIP_4CH_2SFP,
-                                      DEVICE_ID_OVRAIP_1RX_1TX_1SFP_J2K,
-                                      DEVICE_ID_OVRAIP_2TX_1SFP_J2K,
-                                      DEVICE_ID_OVRAIP_1RX_1TX_2110,
-                                      DEVICE_ID_OVRAIP_2110,
-                                      DEVICE_ID_PELKORHBR,
-                                      DEVICE_ID_EV4KPLUS,
-                                      DEVICE_ID_EVIP_2022,
-                                      DEVICE_ID_EVIP_2110,
-                                      DEVICE_ID_OVRAHDMI,
-                                      DEVICE_ID_OVRA5,
-                                      DEVICE_ID_OVRA5_8KMK,
-                                      DEVICE_ID_OVRA5_8K,
-                                      DEVICE_ID_OVRA5_8K_MV_TX,
-                                      DEVICE_ID_PELKOR44_8KMK,
-                                      DEVICE_ID_PELKOR44_8K,
-                                      DEVICE_ID_PELKOR44_PLNR,
-                                      DEVICE_ID_EVX3,
-                                      DEVICE_ID_OVRAXM};
-    static const QRX4DeviceID k8[] = {DEVICE_ID_PELKOR88, DEVICE_ID_PELKORHEVC};
-    if (IsOneOf(id, k1))
-        return 1;
-    if (IsOneOf(id, k4))
-        return 4;
-    if (IsOneOf(id, k8))
-        return 8;
-    return Otherwise(id, 2);
+    return Fact(id, &QRX4DeviceFacts::feature2025);
 }
 
 uint32_t QRX4DeviceHDMIAudioInputChannels(QRX4DeviceID id) {
-    static const QRX4DeviceID k8[] = {QRX4_TZI_PAIR,     DEVICE_ID_EVEXPRESS, DEVICE_ID_EVXT,     DEVICE_ID_EV4K,
-                                      DEVICE_ID_EV4KUFC, DEVICE_ID_PELKORHBR, DEVICE_ID_EV4KPLUS, DEVICE_ID_OVRAHDMI,
-                                      DEVICE_ID_EVX3,    DEVICE_ID_OVRAXM,    DEVICE_ID_OVRAX};
-    if (IsOneOf(id, k8))
-        return 8;
-    return Otherwise(id, 0);
+    return Fact(id, &QRX4DeviceFacts::hdmiAudioInputChannels);
 }
 
 uint32_t QRX4DeviceHDMIAudioOutputChannels(QRX4DeviceID id) {
-    static const QRX4DeviceID k0[] = {DEVICE_ID_PELKOR1,     DEVICE_ID_PELKOR22,      DEVICE_ID_PELKOR3G,
-                                      DEVICE_ID_OVRATZEPLUS, DEVICE_ID_PELKOR24,      DEVICE_ID_PELKOR88,
-                                      DEVICE_ID_PELKOR44,    DEVICE_ID_PELKORHEVC,    DEVICE_ID_PELKORHBR,
-                                      DEVICE_ID_OVRA1,       DEVICE_ID_OVRAHDMI,      DEVICE_ID_PELKOR44_8KMK,
-                                      DEVICE_ID_PELKOR44_8K, DEVICE_ID_PELKOR44_2X4K, DEVICE_ID_PELKOR44_PLNR};
-    if (IsOneOf(id, k0))
-        return 0;
-    return Otherwise(id, 8);
+    return Fact(id, &QRX4DeviceFacts::hdmiAudioOutputChannels);
 }
 
 uint32_t QRX4DeviceHDMIVideoInputCount(QRX4DeviceID id) {
-    static const QRX4DeviceID k1[] = {QRX4_TZI_PAIR,     DEVICE_ID_EVEXPRESS, DEVICE_ID_EVXT,     DEVICE_ID_EV4K,
-                                      DEVICE_ID_EV4KUFC, DEVICE_ID_PELKORHBR, DEVICE_ID_EV4KPLUS, DEVICE_ID_EVX3,
-                                      DEVICE_ID_OVRAXM,  DEVICE_ID_OVRAX};
-    static const QRX4DeviceID k4[] = {DEVICE_ID_OVRAHDMI};
-    if (IsOneOf(id, k1))
-        return 1;
-    if (IsOneOf(id, k4))
-        return 4;
-    return Otherwise(id, 0);
+    return Fact(id, &QRX4DeviceFacts::hdmiVideoInputCount);
 }
 
 uint32_t QRX4DeviceHDMIVideoOutputCount(QRX4DeviceID id) {
-    static const QRX4DeviceID k0[] = {DEVICE_ID_PELKOR1,     DEVICE_ID_PELKOR22,      DEVICE_ID_PELKOR3G,
-                                      DEVICE_ID_OVRATZEPLUS, DEVICE_ID_PELKOR24,      DEVICE_ID_PELKOR88,
-                                      DEVICE_ID_PELKOR44,    DEVICE_ID_PELKORHEVC,    DEVICE_ID_PELKORHBR,
-                                      DEVICE_ID_OVRA1,       DEVICE_ID_OVRAHDMI,      DEVICE_ID_PELKOR44_8KMK,
-                                      DEVICE_ID_PELKOR44_8K, DEVICE_ID_PELKOR44_2X4K, DEVICE_ID_PELKOR44_PLNR};
-    if (IsOneOf(id, k0))
-        return 0;
-    return Otherwise(id, 1);
+    return Fact(id, &QRX4DeviceFacts::hdmiVideoOutputCount);
 }
 
 uint32_t QRX4DeviceLUTCount(QRX4DeviceID id) {
-    static const QRX4DeviceID k1[] = {DEVICE_ID_OVRATZEPLUS, DEVICE_ID_QVEL_PRO};
-    static const QRX4DeviceID k2[] = {QRX4_TZI_PAIR,
-                                      DEVICE_ID_OVRA3G,
-                                      DEVICE_ID_EVXT,
-                                      DEVICE_ID_OVRA4UFC,
-                                      DEVICE_ID_OVRAIP_1RX_1TX_1SFP_J2K,
-                                      DEVICE_ID_OVRAIP_2TX_1SFP_J2K,
-                                      DEVICE_ID_OVRA1,
-                                      DEVICE_ID_OVRA5_2X4K,
-                                      DEVICE_ID_PELKOR44_2X4K,
-                                      DEVICE_ID_OVRAX};
-    static const QRX4DeviceID k3[] = {DEVICE_ID_EV4KUFC};
-    static const QRX4DeviceID k4[] = {DEVICE_ID_OVRA3GQUAD,          DEVICE_ID_PELKOR24,    DEVICE_ID_PELKOR44,
-                                      DEVICE_ID_OVRAIP_1RX_1TX_2110, DEVICE_ID_OVRAIP_2110, DEVICE_ID_OVRAIP_2110_RGB12,
-                                      DEVICE_ID_PELKORHBR,           QRX4_3DLUT_GROUP,      DEVICE_ID_EVX3};
-    static const QRX4DeviceID k5[] = {
-        DEVICE_ID_EV4K,     DEVICE_ID_OVRA4,     DEVICE_ID_OVRAIP_2022, DEVICE_ID_OVRAIP_4CH_2SFP,
-        DEVICE_ID_EV4KPLUS, DEVICE_ID_EVIP_2022, DEVICE_ID_EVIP_2110,   DEVICE_ID_EVIP_2110_RGB12,
-        DEVICE_ID_OVRA5};
-    static const QRX4DeviceID k8[] = {DEVICE_ID_PELKOR88, DEVICE_ID_OVRAHDMI};
-    if (IsOneOf(id, k1))
-        return 1;
-    if (IsOneOf(id, k2))
-        return 2;
-    if (IsOneOf(id, k3))
-        return 3;
-    if (IsOneOf(id, k4))
-        return 4;
-    if (IsOneOf(id, k5))
-        return 5;
-    if (IsOneOf(id, k8))
-        return 8;
-    return Otherwise(id, 0);
+    return Fact(id, &QRX4DeviceFacts::lutCount);
 }
 
 uint32_t QRX4DeviceMixerCount(QRX4DeviceID id) {
-    static const QRX4DeviceID k0[] = {DEVICE_ID_PELKOR1,           DEVICE_ID_EVEXPRESS,     DEVICE_ID_QVEL,
-                                      DEVICE_ID_OVRAIP_2110_RGB12, DEVICE_ID_PELKORHBR,     DEVICE_ID_EVIP_2110_RGB12,
-                                      DEVICE_ID_OVRAHDMI,          DEVICE_ID_OVRA5_8K,      DEVICE_ID_OVRA5_8K_MV_TX,
-                                      DEVICE_ID_PELKOR44_8K,       DEVICE_ID_PELKOR44_PLNR, DEVICE_ID_QVEL_PRO};
-    static const QRX4DeviceID k2[] = {DEVICE_ID_PELKOR22,
-                                      DEVICE_ID_OVRA3G,
-                                      DEVICE_ID_OVRA3GQUAD,
-                                      DEVICE_ID_PELKOR24,
-                                      DEVICE_ID_EV4K,
-                                      DEVICE_ID_EV4KUFC,
-                                      DEVICE_ID_OVRA4,
-                                      DEVICE_ID_OVRA4UFC,
-                                      DEVICE_ID_PELKOR44,
-                                      DEVICE_ID_OVRAIP_2022,
-                                      DEVICE_ID_OVRAIP_4CH_2SFP,
-                                      DEVICE_ID_OVRAIP_1RX_1TX_1SFP_J2K,
-                                      DEVICE_ID_OVRAIP_2TX_1SFP_J2K,
-                                      DEVICE_ID_OVRAIP_1RX_1TX_2110,
-                                      DEVICE_ID_OVRAIP_2110,
-                                      DEVICE_ID_EV4KPLUS,
-                                      DEVICE_ID_EVIP_2022,
-                                      DEVICE_ID_EVIP_2110,
-                                      DEVICE_ID_OVRA5,
-                                      DEVICE_ID_PELKOR44_8KMK,
-                                      DEVICE_ID_EVX3};
-    static const QRX4DeviceID k4[] = {DEVICE_ID_PELKOR88, DEVICE_ID_PELKORHEVC};
-    if (IsOneOf(id, k0))
-        return 0;
-    if (IsOneOf(id, k2))
-        return 2;
-    if (IsOneOf(id, k4))
-        return 4;
-    return Otherwise(id, 1);
+    return Fact(id, &QRX4DeviceFacts::mixerCount);
 }
 
 uint32_t QRX4DeviceNumericFeature2034(QRX4DeviceID id) {
-    static const QRX4DeviceID k1[] = {QRX4_TZI_PAIR,  DEVICE_ID_EVEXPRESS, DEVICE_ID_OVRA3G, DEVICE_ID_OVRATZEPLUS,
-                                      DEVICE_ID_EVXT, DEVICE_ID_EV4KUFC,   DEVICE_ID_OVRA4,  DEVICE_ID_OVRA4UFC};
-    if (IsOneOf(id, k1))
-        return 1;
-    return Otherwise(id, 0);
+    return Fact(id, &QRX4DeviceFacts::feature2034);
 }
 
 uint32_t QRX4DeviceReferenceInputCount(QRX4DeviceID id) {
-    static const QRX4DeviceID k0[] = {DEVICE_ID_QVEL,      DEVICE_ID_OVRAIP_2110_RGB12,
-                                      DEVICE_ID_PELKORHBR, DEVICE_ID_EVIP_2110_RGB12,
-                                      DEVICE_ID_OVRAHDMI,  QRX4_3DLUT_GROUP,
-                                      QRX4_OE_GROUP,       DEVICE_ID_QVEL_PRO};
-    if (IsOneOf(id, k0))
-        return 0;
-    return Otherwise(id, 1);
+    return Fact(id, &QRX4DeviceFacts::referenceInputCount);
 }
 
 uint32_t QRX4DeviceSerialPortCount(QRX4DeviceID id) {
-    static const QRX4DeviceID k1[] = {
-        DEVICE_ID_PELKOR1,     QRX4_TZI_PAIR,           DEVICE_ID_EVEXPRESS,      DEVICE_ID_PELKOR3G,
-        DEVICE_ID_OVRATZEPLUS, DEVICE_ID_EVXT,          DEVICE_ID_EV4K,           DEVICE_ID_EV4KUFC,
-        DEVICE_ID_OVRA4,       DEVICE_ID_OVRA4UFC,      DEVICE_ID_PELKOR88,       DEVICE_ID_PELKOR44,
-        DEVICE_ID_EV4KPLUS,    DEVICE_ID_OVRA1,         DEVICE_ID_OVRA5,          DEVICE_ID_OVRA5_8KMK,
-        DEVICE_ID_OVRA5_8K,    DEVICE_ID_OVRA5_2X4K,    DEVICE_ID_OVRA5_8K_MV_TX, DEVICE_ID_PELKOR44_8KMK,
-        DEVICE_ID_PELKOR44_8K, DEVICE_ID_PELKOR44_2X4K, DEVICE_ID_PELKOR44_PLNR,  DEVICE_ID_EVX3,
-        DEVICE_ID_OVRAX};
-    static const QRX4DeviceID k2[] = {DEVICE_ID_PELKOR22, DEVICE_ID_OVRA3G, DEVICE_ID_OVRA3GQUAD, DEVICE_ID_PELKOR24};
-    if (IsOneOf(id, k1))
-        return 1;
-    if (IsOneOf(id, k2))
-        return 2;
-    return Otherwise(id, 0);
+    return Fact(id, &QRX4DeviceFacts::serialPortCount);
 }
 
 uint32_t QRX4DeviceSDIVideoInputCount(QRX4DeviceID id) {
-    static const QRX4DeviceID k0[] = {DEVICE_ID_QVEL,      DEVICE_ID_OVRAIP_2TX_1SFP_J2K, DEVICE_ID_OVRAIP_2110_RGB12,
-                                      DEVICE_ID_PELKORHBR, DEVICE_ID_EVIP_2110_RGB12,     DEVICE_ID_OVRAHDMI,
-                                      DEVICE_ID_QVEL_PRO};
-    static const QRX4DeviceID k1[] = {DEVICE_ID_PELKOR1,  QRX4_TZI_PAIR,           DEVICE_ID_EVEXPRESS,
-                                      DEVICE_ID_PELKOR3G, DEVICE_ID_OVRATZEPLUS,   DEVICE_ID_OVRAIP_1RX_1TX_1SFP_J2K,
-                                      DEVICE_ID_OVRA1,    DEVICE_ID_OVRA5_8K_MV_TX};
-    static const QRX4DeviceID k4[] = {DEVICE_ID_OVRA3GQUAD,  DEVICE_ID_PELKOR24,        DEVICE_ID_EV4K,
-                                      DEVICE_ID_OVRA4,       DEVICE_ID_PELKOR44,        DEVICE_ID_PELKORHEVC,
-                                      DEVICE_ID_OVRAIP_2022, DEVICE_ID_OVRAIP_4CH_2SFP, DEVICE_ID_OVRAIP_1RX_1TX_2110,
-                                      DEVICE_ID_OVRAIP_2110, DEVICE_ID_EV4KPLUS,        DEVICE_ID_EVIP_2022,
-                                      DEVICE_ID_EVIP_2110,   DEVICE_ID_OVRA5,           DEVICE_ID_OVRA5_8KMK,
-                                      DEVICE_ID_OVRA5_8K,    DEVICE_ID_OVRA5_2X4K,      DEVICE_ID_PELKOR44_8KMK,
-                                      DEVICE_ID_PELKOR44_8K, DEVICE_ID_PELKOR44_2X4K,   DEVICE_ID_PELKOR44_PLNR,
-                                      DEVICE_ID_EVX3};
-    static const QRX4DeviceID k8[] = {DEVICE_ID_PELKOR88};
-    if (IsOneOf(id, k0))
-        return 0;
-    if (IsOneOf(id, k1))
-        return 1;
-    if (IsOneOf(id, k4))
-        return 4;
-    if (IsOneOf(id, k8))
-        return 8;
-    return Otherwise(id, 2);
+    return Fact(id, &QRX4DeviceFacts::sdiVideoInputCount);
 }
 
 uint32_t QRX4DeviceSDIVideoOutputCount(QRX4DeviceID id) {
-    static const QRX4DeviceID k0[] = {DEVICE_ID_PELKORHBR, DEVICE_ID_OVRAHDMI};
-    static const QRX4DeviceID k1[] = {DEVICE_ID_PELKOR1,  QRX4_TZI_PAIR,           DEVICE_ID_EVEXPRESS,
-                                      DEVICE_ID_PELKOR3G, DEVICE_ID_QVEL,          DEVICE_ID_OVRAIP_1RX_1TX_1SFP_J2K,
-                                      DEVICE_ID_OVRA1,    DEVICE_ID_PELKOR44_PLNR, DEVICE_ID_QVEL_PRO};
-    static const QRX4DeviceID k3[] = {DEVICE_ID_EV4KUFC};
-    static const QRX4DeviceID k4[] = {DEVICE_ID_OVRA3GQUAD,
-                                      DEVICE_ID_PELKOR24,
-                                      DEVICE_ID_OVRA4,
-                                      DEVICE_ID_PELKOR44,
-                                      DEVICE_ID_OVRAIP_2022,
-                                      DEVICE_ID_OVRAIP_4CH_2SFP,
-                                      DEVICE_ID_OVRAIP_1RX_1TX_2110,
-                                      DEVICE_ID_OVRAIP_2110,
-                                      DEVICE_ID_OVRAIP_2110_RGB12,
-                                      DEVICE_ID_OVRA5,
-                                      DEVICE_ID_OVRA5_8KMK,
-                                      DEVICE_ID_OVRA5_8K,
-                                      DEVICE_ID_OVRA5_2X4K,
-                                      DEVICE_ID_OVRA5_8K_MV_TX,
-                                      DEVICE_ID_PELKOR44_8KMK,
-                                      DEVICE_ID_PELKOR44_8K,
-                                      DEVICE_ID_PELKOR44_2X4K,
-                                      DEVICE_ID_EVX3};
-    static const QRX4DeviceID k5[] = {DEVICE_ID_EV4K, DEVICE_ID_EV4KPLUS, DEVICE_ID_EVIP_2022, DEVICE_ID_EVIP_2110,
-                                      DEVICE_ID_EVIP_2110_RGB12};
-    static const QRX4DeviceID k8[] = {DEVICE_ID_PELKOR88, DEVICE_ID_PELKORHEVC};
-    if (IsOneOf(id, k0))
-        return 0;
-    if (IsOneOf(id, k1))
-        return 1;
-    if (IsOneOf(id, k3))
-        return 3;
-    if (IsOneOf(id, k4))
-        return 4;
-    if (IsOneOf(id, k5))
-        return 5;
-    if (IsOneOf(id, k8))
-        return 8;
-    return Otherwise(id, 2);
+    return Fact(id, &QRX4DeviceFacts::sdiVideoOutputCount);
 }
 
 uint32_t QRX4DeviceNumericFeature2040(QRX4DeviceID id) {
-    static const QRX4DeviceID k2[] = {DEVICE_ID_OVRAIP_4CH_2SFP, DEVICE_ID_OVRAIP_1RX_1TX_1SFP_J2K,
-                                      DEVICE_ID_OVRAIP_2TX_1SFP_J2K};
-    static const QRX4DeviceID k4[] = {DEVICE_ID_OVRAIP_2022,       DEVICE_ID_OVRAIP_1RX_1TX_2110, DEVICE_ID_OVRAIP_2110,
-                                      DEVICE_ID_OVRAIP_2110_RGB12, DEVICE_ID_EVIP_2022,           DEVICE_ID_EVIP_2110,
-                                      DEVICE_ID_EVIP_2110_RGB12};
-    if (IsOneOf(id, k2))
-        return 2;
-    if (IsOneOf(id, k4))
-        return 4;
-    return Otherwise(id, 0);
+    return Fact(id, &QRX4DeviceFacts::feature2040);
 }
 
 uint32_t QRX4DeviceNumericFeature2041(QRX4DeviceID id) {
-    static const QRX4DeviceID k2[] = {DEVICE_ID_OVRAIP_4CH_2SFP};
-    if (IsOneOf(id, k2))
-        return 2;
-    return Otherwise(id, 0);
+    return Fact(id, &QRX4DeviceFacts::feature2041);
 }
 
 uint32_t QRX4DeviceLTCInputCount(QRX4DeviceID id) {
-    static const QRX4DeviceID k1[] = {DEVICE_ID_PELKOR1,   QRX4_TZI_PAIR,        DEVICE_ID_EVEXPRESS,
-                                      DEVICE_ID_PELKOR3G,  DEVICE_ID_EVXT,       DEVICE_ID_EV4K,
-                                      DEVICE_ID_EV4KUFC,   DEVICE_ID_PELKORHEVC, DEVICE_ID_EV4KPLUS,
-                                      DEVICE_ID_EVIP_2022, DEVICE_ID_EVIP_2110,  DEVICE_ID_EVIP_2110_RGB12,
-                                      DEVICE_ID_OVRA1,     DEVICE_ID_EVX3,       DEVICE_ID_OVRAX};
-    static const QRX4DeviceID k2[] = {DEVICE_ID_PELKOR22,       DEVICE_ID_OVRA3G,        DEVICE_ID_OVRA3GQUAD,
-                                      DEVICE_ID_PELKOR24,       DEVICE_ID_OVRA4,         DEVICE_ID_OVRA4UFC,
-                                      DEVICE_ID_PELKOR88,       DEVICE_ID_PELKOR44,      DEVICE_ID_OVRA5,
-                                      DEVICE_ID_OVRA5_8KMK,     DEVICE_ID_OVRA5_8K,      DEVICE_ID_OVRA5_2X4K,
-                                      DEVICE_ID_OVRA5_8K_MV_TX, DEVICE_ID_PELKOR44_8KMK, DEVICE_ID_PELKOR44_8K,
-                                      DEVICE_ID_PELKOR44_2X4K,  DEVICE_ID_PELKOR44_PLNR, DEVICE_ID_OVRAXM};
-    if (IsOneOf(id, k1))
-        return 1;
-    if (IsOneOf(id, k2))
-        return 2;
-    return Otherwise(id, 0);
+    return Fact(id, &QRX4DeviceFacts::ltcInputCount);
 }
 
 uint32_t QRX4DeviceLTCOutputCount(QRX4DeviceID id) {
-    static const QRX4DeviceID k1[] = {QRX4_TZI_PAIR,     DEVICE_ID_EVEXPRESS, DEVICE_ID_EVXT,     DEVICE_ID_EV4K,
-                                      DEVICE_ID_EV4KUFC, DEVICE_ID_PELKOR88,  DEVICE_ID_PELKOR44, DEVICE_ID_EV4KPLUS,
-                                      DEVICE_ID_EVX3,    DEVICE_ID_OVRAX};
-    static const QRX4DeviceID k2[] = {DEVICE_ID_PELKOR22,    DEVICE_ID_OVRA3G,         DEVICE_ID_OVRA3GQUAD,
-                                      DEVICE_ID_PELKOR24,    DEVICE_ID_OVRA4,          DEVICE_ID_OVRA4UFC,
-                                      DEVICE_ID_OVRA5,       DEVICE_ID_OVRA5_8KMK,     DEVICE_ID_OVRA5_8K,
-                                      DEVICE_ID_OVRA5_2X4K,  DEVICE_ID_OVRA5_8K_MV_TX, DEVICE_ID_PELKOR44_8KMK,
-                                      DEVICE_ID_PELKOR44_8K, DEVICE_ID_PELKOR44_2X4K};
-    if (IsOneOf(id, k1))
-        return 1;
-    if (IsOneOf(id, k2))
-        return 2;
-    return Otherwise(id, 0);
+    return Fact(id, &QRX4DeviceFacts::ltcOutputCount);
 }
 
 uint32_t QRX4DeviceSPIFlashVersion(QRX4DeviceID id) {
-    static const QRX4DeviceID k0[] = {DEVICE_ID_PELKOR22};
-    static const QRX4DeviceID k1[] = {DEVICE_ID_PELKOR1, QRX4_TZI_PAIR, DEVICE_ID_EVEXPRESS, DEVICE_ID_PELKOR3G};
-    static const QRX4DeviceID k2[] = {DEVICE_ID_OVRA3G, DEVICE_ID_OVRA3GQUAD, DEVICE_ID_OVRATZEPLUS,
-                                      DEVICE_ID_EVXT,   DEVICE_ID_PELKOR24,   DEVICE_ID_QVEL};
-    static const QRX4DeviceID k3[] = {DEVICE_ID_EV4K,     DEVICE_ID_EV4KUFC,  DEVICE_ID_OVRA4,      DEVICE_ID_OVRA4UFC,
-                                      DEVICE_ID_PELKOR88, DEVICE_ID_PELKOR44, DEVICE_ID_PELKORHEVC, DEVICE_ID_PELKORHBR,
-                                      DEVICE_ID_OVRA1,    DEVICE_ID_OVRAHDMI, DEVICE_ID_QVEL_PRO,   DEVICE_ID_EVX3};
-    static const QRX4DeviceID k4[] = {
-        DEVICE_ID_OVRAIP_2022,         DEVICE_ID_OVRAIP_4CH_2SFP,     DEVICE_ID_OVRAIP_1RX_1TX_1SFP_J2K,
-        DEVICE_ID_OVRAIP_2TX_1SFP_J2K, DEVICE_ID_OVRAIP_1RX_1TX_2110, DEVICE_ID_OVRAIP_2110,
-        DEVICE_ID_OVRAIP_2110_RGB12};
-    static const QRX4DeviceID k6[] = {DEVICE_ID_OVRAXM, DEVICE_ID_OVRAX};
-    if (IsOneOf(id, k0))
-        return 0;
-    if (IsOneOf(id, k1))
-        return 1;
-    if (IsOneOf(id, k2))
-        return 2;
-    if (IsOneOf(id, k3))
-        return 3;
-    if (IsOneOf(id, k4))
-        return 4;
-    if (IsOneOf(id, k6))
-        return 6;
-    return Otherwise(id, 5);
+    return Fact(id, &QRX4DeviceFacts::spiFlashVersion);
 }
 
 uint32_t QRX4DeviceFeature98Level(QRX4DeviceID id) {
-    static const QRX4DeviceID k0[] = {DEVICE_ID_PELKOR22, DEVICE_ID_OVRAHDMI};
-    static const QRX4DeviceID k1[] = {DEVICE_ID_PELKOR1,
-                                      QRX4_TZI_PAIR,
-                                      DEVICE_ID_EVEXPRESS,
-                                      DEVICE_ID_OVRA3G,
-                                      DEVICE_ID_PELKOR3G,
-                                      DEVICE_ID_OVRA3GQUAD,
-                                      DEVICE_ID_OVRATZEPLUS,
-                                      DEVICE_ID_EVXT,
-                                      DEVICE_ID_PELKOR24,
-                                      DEVICE_ID_QVEL,
-                                      DEVICE_ID_EV4K,
-                                      DEVICE_ID_EV4KUFC,
-                                      DEVICE_ID_OVRA4,
-                                      DEVICE_ID_OVRA4UFC,
-                                      DEVICE_ID_PELKOR88,
-                                      DEVICE_ID_PELKOR44,
-                                      DEVICE_ID_PELKORHEVC,
-                                      DEVICE_ID_OVRAIP_2022,
-                                      DEVICE_ID_OVRAIP_4CH_2SFP,
-                                      DEVICE_ID_OVRAIP_1RX_1TX_1SFP_J2K,
-                                      DEVICE_ID_OVRAIP_2TX_1SFP_J2K,
-                                      DEVICE_ID_OVRAIP_1RX_1TX_2110,
-                                      DEVICE_ID_OVRAIP_2110,
-                                      DEVICE_ID_OVRAIP_2110_RGB12,
-                                      DEVICE_ID_PELKORHBR,
-                                      DEVICE_ID_OVRA1,
-                                      DEVICE_ID_QVEL_PRO,
-                                      DEVICE_ID_EVX3};
-    static const QRX4DeviceID k2[] = {DEVICE_ID_EV4KPLUS, DEVICE_ID_EVIP_2022, DEVICE_ID_EVIP_2110,
-                                      DEVICE_ID_EVIP_2110_RGB12};
-    if (IsOneOf(id, k0))
-        return 0;
-    if (IsOneOf(id, k1))
-        return 1;
-    if (IsOneOf(id, k2))
-        return 2;
-    return Otherwise(id, 3);
+    return Fact(id, &QRX4DeviceFacts::feature98Level);
 }
 
 namespace {
 
-// Frame-buffer sizing sorts the models into a standard class, a large class
-// and the rest (QVEL, OVRAXM and unknown IDs), which stay at 8 MB.
-const QRX4DeviceID kStandardClass[] = {DEVICE_ID_PELKOR1,  QRX4_TZI_PAIR,      DEVICE_ID_EVEXPRESS,
-                                       DEVICE_ID_PELKOR22, DEVICE_ID_PELKOR3G, DEVICE_ID_OVRATZEPLUS,
-                                       DEVICE_ID_EVXT,     DEVICE_ID_OVRA1,    DEVICE_ID_EVX3};
-const QRX4DeviceID kNotLargeClass[] = {DEVICE_ID_QVEL, DEVICE_ID_OVRAXM};
-
-bool IsLargeClass(QRX4DeviceID id) {
-    return AllExcept(id, kStandardClass) && !IsOneOf(id, kNotLargeClass);
+// Frame-buffer sizing of the model's class; an unknown ID sizes as Single,
+// everything in one 8 MB buffer.
+QRX4FrameBufferClass FrameBufferClass(QRX4DeviceID id) {
+    const QRX4DeviceFacts* facts = QRX4FindDeviceFacts(id);
+    return facts ? facts->frameBufferClass : QRX4FrameBufferClass::Single;
 }
 
 template <size_t N>
@@ -1926,30 +548,15 @@ const uint32_t kFrameBufferBytes = 0x800000;
 }  // namespace
 
 uint16_t QRX4DeviceFrameCount(QRX4DeviceID id) {
-    if (!QRX4DeviceFrameCountFromMemory(id)) {
-        static const QRX4DeviceID k32[] = {DEVICE_ID_PELKOR1, QRX4_TZI_PAIR, DEVICE_ID_PELKOR3G};
-        static const QRX4DeviceID k16[] = {DEVICE_ID_EVEXPRESS, DEVICE_ID_OVRATZEPLUS, DEVICE_ID_QVEL};
-        if (IsOneOf(id, k32))
-            return 32;
-        if (IsOneOf(id, k16))
-            return 16;
-        switch (id) {
-        case DEVICE_ID_PELKOR22:
-            return 64;
-        case DEVICE_ID_OVRA3G:
-            return 56;
-        case DEVICE_ID_EVXT:
-            return 24;
-        default:
-            return 0;
-        }
-    }
-    uint32_t frames = QRX4DeviceActiveMemorySize(id) >> 23;
+    const QRX4DeviceFacts* facts = QRX4FindDeviceFacts(id);
+    if (!facts)
+        return 0;
+    if (facts->fixedFrameCount != 0)
+        return static_cast<uint16_t>(facts->fixedFrameCount);
+    uint32_t frames = facts->activeMemoryMB / (kFrameBufferBytes / kMB);
     // Audio buffers sit at the top of frame memory.
-    const uint32_t audioSystems = QRX4DeviceAudioSystemCount(id);
-    frames -= QRX4DeviceHasPerOutput12GControl(id) ? audioSystems * 4 : audioSystems;
-    if (id == DEVICE_ID_EVX3 || id == DEVICE_ID_OVRA5_8K_MV_TX)
-        frames -= 6;
+    frames -= facts->hasPerOutput12GControl ? facts->audioSystemCount * 4 : facts->audioSystemCount;
+    frames -= facts->reservedFrames;
     return static_cast<uint16_t>(frames);
 }
 
@@ -1962,9 +569,10 @@ uint16_t QRX4DeviceLastVideoFrameIndex(QRX4DeviceID id) {
 }
 
 uint32_t QRX4DeviceFrameBufferSizeFor(QRX4DeviceID id, QRX4FrameGeometry geometry, QRX4FrameBufferFormat format) {
-    if (IsOneOf(id, kStandardClass))
+    const QRX4FrameBufferClass sizing = FrameBufferClass(id);
+    if (sizing == QRX4FrameBufferClass::Standard)
         return IsTallGeometry(geometry) ? 2 * kFrameBufferBytes : kFrameBufferBytes;
-    if (!IsLargeClass(id))
+    if (sizing != QRX4FrameBufferClass::Large)
         return kFrameBufferBytes;
     if (geometry == QRX4_FG_1920x1080)
         return IsFormatOneOf(format, kDeepFormats) ? 2 * kFrameBufferBytes : kFrameBufferBytes;
@@ -1989,10 +597,11 @@ uint16_t QRX4DeviceFrameCountFor(QRX4DeviceID id, QRX4FrameGeometry geometry, QR
     // (large class, 4x2048x1080 at YUV-10 counts 64 MB frames), and the
     // counts are what the card's frame numbering uses.
     uint32_t divisor = 1;
-    if (IsOneOf(id, kStandardClass)) {
+    const QRX4FrameBufferClass sizing = FrameBufferClass(id);
+    if (sizing == QRX4FrameBufferClass::Standard) {
         if (IsTallGeometry(geometry))
             divisor = 2;
-    } else if (IsLargeClass(id)) {
+    } else if (sizing == QRX4FrameBufferClass::Large) {
         if (geometry == QRX4_FG_1920x1080 || geometry == QRX4_FG_4x1920x1080)
             divisor = IsFormatOneOf(format, kDeepFormats) ? 2 : 1;
         else if (IsLargeClassTallGeometry(geometry) || geometry == QRX4_FG_4x2048x1080)

@@ -185,9 +185,10 @@ enum QRX4NumericFeatureID : uint32_t {
     QRX4_NumericFeature2049 = 2049,
 };
 
-// Per-model capabilities. Each is an exact selection on the model ID: no
-// ranges or masks, so a new ID answers false (or 0) until it is added to every
-// table. DEVICE_ID_NOTFOUND and any unlisted value give false or 0. Pure, no
+// Per-model capabilities, answered from the model's row in the device table
+// (qrx4devicetable.cpp). Each is an exact selection on the model ID: no ranges
+// or masks, so a new ID answers false (or 0) until it has a row.
+// DEVICE_ID_NOTFOUND and any value without a row give false or 0. Pure, no
 // state, callable from any thread.
 //
 // Only the table functions live here. The features the driver query computes
