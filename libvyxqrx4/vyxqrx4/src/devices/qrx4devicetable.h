@@ -33,7 +33,8 @@ private:
 };
 
 // Enumeration values written as "1-12, 15, 28-30": values and inclusive
-// ranges, ascending, separated by ", ", at most 16 of them.
+// ranges, ascending, separated by ", ", at most 16 of them. Read while the
+// table compiles, where a throw stops the build with its text.
 class QRX4ValueSet {
 public:
     constexpr QRX4ValueSet() = default;
