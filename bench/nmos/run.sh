@@ -2,16 +2,16 @@
 # The node's HTTP APIs beside nginx serving the same bytes, on 127.0.0.1:
 #  - the node (nmos_fakehw_node, or with "program" the program vyxnmos itself on
 #    the simulated card of config/sim/ovra-ip.json, port 4003) registers with a
-#    stand-in registry; its RSS
-#    when idle after registration;
+#    stand-in registry; its RSS and RssAnon when idle after registration;
 #  - GET of the Node API sender list, wrk at 1, 8 and 64 connections (5 s,
 #    threads = min(c, 4)) against the node and against nginx serving a file of
 #    the node's own sender list bytes, interleaved, BENCH_ROUNDS rounds
 #    (default 3) and the median ratio of each;
 #  - GET of one sender's staged IS-05 parameters the same way at 8 connections;
-#  - 200 sequential IS-05 PATCHes with activate_immediate, median and p99,
-#    on the idle node and while wrk -t4 -c32 polls the sender list, the
-#    median of BENCH_ROUNDS such series each way;
+#  - 200 sequential IS-05 receiver PATCHes with activate_immediate (ports
+#    alternating, so each one reaches the card), median and p99, on the idle
+#    node and while wrk -t4 -c32 polls the sender list, and 200 sender
+#    PATCHes on the idle node, the median of BENCH_ROUNDS such series;
 #  - GET /x-nmos/node/v1.3/self one after another for 10 s while the video
 #    senders are activated in a loop (each activation writes the card), p50,
 #    p99 and max, BENCH_ROUNDS rounds and their medians;
@@ -103,7 +103,7 @@ rss()
 {
     local p
     p=$(pgrep -P "$node_pid" -x "$(basename "$node" | cut -c1-15)" || pgrep -P "$node_pid" | head -1)
-    awk '/^VmRSS:/ {printf "%.1f MB", $2 / 1024}' "/proc/$p/status"
+    awk '/^VmRSS:/ {r = $2} /^RssAnon:/ {a = $2} END {printf "%.1f MB (RssAnon %.1f MB)", r / 1024, a / 1024}' "/proc/$p/status"
 }
 load_start=$(cut -d' ' -f1-3 /proc/loadavg)
 echo "$(nproc --all) cores, $(nproc) of them for this run; load average $load_start"
@@ -189,16 +189,17 @@ compare_rounds node "http://127.0.0.1:$nginx_port/staged" "$base$staged" 8 | tee
 
 patches()
 {
-    python3 - "$port" "$receiver" <<'PY'
+    python3 - "$port" "$1" "$2" <<'PY'
 import http.client, json, statistics, sys, time
-port, rx = int(sys.argv[1]), sys.argv[2]
-body = json.dumps({"master_enable": True, "activation": {"mode": "activate_immediate"},
-                   "transport_params": [{"destination_port": 5004}]})
+port, kind, rid = int(sys.argv[1]), sys.argv[2], sys.argv[3]
+# Ports alternate so that every activation changes what the card is given.
+bodies = [json.dumps({"master_enable": True, "activation": {"mode": "activate_immediate"},
+                      "transport_params": [{"destination_port": p}]}) for p in (5004, 5006)]
 conn = http.client.HTTPConnection("127.0.0.1", port, timeout=10)
 times = []
 for i in range(200):
     t0 = time.perf_counter()
-    conn.request("PATCH", "/x-nmos/connection/v1.1/single/receivers/%s/staged" % rx, body,
+    conn.request("PATCH", "/x-nmos/connection/v1.1/single/%s/%s/staged" % (kind, rid), bodies[i % 2],
                  {"Content-Type": "application/json"})
     r = conn.getresponse()
     r.read()
@@ -217,17 +218,23 @@ PY
 # the median of the rounds' medians and of their p99s.
 rounds=${BENCH_ROUNDS:-3}
 echo "== 200 x PATCH .../single/receivers/$receiver/staged with activate_immediate, $rounds rounds"
-: >"$work/patch-idle" >"$work/patch-polled"
+: >"$work/patch-idle" >"$work/patch-polled" >"$work/patch-sender"
 for round in $(seq "$rounds"); do
-    p=$(patches)
+    p=$(patches receivers "$receiver")
     echo "$p" >>"$work/patch-idle"
+    echo "round $round idle node:                    $p"
+done
+echo "== 200 x PATCH .../single/senders/$sender/staged with activate_immediate, $rounds rounds"
+for round in $(seq "$rounds"); do
+    p=$(patches senders "$sender")
+    echo "$p" >>"$work/patch-sender"
     echo "round $round idle node:                    $p"
 done
 wrk -t4 -c32 -d"$bench_limit"s "$base$senders" >/dev/null 2>&1 &
 poll_pid=$!
 sleep 1
 for round in $(seq "$rounds"); do
-    p=$(patches)
+    p=$(patches receivers "$receiver")
     echo "$p" >>"$work/patch-polled"
     echo "round $round wrk -t4 -c32 polls senders/:  $p"
 done
@@ -243,8 +250,13 @@ column_median()
 median_of() { echo "median $(column_median "$1" 2) ms  p99 $(column_median "$1" 5) ms"; }
 patch_idle=$(median_of "$work/patch-idle")
 patch_polled=$(median_of "$work/patch-polled")
+patch_sender=$(median_of "$work/patch-sender")
 echo "idle node, medians:                   $patch_idle"
 echo "wrk -t4 -c32 polls senders/, medians: $patch_polled"
+echo "sender, idle node, medians:           $patch_sender"
+echo "== GET /x-nmos/node/v1.3/self while the video senders are activated, $rounds rounds"
+self_medians=$(self_rounds | tail -1)
+echo "$self_medians"
 echo "node RSS after the runs: $(rss)"
 
 # The medians as the README's rows.
@@ -269,6 +281,8 @@ echo
 echo "| measure | result |"
 echo "|---|---|"
 times() { awk '{printf "median %s ms, p99 %s ms", $2, $5}' <<<"$1"; }
-echo "| 200 PATCH \`.../staged\` with \`activate_immediate\`, idle node | $(times "$patch_idle") |"
+echo "| 200 receiver PATCH \`.../staged\` with \`activate_immediate\`, idle node | $(times "$patch_idle") |"
 echo "| the same while \`wrk -t4 -c32\` polls the sender list | $(times "$patch_polled") |"
+echo "| 200 sender PATCH \`.../staged\` with \`activate_immediate\`, idle node | $(times "$patch_sender") |"
+echo "| GET \`/self\` while the video senders are activated | ${self_medians#medians: } |"
 echo "| node RSS, idle after registration | $idle_rss |"

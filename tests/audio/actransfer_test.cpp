@@ -2,6 +2,17 @@
 // reaches frame memory and what comes back, the time codes prepared before and
 // chosen after a transfer, the ancillary buffers of the ST 2110 models, the
 // driver's refusals and the lines logged.
+// The driver answers a transfer only on a running ring: playout puts the video at
+// the start of the ring's next frame, the audio into its audio system's region at
+// the top of frame memory and each anc buffer into its field region at the end of
+// the frame (the field offsets' virtual registers place them); capture hands the
+// next frame back with a frame stamp and the time codes a test gave it
+// (QRX4SimXfer::SetCaptureTimeCode). QRX4SimXfer::SetAncLoopback loops what a
+// playout crosspoint sends over IP (each field region above its monitor copy)
+// into a capture crosspoint of the same card: a byte-packet list goes out as RTP
+// with the VPID and ATC packets added and comes back as byte packets, with the
+// frame stamp's time codes and the SDI input VPID set. The loop runs again as
+// audio_tests.ACTransferLoop (anc).
 
 #include <gtest/gtest.h>
 

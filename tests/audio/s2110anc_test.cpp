@@ -2,6 +2,11 @@
 // identifier and time-code packets added on the way out, taken apart into
 // the frame stamp, the SDI input VPID and RP188 registers on the way in, and
 // the byte-packet and RTP forms of the field buffers around them.
+// In, the VPID registers' valid bits too. Out: per link and per field, from the
+// every-frame spigot; the two-region models' main and monitor parts (offsets out
+// of order or past a buffer leave the monitor parts alone). The 8K and
+// quad-interlaced standards get no VPID packet. The cases run again as
+// audio_tests.S2110Anc (anc).
 
 #include <gtest/gtest.h>
 

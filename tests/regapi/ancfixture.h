@@ -1,3 +1,13 @@
+// For the anc tests: eight SDI extractors (register 4096) and inserters (4608),
+// four HDMI auxiliary extractors (7616, model 0x10767400) and the anc regions at
+// the end of each frame. Region addresses are computed in 64 bits and refused when
+// the frame ends past 4 GB or past the model's frame memory (numeric feature 2000;
+// where that reads 0, 4 GB is the only bound, as for DMA), or when the field 1
+// offset is below the field 2 offset or larger than the frame. Firmware whose
+// inserter lacks control bit 29 (no HANC, main field-ID and cutoff lines) is made
+// with QRX4SimRegisterFile::SetMissingBits; the driver versions that hide the
+// monitor regions are set with the card configuration's "driverVersion".
+
 #ifndef TESTS_REGAPI_ANCFIXTURE_H
 #define TESTS_REGAPI_ANCFIXTURE_H
 

@@ -1,5 +1,14 @@
 // DMA transfers, host buffer locks and frame-memory geometry, read from the
-// requests the simulated driver logged and from its frame memory.
+// requests the simulated driver logged and from its frame memory: frame, block,
+// segment, peer-to-peer and audio transfers, the anc field regions at the end of
+// a frame (with the write's 2048-byte temporaries on the ST 2110 models, freed
+// again), "bflk" locks and stream control, frame address <-> frame number. A
+// transfer reaching past 4 GB, the model's frame memory (numeric feature 2000),
+// an audio system's 8 MB region or its frame fails before a request goes out.
+// The simulated driver (linux/sim/qrx4simbufferlocks.*) keeps each locked host
+// buffer with its map and RDMA flags and the stream switch, and refuses a lock or
+// unlock without memory, an unlock of a buffer it does not hold and any other
+// flag combination. The anc region cases run again as regapi_tests.DmaAnc (anc).
 
 #include <gtest/gtest.h>
 

@@ -1,3 +1,6 @@
+// Switching HDR output waits for field 0 of output 1: without a subscribed
+// interrupt each switch waits up to 100 ms, the longest waits of these tests.
+
 #include <gtest/gtest.h>
 
 #include "tests/regapi/colourfixture.h"

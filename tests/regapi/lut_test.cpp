@@ -1,3 +1,8 @@
+// The simulated card keeps the 12-bit LUT window (registers 14336-16383) once per
+// component page, as the page field of the LUT control (register 376, bits 24-25:
+// 3 red, 2 green, 1 blue) selects it; page 0 shows none. So 12-bit tables, and
+// 10-bit ones written in 12-bit mode, read back component by component.
+
 #include <gtest/gtest.h>
 
 #include <cmath>
