@@ -161,7 +161,8 @@ print("median %.3f ms  p99 %.3f ms  max %.3f ms  %d GETs  %d activations" %
       (statistics.median(times), times[int(len(times) * 0.99) - 1], times[-1], len(times), activations[0]))
 PY
 }
-if [ "${BENCH_ONLY:-}" = self ]; then
+self_rounds()
+{
     : >"$work/self"
     for round in $(seq "${BENCH_ROUNDS:-3}"); do
         p=$(self_under_activations)
@@ -170,6 +171,9 @@ if [ "${BENCH_ONLY:-}" = self ]; then
     done
     awk '{print $2}' "$work/self" | sort -g | awk '{v[NR] = $1} END {printf "medians: p50 %.3f ms", v[int((NR + 1) / 2)]}'
     awk '{print $5}' "$work/self" | sort -g | awk '{v[NR] = $1} END {printf ", p99 %.3f ms\n", v[int((NR + 1) / 2)]}'
+}
+if [ "${BENCH_ONLY:-}" = self ]; then
+    self_rounds
     exit 0
 fi
 
