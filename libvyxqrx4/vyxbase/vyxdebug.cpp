@@ -258,6 +258,21 @@ bool VYXDebug::IsActive(uint32_t unit)
     return load32(use.block(), kOffUnitFlags + 4 * static_cast<size_t>(unit)) != 0;
 }
 
+bool VYXDebug::Admit(uint32_t unit)
+{
+    BlockUse use;
+    uint8_t* block = use.block();
+    if (!block)
+        return false;
+    if (unit >= kUnitCount)
+        unit = 0;
+    if (load32(block, kOffUnitFlags + 4 * static_cast<size_t>(unit)) != 0)
+        return true;
+    if (__atomic_load_n(field<int32_t>(block, kOffClientCount), __ATOMIC_SEQ_CST) > 0)
+        __atomic_add_fetch(field<uint64_t>(block, kOffDropped), 1, __ATOMIC_SEQ_CST);
+    return false;
+}
+
 bool VYXDebug::BeginMessage(uint8_t* block, uint32_t unit, int32_t severity, const char* file, int32_t line,
                             Claim& claim)
 {

@@ -130,6 +130,10 @@ public:
     static VYXStatus GetClientReferenceCount(int32_t& count);
     // Attached and the unit's switch is on (clients are not looked at).
     static bool IsActive(uint32_t unit);
+    // IsActive for a message about to be formatted: units past the last are
+    // unit 0, as Report takes them, and a message of a unit that is off is
+    // counted as dropped (when a client is registered), as Report counts it.
+    static bool Admit(uint32_t unit);
 
     // Records one message; never fails visibly. Texts and paths are cut to
     // 511 characters; a null file is stored as "unknown".

@@ -4,6 +4,7 @@ target_sources(vyxbase PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/../system/vyxatomic.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../system/vyxthread.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../vyxdebug.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../vyxlog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../vyxstatus.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../vyxstringutils.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../system/linux/vyxfileio.cpp

@@ -6,6 +6,7 @@ target_sources(base_tests PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/../vyxatomic_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../vyxdebug_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../vyxdebugstattimer_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../vyxlog_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../vyxfileio_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../vyxlock_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../vyxmemory_test.cpp
