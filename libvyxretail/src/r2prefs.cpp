@@ -4,7 +4,7 @@
 
 #include "vyxbase/persistence/vyxpersistence.h"
 #include "vyxbase/system/vyxsysteminfo.h"
-#include "vyxbase/vyxdebug.h"
+#include "vyxbase/vyxlog.h"
 #include "vyxqrx4/src/card/qrx4card.h"
 #include "vyxqrx4/src/devices/qrx4devicefeatures.h"
 #include "vyxqrx4/src/devices/qrx4devicenames.h"
@@ -28,12 +28,6 @@ bool isDamagedStore(int32_t code)
     return code == 11 || code == 14 || code == 26;
 }
 
-void reportNotice(const std::string& text)
-{
-    VYXDebug::Report(VYX_DebugUnit_ServiceGeneric, 5, __FILE__, __LINE__,
-                     "VYXAgent: R2Prefs::SetPreferencePath: " + text);
-}
-
 // A fresh home has no user store folder, and the store does not make one: every write
 // would fail.
 void makeUserStoreFolder()
@@ -46,7 +40,9 @@ void makeUserStoreFolder()
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (error)
-        reportNotice("cannot create the store folder '" + folder + "': " + error.message());
+        VYX_LOG(ServiceGeneric, Notice,
+                "VYXAgent: R2Prefs::SetPreferencePath: cannot create the store folder '" + folder
+                    + "': " + error.message());
 }
 
 } // namespace
@@ -118,14 +114,17 @@ void R2Prefs::SetPreferencePath(bool useSystemStore)
         return;
     std::string path;
     mPersistence->GetPath(path);
-    reportNotice("persistence db err: " + std::to_string(code) + " '" + text + "', path: '" + path
-                 + "'");
+    VYX_LOG(ServiceGeneric, Notice,
+            "VYXAgent: R2Prefs::SetPreferencePath: persistence db err: " + std::to_string(code) + " '" + text
+                + "', path: '" + path + "'");
     if (!isDamagedStore(code))
         return;
-    reportNotice("persistence db err: removing old file to repair db");
+    VYX_LOG(ServiceGeneric, Notice,
+            "VYXAgent: R2Prefs::SetPreferencePath: persistence db err: removing old file to repair db");
     // Moved aside, never deleted: a failed move leaves the file and reads use the defaults.
     if (!mPersistence->DeletePrefFile(true))
-        reportNotice("persistence db err: backup failed, file kept at '" + path + "'");
+        VYX_LOG(ServiceGeneric, Notice,
+                "VYXAgent: R2Prefs::SetPreferencePath: persistence db err: backup failed, file kept at '" + path + "'");
 }
 
 int32_t R2Prefs::GetInt(const char* key, int32_t defaultValue)

@@ -4,6 +4,5 @@ target_sources(vyxbase PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/../persistence/vyxpersistencedbimpl.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../persistence/vyxpersistencedbimplobject.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../persistence/vyxpersistencedbimplstatement.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../persistence/vyxpersistencelog.cpp
 )
 target_link_libraries(vyxbase PUBLIC SQLite::SQLite3)

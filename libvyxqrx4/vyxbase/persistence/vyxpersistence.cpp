@@ -1,10 +1,10 @@
 #include "vyxbase/persistence/vyxpersistence.h"
 
 #include "vyxbase/persistence/vyxpersistencedbimpl.h"
-#include "vyxbase/persistence/vyxpersistencelog.h"
 #include "vyxbase/system/vyxfileio.h"
 #include "vyxbase/system/vyxlock.h"
 #include "vyxbase/system/vyxsysteminfo.h"
+#include "vyxbase/vyxlog.h"
 
 #include <sqlite3.h>
 
@@ -35,7 +35,7 @@ std::string typeName(VYXPersistenceType type)
 }
 
 // Moves the file to its dated backup name; false when there is nothing to move or it failed.
-bool backup_pref_file(const std::string& path, bool report)
+bool backup_pref_file(const std::string& path)
 {
     if (!VYXFileIO::FileExists(path))
         return false;
@@ -51,15 +51,12 @@ bool backup_pref_file(const std::string& path, bool report)
     const std::string backupName = path + suffix;
     // The database moves; no copy stays at the path.
     const bool moved = std::rename(path.c_str(), backupName.c_str()) == 0;
-    if (report) {
-        if (moved)
-            VYXPersistenceReport(5, __FILE__, __LINE__, "backup_pref_file",
-                                 "db file backed up, from '" + path + "' to '" + backupName + "'");
-        else
-            VYXPersistenceReport(4, __FILE__, __LINE__, "backup_pref_file",
-                                 "db file backup failed, from '" + path + "' to '" + backupName
-                                     + "'");
-    }
+    if (moved)
+        VYX_LOG(Persistence, Notice,
+                "backup_pref_file: db file backed up, from '" + path + "' to '" + backupName + "'");
+    else
+        VYX_LOG(Persistence, Warning,
+                "backup_pref_file: db file backup failed, from '" + path + "' to '" + backupName + "'");
     return moved;
 }
 
@@ -92,17 +89,14 @@ void VYXPersistence::SetParams(const std::string& appId, const std::string& devi
                                 folder);
     mPath = folder + appId;
 
-    if (appId != kNullDevice && VYXPersistenceLogOn())
-        VYXPersistenceReport(6, __FILE__, __LINE__, "VYXPersistence::SetParams",
-                             mPath + ": dev='" + deviceType + "' devNum='" + deviceNumber + "'");
+    if (appId != kNullDevice)
+        VYX_LOG(Persistence, Info,
+                "VYXPersistence::SetParams: " + mPath + ": dev='" + deviceType + "' devNum='" + deviceNumber + "'");
 }
 
-void VYXPersistence::report(const char* method, int32_t severity, int32_t openResult,
-                            const std::string& key, const void* value,
-                            VYXPersistenceType type) const
+std::string VYXPersistence::describe(int32_t openResult, const std::string& key, const void* value,
+                                     VYXPersistenceType type) const
 {
-    if (!VYXPersistenceLogOn())
-        return;
     std::string text;
     if (type == VYX_PersistenceType_Blob || !VYXPersistenceDBImpl::EncodeValue(type, value, text))
         text = "cannotLogValue";
@@ -111,7 +105,7 @@ void VYXPersistence::report(const char* method, int32_t severity, int32_t openRe
         detail += "(" + std::to_string(openResult) + ")";
     detail += ": '" + mDeviceType + "' " + mDeviceNumber + ": " + " key='" + key + "' "
               + typeName(type) + " val='" + text + "'";
-    VYXPersistenceReport(severity, __FILE__, __LINE__, method, detail);
+    return detail;
 }
 
 bool VYXPersistence::GetValue(const std::string& key, void* value, VYXPersistenceType type,
@@ -142,8 +136,9 @@ bool VYXPersistence::access(bool store, const std::string& key, void* value,
                          : db.FindValue(key, type, value, size, mDeviceType, mDeviceNumber);
     }
     // Reported after the access object is gone, with the buffer as it is now.
-    report(store ? "VYXPersistence::SetValue" : "VYXPersistence::GetValue", store ? 5 : 6,
-           openResult, key, value, type);
+    VYX_LOG_AS(VYX_DebugUnit_Persistence, store ? VYX_DebugSeverity_Notice : VYX_DebugSeverity_Info,
+               std::string(store ? "VYXPersistence::SetValue: " : "VYXPersistence::GetValue: ")
+                   + describe(openResult, key, value, type));
     return done;
 }
 
@@ -172,29 +167,21 @@ void VYXPersistence::GetPath(std::string& path) const
 
 bool VYXPersistence::DeletePrefFile(bool backup)
 {
-    const bool logOn = VYXPersistenceLogOn();
-    const char* method = "VYXPersistence::DeletePrefFile";
     if (!VYXFileIO::FileExists(mPath)) {
-        if (logOn)
-            VYXPersistenceReport(4, __FILE__, __LINE__, method,
-                                 "failed to delete db file, not found");
+        VYX_LOG(Persistence, Warning, "VYXPersistence::DeletePrefFile: failed to delete db file, not found");
         return true;
     }
     // A failed backup keeps the file: deleting it instead would lose every setting it holds.
     if (backup) {
-        if (!backup_pref_file(mPath, logOn)) {
-            if (logOn)
-                VYXPersistenceReport(4, __FILE__, __LINE__, method,
-                                     "db file '" + mPath + "' kept, its backup failed");
+        if (!backup_pref_file(mPath)) {
+            VYX_LOG(Persistence, Warning,
+                    "VYXPersistence::DeletePrefFile: db file '" + mPath + "' kept, its backup failed");
             return false;
         }
     } else if (std::remove(mPath.c_str()) != 0) {
-        if (logOn)
-            VYXPersistenceReport(4, __FILE__, __LINE__, method,
-                                 "failed to delete db file '" + mPath + "'");
+        VYX_LOG(Persistence, Warning, "VYXPersistence::DeletePrefFile: failed to delete db file '" + mPath + "'");
         return false;
     }
-    if (logOn)
-        VYXPersistenceReport(5, __FILE__, __LINE__, method, "db file '" + mPath + "' deleted");
+    VYX_LOG(Persistence, Notice, "VYXPersistence::DeletePrefFile: db file '" + mPath + "' deleted");
     return true;
 }

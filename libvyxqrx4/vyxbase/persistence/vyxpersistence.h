@@ -40,8 +40,8 @@ private:
     // One access object for one find (store false) or store; the result of either.
     bool access(bool store, const std::string& key, void* value, VYXPersistenceType type,
                 int32_t size);
-    void report(const char* method, int32_t severity, int32_t openResult, const std::string& key,
-                const void* value, VYXPersistenceType type) const;
+    // The text a get or set reports: path, open result, device, key, type and value.
+    std::string describe(int32_t openResult, const std::string& key, const void* value, VYXPersistenceType type) const;
 
     std::string mAppId;
     std::string mDeviceType;

@@ -1,7 +1,7 @@
 #include "vyxbase/persistence/vyxpersistencedbimpl.h"
 
 #include "vyxbase/persistence/vyxpersistencedbimplstatement.h"
-#include "vyxbase/persistence/vyxpersistencelog.h"
+#include "vyxbase/vyxlog.h"
 #include "vyxbase/vyxstringutils.h"
 
 #include <sqlite3.h>
@@ -62,9 +62,9 @@ double cLocaleAtof(const std::string& text)
 VYXPersistenceDBImpl::VYXPersistenceDBImpl(const std::string& path) : mConnection(path)
 {
     if (!mConnection.IsUsable()) {
-        if (VYXPersistenceLogOn())
-            VYXPersistenceReport(3, __FILE__, __LINE__, "VYXPersistenceDBImpl::VYXPersistenceDBImpl",
-                                 "sqlite> could not prepare statements DB not opened at: " + path);
+        VYX_LOG(Persistence, Error,
+                "VYXPersistenceDBImpl::VYXPersistenceDBImpl: sqlite> could not prepare statements DB not opened at: "
+                    + path);
         return;
     }
     for (const char* sql : kCreateTables) {

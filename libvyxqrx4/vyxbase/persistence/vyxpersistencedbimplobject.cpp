@@ -1,7 +1,7 @@
 #include "vyxbase/persistence/vyxpersistencedbimplobject.h"
 
-#include "vyxbase/persistence/vyxpersistencelog.h"
 #include "vyxbase/system/vyxtime.h"
+#include "vyxbase/vyxlog.h"
 
 #include <sqlite3.h>
 
@@ -11,15 +11,11 @@ const int32_t kAttempts = 6;
 const int32_t kDelayUs = 2500;
 
 // "when opening DB at" / "when closing DB at" failures of the connection itself.
-void reportConnection(const char* method, int rc, sqlite3* db, const char* when,
-                      const std::string& path)
+std::string connectionFailure(int rc, sqlite3* db, const char* when, const std::string& path)
 {
-    if (!VYXPersistenceLogOn())
-        return;
     const std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(SQLITE_NOMEM);
-    VYXPersistenceReport(3, __FILE__, __LINE__, method,
-                         "sqlite> error code: " + std::to_string(rc) + " with message: \""
-                             + message + "\" when " + when + " DB at: " + path);
+    return "sqlite> error code: " + std::to_string(rc) + " with message: \"" + message + "\" when " + when
+           + " DB at: " + path;
 }
 
 } // namespace
@@ -30,8 +26,9 @@ VYXPersistenceDBImplObject::VYXPersistenceDBImplObject(const std::string& path)
     const int rc = sqlite3_open_v2(path.c_str(), &mDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                                    nullptr);
     if (rc != SQLITE_OK) {
-        reportConnection("VYXPersistenceDBImplObject::VYXPersistenceDBImplObject", rc, mDb,
-                         "opening", path);
+        VYX_LOG(Persistence, Error,
+                "VYXPersistenceDBImplObject::VYXPersistenceDBImplObject: "
+                    + connectionFailure(rc, mDb, "opening", path));
         sqlite3_close(mDb);
         mDb = nullptr;
         mOpenResult = rc;
@@ -47,8 +44,9 @@ VYXPersistenceDBImplObject::~VYXPersistenceDBImplObject()
         return;
     const int rc = sqlite3_close(mDb);
     if (rc != SQLITE_OK) {
-        reportConnection("VYXPersistenceDBImplObject::~VYXPersistenceDBImplObject", rc, mDb,
-                         "closing", mPath);
+        VYX_LOG(Persistence, Error,
+                "VYXPersistenceDBImplObject::~VYXPersistenceDBImplObject: "
+                    + connectionFailure(rc, mDb, "closing", mPath));
         // A statement left open keeps the connection; let the engine close it with the last one.
         sqlite3_close_v2(mDb);
     }
@@ -66,13 +64,10 @@ int32_t VYXPersistenceDBImplObject::Execute(const std::string& sql, int32_t atte
         if (rc == SQLITE_OK)
             break;
         const bool last = attempt == attempts;
-        if (VYXPersistenceLogOn())
-            VYXPersistenceReport(last ? 3 : 4, __FILE__, __LINE__,
-                                 "VYXPersistenceDBImplObject::Execute",
-                                 "sqlite> attempt: " + std::to_string(attempt) + " of "
-                                     + std::to_string(attempts) + ", error code: "
-                                     + std::to_string(rc) + " with message: \"" + sqlite3_errstr(rc)
-                                     + "\" when executing statement: " + sql);
+        VYX_LOG_AS(VYX_DebugUnit_Persistence, last ? VYX_DebugSeverity_Error : VYX_DebugSeverity_Warning,
+                   "VYXPersistenceDBImplObject::Execute: sqlite> attempt: " + std::to_string(attempt) + " of "
+                       + std::to_string(attempts) + ", error code: " + std::to_string(rc) + " with message: \""
+                       + sqlite3_errstr(rc) + "\" when executing statement: " + sql);
         if (!last)
             VYXTime::SleepMicroseconds(delayUs);
     }

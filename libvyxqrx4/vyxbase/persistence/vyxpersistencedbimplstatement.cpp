@@ -1,8 +1,8 @@
 #include "vyxbase/persistence/vyxpersistencedbimplstatement.h"
 
 #include "vyxbase/persistence/vyxpersistencedbimplobject.h"
-#include "vyxbase/persistence/vyxpersistencelog.h"
 #include "vyxbase/system/vyxtime.h"
+#include "vyxbase/vyxlog.h"
 
 #include <sqlite3.h>
 
@@ -52,10 +52,8 @@ bool VYXPersistenceDBImplStatement::checkHandle(const char* method, const char* 
 {
     if (mStatement)
         return true;
-    if (VYXPersistenceLogOn())
-        VYXPersistenceReport(3, __FILE__, __LINE__, method,
-                             std::string("sqlite> could not ") + what
-                                 + ", statement handle invalid for statement: " + mSql);
+    VYX_LOG(Persistence, Error,
+            std::string(method) + ": sqlite> could not " + what + ", statement handle invalid for statement: " + mSql);
     return false;
 }
 
@@ -65,11 +63,9 @@ int32_t VYXPersistenceDBImplStatement::Prepare(const std::string& sql)
     Finalize();
     sqlite3* db = mConnection ? mConnection->Handle() : nullptr;
     if (!db) {
-        if (VYXPersistenceLogOn())
-            VYXPersistenceReport(3, __FILE__, __LINE__, "VYXPersistenceDBImplStatement::Prepare",
-                                 "sqlite> DB handle invalid for path: \""
-                                     + (mConnection ? mConnection->Path() : std::string())
-                                     + "\", could not prepare statement: " + sql);
+        VYX_LOG(Persistence, Error,
+                "VYXPersistenceDBImplStatement::Prepare: sqlite> DB handle invalid for path: \""
+                    + (mConnection ? mConnection->Path() : std::string()) + "\", could not prepare statement: " + sql);
         mLastResult = SQLITE_ERROR;
         return mLastResult;
     }
@@ -81,11 +77,9 @@ int32_t VYXPersistenceDBImplStatement::Prepare(const std::string& sql)
             break;
         mStatement = nullptr;
         const bool last = attempt == mAttempts;
-        if (VYXPersistenceLogOn())
-            VYXPersistenceReport(last ? 3 : 4, __FILE__, __LINE__,
-                                 "VYXPersistenceDBImplStatement::Prepare",
-                                 attemptText(attempt, mAttempts, rc, sqlite3_errmsg(db))
-                                     + " when preparing statement: " + sql);
+        VYX_LOG_AS(VYX_DebugUnit_Persistence, last ? VYX_DebugSeverity_Error : VYX_DebugSeverity_Warning,
+                   "VYXPersistenceDBImplStatement::Prepare: " + attemptText(attempt, mAttempts, rc, sqlite3_errmsg(db))
+                       + " when preparing statement: " + sql);
         if (!last)
             VYXTime::SleepMicroseconds(mDelayUs);
     }
@@ -128,14 +122,12 @@ int32_t VYXPersistenceDBImplStatement::Step()
 {
     const char* method = "VYXPersistenceDBImplStatement::Step";
     if (!mConnection) {
-        if (VYXPersistenceLogOn())
-            VYXPersistenceReport(3, __FILE__, __LINE__, method,
-                                 "sqlite> could not step, DB handle invalid");
+        VYX_LOG(Persistence, Error, std::string(method) + ": sqlite> could not step, DB handle invalid");
         return SQLITE_ERROR;
     }
-    if (!mConnection->IsUsable() && VYXPersistenceLogOn())
-        VYXPersistenceReport(3, __FILE__, __LINE__, method,
-                             "sqlite> could not step, DB not opened at: " + mConnection->Path());
+    if (!mConnection->IsUsable())
+        VYX_LOG(Persistence, Error,
+                std::string(method) + ": sqlite> could not step, DB not opened at: " + mConnection->Path());
     if (!checkHandle(method, "step"))
         return SQLITE_ERROR;
 
@@ -145,11 +137,9 @@ int32_t VYXPersistenceDBImplStatement::Step()
         if (rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE)
             break;
         const bool last = attempt == mAttempts;
-        if (VYXPersistenceLogOn())
-            VYXPersistenceReport(last ? 3 : 4, __FILE__, __LINE__, method,
-                                 attemptText(attempt, mAttempts, rc, sqlite3_errstr(rc))
-                                     + " when stepping statement: "
-                                     + expandedSql(mStatement, mSql));
+        VYX_LOG_AS(VYX_DebugUnit_Persistence, last ? VYX_DebugSeverity_Error : VYX_DebugSeverity_Warning,
+                   std::string(method) + ": " + attemptText(attempt, mAttempts, rc, sqlite3_errstr(rc))
+                       + " when stepping statement: " + expandedSql(mStatement, mSql));
         if (!last)
             VYXTime::SleepMicroseconds(mDelayUs);
     }

@@ -2,7 +2,7 @@
 
 #include "vyxbase/system/vyxthreadimpl.h"
 #include "vyxbase/system/vyxtime.h"
-#include "vyxbase/vyxdebug.h"
+#include "vyxbase/vyxlog.h"
 
 VYXThread::VYXThread() : mImpl(new VYXThreadImpl(this)) {}
 
@@ -74,8 +74,7 @@ VYXStatus VYXThread::ThreadInit()
 
 bool VYXThread::ThreadLoop()
 {
-    VYXDebug::Report(VYX_DebugUnit_Unknown, VYX_DebugSeverity_Warning, __FILE__, __LINE__,
-                     "VYXThread::ThreadLoop\t looping doing nothing");
+    VYX_LOG(Unknown, Warning, "VYXThread::ThreadLoop\t looping doing nothing");
     VYXTime::Sleep(1000);
     return true;
 }

@@ -14,7 +14,7 @@
 
 #include "vyxbase/system/vyxlock.h"
 #include "vyxbase/system/vyxtime.h"
-#include "vyxbase/vyxdebug.h"
+#include "vyxbase/vyxlog.h"
 
 // Named blocks are POSIX shared-memory objects. Every process that maps one
 // holds a shared flock on it; the releaser that can take it exclusively is the
@@ -54,11 +54,6 @@ Registry& registry()
         return made;
     }();
     return *instance;
-}
-
-void reportError(const char* text)
-{
-    VYXDebug::Report(VYX_DebugUnit_Unknown, VYX_DebugSeverity_Error, __FILE__, __LINE__, text);
 }
 
 // '/' may not appear inside a POSIX name and '%' escapes it, so two distinct
@@ -196,7 +191,7 @@ void releaseAtExit()
 void* VYXMemory::AllocateAligned(size_t size, size_t alignment)
 {
     if (size == 0) {
-        reportError("VYXMemory::AllocateAligned\tsize is 0");
+        VYX_LOG(Unknown, Error, "VYXMemory::AllocateAligned\tsize is 0");
         return nullptr;
     }
     // posix_memalign wants a power of two of at least a pointer's size; a
@@ -205,9 +200,8 @@ void* VYXMemory::AllocateAligned(size_t size, size_t alignment)
     const size_t effective = alignment < sizeof(void*) ? sizeof(void*) : alignment;
     void* block = nullptr;
     if (!powerOfTwo || ::posix_memalign(&block, effective, size) != 0 || !block) {
-        VYXDebug::ReportFormatted(VYX_DebugUnit_Unknown, VYX_DebugSeverity_Error, __FILE__, __LINE__,
-                                  "VYXMemory::AllocateAligned\tallocation failed size=%d alignment=%d",
-                                  static_cast<int>(size), static_cast<int>(alignment));
+        VYX_LOG(Unknown, Error, "VYXMemory::AllocateAligned\tallocation failed size=%d alignment=%d",
+                static_cast<int>(size), static_cast<int>(alignment));
         return nullptr;
     }
     return block;
@@ -216,7 +210,7 @@ void* VYXMemory::AllocateAligned(size_t size, size_t alignment)
 void VYXMemory::FreeAligned(void* address)
 {
     if (!address) {
-        reportError("VYXMemory::FreeAligned\tmemory address is NULL");
+        VYX_LOG(Unknown, Error, "VYXMemory::FreeAligned\tmemory address is NULL");
         return;
     }
     std::free(address);
@@ -227,19 +221,19 @@ void* VYXMemory::AllocateShared(size_t* size, const char* name, bool global)
     Registry& reg = registry();
     VYXAutoLock guard(&reg.lock);
     if (!size) {
-        reportError("VYXMemory::AllocateShared  size is NULL");
+        VYX_LOG(Unknown, Error, "VYXMemory::AllocateShared  size is NULL");
         return nullptr;
     }
     if (*size == 0) {
-        reportError("VYXMemory::AllocateShared  size is 0");
+        VYX_LOG(Unknown, Error, "VYXMemory::AllocateShared  size is 0");
         return nullptr;
     }
     if (!name) {
-        reportError("VYXMemory::AllocateShared  share name is NULL");
+        VYX_LOG(Unknown, Error, "VYXMemory::AllocateShared  share name is NULL");
         return nullptr;
     }
     if (*name == '\0') {
-        reportError("VYXMemory::AllocateShared  share name is empty");
+        VYX_LOG(Unknown, Error, "VYXMemory::AllocateShared  share name is empty");
         return nullptr;
     }
     const std::string fullName = global ? std::string("Global\\") + name : std::string(name);
@@ -252,8 +246,7 @@ void* VYXMemory::AllocateShared(size_t* size, const char* name, bool global)
     }
 
     if (*size > UINT32_MAX - (kPageSize - 1)) {
-        VYXDebug::ReportFormatted(VYX_DebugUnit_Unknown, VYX_DebugSeverity_Error, __FILE__, __LINE__,
-                                  "VYXMemory::AllocateShared  CreateFileMapping failed (err=%d)", EOVERFLOW);
+        VYX_LOG(Unknown, Error, "VYXMemory::AllocateShared  CreateFileMapping failed (err=%d)", EOVERFLOW);
         return nullptr;
     }
     const size_t rounded = (*size + kPageSize - 1) / kPageSize * kPageSize;
@@ -261,17 +254,16 @@ void* VYXMemory::AllocateShared(size_t* size, const char* name, bool global)
     const int fd = acquireObject(objectName, rounded, S_IRUSR | S_IWUSR);
     if (fd < 0) {
         if (errno == EOVERFLOW) {
-            reportError("VYXMemory::AllocateShared  MapViewOfFile failed");
+            VYX_LOG(Unknown, Error, "VYXMemory::AllocateShared  MapViewOfFile failed");
         } else {
-            VYXDebug::ReportFormatted(VYX_DebugUnit_Unknown, VYX_DebugSeverity_Error, __FILE__, __LINE__,
-                                      "VYXMemory::AllocateShared  CreateFileMapping failed (err=%d)", errno);
+            VYX_LOG(Unknown, Error, "VYXMemory::AllocateShared  CreateFileMapping failed (err=%d)", errno);
         }
         return nullptr;
     }
     void* address = ::mmap(nullptr, rounded, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     if (address == MAP_FAILED) {
         releaseObject(fd, objectName);
-        reportError("VYXMemory::AllocateShared  MapViewOfFile failed");
+        VYX_LOG(Unknown, Error, "VYXMemory::AllocateShared  MapViewOfFile failed");
         return nullptr;
     }
     reg.entries.push_back(SharedEntry{fullName, address, rounded, 1, fd, objectName, ::getpid()});
@@ -299,5 +291,5 @@ void VYXMemory::FreeShared(void* address)
         }
         return;
     }
-    reportError("VYXMemory::FreeShared  memory not found");
+    VYX_LOG(Unknown, Error, "VYXMemory::FreeShared  memory not found");
 }

@@ -10,7 +10,7 @@
 #include <cxxabi.h>
 #include <semaphore.h>
 
-#include "vyxbase/vyxdebug.h"
+#include "vyxbase/vyxlog.h"
 
 namespace {
 
@@ -69,9 +69,8 @@ void* VYXThreadImpl::ThreadEntry(void* argument)
     } catch (abi::__forced_unwind&) {
         throw;  // Kill's cancellation unwinds through here and must go on
     } catch (...) {
-        VYXDebug::ReportFormatted(VYX_DebugUnit_Unknown, VYX_DebugSeverity_Error, __FILE__, __LINE__,
-                                  "VYXThread(%p)::ThreadProcStatic exception in thread function",
-                                  static_cast<void*>(impl->mOwner));
+        VYX_LOG(Unknown, Error, "VYXThread(%p)::ThreadProcStatic exception in thread function",
+                static_cast<void*>(impl->mOwner));
         return reinterpret_cast<void*>(uintptr_t(0));
     }
     return reinterpret_cast<void*>(uintptr_t(1));
@@ -94,15 +93,13 @@ VYXStatus VYXThreadImpl::applyPriorityLocked(int32_t level)
 {
     int nice = 0;
     if (!niceForLevel(level, nice)) {
-        VYXDebug::ReportFormatted(VYX_DebugUnit_Unknown, VYX_DebugSeverity_Error, __FILE__, __LINE__,
-                                  "VYXThread(%p)::SetPriority:\t bad thread priority %d",
-                                  static_cast<void*>(mOwner), level);
+        VYX_LOG(Unknown, Error, "VYXThread(%p)::SetPriority:\t bad thread priority %d", static_cast<void*>(mOwner),
+                level);
         return VYX_STATUS_RANGE;
     }
     if (setpriority(PRIO_PROCESS, static_cast<id_t>(mThreadId.load()), nice) != 0) {
-        VYXDebug::ReportFormatted(VYX_DebugUnit_Unknown, VYX_DebugSeverity_Warning, __FILE__, __LINE__,
-                                  "VYXThread(%p)::SetPriority:\t priority %d refused (errno=%d)",
-                                  static_cast<void*>(mOwner), level, errno);
+        VYX_LOG(Unknown, Warning, "VYXThread(%p)::SetPriority:\t priority %d refused (errno=%d)",
+                static_cast<void*>(mOwner), level, errno);
         return VYX_STATUS_FAIL;
     }
     return VYX_STATUS_SUCCESS;
@@ -163,13 +160,11 @@ VYXStatus VYXThreadImpl::Stop(uint32_t timeoutMs)
         result = pthread_timedjoin_np(toPthread(mHandle), nullptr, &deadline);
     }
     if (result == ETIMEDOUT) {
-        VYXDebug::Report(VYX_DebugUnit_Unknown, VYX_DebugSeverity_Warning, __FILE__, __LINE__,
-                         "VYXThread::Stop  timeout waiting to stop");
+        VYX_LOG(Unknown, Warning, "VYXThread::Stop  timeout waiting to stop");
         return VYX_STATUS_TIMEOUT;
     }
     if (result != 0) {
-        VYXDebug::Report(VYX_DebugUnit_Unknown, VYX_DebugSeverity_Warning, __FILE__, __LINE__,
-                         "VYXThread::Stop  thread failed to stop");
+        VYX_LOG(Unknown, Warning, "VYXThread::Stop  thread failed to stop");
         return VYX_STATUS_FAIL;
     }
     mHasHandle = false;
