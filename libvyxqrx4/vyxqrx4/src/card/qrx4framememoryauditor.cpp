@@ -1,7 +1,8 @@
 #include "vyxqrx4/src/card/qrx4framememoryauditor.h"
 
-#include <iostream>
+#include <string>
 
+#include "vyxbase/vyxlog.h"
 #include "vyxqrx4/src/card/qrx4card.h"
 #include "vyxqrx4/src/devices/qrx4devicefeatures.h"
 #include "vyxqrx4/src/devices/qrx4featurenumbers.h"
@@ -34,7 +35,8 @@ bool CQRX4FrameMemoryAuditor::AssessDevice(CQRX4Card& card, bool ignoreIdleAudio
     uint32_t count = memory / fBlockSize;
     if (const uint32_t leftover = memory % fBlockSize) {
         ++count;
-        std::cerr << leftover << " leftover/spare bytes -- last frame is partial frame" << std::endl;
+        VYX_LOG_ECHO(VideoGeneric, Warning,
+                     std::to_string(leftover) + " leftover/spare bytes -- last frame is partial frame");
     }
     fBlockCount = uint16_t(count);
     for (uint32_t b = 0; b < fBlockCount; ++b)

@@ -8,9 +8,11 @@
 #include <iostream>
 #include <sstream>
 
-#include "vyxbase/vyxdebug.h"
+#include "vyxbase/vyxlog.h"
 #include "vyxqrx4/src/devices/qrx4devicefeatures.h"
 #include "vyxqrx4/src/vocab/qrx4virtualregisters.h"
+
+VYX_LOG_FILE("qrx4ovraflashprogram");
 
 namespace {
 
@@ -359,7 +361,7 @@ bool CQRX4OvraFlashProgram::VerifyBlock(uint32_t block, bool fullVerify) {
         if (!ok || read != expected[i]) {
             char line[64];
             std::snprintf(line, sizeof line, "Error %u E(%08X),R(%08X)", i, expected[i], read);
-            std::cerr << line << std::endl;
+            VYX_LOG_ECHO(Firmware, Error, line);
             if (++errors == 2)
                 break;
         }
@@ -401,8 +403,7 @@ bool CQRX4OvraFlashProgram::SetBankSelect(int32_t bank) {
         return false;
     uint32_t selected = 0;
     ReadRegister(kRegFlashDOUT, selected);
-    VYXDebug::Report(VYX_DebugUnit_Firmware, VYX_DebugSeverity_Debug, "qrx4ovraflashprogram", __LINE__,
-                     "CQRX4OvraFlashProgram::SetBankSelect: selected bank: " + std::to_string(selected & 0xF));
+    VYX_LOG(Firmware, Debug, "CQRX4OvraFlashProgram::SetBankSelect: selected bank: " + std::to_string(selected & 0xF));
     return true;
 }
 

@@ -1,6 +1,6 @@
 #include "vyxqrx4/src/plugins/qrx4plugintrust.h"
 
-#include "vyxbase/vyxdebug.h"
+#include "vyxbase/vyxlog.h"
 #include "vyxbase/vyxstringutils.h"
 
 #include <fcntl.h>
@@ -104,9 +104,10 @@ std::string QRX4PluginTrust::ConfigFolder() {
         folder += '/';
     const std::string text = "QRX4PluginTrust: trusted issuers and signer serial are read from the test folder '" +
                              folder + "', not from '" + kConfigFolder + "'";
-    VYXDebug::Report(VYX_DebugUnit_Plugins, VYX_DebugSeverity_Warning, __FILE__, __LINE__, text);
-    if (!gTestFolderAnnounced.exchange(true))
-        std::fprintf(stderr, "## WARNING: %s\n", text.c_str());
+    if (gTestFolderAnnounced.exchange(true))
+        VYX_LOG(Plugins, Warning, text);
+    else
+        VYX_LOG_ECHO(Plugins, Warning, text, "## WARNING: ");
     return folder;
 }
 
