@@ -5,7 +5,7 @@
 #include <iomanip>
 #include <sstream>
 
-#include "vyxbase/vyxdebug.h"
+#include "vyxbase/vyxlog.h"
 
 // The ancillary code runs per packet per frame: a message text is built only
 // while its unit is on. "pieces" is a stream expression: ANC_REPORT(unit, 3,
@@ -13,16 +13,20 @@
 #define ANC_REPORT(unit, severity, method, pieces) ANC_REPORT_AFTER(unit, severity, method << ":  ", pieces)
 
 // The packet list's texts take one blank after the colon: prefix is method << ": ".
-#define ANC_REPORT_AFTER(unit, severity, prefix, pieces)                                       \
-    do {                                                                                       \
-        if (VYXDebug::IsActive(unit)) {                                                        \
-            std::ostringstream ancReportText_;                                                 \
-            ancReportText_ << prefix << pieces;                                                \
-            VYXDebug::Report(unit, severity, __FILE__, __LINE__, ancReportText_.str());        \
-        }                                                                                      \
-    } while (0)
+#define ANC_REPORT_AFTER(unit, severity, prefix, pieces) \
+    VYX_LOG_AS(unit, severity,                           \
+               vyxanc::Streamed([&](std::ostream& ancReportText_) { ancReportText_ << prefix << pieces; }))
 
 namespace vyxanc {
+
+// What a stream expression writes, as one text.
+template <typename Writer>
+std::string Streamed(Writer write)
+{
+    std::ostringstream text;
+    write(text);
+    return text.str();
+}
 
 // Upper-case hex, zero-filled to digits, for stream expressions: "0x" << Hex(v, 2).
 struct Hex {

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "vyxbase/vyxdebug.h"
+#include "vyxbase/vyxlog.h"
 #include "vyxbase/vyxstringutils.h"
 #include "vyxqrx4/src/card/qrx4framememoryauditor.h"
 #include "vyxqrx4/src/devices/qrx4devicefeatures.h"
@@ -15,6 +15,8 @@
 #include "vyxqrx4/src/registers/qrx4registerlog.h"
 #include "vyxqrx4/src/registers/qrx4registertables.h"
 #include "vyxqrx4/src/vocab/qrx4virtualregisters.h"
+
+VYX_LOG_FILE("qrx4audio");
 
 namespace {
 
@@ -610,9 +612,8 @@ void CQRX4Card::WarnOfAudioOverlap(uint32_t audioSystem, const char* method) {
             std::snprintf(where, sizeof where, "8MB Frm  %03u", first);
         else
             std::snprintf(where, sizeof where, "8MB Frms %03u-%03u", first, first + count - 1);
-        VYXDebug::Report(VYX_DebugUnit_AudioGeneric, 4, "qrx4audio", __LINE__,
-                         QRX4CardLogPrefix(this, method) + name + " memory overlap/interference: " + where + ": " +
-                             joined);
+        VYX_LOG(AudioGeneric, Warning,
+                QRX4CardLogPrefix(this, method) + name + " memory overlap/interference: " + where + ": " + joined);
     }
 }
 

@@ -8,12 +8,14 @@
 #include <cstring>
 #include <string>
 
-#include "vyxbase/vyxdebug.h"
+#include "vyxbase/vyxlog.h"
 #include "vyxqrx4/src/audio/qrx4aclog.h"
 #include "vyxqrx4/src/driver/records/qrx4autocirculatecommand.h"
 #include "vyxqrx4/src/driver/records/qrx4autocirculatestatusmessage.h"
 #include "vyxqrx4/src/driver/records/qrx4framestampmessage.h"
 #include "vyxqrx4/src/vocab/qrx4channelutils.h"
+
+VYX_LOG_FILE("qrx4autocirculate");
 
 namespace {
 
@@ -22,10 +24,6 @@ const uint32_t kModeCapture = 1;
 const uint32_t kModeDisplay = 0;
 
 enum Severity { kError = 3, kWarning = 4, kInfo = 6 };
-
-void ACLog(const void* card, const char* method, int severity, int line, const std::string& text) {
-    QRX4ACLog(card, "qrx4autocirculate", method, severity, line, text);
-}
 
 std::string Ch(uint32_t channel) { return "Ch" + std::to_string(channel + 1); }
 
@@ -49,7 +47,7 @@ bool CQRX4Card::SendToChannelCrosspoint(QRX4AutoCirculateCommand& command, uint3
         return false;
     command.channelSpec = crosspoint;
     const bool ok = AutoCirculate(command);
-    ACLog(this, method, ok ? kInfo : kError, __LINE__, ok ? done : failed);
+    VYX_LOG_AS(VYX_DebugUnit_AutoCirculate, ok ? kInfo : kError, QRX4ACLogText(this, method, ok ? done : failed));
     return ok;
 }
 
@@ -75,11 +73,11 @@ bool CQRX4Card::AutoCirculateStop(uint32_t inChannel, bool inAbort) {
     const bool inputOk = AutoCirculate(input);
     const bool outputOk = AutoCirculate(output);
     if (!inputOk && !outputOk) {
-        ACLog(this, method, kError, __LINE__, "Failed to stop " + Ch(inChannel));
+        VYX_LOG(AutoCirculate, Error, QRX4ACLogText(this, method, "Failed to stop " + Ch(inChannel)));
         return false;
     }
     if (inAbort) {
-        ACLog(this, method, kInfo, __LINE__, "Aborted " + Ch(inChannel));
+        VYX_LOG(AutoCirculate, Info, QRX4ACLogText(this, method, "Aborted " + Ch(inChannel)));
         return true;
     }
     uint32_t mode = 2;
@@ -93,10 +91,11 @@ bool CQRX4Card::AutoCirculateStop(uint32_t inChannel, bool inAbort) {
         WaitForOutputFieldID(0, inChannel);
     QRX4AutoCirculateStatusMessage status;
     if (AutoCirculateGetStatus(inChannel, status) && status.state != 0) {
-        ACLog(this, method, kWarning, __LINE__, "Failed to stop " + Ch(inChannel) + " -- retrying with ABORT");
+        VYX_LOG(AutoCirculate, Warning,
+                QRX4ACLogText(this, method, "Failed to stop " + Ch(inChannel) + " -- retrying with ABORT"));
         return AutoCirculateStop(inChannel, true);
     }
-    ACLog(this, method, kInfo, __LINE__, "Stopped " + Ch(inChannel));
+    VYX_LOG(AutoCirculate, Info, QRX4ACLogText(this, method, "Stopped " + Ch(inChannel)));
     return modeOk;
 }
 
@@ -157,7 +156,8 @@ bool CQRX4Card::AutoCirculateGetStatus(uint32_t inChannel, QRX4AutoCirculateStat
         return false;
     if (QRX4Message(&inOutStatus))
         return true;
-    ACLog(this, "CQRX4Card::AutoCirculateGetStatus", kError, __LINE__, "Failed to get status on " + Ch(inChannel));
+    VYX_LOG(AutoCirculate, Error,
+            QRX4ACLogText(this, "CQRX4Card::AutoCirculateGetStatus", "Failed to get status on " + Ch(inChannel)));
     return false;
 }
 

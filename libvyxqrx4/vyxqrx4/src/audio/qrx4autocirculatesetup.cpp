@@ -8,7 +8,7 @@
 #include <string>
 
 #include "vyxbase/system/vyxlock.h"
-#include "vyxbase/vyxdebug.h"
+#include "vyxbase/vyxlog.h"
 #include "vyxbase/vyxstringutils.h"
 #include "vyxqrx4/src/audio/qrx4aclog.h"
 #include "vyxqrx4/src/card/qrx4framememoryauditor.h"
@@ -17,6 +17,8 @@
 #include "vyxqrx4/src/driver/records/qrx4autocirculatestatusmessage.h"
 #include "vyxqrx4/src/vocab/qrx4channelutils.h"
 #include "vyxqrx4/src/vocab/qrx4videoutils.h"
+
+VYX_LOG_FILE("qrx4autocirculatesetup");
 
 namespace {
 
@@ -31,10 +33,6 @@ const uint32_t kAudioBufferBytes = 0x400000;
 const uint32_t kMultiLinkBits = 0x70000;
 
 enum Severity { kError = 3, kWarning = 4, kInfo = 6 };
-
-void Log(const void* card, const char* method, int severity, int line, const std::string& text) {
-    QRX4ACLog(card, "qrx4autocirculatesetup", method, severity, line, text);
-}
 
 std::string Pad3(uint32_t value) {
     char text[16];
@@ -75,16 +73,18 @@ bool CQRX4Card::AutoCirculateInit(bool capture, uint32_t inChannel, uint16_t inF
     const std::string ch = std::to_string(inChannel + 1);
     const std::string d = (capture ? "Input Ch" : "Output Ch") + ch;
     if (inChannel > 7) {
-        Log(this, method, kError, __LINE__, "Ch" + ch + " is illegal channel value");
+        VYX_LOG(AutoCirculate, Error, QRX4ACLogText(this, method, "Ch" + ch + " is illegal channel value"));
         return false;
     }
     if (inNumChannels < 1 || inNumChannels > 8) {
-        Log(this, method, kError, __LINE__,
-            d + ": illegal 'inNumChannels' value '" + std::to_string(inNumChannels) + "' -- must be 1-8");
+        VYX_LOG(AutoCirculate, Error,
+                QRX4ACLogText(this, method,
+                              d + ": illegal 'inNumChannels' value '" + std::to_string(inNumChannels) +
+                                  "' -- must be 1-8"));
         return false;
     }
     if (!FBAllocLock.IsValid()) {
-        Log(this, method, kError, __LINE__, d + ": FBAllocLock mutex not ready");
+        VYX_LOG(AutoCirculate, Error, QRX4ACLogText(this, method, d + ": FBAllocLock mutex not ready"));
         return false;
     }
     VYXAutoLock hold(&FBAllocLock);
@@ -92,47 +92,54 @@ bool CQRX4Card::AutoCirculateInit(bool capture, uint32_t inChannel, uint16_t inF
     int32_t start = inStartFrame, end = inEndFrame;
     if (inStartFrame || inEndFrame) {
         if (inFrameCount)
-            Log(this, method, kWarning, __LINE__,
-                d + ": FrameCount " + std::to_string(inFrameCount) + " ignored -- using start/end " +
-                    std::to_string(start) + "/" + std::to_string(end) + " frame numbers");
+            VYX_LOG(AutoCirculate, Warning,
+                    QRX4ACLogText(this, method,
+                                  d + ": FrameCount " + std::to_string(inFrameCount) + " ignored -- using start/end " +
+                                      std::to_string(start) + "/" + std::to_string(end) + " frame numbers"));
     } else if (!inFrameCount) {
-        Log(this, method, kError, __LINE__, d + ": Zero frames requested");
+        VYX_LOG(AutoCirculate, Error, QRX4ACLogText(this, method, d + ": Zero frames requested"));
         return false;
     } else if (!FindUnallocatedFrames(inFrameCount, start, end, inChannel)) {
         return false;
     }
     const std::string range = std::to_string(start) + "-" + std::to_string(end);
     if (end < start) {
-        Log(this, method, kError, __LINE__,
-            d + ": EndFrame(" + std::to_string(end) + ") precedes StartFrame(" + std::to_string(start) + ")");
+        VYX_LOG(AutoCirculate, Error,
+                QRX4ACLogText(this, method,
+                              d + ": EndFrame(" + std::to_string(end) + ") precedes StartFrame(" +
+                                  std::to_string(start) + ")"));
         return false;
     }
     if (end == start) {
-        Log(this, method, kError, __LINE__, d + ": Frames " + range + " < 2 frames");
+        VYX_LOG(AutoCirculate, Error, QRX4ACLogText(this, method, d + ": Frames " + range + " < 2 frames"));
         return false;
     }
     if (uint32_t(start) > kMaxFrame || uint32_t(end) > kMaxFrame) {
         const bool first = uint32_t(start) > kMaxFrame;
-        Log(this, method, kError, __LINE__,
-            d + (first ? ": Start frame " : ": End frame ") + std::to_string(first ? start : end) + " exceeds max " +
-                std::to_string(kMaxFrame));
+        VYX_LOG(AutoCirculate, Error,
+                QRX4ACLogText(this, method,
+                              d + (first ? ": Start frame " : ": End frame ") + std::to_string(first ? start : end) +
+                                  " exceeds max " + std::to_string(kMaxFrame)));
         return false;
     }
     if ((inOptions & (0x400 | 0x800 | 0x1000)) && !IsFeatureSupported(kFeatureMultiLinkAudio))
-        Log(this, method, kWarning, __LINE__, d + ": MultiLink Audio requested, but device doesn't support it");
+        VYX_LOG(AutoCirculate, Warning,
+                QRX4ACLogText(this, method, d + ": MultiLink Audio requested, but device doesn't support it"));
     const uint32_t maxSystems = uint16_t(GetFeatureValue(kFeatureAudioSystemCount));
     if (inAudioSystem != kNoAudio && maxSystems && (inAudioSystem & 0xFFFF) >= maxSystems) {
-        Log(this, method, kError, __LINE__,
-            "Invalid audio system specified: AudSys" + std::to_string(inAudioSystem + 1) +
-                " -- exceeds max legal AudSys" + std::to_string(maxSystems));
+        VYX_LOG(AutoCirculate, Error,
+                QRX4ACLogText(this, method,
+                              "Invalid audio system specified: AudSys" + std::to_string(inAudioSystem + 1) +
+                                  " -- exceeds max legal AudSys" + std::to_string(maxSystems)));
         return false;
     }
     if (!capture && (inOptions & 0x40)) {
         QRX4VANCMode mode = QRX4_VANCMODE_OFF;
         if (GetVANCMode(mode, inChannel) && (uint32_t(mode) == 1 || uint32_t(mode) == 2))
-            Log(this, method, kWarning, __LINE__,
-                d + "AUTOCIRCULATE_WITH_ANC set, but also has " + QRX4VANCModeToString(mode) +
-                    " set -- this may cause anc insertion problems");
+            VYX_LOG(AutoCirculate, Warning,
+                    QRX4ACLogText(this, method,
+                                  d + "AUTOCIRCULATE_WITH_ANC set, but also has " + QRX4VANCModeToString(mode) +
+                                      " set -- this may cause anc insertion problems"));
     }
 
     const QRX4Channel channel = QRX4Channel(inChannel);
@@ -156,12 +163,13 @@ bool CQRX4Card::AutoCirculateInit(bool capture, uint32_t inChannel, uint16_t inF
     init.bVal8 = uint8_t((inOptions >> 1) & 1);
     if (!capture && IsFeatureSupported(kFeatureST2110) && (inOptions & 0x1) && !(inOptions & 0x40)) {
         init.bVal7 = 1;
-        Log(this, method, kWarning, __LINE__,
-            d + ": AUTOCIRCULATE_WITH_RP188 requested without AUTOCIRCULATE_WITH_ANC -- enabled "
-                "AUTOCIRCULATE_WITH_ANC anyway");
+        VYX_LOG(AutoCirculate, Warning,
+                QRX4ACLogText(this, method,
+                              d + ": AUTOCIRCULATE_WITH_RP188 requested without AUTOCIRCULATE_WITH_ANC -- enabled "
+                                  "AUTOCIRCULATE_WITH_ANC anyway"));
     }
     if (!AutoCirculate(init)) {
-        Log(this, method, kError, __LINE__, d + " initialization failed");
+        VYX_LOG(AutoCirculate, Error, QRX4ACLogText(this, method, d + " initialization failed"));
         return false;
     }
 
@@ -173,8 +181,10 @@ bool CQRX4Card::AutoCirculateInit(bool capture, uint32_t inChannel, uint16_t inF
         auditor.GetTagsForBlock(uint16_t(region >> 16), tags);
         const std::string joined = VYXJoinStringSet(tags, ", ");
         if (joined.find("AC" + ch) != std::string::npos)
-            Log(this, method, kWarning, __LINE__,
-                d + ": memory overlap/interference: " + RegionText(region >> 16, region & 0xFFFF) + ": " + joined);
+            VYX_LOG(AutoCirculate, Warning,
+                    QRX4ACLogText(this, method,
+                                  d + ": memory overlap/interference: " + RegionText(region >> 16, region & 0xFFFF) +
+                                      ": " + joined));
     }
 
     QRX4AutoCirculateStatusMessage status;
@@ -192,13 +202,15 @@ bool CQRX4Card::AutoCirculateInit(bool capture, uint32_t inChannel, uint16_t inF
             const uint32_t capacity = bytes ? kAudioBufferBytes / bytes : UINT32_MAX;
             const uint32_t count = status.endFrame - status.startFrame + 1;
             if (capacity < count)
-                Log(this, method, kWarning, __LINE__,
-                    d + ":  " + std::to_string(count) + " frames (" + std::to_string(status.startFrame) + "-" +
-                        std::to_string(status.endFrame) + ") exceeds " + std::to_string(capacity) +
-                        "-frame max buffer capacity of AudSys" + std::to_string(system + 1));
+                VYX_LOG(AutoCirculate, Warning,
+                        QRX4ACLogText(this, method,
+                                      d + ":  " + std::to_string(count) + " frames (" +
+                                          std::to_string(status.startFrame) + "-" + std::to_string(status.endFrame) +
+                                          ") exceeds " + std::to_string(capacity) +
+                                          "-frame max buffer capacity of AudSys" + std::to_string(system + 1)));
         }
     }
-    Log(this, method, kInfo, __LINE__, d + " initialized using frames " + range);
+    VYX_LOG(AutoCirculate, Info, QRX4ACLogText(this, method, d + " initialized using frames " + range));
     return true;
 }
 
@@ -207,11 +219,11 @@ bool CQRX4Card::FindUnallocatedFrames(uint16_t inFrameCount, int32_t& outStartFr
     const char* method = "CQRX4Card::FindUnallocatedFrames";
     outStartFrame = outEndFrame = -1;
     if (!IsOpen()) {
-        Log(this, method, kError, __LINE__, "Not open");
+        VYX_LOG(AutoCirculate, Error, QRX4ACLogText(this, method, "Not open"));
         return false;
     }
     if (!inFrameCount) {
-        Log(this, method, kError, __LINE__, "Must request at least one frame");
+        VYX_LOG(AutoCirculate, Error, QRX4ACLogText(this, method, "Must request at least one frame"));
         return false;
     }
     QRX4ChannelSet target;
@@ -241,15 +253,15 @@ bool CQRX4Card::FindUnallocatedFrames(uint16_t inFrameCount, int32_t& outStartFr
     CQRX4FrameMemoryAuditor::Regions freeBlocks, single, multi, frames;
     auditor.GetRegions(freeBlocks, single, multi);
     if (freeBlocks.empty()) {
-        Log(this, method, kError, __LINE__, "No free regions");
+        VYX_LOG(AutoCirculate, Error, QRX4ACLogText(this, method, "No free regions"));
         return false;
     }
     if (!auditor.TranslateRegions(frames, freeBlocks, quad, quadQuad)) {
-        Log(this, method, kError, __LINE__, "TranslateRegions failed");
+        VYX_LOG(AutoCirculate, Error, QRX4ACLogText(this, method, "TranslateRegions failed"));
         return false;
     }
     if (frames.empty()) {
-        Log(this, method, kError, __LINE__, "No free regions after translation");
+        VYX_LOG(AutoCirculate, Error, QRX4ACLogText(this, method, "No free regions after translation"));
         return false;
     }
     const std::string kind = quad ? " quad" : quadQuad ? " quad-quad" : "";
@@ -257,9 +269,11 @@ bool CQRX4Card::FindUnallocatedFrames(uint16_t inFrameCount, int32_t& outStartFr
         if ((region & 0xFFFF) >= inFrameCount) {
             outStartFrame = int32_t(region >> 16);
             outEndFrame = outStartFrame + inFrameCount - 1;
-            Log(this, method, kInfo, __LINE__,
-                "Found requested " + std::to_string(inFrameCount) + " contiguous" + kind + " frames (" +
-                    std::to_string(outStartFrame) + "-" + std::to_string(outEndFrame) + ")");
+            VYX_LOG(AutoCirculate, Info,
+                    QRX4ACLogText(this, method,
+                                  "Found requested " + std::to_string(inFrameCount) + " contiguous" + kind +
+                                      " frames (" + std::to_string(outStartFrame) + "-" + std::to_string(outEndFrame) +
+                                      ")"));
             return true;
         }
     }
@@ -270,7 +284,9 @@ bool CQRX4Card::FindUnallocatedFrames(uint16_t inFrameCount, int32_t& outStartFr
         list += RegionText(first, count) + (count < 2 ? "       " : "   ") +
                 (blocks < 2 ? Pad3(block) : Pad3(block) + "-" + Pad3(block + blocks - 1)) + "\n";
     }
-    Log(this, method, kError, __LINE__,
-        "Cannot find " + std::to_string(inFrameCount) + " contiguous" + kind + " frames in these " + list);
+    VYX_LOG(AutoCirculate, Error,
+            QRX4ACLogText(this, method,
+                          "Cannot find " + std::to_string(inFrameCount) + " contiguous" + kind + " frames in these " +
+                              list));
     return false;
 }

@@ -7,13 +7,15 @@
 #include <cstdio>
 #include <string>
 
-#include "vyxbase/vyxdebug.h"
+#include "vyxbase/vyxlog.h"
 #include "vyxqrx4/src/audio/qrx4aclog.h"
 #include "vyxqrx4/src/devices/qrx4featurenumbers.h"
 #include "vyxqrx4/src/driver/records/qrx4autocirculatetransfermessage.h"
 #include "vyxqrx4/src/registers/qrx4ancblocks.h"
 #include "vyxqrx4/src/vocab/qrx4channelutils.h"
 #include "vyxqrx4/src/vocab/qrx4virtualregisters.h"
+
+VYX_LOG_FILE("qrx4autocirculatetransfer");
 
 namespace {
 
@@ -99,9 +101,11 @@ bool CQRX4Card::AutoCirculateTransfer(uint32_t inChannel, QRX4AutoCirculateTrans
                 sizes[0] = f1 - f2;
                 sizes[1] = f2;
             } else {
-                QRX4ACLogTo(VYX_DebugUnit_Anc2110Xmit, this, "qrx4autocirculate", kMethod, kWarning, __LINE__,
-                            "EvIP 2110 playout anc rgns disordered (offsets from bottom): F2Mon=" + Hex8(f2Mon) +
-                                " F2=" + Hex8(f2) + " F1Mon=" + Hex8(f1Mon) + " F1=" + Hex8(f1));
+                VYX_LOG(Anc2110Xmit, Warning,
+                        QRX4ACLogText(this, kMethod,
+                                      "EvIP 2110 playout anc rgns disordered (offsets from bottom): F2Mon=" +
+                                          Hex8(f2Mon) + " F2=" + Hex8(f2) + " F1Mon=" + Hex8(f1Mon) +
+                                          " F1=" + Hex8(f1)));
                 sizes[0] = sizes[1] = 0;
             }
             // The card sends whole regions: a short buffer grows to its
@@ -160,8 +164,9 @@ bool CQRX4Card::AutoCirculateTransfer(uint32_t inChannel, QRX4AutoCirculateTrans
             fields[i]->Deallocate();
 
     // Every frame passes here: the success line is built only for a listener.
-    if (!ok || VYXDebug::IsActive(VYX_DebugUnit_AutoCirculate))
-        QRX4ACLog(this, "qrx4autocirculate", kMethod, ok ? kDebug : kError, __LINE__,
-                  (ok ? "Transfer successful for Ch" : "Transfer failed on Ch") + std::to_string(inChannel + 1));
+    VYX_LOG_AS(VYX_DebugUnit_AutoCirculate, ok ? kDebug : kError,
+               QRX4ACLogText(this, kMethod,
+                             (ok ? "Transfer successful for Ch" : "Transfer failed on Ch") +
+                                 std::to_string(inChannel + 1)));
     return ok;
 }

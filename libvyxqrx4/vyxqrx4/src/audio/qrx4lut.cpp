@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <sstream>
 
-#include "vyxbase/vyxdebug.h"
+#include "vyxbase/vyxlog.h"
 #include "vyxqrx4/src/devices/qrx4featurenumbers.h"
 #include "vyxqrx4/src/registers/qrx4registerlog.h"
 #include "vyxqrx4/src/vocab/qrx4channelutils.h"
+
+VYX_LOG_FILE("qrx4csclut");
 
 namespace {
 
@@ -38,7 +40,7 @@ typedef std::vector<uint16_t> Words;
 typedef std::vector<double> Doubles;
 
 void LUTReport(CQRX4Card& card, int32_t severity, const char* method, const std::string& text) {
-    VYXDebug::Report(VYX_DebugUnit_LUT, severity, "qrx4csclut", __LINE__, QRX4CardLogPrefix(&card, method) + text);
+    VYX_LOG_AS(VYX_DebugUnit_LUT, severity, QRX4CardLogPrefix(&card, method) + text);
 }
 
 std::string DisplayName(CQRX4Card& card) {

@@ -9,7 +9,7 @@
 
 #include "vyxanc/src/ancillarydata_timecode_atc.h"
 #include "vyxanc/src/ancillarylist.h"
-#include "vyxbase/vyxdebug.h"
+#include "vyxbase/vyxlog.h"
 #include "vyxbase/vyxtimebase.h"
 #include "vyxbase/vyxtimecode.h"
 #include "vyxqrx4/src/audio/qrx4aclog.h"
@@ -22,6 +22,8 @@
 #include "vyxqrx4/src/vocab/qrx4rp188.h"
 #include "vyxqrx4/src/vocab/qrx4smptelinenumber.h"
 #include "vyxqrx4/src/vocab/qrx4videoutils.h"
+
+VYX_LOG_FILE("qrx4s2110anc");
 
 namespace {
 
@@ -120,20 +122,15 @@ TimecodeClass ClassOf(QRX4TCIndex index) {
     return kNotUsed;
 }
 
-// One method's log lines under one unit. Warnings and debug texts are built
-// only while the unit is on; errors always.
+// One method's log lines under one unit; Active() says whether the unit was
+// on when the method began, for texts that take several statements to build.
 class ConversionLog {
 public:
     ConversionLog(const CQRX4Card* card, uint32_t unit, const char* method)
         : fCard(card), fUnit(unit), fMethod(method), fActive(VYXDebug::IsActive(unit)) {}
     bool Active() const { return fActive; }
-    void Report(int severity, int line, const std::string& text) const {
-        if (severity > VYX_DebugSeverity_Error && !fActive)
-            return;
-        QRX4ACLogTo(fUnit, fCard, "qrx4autocirculate", fMethod, severity, line, text);
-    }
-    void Debug(int line, const std::string& text) const { Report(VYX_DebugSeverity_Debug, line, text); }
-    void Warning(int line, const std::string& text) const { Report(VYX_DebugSeverity_Warning, line, text); }
+    uint32_t Unit() const { return fUnit; }
+    std::string Text(const std::string& text) const { return QRX4ACLogText(fCard, fMethod, text); }
 
 private:
     const CQRX4Card* fCard;
@@ -162,7 +159,8 @@ VPIDInsertion InsertVPIDPackets(CQRX4Card& card, VYXAncillaryList& list, const C
     const uint32_t given = list.CountAncillaryDataWithID(kVPIDDID, kVPIDSID);
     if (given) {
         if (log.Active())
-            log.Debug(__LINE__, std::to_string(given) + " VPID packet(s) already provided, won't insert any here");
+            VYX_LOG_AS(log.Unit(), VYX_DebugSeverity_Debug,
+                       log.Text(std::to_string(given) + " VPID packet(s) already provided, won't insert any here"));
         return result;
     }
     // The line table ends at the 4K standards: the 8K and quad-interlaced
@@ -339,17 +337,18 @@ bool CQRX4Card::S2110DeviceAncToXferBuffers(uint32_t channel, QRX4AutoCirculateT
         std::ostringstream text;
         text << "ORIG: ";
         list.Print(text, true);
-        log.Debug(__LINE__, text.str());
+        VYX_LOG_AS(log.Unit(), VYX_DebugSeverity_Debug, log.Text(text.str()));
     }
 
     const VPIDInsertion vpid = InsertVPIDPackets(*this, list, video, spigot, log);
     if (vpid.readFailed && log.Active())
-        log.Warning(__LINE__, "GetSDIOutVPID failed for SDI spigot " + QRX4ChannelToString(QRX4Channel(spigot), true));
+        VYX_LOG_AS(log.Unit(), VYX_DebugSeverity_Warning,
+                   log.Text("GetSDIOutVPID failed for SDI spigot " + QRX4ChannelToString(QRX4Channel(spigot), true)));
     uint32_t inserted = vpid.inserted;
 
     if (HasTimecodePackets(list)) {
         if (log.Active())
-            log.Debug(__LINE__, kTimecodesGiven);
+            VYX_LOG_AS(log.Unit(), VYX_DebugSeverity_Debug, log.Text(kTimecodesGiven));
     } else if (message.acOutputTimeCodes.IsAllocated()) {
         const QRX4ByteBuffer& array = message.acOutputTimeCodes;
         const uint32_t entries = array.GetByteCount() / sizeof(QRX4RP188Value);
@@ -361,7 +360,8 @@ bool CQRX4Card::S2110DeviceAncToXferBuffers(uint32_t channel, QRX4AutoCirculateT
             return true;
         });
     } else if (log.Active()) {
-        log.Warning(__LINE__, "Cannot insert ATC/VITC -- Xfer struct has no acOutputTimeCodes array!");
+        VYX_LOG_AS(log.Unit(), VYX_DebugSeverity_Warning,
+                   log.Text("Cannot insert ATC/VITC -- Xfer struct has no acOutputTimeCodes array!"));
     }
 
     if (inserted)
@@ -393,7 +393,7 @@ bool CQRX4Card::S2110DeviceAncToBuffers(uint32_t channel, QRX4ByteBuffer& field1
     uint32_t inserted = InsertVPIDPackets(*this, list, video, channel, log).inserted;
     if (HasTimecodePackets(list)) {
         if (log.Active())
-            log.Debug(__LINE__, kTimecodesGiven);
+            VYX_LOG_AS(log.Unit(), VYX_DebugSeverity_Debug, log.Text(kTimecodesGiven));
     } else if (IsFeatureSupported(kFeatureBiDirectionalSDI) && IsFeatureSupported(kFeatureFrameCountFromMemory)) {
         QRX4RP188Value registers = QRX4RP188Value::Invalid();
         // Words that could not be read stay invalid, which the check below catches.
@@ -464,7 +464,8 @@ bool CQRX4Card::S2110DeviceAncFromXferBuffers(uint32_t channel, QRX4AutoCirculat
             stamp.SetInputTimecode(index, value);
         } else if (packet->GetAncDataType() == VYXAncDataType_Timecode_VITC) {
             if (log.Active())
-                log.Warning(__LINE__, "Skipped VITC packet: " + packet->AsString(16));
+                VYX_LOG_AS(log.Unit(), VYX_DebugSeverity_Warning,
+                           log.Text("Skipped VITC packet: " + packet->AsString(16)));
         }
     }
 
@@ -474,13 +475,14 @@ bool CQRX4Card::S2110DeviceAncFromXferBuffers(uint32_t channel, QRX4AutoCirculat
             std::ostringstream text;
             text << "Channel" << channel + 1 << " timecodes: ";
             QRX4PrintTimecodes(text, codes);
-            log.Debug(__LINE__, text.str());
+            VYX_LOG_AS(log.Unit(), VYX_DebugSeverity_Debug, log.Text(text.str()));
         }
     }
     if (vpidA || vpidB) {
         if (log.Active())
-            log.Debug(__LINE__, "WriteSDIInVPID chan=" + std::to_string(channel + 1) + " VPIDa=" + Hex8(vpidA) +
-                                    " VPIDb=" + Hex8(vpidB));
+            VYX_LOG_AS(log.Unit(), VYX_DebugSeverity_Debug,
+                       log.Text("WriteSDIInVPID chan=" + std::to_string(channel + 1) + " VPIDa=" + Hex8(vpidA) +
+                                " VPIDb=" + Hex8(vpidB)));
         WriteSDIInVPID(channel, vpidA, vpidB);
     }
     const uint32_t status = kRegSDIReceiverStatusBase + 8 * channel;
@@ -498,12 +500,12 @@ bool CQRX4Card::S2110DeviceAncFromBuffers(uint32_t channel, QRX4ByteBuffer& fiel
     // codes reach the registers.
     message.transferStatus.frameStamp.inputTimeCodes.Fill(0xFFFFFFFF);
     if (!S2110DeviceAncFromXferBuffers(channel, message)) {
-        log.Report(VYX_DebugSeverity_Error, __LINE__, "S2110DeviceAncFromXferBuffers failed");
+        VYX_LOG_AS(log.Unit(), VYX_DebugSeverity_Error, log.Text("S2110DeviceAncFromXferBuffers failed"));
         return false;
     }
     QRX4TimecodeMap codes;
     if (!message.transferStatus.frameStamp.GetInputTimeCodes(codes, QRX4Channel(channel), true)) {
-        log.Report(VYX_DebugSeverity_Error, __LINE__, "GetInputTimeCodes failed");
+        VYX_LOG_AS(log.Unit(), VYX_DebugSeverity_Error, log.Text("GetInputTimeCodes failed"));
         return false;
     }
     for (const auto& entry : codes)

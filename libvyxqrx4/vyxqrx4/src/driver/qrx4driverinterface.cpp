@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "vyxbase/system/vyxlock.h"
-#include "vyxbase/vyxdebug.h"
+#include "vyxbase/vyxlog.h"
 #include "vyxqrx4/src/devices/qrx4devicefeatures.h"
 #include "vyxqrx4/src/devices/qrx4devicenames.h"
 #include "vyxqrx4/src/driver/records/qrx4getregistersmessage.h"
@@ -81,11 +81,10 @@ void CQRX4DriverInterface::DeleteRemoteClient() {
     fRemotePlugin->reset();
 }
 
-void CQRX4DriverInterface::Report(int severity, const char* method, const std::string& text, int line) const {
+std::string CQRX4DriverInterface::LogText(const char* method, const std::string& text) const {
     char prefix[40];
     std::snprintf(prefix, sizeof prefix, "0x%016llX::", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(this)));
-    VYXDebug::Report(VYX_DebugUnit_DriverInterface, severity, __FILE__, line,
-                     std::string(prefix) + method + ": " + text);
+    return std::string(prefix) + method + ": " + text;
 }
 
 bool CQRX4DriverInterface::Open(uint16_t deviceIndex) {
@@ -93,26 +92,27 @@ bool CQRX4DriverInterface::Open(uint16_t deviceIndex) {
         return true;
     Close();
     if (deviceIndex >= kMaxDeviceIndex) {
-        Report(3, "CQRX4DriverInterface::Open",
-               "Requested device index '" + std::to_string(deviceIndex) + "' at/past limit of '" +
-                   std::to_string(kMaxDeviceIndex) + "'",
-               __LINE__);
+        VYX_LOG(DriverInterface, Error,
+                LogText("CQRX4DriverInterface::Open", "Requested device index '" + std::to_string(deviceIndex) +
+                                                          "' at/past limit of '" + std::to_string(kMaxDeviceIndex) +
+                                                          "'"));
         return false;
     }
     if (!OpenLocalPhysical(deviceIndex))
         return false;
     const std::set<QRX4DeviceID> supported = QRX4GetSupportedDeviceIDs(0xFFFF);
     if (supported.find(_boardID) == supported.end()) {
-        Report(3, "CQRX4DriverInterface::Open",
-               "Device ID " + Hex8(uint32_t(_boardID)) + " (at device index " + std::to_string(deviceIndex) +
-                   ") is not in list of supported devices",
-               __LINE__);
+        VYX_LOG(DriverInterface, Error,
+                LogText("CQRX4DriverInterface::Open", "Device ID " + Hex8(uint32_t(_boardID)) + " (at device index " +
+                                                          std::to_string(deviceIndex) +
+                                                          ") is not in list of supported devices"));
         Close();
         return false;
     }
     uint32_t raw = 0;
     if (!ReadRegister(kVRegDriverVersion, raw)) {
-        Report(3, "CQRX4DriverInterface::Open", "ReadRegister(kVRegDriverVersion) failed", __LINE__);
+        VYX_LOG(DriverInterface, Error,
+                LogText("CQRX4DriverInterface::Open", "ReadRegister(kVRegDriverVersion) failed"));
         Close();
         return false;
     }
@@ -121,10 +121,12 @@ bool CQRX4DriverInterface::Open(uint16_t deviceIndex) {
     const std::string driver = VersionText(major, minor, point, build);
     const std::string sdk = VersionText(kSDKMajor, kSDKMinor, kSDKPoint, kSDKBuild);
     if (major == kSDKMajor)
-        Report(7, "CQRX4DriverInterface::Open", "Driver v" + driver + " == client SDK v" + sdk, __LINE__);
+        VYX_LOG(DriverInterface, Debug,
+                LogText("CQRX4DriverInterface::Open", "Driver v" + driver + " == client SDK v" + sdk));
     else
-        Report(4, "CQRX4DriverInterface::Open",
-               "Driver v" + driver + " != client SDK v" + sdk + ", driverVersionRaw=" + Hex8(raw), __LINE__);
+        VYX_LOG(DriverInterface, Warning,
+                LogText("CQRX4DriverInterface::Open",
+                        "Driver v" + driver + " != client SDK v" + sdk + ", driverVersionRaw=" + Hex8(raw)));
     FinishOpen();
     return true;
 }
@@ -179,11 +181,11 @@ QRX4DeviceID CQRX4DriverInterface::GetDeviceID() {
         return DEVICE_ID_NOTFOUND;
     const QRX4DeviceID id = QRX4DeviceID(value);
     if (id != _boardID)
-        Report(4, "CQRX4DriverInterface::GetDeviceID",
-               ":  QRX4DeviceID " + Hex8(value) + " (" + QRX4DeviceIDToString(id, false) + ") read from register " +
-                   std::to_string(kRegBoardID) + " doesn't match _boardID " + Hex8(uint32_t(_boardID)) + " (" +
-                   QRX4DeviceIDToString(_boardID, false) + ")",
-               __LINE__);
+        VYX_LOG(DriverInterface, Warning,
+                LogText("CQRX4DriverInterface::GetDeviceID",
+                        ":  QRX4DeviceID " + Hex8(value) + " (" + QRX4DeviceIDToString(id, false) +
+                            ") read from register " + std::to_string(kRegBoardID) + " doesn't match _boardID " +
+                            Hex8(uint32_t(_boardID)) + " (" + QRX4DeviceIDToString(_boardID, false) + ")"));
     return id;
 }
 
@@ -376,10 +378,10 @@ bool CQRX4DriverInterface::ConfigureSubscription(bool subscribe, uint32_t interr
     if (subscribe) {
         fInterruptCounts[interruptType] = 0;
         const char* name = QRX4InterruptEnumToString(interruptType);
-        Report(7, "CQRX4DriverInterface::ConfigureSubscription",
-               std::string("Subscribing '") + (name ? name : "") + "' (" + std::to_string(interruptType) +
-                   "), event counter reset",
-               __LINE__);
+        VYX_LOG(DriverInterface, Debug,
+                LogText("CQRX4DriverInterface::ConfigureSubscription",
+                        std::string("Subscribing '") + (name ? name : "") + "' (" + std::to_string(interruptType) +
+                            "), event counter reset"));
     }
     return true;
 }

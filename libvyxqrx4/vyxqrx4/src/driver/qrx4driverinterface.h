@@ -228,8 +228,8 @@ protected:
     // Polls the flash busy bit until clear; false when it stays set.
     bool WaitFlashIdle(uint32_t polls);
 
-    // "0x<address>::<method>: <text>" under the driver-interface unit.
-    void Report(int severity, const char* method, const std::string& text, int line) const;
+    // "0x<address>::<method>: <text>", the driver-interface unit's lines.
+    std::string LogText(const char* method, const std::string& text) const;
 
     // The local card a parsed local specifier names, opened in this object.
     bool OpenLocalBySpecifier(const DeviceLocatorParser& parser);

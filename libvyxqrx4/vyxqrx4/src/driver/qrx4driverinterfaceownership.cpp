@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "vyxbase/system/vyxprocess.h"
+#include "vyxbase/vyxlog.h"
 #include "vyxqrx4/src/devices/qrx4devicenames.h"
 #include "vyxqrx4/src/vocab/qrx4virtualregisters.h"
 
@@ -23,10 +24,12 @@ void CQRX4DriverInterface::WarnIfUninitialised(uint32_t appCode, int32_t pid) {
         return;
     char code[16];
     std::snprintf(code, sizeof code, "0x%08X", appCode);
-    Report(4, "CQRX4DriverInterface::AcquireStreamForApplication",
-           QRX4DeviceIDToString(GetDeviceID(), false) + "-" + std::to_string(GetDeviceIndex()) +
-               " uninitialized by VYXAgent, requesting app " + code + ", pid=" + std::to_string(pid),
-           __LINE__);
+    // Read outside the line: the board-ID read happens whether or not anyone listens.
+    const QRX4DeviceID id = GetDeviceID();
+    VYX_LOG(DriverInterface, Warning,
+            LogText("CQRX4DriverInterface::AcquireStreamForApplication",
+                    QRX4DeviceIDToString(id, false) + "-" + std::to_string(GetDeviceIndex()) +
+                        " uninitialized by VYXAgent, requesting app " + code + ", pid=" + std::to_string(pid)));
 }
 
 bool CQRX4DriverInterface::ReadOwner(uint32_t& outAppCode, int32_t& outPid) {

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "vyxbase/system/vyxtime.h"
+#include "vyxbase/vyxlog.h"
 #include "vyxqrx4/src/card/qrx4card.h"
 #include "vyxqrx4/src/card/qrx4devicescanner.h"
 #include "vyxqrx4/src/driver/records/qrx4autocirculatecommand.h"
@@ -37,17 +38,19 @@ bool CQRX4DriverInterface::OpenRemote(const std::string& deviceSpecifier) {
     fRemoteClient = nullptr;  // the Close before every open has deleted any earlier one
     DeviceLocatorParser parser(deviceSpecifier);
     if (!parser.Errors().empty()) {
-        Report(3, "CQRX4DriverInterface::OpenRemote",
-               "Bad device specification '" + deviceSpecifier + "': " + parser.Errors().front(), __LINE__);
+        VYX_LOG(DriverInterface, Error,
+                LogText("CQRX4DriverInterface::OpenRemote",
+                        "Bad device specification '" + deviceSpecifier + "': " + parser.Errors().front()));
         return false;
     }
     if (parser.IsLocalScheme()) {
         if (OpenLocalBySpecifier(parser) && IsOpen())
             return true;
-        Report(3, "CQRX4DriverInterface::OpenRemote", "Failed to open " + parser.InfoString(), __LINE__);
+        VYX_LOG(DriverInterface, Error,
+                LogText("CQRX4DriverInterface::OpenRemote", "Failed to open " + parser.InfoString()));
         return false;
     }
-    Report(7, "CQRX4DriverInterface::OpenRemote", "Opening " + parser.InfoString(), __LINE__);
+    VYX_LOG(DriverInterface, Debug, LogText("CQRX4DriverInterface::OpenRemote", "Opening " + parser.InfoString()));
     ParamMap params = parser.Results();
     fRemoteClient = QRX4RPCClientAPI::CreateClient(params, *fRemotePlugin);
     if (!fRemoteClient)
@@ -61,7 +64,8 @@ bool CQRX4DriverInterface::OpenRemote(const std::string& deviceSpecifier) {
         id = 0;
     fOpened = id != 0 && id != 0xFFFFFFFF;
     if (!fOpened)
-        Report(3, "CQRX4DriverInterface::OpenRemote", "Failed to open '" + deviceSpecifier + "'", __LINE__);
+        VYX_LOG(DriverInterface, Error,
+                LogText("CQRX4DriverInterface::OpenRemote", "Failed to open '" + deviceSpecifier + "'"));
     return fOpened;
 }
 
@@ -70,12 +74,17 @@ bool CQRX4DriverInterface::CloseRemote() {
         fOpened = false;
         return false;
     }
-    Report(7, "CQRX4DriverInterface::CloseRemote", "Closing remote: " + Printed(*fRemoteClient), __LINE__);
-    if (fRemoteClient->QRX4Disconnect())
-        Report(6, "CQRX4DriverInterface::CloseRemote", "Remote closed: " + Printed(*fRemoteClient), __LINE__);
+    // Printing calls into the plug-in: it happens before and after the
+    // disconnect whether or not the unit is on, so it stays out of the lines.
+    const std::string closing = Printed(*fRemoteClient);
+    VYX_LOG(DriverInterface, Debug, LogText("CQRX4DriverInterface::CloseRemote", "Closing remote: " + closing));
+    const bool disconnected = fRemoteClient->QRX4Disconnect();
+    const std::string closed = Printed(*fRemoteClient);
+    if (disconnected)
+        VYX_LOG(DriverInterface, Info, LogText("CQRX4DriverInterface::CloseRemote", "Remote closed: " + closed));
     else
-        Report(3, "CQRX4DriverInterface::CloseRemote",
-               "Remote close (QRX4Disconnect) failed: " + Printed(*fRemoteClient), __LINE__);
+        VYX_LOG(DriverInterface, Error,
+                LogText("CQRX4DriverInterface::CloseRemote", "Remote close (QRX4Disconnect) failed: " + closed));
     DeleteRemoteClient();
     fOpened = false;
     return true;

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <vector>
 
-#include "vyxbase/vyxdebug.h"
+#include "vyxbase/vyxlog.h"
 #include "vyxbase/vyxstringutils.h"
 #include "vyxqrx4/src/firmware/qrx4firmwaretext.h"
 
@@ -25,10 +25,6 @@ const size_t kDesignTextLimit = 128;
 const size_t kPartNameLimit = 128;
 const size_t kDateLength = 10;
 const size_t kTimeLength = 8;
-
-void ReportError(const std::string& text) {
-    VYXDebug::Report(VYX_DebugUnit_Firmware, VYX_DebugSeverity_Error, __FILE__, __LINE__, text);
-}
 
 bool IsDesignNameChar(char c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
@@ -219,7 +215,7 @@ bool QRX4BitfileHeaderParser::ParseHeader(const QRX4ByteBuffer& buffer, std::ost
     const std::string message = text.str();
     if (message.empty())
         return true;
-    ReportError("QRX4BitfileHeaderParser::ParseHeader: " + message);
+    VYX_LOG(Firmware, Error, "QRX4BitfileHeaderParser::ParseHeader: " + message);
     errors << message;
     return false;
 }
@@ -432,7 +428,7 @@ uint64_t CQRX4Bitfile::GetFileByteStream(QRX4ByteBuffer& buffer) {
 
 void CQRX4Bitfile::SetLastError(const std::string& text, bool append) {
     if (!text.empty())
-        ReportError(text);
+        VYX_LOG(Firmware, Error, text);
     if (!text.empty() && append)
         fLastError += (fLastError.empty() ? "" : "\n") + text;
     else

@@ -1,18 +1,13 @@
 #include "vyxqrx4/src/firmware/qrx4bitfilemanager.h"
 
 #include "vyxbase/system/vyxfileio.h"
-#include "vyxbase/vyxdebug.h"
+#include "vyxbase/vyxlog.h"
 #include "vyxqrx4/src/firmware/qrx4bitfile.h"
 #include "vyxqrx4/src/firmware/qrx4firmwaretext.h"
 
 namespace {
 
 const uint32_t kMaxIdentityValue = 254;
-
-void Report(int32_t severity, const char* method, const std::string& text, int line) {
-    VYXDebug::Report(VYX_DebugUnit_Firmware, severity, __FILE__, line,
-                     std::string("CQRX4BitfileManager::") + method + ": " + text);
-}
 
 std::string Hex8(uint32_t value) { return "0x" + QRX4FirmwareHex(value, 8); }
 
@@ -39,12 +34,12 @@ CQRX4BitfileManager& CQRX4BitfileManager::ProcessManager() { return gProcessMana
 
 bool CQRX4BitfileManager::AddFile(const std::string& path) {
     if (!VYXFileIO::FileExists(path)) {
-        Report(VYX_DebugSeverity_Error, "AddFile", "Bitfile path '" + path + "' not found", __LINE__);
+        VYX_LOG(Firmware, Error, "CQRX4BitfileManager::AddFile: Bitfile path '" + path + "' not found");
         return false;
     }
     CQRX4Bitfile bitfile;
     if (!bitfile.Open(path)) {
-        Report(VYX_DebugSeverity_Error, "AddFile", "Bitfile '" + path + "' failed to open", __LINE__);
+        VYX_LOG(Firmware, Error, "CQRX4BitfileManager::AddFile: Bitfile '" + path + "' failed to open");
         return false;
     }
     BitfileRecord record;
@@ -73,40 +68,40 @@ bool CQRX4BitfileManager::AddFile(const std::string& path) {
     else if (record.deviceID == 0)
         refusal = "Device ID is zero" + tail;
     if (!refusal.empty()) {
-        Report(VYX_DebugSeverity_Error, "AddFile", refusal, __LINE__);
+        VYX_LOG(Firmware, Error, "CQRX4BitfileManager::AddFile: " + refusal);
         return false;
     }
     fBitfiles.push_back(record);
-    Report(VYX_DebugSeverity_Notice, "AddFile", "Bitfile '" + path + "' successfully added to bitfile manager",
-           __LINE__);
+    VYX_LOG(Firmware, Notice,
+            "CQRX4BitfileManager::AddFile: Bitfile '" + path + "' successfully added to bitfile manager");
     return true;
 }
 
 bool CQRX4BitfileManager::AddDirectory(const std::string& folder) {
     if (VYXFileIO::DirectoryExists(folder) != 0) {
-        Report(VYX_DebugSeverity_Error, "AddDirectory", "Bitfile directory '" + folder + "' not found", __LINE__);
+        VYX_LOG(Firmware, Error, "CQRX4BitfileManager::AddDirectory: Bitfile directory '" + folder + "' not found");
         return false;
     }
     // The listing leaves the working directory alone: other threads run.
     std::vector<std::string> paths;
     if (VYXFileIO::ReadDirectory(folder, "*.bit", paths) != 0) {
-        Report(VYX_DebugSeverity_Error, "AddDirectory", "ReadDirectory '" + folder + "' failed", __LINE__);
+        VYX_LOG(Firmware, Error, "CQRX4BitfileManager::AddDirectory: ReadDirectory '" + folder + "' failed");
         return false;
     }
     const size_t before = GetNumBitfiles();
     for (const std::string& path : paths)
         AddFile(path);
-    Report(VYX_DebugSeverity_Notice, "AddDirectory",
-           std::to_string(GetNumBitfiles() - before) + " bitfile(s) added from directory '" + folder + "'", __LINE__);
+    VYX_LOG(Firmware, Notice,
+            "CQRX4BitfileManager::AddDirectory: " + std::to_string(GetNumBitfiles() - before) +
+                " bitfile(s) added from directory '" + folder + "'");
     return true;
 }
 
 void CQRX4BitfileManager::Clear() {
     if (!fBitfiles.empty() || !fBitstreams.empty())
-        Report(VYX_DebugSeverity_Notice, "Clear",
-               std::to_string(fBitfiles.size()) + " bitfile(s), " + std::to_string(fBitstreams.size()) +
-                   " cached bitstream(s) cleared",
-               __LINE__);
+        VYX_LOG(Firmware, Notice,
+                "CQRX4BitfileManager::Clear: " + std::to_string(fBitfiles.size()) + " bitfile(s), " +
+                    std::to_string(fBitstreams.size()) + " cached bitstream(s) cleared");
     std::vector<BitfileRecord>().swap(fBitfiles);
     std::vector<QRX4ByteBuffer>().swap(fBitstreams);
 }
@@ -150,10 +145,9 @@ bool CQRX4BitfileManager::GetBitStream(QRX4ByteBuffer& buffer, uint32_t designID
         if (buffer.GetByteCount() == fBitstreams[chosen].GetByteCount())
             return true;
     }
-    Report(VYX_DebugSeverity_Error, "GetBitStream",
-           "No bitstream found for designID=" + Hex8(designID) + " designVers=" + Hex8(designVersion) +
-               " bitfileID=" + Hex8(bitfileID) + " bitfileVers=" + Hex8(bitfileVersion),
-           __LINE__);
+    VYX_LOG(Firmware, Error,
+            "CQRX4BitfileManager::GetBitStream: No bitstream found for designID=" + Hex8(designID) + " designVers=" +
+                Hex8(designVersion) + " bitfileID=" + Hex8(bitfileID) + " bitfileVers=" + Hex8(bitfileVersion));
     return false;
 }
 
@@ -165,14 +159,14 @@ bool CQRX4BitfileManager::ReadBitstream(size_t index) {
     const std::string& path = fBitfiles[index].path;
     CQRX4Bitfile bitfile;
     if (!bitfile.Open(path)) {
-        Report(VYX_DebugSeverity_Error, "ReadBitstream", "Bitfile '" + path + "' failed to open", __LINE__);
+        VYX_LOG(Firmware, Error, "CQRX4BitfileManager::ReadBitstream: Bitfile '" + path + "' failed to open");
         return false;
     }
     QRX4ByteBuffer bytes;
     const uint32_t count = bitfile.GetProgramByteStream(bytes);
     if (count == 0) {
-        Report(VYX_DebugSeverity_Error, "ReadBitstream", "GetProgramByteStream failed for bitfile '" + path + "'",
-               __LINE__);
+        VYX_LOG(Firmware, Error,
+                "CQRX4BitfileManager::ReadBitstream: GetProgramByteStream failed for bitfile '" + path + "'");
         return false;
     }
     if (fBitstreams.size() <= index)
@@ -180,8 +174,8 @@ bool CQRX4BitfileManager::ReadBitstream(size_t index) {
     fBitstreams[index] = bytes;
     if (!fBitstreams[index].IsAllocated())
         return false;  // the copy's allocation failed; the next request tries again
-    Report(VYX_DebugSeverity_Debug, "ReadBitstream",
-           "Cached " + std::to_string(count) + "-byte bitstream for '" + path + "' at index " + std::to_string(index),
-           __LINE__);
+    VYX_LOG(Firmware, Debug,
+            "CQRX4BitfileManager::ReadBitstream: Cached " + std::to_string(count) + "-byte bitstream for '" + path +
+                "' at index " + std::to_string(index));
     return true;
 }

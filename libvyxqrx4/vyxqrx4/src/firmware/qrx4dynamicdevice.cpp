@@ -3,13 +3,15 @@
 // and a partial bitstream.
 #include "vyxqrx4/src/card/qrx4card.h"
 
-#include "vyxbase/vyxdebug.h"
+#include "vyxbase/vyxlog.h"
 #include "vyxqrx4/src/devices/qrx4devicenames.h"
 #include "vyxqrx4/src/firmware/qrx4bitfile.h"
 #include "vyxqrx4/src/firmware/qrx4bitfilemanager.h"
 #include "vyxqrx4/src/firmware/qrx4firmwaretext.h"
 #include "vyxqrx4/src/vocab/qrx4bytebuffer.h"
 #include "vyxqrx4/src/vocab/qrx4virtualregisters.h"
+
+VYX_LOG_FILE("qrx4dynamicdevice");
 
 namespace {
 
@@ -46,11 +48,6 @@ uint32_t BitstreamVersion(CQRX4Card& card, bool& outStatusRead) {
         return 0;
     outStatusRead = true;
     return words[kBitstreamVersionWord];
-}
-
-void LoadReport(int32_t severity, const std::string& text, int line) {
-    VYXDebug::Report(VYX_DebugUnit_Firmware, severity, "qrx4dynamicdevice", line,
-                     "CQRX4Card::LoadDynamicDevice: " + text);
 }
 
 std::string Hex8(uint32_t value) { return "0x" + QRX4FirmwareHex(value, 8); }
@@ -128,11 +125,11 @@ bool CQRX4Card::CanLoadDynamicDevice(QRX4DeviceID id) { return GetDynamicDeviceI
 
 bool CQRX4Card::LoadDynamicDevice(QRX4DeviceID id) {
     if (!IsOpen()) {
-        LoadReport(VYX_DebugSeverity_Error, "Device not open", __LINE__);
+        VYX_LOG(Firmware, Error, "CQRX4Card::LoadDynamicDevice: Device not open");
         return false;
     }
     if (GetDeviceID() == 0) {
-        LoadReport(VYX_DebugSeverity_Error, "Current device ID is zero", __LINE__);
+        VYX_LOG(Firmware, Error, "CQRX4Card::LoadDynamicDevice: Current device ID is zero");
         return false;
     }
     std::string name;
@@ -140,16 +137,16 @@ bool CQRX4Card::LoadDynamicDevice(QRX4DeviceID id) {
     bool statusRead = false;
     const uint32_t version = BitstreamVersion(*this, statusRead);
     if (!statusRead) {
-        LoadReport(VYX_DebugSeverity_Error, "Unable to read current bitstream status for " + name, __LINE__);
+        VYX_LOG(Firmware, Error, "CQRX4Card::LoadDynamicDevice: Unable to read current bitstream status for " + name);
         return false;
     }
     if (version == 0) {
-        LoadReport(VYX_DebugSeverity_Error, "Bitstream version is zero for " + name, __LINE__);
+        VYX_LOG(Firmware, Error, "CQRX4Card::LoadDynamicDevice: Bitstream version is zero for " + name);
         return false;
     }
     const DesignIdentity running = RunningIdentity(*this, version);
     if (running.designID == 0) {
-        LoadReport(VYX_DebugSeverity_Error, "Current design ID is zero for " + name, __LINE__);
+        VYX_LOG(Firmware, Error, "CQRX4Card::LoadDynamicDevice: Current design ID is zero for " + name);
         return false;
     }
     CQRX4BitfileManager& manager = CQRX4BitfileManager::ProcessManager();
@@ -157,37 +154,38 @@ bool CQRX4Card::LoadDynamicDevice(QRX4DeviceID id) {
     if (!manager.GetBitStream(clear, running.designID, running.designVersion, running.bitfileID,
                               running.bitfileVersion, CQRX4BitfileManager::kFlagClear) ||
         !clear.IsAllocated()) {
-        LoadReport(VYX_DebugSeverity_Error, "GetBitStream 'clear' failed for " + name, __LINE__);
+        VYX_LOG(Firmware, Error, "CQRX4Card::LoadDynamicDevice: GetBitStream 'clear' failed for " + name);
         return false;
     }
     // An ID outside the running design's table would fall back to bitfile
     // ID 0 and load another device's partial bitstream.
     const uint32_t bitfileID = CQRX4Bitfile::GetBitfileIDForDevice(id);
     if (id == DEVICE_ID_NOTFOUND || CQRX4Bitfile::GetDeviceIDForDesign(running.designID, bitfileID) != id) {
-        LoadReport(VYX_DebugSeverity_Error,
-               "Device ID " + Hex8(uint32_t(id)) + " has no partial design under design ID " +
-                   std::to_string(running.designID) + " for " + name,
-               __LINE__);
+        VYX_LOG(Firmware, Error,
+                "CQRX4Card::LoadDynamicDevice: Device ID " + Hex8(uint32_t(id)) +
+                    " has no partial design under design ID " + std::to_string(running.designID) + " for " + name);
         return false;
     }
     QRX4ByteBuffer partial;
     if (!manager.GetBitStream(partial, running.designID, running.designVersion, bitfileID,
                               CQRX4BitfileManager::kHighestVersion, CQRX4BitfileManager::kFlagPartial) ||
         !partial.IsAllocated()) {
-        LoadReport(VYX_DebugSeverity_Error, "GetBitStream 'partial' failed for " + name, __LINE__);
+        VYX_LOG(Firmware, Error, "CQRX4Card::LoadDynamicDevice: GetBitStream 'partial' failed for " + name);
         return false;
     }
     if (!BitstreamWrite(clear, true, true)) {
-        LoadReport(VYX_DebugSeverity_Error, "BitstreamWrite failed writing 'clear' bitstream for " + name, __LINE__);
+        VYX_LOG(Firmware, Error,
+                "CQRX4Card::LoadDynamicDevice: BitstreamWrite failed writing 'clear' bitstream for " + name);
         return false;
     }
     if (!BitstreamWrite(partial, false, true)) {
-        LoadReport(VYX_DebugSeverity_Error, "BitstreamWrite failed writing 'partial' bitstream for " + name, __LINE__);
+        VYX_LOG(Firmware, Error,
+                "CQRX4Card::LoadDynamicDevice: BitstreamWrite failed writing 'partial' bitstream for " + name);
         return false;
     }
-    LoadReport(VYX_DebugSeverity_Notice,
-           name + " dynamically changed to '" + QRX4DeviceIDToString(id, false) + "' (" + Hex8(uint32_t(id)) + ")",
-           __LINE__);
+    VYX_LOG(Firmware, Notice,
+            "CQRX4Card::LoadDynamicDevice: " + name + " dynamically changed to '" + QRX4DeviceIDToString(id, false) +
+                "' (" + Hex8(uint32_t(id)) + ")");
     return true;
 }
 

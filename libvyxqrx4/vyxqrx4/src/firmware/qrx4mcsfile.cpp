@@ -8,10 +8,12 @@
 #include <ctime>
 #include <iostream>
 
-#include "vyxbase/vyxdebug.h"
+#include "vyxbase/vyxlog.h"
 #include "vyxqrx4/src/firmware/qrx4bitfile.h"
 #include "vyxqrx4/src/firmware/qrx4firmwaretext.h"
 #include "vyxqrx4/src/vocab/qrx4bytebuffer.h"
+
+VYX_LOG_FILE("qrx4mcsfile");
 
 namespace {
 
@@ -450,7 +452,7 @@ bool CQRX4MCSfile::OpenForInfo(const std::string& path) {
 std::string CQRX4MCSfile::GetErrorText() { return fLastError; }
 
 void CQRX4MCSfile::SetErrorText(const std::string& message, bool append) {
-    VYXDebug::Report(VYX_DebugUnit_Firmware, VYX_DebugSeverity_Error, "qrx4mcsfile", __LINE__, message);
+    VYX_LOG(Firmware, Error, message);
     if (append && !fLastError.empty())
         fLastError += "\n" + message;
     else

@@ -1,7 +1,7 @@
 #include "vyxqrx4/src/plugins/qrx4nubaccess.h"
 
 #include "vyxbase/system/vyxtime.h"
-#include "vyxbase/vyxdebug.h"
+#include "vyxbase/vyxlog.h"
 #include "vyxbase/vyxstringutils.h"
 
 #include <dlfcn.h>
@@ -28,12 +28,6 @@ const char* EchoPrefix(int32_t severity) {
     return "## NOTE: ";
 }
 
-void Write(int32_t severity, int line, const std::string& text, bool echo) {
-    VYXDebug::Report(VYX_DebugUnit_Plugins, severity, __FILE__, line, text);
-    if (echo)
-        std::cout << EchoPrefix(severity) << text << std::endl;
-}
-
 // dlerror's text for the last failing call; never empty.
 std::string LastLoaderError() {
     const char* text = dlerror();
@@ -54,22 +48,22 @@ VYXCountedRef<PluginRegistry>& RegistryHolder() {
 
 QRX4Plugin::QRX4Plugin(void* handle, const std::string& path, bool echo) : mHandle(handle), mPath(path), mEcho(echo) {
     const int32_t created = VYXAtomic::Increment(&gCreated);
-    Write(VYX_DebugSeverity_Notice, __LINE__,
-          "QRX4Plugin::QRX4Plugin: Dynamic/shared library '" + mPath + "' (" + AddressText(mHandle) + ") loaded, " +
-              std::to_string(created) + " created, " + std::to_string(__atomic_load_n(&gDestroyed, __ATOMIC_SEQ_CST)) +
-              " destroyed",
-          mEcho);
+    VYX_LOG_ECHO_AS(VYX_DebugUnit_Plugins, VYX_DebugSeverity_Notice, mEcho ? stdout : nullptr,
+                    "QRX4Plugin::QRX4Plugin: Dynamic/shared library '" + mPath + "' (" + AddressText(mHandle) +
+                        ") loaded, " + std::to_string(created) + " created, " +
+                        std::to_string(__atomic_load_n(&gDestroyed, __ATOMIC_SEQ_CST)) + " destroyed",
+                    EchoPrefix(VYX_DebugSeverity_Notice));
 }
 
 QRX4Plugin::~QRX4Plugin() {
     if (mHandle)
         dlclose(mHandle);
     const int32_t destroyed = VYXAtomic::Increment(&gDestroyed);
-    Write(VYX_DebugSeverity_Notice, __LINE__,
-          "QRX4Plugin::~QRX4Plugin: Dynamic/shared library '" + mPath + "' (" + AddressText(mHandle) + ") unloaded, " +
-              std::to_string(__atomic_load_n(&gCreated, __ATOMIC_SEQ_CST)) + " created, " + std::to_string(destroyed) +
-              " destroyed",
-          mEcho);
+    VYX_LOG_ECHO_AS(VYX_DebugUnit_Plugins, VYX_DebugSeverity_Notice, mEcho ? stdout : nullptr,
+                    "QRX4Plugin::~QRX4Plugin: Dynamic/shared library '" + mPath + "' (" + AddressText(mHandle) +
+                        ") unloaded, " + std::to_string(__atomic_load_n(&gCreated, __ATOMIC_SEQ_CST)) + " created, " +
+                        std::to_string(destroyed) + " destroyed",
+                    EchoPrefix(VYX_DebugSeverity_Notice));
     mHandle = nullptr;
     mPath.clear();
 }
@@ -96,7 +90,8 @@ PluginRegistry* PluginRegistry::instance() {
 }
 
 PluginRegistry::PluginRegistry() : mQuit(false) {
-    Report(VYX_DebugSeverity_Notice, __LINE__, "PluginRegistry " + Address() + " constructed");
+    VYX_LOG_ECHO_AS(VYX_DebugUnit_Plugins, VYX_DebugSeverity_Notice, echoTo(),
+                    "PluginRegistry " + Address() + " constructed", EchoPrefix(VYX_DebugSeverity_Notice));
     for (size_t i = 0; i < kSlotCount; ++i)
         mUseCounts[i] = mPreviousCounts[i] = 0;
     mMonitor.Attach(MonitorEntry, this);
@@ -108,17 +103,16 @@ PluginRegistry::~PluginRegistry() {
     mQuit = true;
     while (mMonitor.Active())
         VYXTime::Sleep(10);
-    Report(VYX_DebugSeverity_Notice, __LINE__,
-           "PluginRegistry singleton " + Address() + " destroyed:\n" + VYXJoinStrings(pluginList(), "\n"));
+    VYX_LOG_ECHO_AS(VYX_DebugUnit_Plugins, VYX_DebugSeverity_Notice, echoTo(),
+                    "PluginRegistry singleton " + Address() + " destroyed:\n" + VYXJoinStrings(pluginList(), "\n"),
+                    EchoPrefix(VYX_DebugSeverity_Notice));
 }
 
 std::string PluginRegistry::Address() const {
     return AddressText(this);
 }
 
-void PluginRegistry::Report(int32_t severity, int line, const std::string& text) const {
-    Write(severity, line, text, debugEcho);
-}
+std::FILE* PluginRegistry::echoTo() const { return debugEcho ? stdout : nullptr; }
 
 bool PluginRegistry::loadLibrary(const std::string& path, const std::string& /*folder*/, CountedPluginRef& outPlugin,
                                  std::string& outError, bool echo) {
@@ -176,25 +170,29 @@ bool PluginRegistry::loadPlugin(const std::string& path, const std::string& fold
         return true;
     size_t index = 0;
     if (hasPath(path, index))
-        Report(VYX_DebugSeverity_Warning, __LINE__,
-               "PluginRegistry::loadPlugin: " + Address() + ": '" + path +
-                   "': 'pluginForPath' returned false, but 'hasPath' returned true, count=" +
-                   std::to_string(__atomic_load_n(&mUseCounts[index], __ATOMIC_SEQ_CST)));
+        VYX_LOG_ECHO_AS(VYX_DebugUnit_Plugins, VYX_DebugSeverity_Warning, echoTo(),
+                        "PluginRegistry::loadPlugin: " + Address() + ": '" + path +
+                            "': 'pluginForPath' returned false, but 'hasPath' returned true, count=" +
+                            std::to_string(__atomic_load_n(&mUseCounts[index], __ATOMIC_SEQ_CST)),
+                        EchoPrefix(VYX_DebugSeverity_Warning));
     // Slots are never reused: without a free one the plug-in could not be
     // counted, so it is not loaded at all.
     if (mPaths.size() >= kSlotCount) {
-        Report(VYX_DebugSeverity_Error, __LINE__,
-               "PluginRegistry::loadPlugin: " + Address() + ": '" + path + "': all " + std::to_string(kSlotCount) +
-                   " use-count slots are taken");
+        VYX_LOG_ECHO_AS(VYX_DebugUnit_Plugins, VYX_DebugSeverity_Error, echoTo(),
+                        "PluginRegistry::loadPlugin: " + Address() + ": '" + path + "': all " +
+                            std::to_string(kSlotCount) + " use-count slots are taken",
+                        EchoPrefix(VYX_DebugSeverity_Error));
         return false;
     }
     std::string error;
     if (!loadLibrary(path, folder, outPlugin, error, echo)) {
-        Report(VYX_DebugSeverity_Error, __LINE__, "PluginRegistry::loadPlugin: " + error);
+        VYX_LOG_ECHO_AS(VYX_DebugUnit_Plugins, VYX_DebugSeverity_Error, echoTo(),
+                        "PluginRegistry::loadPlugin: " + error, EchoPrefix(VYX_DebugSeverity_Error));
         return false;
     }
-    Report(VYX_DebugSeverity_Notice, __LINE__,
-           "PluginRegistry::loadPlugin: " + Address() + ": Dynamic/shared library '" + path + "' loaded");
+    VYX_LOG_ECHO_AS(VYX_DebugUnit_Plugins, VYX_DebugSeverity_Notice, echoTo(),
+                    "PluginRegistry::loadPlugin: " + Address() + ": Dynamic/shared library '" + path + "' loaded",
+                    EchoPrefix(VYX_DebugSeverity_Notice));
     mPlugins[path] = outPlugin;
     mPaths.push_back(path);
     __atomic_store_n(&mUseCounts[mPaths.size() - 1], 0, __ATOMIC_SEQ_CST);
@@ -207,12 +205,16 @@ bool PluginRegistry::unloadPlugin(const std::string& path) {
         return false;
     CountedPluginRef plugin;
     if (!pluginForPath(path, plugin)) {
-        Report(VYX_DebugSeverity_Error, __LINE__,
-               "PluginRegistry::unloadPlugin: " + Address() + ": '" + path + "' requested to unload, but not loaded");
+        VYX_LOG_ECHO_AS(VYX_DebugUnit_Plugins, VYX_DebugSeverity_Error, echoTo(),
+                        "PluginRegistry::unloadPlugin: " + Address() + ": '" + path +
+                            "' requested to unload, but not loaded",
+                        EchoPrefix(VYX_DebugSeverity_Error));
         return false;
     }
     mPlugins.erase(path);
-    Report(VYX_DebugSeverity_Notice, __LINE__, "PluginRegistry::unloadPlugin: " + Address() + ": '" + path + "' unloaded");
+    VYX_LOG_ECHO_AS(VYX_DebugUnit_Plugins, VYX_DebugSeverity_Notice, echoTo(),
+                    "PluginRegistry::unloadPlugin: " + Address() + ": '" + path + "' unloaded",
+                    EchoPrefix(VYX_DebugSeverity_Notice));
     return true;
 }
 
@@ -235,7 +237,8 @@ void PluginRegistry::MonitorEntry(VYXThread* /*thread*/, void* context) {
 }
 
 void PluginRegistry::monitor() {
-    Report(VYX_DebugSeverity_Notice, __LINE__, "PluginRegistry " + Address() + " monitor started");
+    VYX_LOG_ECHO_AS(VYX_DebugUnit_Plugins, VYX_DebugSeverity_Notice, echoTo(),
+                    "PluginRegistry " + Address() + " monitor started", EchoPrefix(VYX_DebugSeverity_Notice));
     while (!mQuit) {
         {
             VYXAutoLock lock(&mLock);
@@ -245,10 +248,11 @@ void PluginRegistry::monitor() {
                 if (count == previous)
                     continue;
                 const bool rose = uint32_t(count) > uint32_t(previous);
-                Report(VYX_DebugSeverity_Notice, __LINE__,
-                       "PluginRegistry " + Address() + ": Plugin '" + mPaths[i] + "' utilization " +
-                           (rose ? "increased from " : "decreased from ") + std::to_string(previous) + " to " +
-                           std::to_string(count));
+                VYX_LOG_ECHO_AS(VYX_DebugUnit_Plugins, VYX_DebugSeverity_Notice, echoTo(),
+                                "PluginRegistry " + Address() + ": Plugin '" + mPaths[i] + "' utilization " +
+                                    (rose ? "increased from " : "decreased from ") + std::to_string(previous) + " to " +
+                                    std::to_string(count),
+                                EchoPrefix(VYX_DebugSeverity_Notice));
                 if (!rose && count == 0)
                     unloadPlugin(mPaths[i]);
                 mPreviousCounts[i] = count;
@@ -256,5 +260,6 @@ void PluginRegistry::monitor() {
         }
         VYXTime::Sleep(250);
     }
-    Report(VYX_DebugSeverity_Notice, __LINE__, "PluginRegistry " + Address() + " monitor stopped");
+    VYX_LOG_ECHO_AS(VYX_DebugUnit_Plugins, VYX_DebugSeverity_Notice, echoTo(),
+                    "PluginRegistry " + Address() + " monitor stopped", EchoPrefix(VYX_DebugSeverity_Notice));
 }

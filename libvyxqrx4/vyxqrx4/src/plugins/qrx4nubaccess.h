@@ -6,6 +6,7 @@
 #include "vyxbase/system/vyxthread.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -95,7 +96,8 @@ private:
     PluginRegistry& operator=(const PluginRegistry&) = delete;
     static void MonitorEntry(VYXThread* thread, void* context);
     void monitor();
-    void Report(int32_t severity, int line, const std::string& text) const;
+    // stdout while debugEcho is set (its lines are echoed there), else null.
+    std::FILE* echoTo() const;
     std::string Address() const;
 
     std::vector<std::string> mPaths;

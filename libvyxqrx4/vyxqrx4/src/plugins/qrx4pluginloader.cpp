@@ -2,7 +2,7 @@
 
 #include "vyxbase/system/vyxatomic.h"
 #include "vyxbase/system/vyxsysteminfo.h"
-#include "vyxbase/vyxdebug.h"
+#include "vyxbase/vyxlog.h"
 #include "vyxbase/vyxstringutils.h"
 #include "vyxqrx4/src/plugins/qrx4remoteplugin.h"
 #include "vyxqrx4/src/vocab/qrx4urldecode.h"
@@ -21,29 +21,6 @@ int32_t gLoadersDestroyed = 0;
 
 std::string Stripped(std::string text) {
     return VYXStripChars(text, kWhitespace);
-}
-
-void ReportError(const std::string& text) {
-    VYXDebug::Report(VYX_DebugUnit_Plugins, VYX_DebugSeverity_Error, __FILE__, __LINE__, text);
-}
-
-const char* StdoutTag(int32_t severity) {
-    switch (severity) {
-    case VYX_DebugSeverity_Error:
-        return "## ERROR: ";
-    case VYX_DebugSeverity_Warning:
-        return "## WARNING: ";
-    case VYX_DebugSeverity_Info:
-        return "## INFO: ";
-    case VYX_DebugSeverity_Debug:
-        return "## DEBUG: ";
-    default:
-        return "## NOTE: ";
-    }
-}
-
-void ReportQuery(int32_t severity, const std::string& text, int line) {
-    VYXDebug::Report(VYX_DebugUnit_Plugins, severity, __FILE__, line, "QRX4PluginLoader::ParseQueryParams: " + text);
 }
 
 std::string Compact(const ParamMap& map) {
@@ -82,10 +59,10 @@ QRX4PluginLoader::QRX4PluginLoader(ParamMap& params) : mParams(params), mValidat
                 mParams.Insert(item.first, item.second);
     // Only the signing certificate's own serial may stand under this key.
     mParams.erase("serial number");
-    report(VYX_DebugSeverity_Info, "QRX4PluginLoader::QRX4PluginLoader",
-           "Loader created for '" + mParams.GetValue("Scheme") + "', " + std::to_string(created) + " created, " +
-               std::to_string(destroyedCount()) + " destroyed",
-           true, __LINE__);
+    VYX_LOG_ECHO_AS(VYX_DebugUnit_Plugins, VYX_DebugSeverity_Info, echoTo(true),
+                    "QRX4PluginLoader::QRX4PluginLoader: Loader created for '" + mParams.GetValue("Scheme") + "', " +
+                        std::to_string(created) + " created, " + std::to_string(destroyedCount()) + " destroyed",
+                    echoTag(VYX_DebugSeverity_Info));
     std::string baseName, folder;
     if (!getBaseNameFromScheme(baseName) || !getPluginsFolder(folder))
         return;
@@ -104,19 +81,29 @@ QRX4PluginLoader::QRX4PluginLoader(ParamMap& params) : mParams(params), mValidat
 
 QRX4PluginLoader::~QRX4PluginLoader() {
     const int32_t destroyed = VYXAtomic::Increment(&gLoadersDestroyed);
-    report(VYX_DebugSeverity_Info, "QRX4PluginLoader::~QRX4PluginLoader",
-           "Loader destroyed for '" + mParams.GetValue("PluginBaseName") + "', " + std::to_string(createdCount()) +
-               " created, " + std::to_string(destroyed) + " destroyed",
-           true, __LINE__);
+    VYX_LOG_ECHO_AS(VYX_DebugUnit_Plugins, VYX_DebugSeverity_Info, echoTo(true),
+                    "QRX4PluginLoader::~QRX4PluginLoader: Loader destroyed for '" + mParams.GetValue("PluginBaseName") +
+                        "', " + std::to_string(createdCount()) + " created, " + std::to_string(destroyed) +
+                        " destroyed",
+                    echoTag(VYX_DebugSeverity_Info));
     mPlugin.reset();
 }
 
-void QRX4PluginLoader::report(int32_t severity, const char* operation, const std::string& text, bool toStdout,
-                              int line) const {
-    const std::string logged = std::string(operation) + ": " + text;
-    if (toStdout && hasSwitch("stdout"))
-        std::cout << StdoutTag(severity) << logged << std::endl;
-    VYXDebug::Report(VYX_DebugUnit_Plugins, severity, __FILE__, line, logged);
+std::FILE* QRX4PluginLoader::echoTo(bool toStdout) const { return toStdout && hasSwitch("stdout") ? stdout : nullptr; }
+
+const char* QRX4PluginLoader::echoTag(int32_t severity) {
+    switch (severity) {
+    case VYX_DebugSeverity_Error:
+        return "## ERROR: ";
+    case VYX_DebugSeverity_Warning:
+        return "## WARNING: ";
+    case VYX_DebugSeverity_Info:
+        return "## INFO: ";
+    case VYX_DebugSeverity_Debug:
+        return "## DEBUG: ";
+    default:
+        return "## NOTE: ";
+    }
 }
 
 bool QRX4PluginLoader::ParseQueryParams(const ParamMap& params, ParamMap& outQuery) {
@@ -130,7 +117,7 @@ bool QRX4PluginLoader::ParseQueryParams(const ParamMap& params, ParamMap& outQue
             std::string key = piece;
             VYXToLower(key);
             outQuery.Insert(key, "");  // refuses an empty key and tabs or line feeds
-            ReportQuery(VYX_DebugSeverity_Debug, "'" + key + "' = ''", __LINE__);
+            VYX_LOG(Plugins, Debug, "QRX4PluginLoader::ParseQueryParams: '" + key + "' = ''");
             continue;
         }
         const std::vector<std::string> parts = VYXSplitString(piece, "=");
@@ -138,15 +125,15 @@ bool QRX4PluginLoader::ParseQueryParams(const ParamMap& params, ParamMap& outQue
         VYXToLower(key);
         const std::string value = parts.size() > 1 ? parts[1] : std::string();
         if (key.empty()) {
-            ReportQuery(VYX_DebugSeverity_Warning, "Empty key ''", __LINE__);
+            VYX_LOG(Plugins, Warning, "QRX4PluginLoader::ParseQueryParams: Empty key ''");
             continue;
         }
         if (outQuery.HasKey(key))
-            ReportQuery(VYX_DebugSeverity_Debug,
-                        "Param '" + key + "' value '" + outQuery.GetValue(key) + "' to be replaced with '" + value + "'",
-                        __LINE__);
+            VYX_LOG(Plugins, Debug,
+                    "QRX4PluginLoader::ParseQueryParams: Param '" + key + "' value '" + outQuery.GetValue(key) +
+                        "' to be replaced with '" + value + "'");
         outQuery.Insert(key, QRX4UrlDecode(value));
-        ReportQuery(VYX_DebugSeverity_Debug, "'" + key + "' = '" + outQuery.GetValue(key) + "'", __LINE__);
+        VYX_LOG(Plugins, Debug, "QRX4PluginLoader::ParseQueryParams: '" + key + "' = '" + outQuery.GetValue(key) + "'");
     }
     return true;
 }
@@ -157,12 +144,16 @@ bool QRX4PluginLoader::getBaseNameFromScheme(std::string& outBaseName) {
         return true;
     const char* operation = "QRX4PluginLoader::getBaseNameFromScheme";
     if (!mParams.HasKey("Scheme")) {
-        report(VYX_DebugSeverity_Error, operation, "Missing scheme -- params: " + Compact(mParams), true, __LINE__);
+        VYX_LOG_ECHO_AS(VYX_DebugUnit_Plugins, VYX_DebugSeverity_Error, echoTo(true),
+                        std::string(operation) + ": " + "Missing scheme -- params: " + Compact(mParams),
+                        echoTag(VYX_DebugSeverity_Error));
         return false;
     }
     const std::string scheme = mParams.GetValue("Scheme");
     if (scheme.find("qrx4") != 0) {
-        report(VYX_DebugSeverity_Error, operation, "Scheme '" + scheme + "' doesn't start with 'qrx4'", true, __LINE__);
+        VYX_LOG_ECHO_AS(VYX_DebugUnit_Plugins, VYX_DebugSeverity_Error, echoTo(true),
+                        std::string(operation) + ": " + "Scheme '" + scheme + "' doesn't start with 'qrx4'",
+                        echoTag(VYX_DebugSeverity_Error));
         return false;
     }
     outBaseName = scheme.substr(4);
@@ -177,8 +168,9 @@ bool QRX4PluginLoader::getPluginsFolder(std::string& outFolder) {
     VYXSystemInfo info(VYX_SystemInfoMemoryUnit_Megabytes, VYX_SystemInfoSection_Path);
     std::string firmware;
     if (info.GetValue(VYX_SystemInfoTag_Path_Firmware, firmware) < 0) {
-        report(VYX_DebugSeverity_Error, "QRX4PluginLoader::getPluginsFolder", "VYX_SystemInfoTag_Path_Firmware failed",
-               true, __LINE__);
+        VYX_LOG_ECHO_AS(VYX_DebugUnit_Plugins, VYX_DebugSeverity_Error, echoTo(true),
+                        "QRX4PluginLoader::getPluginsFolder: VYX_SystemInfoTag_Path_Firmware failed",
+                        echoTag(VYX_DebugSeverity_Error));
         return false;
     }
     return getPluginsFolderFrom(firmware, outFolder);
@@ -186,11 +178,15 @@ bool QRX4PluginLoader::getPluginsFolder(std::string& outFolder) {
 
 bool QRX4PluginLoader::getPluginsFolderFrom(const std::string& firmwareFolder, std::string& outFolder) {
     const char* operation = "QRX4PluginLoader::getPluginsFolder";
-    report(VYX_DebugSeverity_Debug, operation, "VYX firmware path is '" + firmwareFolder + "'", false, __LINE__);
+    VYX_LOG_ECHO_AS(VYX_DebugUnit_Plugins, VYX_DebugSeverity_Debug, echoTo(false),
+                    std::string(operation) + ": " + "VYX firmware path is '" + firmwareFolder + "'",
+                    echoTag(VYX_DebugSeverity_Debug));
     const size_t at = firmwareFolder.find(kFirmwareFolder);
     if (at == std::string::npos) {
-        report(VYX_DebugSeverity_Error, operation,
-               "'" + firmwareFolder + "' doesn't end with '" + kFirmwareFolder + "'", true, __LINE__);
+        VYX_LOG_ECHO_AS(VYX_DebugUnit_Plugins, VYX_DebugSeverity_Error, echoTo(true),
+                        std::string(operation) + ": " + "'" + firmwareFolder + "' doesn't end with '" +
+                            kFirmwareFolder + "'",
+                        echoTag(VYX_DebugSeverity_Error));
         outFolder.clear();
         return false;
     }
@@ -205,21 +201,28 @@ bool QRX4PluginLoader::getPluginsFolderFrom(const std::string& firmwareFolder, s
 void* QRX4PluginLoader::getFunctionAddress(const std::string& name) {
     const char* operation = "QRX4PluginLoader::getFunctionAddress";
     if (!mPlugin.holdsObject() || !mPlugin->isLoaded()) {
-        report(VYX_DebugSeverity_Error, operation, "'" + name + "': '" + pluginPath() + "' not loaded", true, __LINE__);
+        VYX_LOG_ECHO_AS(VYX_DebugUnit_Plugins, VYX_DebugSeverity_Error, echoTo(true),
+                        std::string(operation) + ": " + "'" + name + "': '" + pluginPath() + "' not loaded",
+                        echoTag(VYX_DebugSeverity_Error));
         return nullptr;
     }
     if (!mValidated) {
-        report(VYX_DebugSeverity_Error, operation, "'" + name + "': '" + pluginPath() + "' not validated", true,
-               __LINE__);
+        VYX_LOG_ECHO_AS(VYX_DebugUnit_Plugins, VYX_DebugSeverity_Error, echoTo(true),
+                        std::string(operation) + ": " + "'" + name + "': '" + pluginPath() + "' not validated",
+                        echoTag(VYX_DebugSeverity_Error));
         return nullptr;
     }
     std::string error;
     void* address = mPlugin->getSymbolAddress(name, error);
     if (!address) {
-        report(VYX_DebugSeverity_Error, operation, "'" + name + "': '" + pluginPath() + "': " + error, true, __LINE__);
+        VYX_LOG_ECHO_AS(VYX_DebugUnit_Plugins, VYX_DebugSeverity_Error, echoTo(true),
+                        std::string(operation) + ": " + "'" + name + "': '" + pluginPath() + "': " + error,
+                        echoTag(VYX_DebugSeverity_Error));
         return nullptr;
     }
-    report(VYX_DebugSeverity_Debug, operation, "Calling '" + name + "' in '" + pluginPath() + "'", true, __LINE__);
+    VYX_LOG_ECHO_AS(VYX_DebugUnit_Plugins, VYX_DebugSeverity_Debug, echoTo(true),
+                    std::string(operation) + ": " + "Calling '" + name + "' in '" + pluginPath() + "'",
+                    echoTag(VYX_DebugSeverity_Debug));
     return address;
 }
 
@@ -241,7 +244,8 @@ bool QRX4PluginLoader::ExtractCertInfo(ParamMap& outInfo, const std::string& cer
             continue;
         }
         if (pieces.size() > 2) {
-            ReportError("QRX4PluginLoader::ExtractCertInfo: cert info line " + std::to_string(n + 1) + " '" + line +
+            VYX_LOG(Plugins, Error,
+                    "QRX4PluginLoader::ExtractCertInfo: cert info line " + std::to_string(n + 1) + " '" + line +
                         "' has " + std::to_string(pieces.size()) + " column(s) -- expected 2");
             return false;
         }
@@ -269,7 +273,8 @@ bool QRX4PluginLoader::ExtractIssuerInfo(ParamMap& outInfo, const std::string& n
         if (piece.find('=') != std::string::npos) {
             const std::vector<std::string> parts = VYXSplitString(piece, "=");
             if (parts.size() != 2) {
-                ReportError("QRX4PluginLoader::ExtractIssuerInfo: '" + fieldName + "' assignment '" + piece + "' has " +
+                VYX_LOG(Plugins, Error,
+                        "QRX4PluginLoader::ExtractIssuerInfo: '" + fieldName + "' assignment '" + piece + "' has " +
                             std::to_string(parts.size()) + " component(s) -- expected 2");
                 continue;
             }

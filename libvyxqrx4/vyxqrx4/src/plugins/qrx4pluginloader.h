@@ -5,6 +5,7 @@
 #include "vyxqrx4/src/plugins/qrx4nubaccess.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 // One plug-in request. The constructor merges the specifier's URL query into
@@ -63,9 +64,11 @@ private:
     std::string signaturePath() const { return mParams.GetValue("PluginSigPath"); }
     std::string pluginsPath() const { return mParams.GetValue("PluginsPath"); }
     bool hasSwitch(const char* name) const { return mQuery.HasKey(name); }
-    // Logs "<operation>: <text>"; with toStdout and the "stdout" switch it
-    // is printed first behind its severity's tag.
-    void report(int32_t severity, const char* operation, const std::string& text, bool toStdout, int line) const;
+    // Where a logged "<operation>: <text>" is echoed: stdout for a line that
+    // may go there (toStdout) while the "stdout" switch is set, else nowhere.
+    std::FILE* echoTo(bool toStdout) const;
+    // The tag an echoed line starts with, by its severity ("## ERROR: ").
+    static const char* echoTag(int32_t severity);
     // The validation steps after the signature file has been read, on the
     // plug-in file open as fd.
     bool validateOpen(int fd, const std::string& signatureText);

@@ -8,7 +8,7 @@
 
 #include "vyxqrx4/src/plugins/qrx4pluginloader.h"
 
-#include "vyxbase/vyxdebug.h"
+#include "vyxbase/vyxlog.h"
 #include "vyxbase/vyxstringutils.h"
 #include "vyxqrx4/src/devices/qrx4version.h"
 #include "vyxqrx4/src/plugins/qrx4plugintrust.h"
@@ -38,6 +38,15 @@
 namespace {
 
 const char kValidate[] = "QRX4PluginLoader::validate";
+
+// A refused step: "<kValidate>: <text>" logged at the caller's line (echoed
+// to stdout under the "stdout" switch), and the step fails.
+#define QRX4_REFUSE(severity, text)                                                                              \
+    do {                                                                                                         \
+        VYX_LOG_ECHO_AS(VYX_DebugUnit_Plugins, (severity), echoTo(true), std::string(kValidate) + ": " + (text), \
+                        echoTag(severity));                                                                      \
+        return false;                                                                                            \
+    } while (0)
 // Neither file may reach this size.
 const size_t kMaxFileBytes = 0x20000000;
 const size_t kTextBufferBytes = 4096;
@@ -129,29 +138,23 @@ int DigestOfFile(int fd, unsigned char (&outDigest)[kDigestBytes]) {
 
 bool QRX4PluginLoader::validate() {
     const std::string path = pluginPath(), sigPath = signaturePath();
-    const bool echo = hasSwitch("stdout");
-    auto fail = [&](int32_t severity, const std::string& text, int line) {
-        report(severity, kValidate, text, echo, line);
-        return false;
-    };
 
     // One descriptor serves the size check, the digest and the check that
     // the path still names this file when it is loaded.
     FileDescriptor plugin;
     plugin.fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (plugin.fd < 0)
-        return fail(VYX_DebugSeverity_Error, "Plugin file '" + path + "' missing", __LINE__);
+        QRX4_REFUSE(VYX_DebugSeverity_Error, "Plugin file '" + path + "' missing");
     struct stat st;
     if (fstat(plugin.fd, &st) == 0 && S_ISREG(st.st_mode) && uint64_t(st.st_size) >= kMaxFileBytes)
-        return fail(VYX_DebugSeverity_Warning,
-                    "EOF not reached in plugin file '" + path + "' -- over 500MB in size?", __LINE__);
+        QRX4_REFUSE(VYX_DebugSeverity_Warning, "EOF not reached in plugin file '" + path + "' -- over 500MB in size?");
     const std::string unsafe = QRX4PluginTrust::CheckFile(plugin.fd, path, true);
     if (!unsafe.empty())
-        return fail(VYX_DebugSeverity_Error, "Plugin file '" + path + "' refused: it " + unsafe, __LINE__);
+        QRX4_REFUSE(VYX_DebugSeverity_Error, "Plugin file '" + path + "' refused: it " + unsafe);
 
     FILE* sigFile = std::fopen(sigPath.c_str(), "rb");
     if (!sigFile)
-        return fail(VYX_DebugSeverity_Error, "Signature file '" + sigPath + "' missing", __LINE__);
+        QRX4_REFUSE(VYX_DebugSeverity_Error, "Signature file '" + sigPath + "' missing");
     std::string signatureText;
     std::vector<char> chunk(1 << 16);
     while (signatureText.size() < kMaxFileBytes) {
@@ -163,67 +166,62 @@ bool QRX4PluginLoader::validate() {
     }
     std::fclose(sigFile);
     if (signatureText.size() >= kMaxFileBytes)
-        return fail(VYX_DebugSeverity_Warning,
-                    "EOF not reached in signature file '" + sigPath + "' -- over 500MB in size?", __LINE__);
+        QRX4_REFUSE(VYX_DebugSeverity_Warning,
+                    "EOF not reached in signature file '" + sigPath + "' -- over 500MB in size?");
     return validateOpen(plugin.fd, signatureText);
 }
 
 bool QRX4PluginLoader::validateOpen(int fd, const std::string& signatureText) {
     const std::string path = pluginPath(), sigPath = signaturePath();
     const bool echo = hasSwitch("stdout");
-    auto fail = [&](const std::string& text, int line) {
-        report(VYX_DebugSeverity_Error, kValidate, text, echo, line);
-        return false;
-    };
 
     ParamMap signature;
     if (!signature.Deserialize(signatureText))
-        return fail("Unable to decode signature file '" + sigPath + "'", __LINE__);
-    report(VYX_DebugSeverity_Debug, kValidate,
-           std::to_string(signature.size()) + " keys found in signature file '" + sigPath +
-               "': " + VYXJoinStringSet(signature.Keys(), ", "),
-           echo, __LINE__);
+        QRX4_REFUSE(VYX_DebugSeverity_Error, "Unable to decode signature file '" + sigPath + "'");
+    VYX_LOG_ECHO_AS(VYX_DebugUnit_Plugins, VYX_DebugSeverity_Debug, echoTo(echo),
+                    std::string(kValidate) + ": " + std::to_string(signature.size()) +
+                        " keys found in signature file '" + sigPath + "': " + VYXJoinStringSet(signature.Keys(), ", "),
+                    echoTag(VYX_DebugSeverity_Debug));
     if (!signature.HasKey("X509Certificate"))
-        return fail("Signature file '" + sigPath + "' missing 'X509Certificate' key", __LINE__);
+        QRX4_REFUSE(VYX_DebugSeverity_Error, "Signature file '" + sigPath + "' missing 'X509Certificate' key");
     if (!signature.HasKey("Signature"))
-        return fail("Signature file '" + sigPath + "' missing 'Signature' key", __LINE__);
+        QRX4_REFUSE(VYX_DebugSeverity_Error, "Signature file '" + sigPath + "' missing 'Signature' key");
     QRX4ByteBuffer certBytes, signatureBytes;
     if (!certBytes.SetFromHexString(signature.GetValue("X509Certificate")))
-        return fail("'SetFromHexString' failed to decode X509 certificate extracted from '" + sigPath +
-                        "' key 'X509Certificate'",
-                    __LINE__);
+        QRX4_REFUSE(VYX_DebugSeverity_Error, "'SetFromHexString' failed to decode X509 certificate extracted from '" +
+                                                 sigPath + "' key 'X509Certificate'");
     if (!signatureBytes.SetFromHexString(signature.GetValue("Signature")))
-        return fail("'SetFromHexString' failed to decode signature extracted from '" + sigPath + "' key 'Signature'",
-                    __LINE__);
+        QRX4_REFUSE(VYX_DebugSeverity_Error,
+                    "'SetFromHexString' failed to decode signature extracted from '" + sigPath + "' key 'Signature'");
 
 #if MBEDTLS_VERSION_MAJOR >= 3
     // Mbed TLS 3 may route hashes and key operations through PSA; starting
     // it more than once is harmless.
     const psa_status_t psa = psa_crypto_init();
     if (psa != PSA_SUCCESS)
-        return fail("'psa_crypto_init' returned " + std::to_string(int(psa)) + " for '" + sigPath + "'", __LINE__);
+        QRX4_REFUSE(VYX_DebugSeverity_Error,
+                    "'psa_crypto_init' returned " + std::to_string(int(psa)) + " for '" + sigPath + "'");
 #endif
     Certificate cert;
     int result = mbedtls_x509_crt_parse(
         &cert.crt, static_cast<const unsigned char*>(certBytes.GetHostPointer()), certBytes.GetByteCount());
     if (result != 0)
-        return fail("'mbedtls_x509_crt_parse' returned " + CodeAndText(result) + " for X509 cert found in '" +
-                        sigPath + "'",
-                    __LINE__);
+        QRX4_REFUSE(VYX_DebugSeverity_Error, "'mbedtls_x509_crt_parse' returned " + CodeAndText(result) +
+                                                 " for X509 cert found in '" + sigPath + "'");
 
     // No trust list, no trust: an unreadable or empty list fails here.
     std::string issuersPem, trustError;
     if (!QRX4PluginTrust::ReadIssuers(issuersPem, trustError))
-        return fail("No trusted issuer certificates for X509 cert found in '" + sigPath + "': " + trustError,
-                    __LINE__);
+        QRX4_REFUSE(VYX_DebugSeverity_Error,
+                    "No trusted issuer certificates for X509 cert found in '" + sigPath + "': " + trustError);
     Certificate issuers;
     result = mbedtls_x509_crt_parse(&issuers.crt, reinterpret_cast<const unsigned char*>(issuersPem.c_str()),
                                     issuersPem.size() + 1);
     if (result != 0)
-        return fail("No trusted issuer certificates for X509 cert found in '" + sigPath +
-                        "': 'mbedtls_x509_crt_parse' returned " + CodeAndText(result) + " for '" +
-                        QRX4PluginTrust::ConfigFolder() + QRX4PluginTrust::kIssuersFile + "'",
-                    __LINE__);
+        QRX4_REFUSE(VYX_DebugSeverity_Error, "No trusted issuer certificates for X509 cert found in '" + sigPath +
+                                                 "': 'mbedtls_x509_crt_parse' returned " + CodeAndText(result) +
+                                                 " for '" + QRX4PluginTrust::ConfigFolder() +
+                                                 QRX4PluginTrust::kIssuersFile + "'");
     uint32_t flags = 0;
     result = mbedtls_x509_crt_verify(&cert.crt, &issuers.crt, nullptr, nullptr, &flags, nullptr, nullptr);
     if (result != 0) {
@@ -232,15 +230,15 @@ bool QRX4PluginLoader::validateOpen(int fd, const std::string& signatureText) {
         std::string reasons = why.data();
         VYXStripChars(reasons, "\n");
         VYXReplaceAll(reasons, "\n", "; ");
-        return fail("'mbedtls_x509_crt_verify' returned " + CodeAndText(result) + " for X509 cert found in '" +
-                        sigPath + "': " + reasons,
-                    __LINE__);
+        QRX4_REFUSE(VYX_DebugSeverity_Error, "'mbedtls_x509_crt_verify' returned " + CodeAndText(result) +
+                                                 " for X509 cert found in '" + sigPath + "': " + reasons);
     }
 
     std::vector<char> description(kTextBufferBytes, 0);
     result = mbedtls_x509_crt_info(description.data(), description.size(), "", &cert.crt);
     if (result <= 0)
-        return fail("'mbedtls_x509_crt_info' returned no info for X509 cert found in '" + sigPath + "'", __LINE__);
+        QRX4_REFUSE(VYX_DebugSeverity_Error,
+                    "'mbedtls_x509_crt_info' returned no info for X509 cert found in '" + sigPath + "'");
     const std::string descriptionText(description.data(), size_t(result));
     if (hasSwitch("showcert"))
         std::cout << "## DEBUG: Raw X509 certificate info extracted from signature file '" << sigPath << "':\n"
@@ -261,7 +259,7 @@ bool QRX4PluginLoader::validateOpen(int fd, const std::string& signatureText) {
         !ExtractIssuerInfo(subject, certInfo.GetValue("subject name"), "subject name"))
         return false;
     if (!certInfo.HasKey("serial number"))
-        return fail("Missing key 'serial number' in X509 certificate from '" + sigPath + "'", __LINE__);
+        QRX4_REFUSE(VYX_DebugSeverity_Error, "Missing key 'serial number' in X509 certificate from '" + sigPath + "'");
     if (hasSwitch("verbose")) {
         if (!issuer.empty()) {
             std::cout << "## NOTE: 'issuer name' info:\n";
@@ -275,11 +273,11 @@ bool QRX4PluginLoader::validateOpen(int fd, const std::string& signatureText) {
         }
     }
     if (!issuer.HasKey("CN"))
-        return fail("Missing 'Issuer' key 'CN' in X509 certificate from '" + sigPath + "'", __LINE__);
+        QRX4_REFUSE(VYX_DebugSeverity_Error, "Missing 'Issuer' key 'CN' in X509 certificate from '" + sigPath + "'");
     if (!issuer.HasKey("O"))
-        return fail("Missing 'Issuer' key 'O' in X509 certificate from '" + sigPath + "'", __LINE__);
+        QRX4_REFUSE(VYX_DebugSeverity_Error, "Missing 'Issuer' key 'O' in X509 certificate from '" + sigPath + "'");
     if (!subject.HasKey("OU"))
-        return fail("Missing 'Subject' key 'OU' in X509 certificate from '" + sigPath + "'", __LINE__);
+        QRX4_REFUSE(VYX_DebugSeverity_Error, "Missing 'Subject' key 'OU' in X509 certificate from '" + sigPath + "'");
     mParams.AddFrom(certInfo);
 
     // The signer pin needs only the certificate, so it holds before any of
@@ -291,15 +289,17 @@ bool QRX4PluginLoader::validateOpen(int fd, const std::string& signatureText) {
     VYXToLower(serial);
     std::string expected, serialError;
     if (!QRX4PluginTrust::ReadSignerSerial(expected, serialError))
-        return fail(path + " not authorized/signed by VYX: no expected signer serial: " + serialError, __LINE__);
+        QRX4_REFUSE(VYX_DebugSeverity_Error,
+                    path + " not authorized/signed by VYX: no expected signer serial: " + serialError);
     if (serial != expected)
-        return fail(path + " not authorized/signed by VYX: Issuer serial mismatch: " + serial + " vs " + expected,
-                    __LINE__);
+        QRX4_REFUSE(VYX_DebugSeverity_Error,
+                    path + " not authorized/signed by VYX: Issuer serial mismatch: " + serial + " vs " + expected);
 
     unsigned char digest[kDigestBytes] = {};
     result = DigestOfFile(fd, digest);
     if (result != 0)
-        return fail("'mbedtls_md_file' returned " + CodeAndText(result) + " for '" + path + "'", __LINE__);
+        QRX4_REFUSE(VYX_DebugSeverity_Error,
+                    "'mbedtls_md_file' returned " + CodeAndText(result) + " for '" + path + "'");
     if (hasSwitch("verbose")) {
         QRX4ByteBuffer digestBytes(digest, kDigestBytes);
         std::string hex;
@@ -310,69 +310,69 @@ bool QRX4PluginLoader::validateOpen(int fd, const std::string& signatureText) {
                                static_cast<const unsigned char*>(signatureBytes.GetHostPointer()),
                                signatureBytes.GetByteCount());
     if (result != 0)
-        return fail("'mbedtls_pk_verify' returned " + CodeAndText(result) + " for '" + sigPath + "'", __LINE__);
-    report(VYX_DebugSeverity_Debug, kValidate, "'mbedtls_pk_verify' succeeded for '" + path + "' -- signature valid",
-           echo, __LINE__);
+        QRX4_REFUSE(VYX_DebugSeverity_Error,
+                    "'mbedtls_pk_verify' returned " + CodeAndText(result) + " for '" + sigPath + "'");
+    VYX_LOG_ECHO_AS(VYX_DebugUnit_Plugins, VYX_DebugSeverity_Debug, echoTo(echo),
+                    std::string(kValidate) + ": " + "'mbedtls_pk_verify' succeeded for '" + path +
+                        "' -- signature valid",
+                    echoTag(VYX_DebugSeverity_Debug));
 
     if (!mPlugin.holdsObject() || !mPlugin->isLoaded()) {
         // The loader maps the file by its path (plug-ins find their own
         // libraries beside them); that must still be the file just hashed.
         if (!QRX4PluginTrust::StillNames(fd, path))
-            return fail("Plugin file '" + path + "' refused: the path no longer names the file that was verified",
-                        __LINE__);
+            QRX4_REFUSE(VYX_DebugSeverity_Error,
+                        "Plugin file '" + path + "' refused: the path no longer names the file that was verified");
         if (!PluginRegistry::instance()->loadPlugin(path, pluginsPath(), mPlugin, echo))
             return false;
     }
-    report(VYX_DebugSeverity_Debug, kValidate, "'" + path + "' opened", false, __LINE__);
+    VYX_LOG_ECHO_AS(VYX_DebugUnit_Plugins, VYX_DebugSeverity_Debug, echoTo(false),
+                    std::string(kValidate) + ": " + "'" + path + "' opened", echoTag(VYX_DebugSeverity_Debug));
     return checkRegistration(issuer, subject);
 }
 
 bool QRX4PluginLoader::checkRegistration(const ParamMap& issuer, const ParamMap& subject) {
     const std::string path = pluginPath(), sigPath = signaturePath();
-    const bool echo = hasSwitch("stdout");
-    auto fail = [&](const std::string& text, int line) {
-        report(VYX_DebugSeverity_Error, kValidate, text, echo, line);
-        return false;
-    };
 
     std::string error;
     void* address = mPlugin.holdsObject() ? mPlugin->getSymbolAddress(kQRX4GetRegistrationInfoExport, error) : nullptr;
     if (!address)
-        return fail("'" + path + "': " + error, __LINE__);
+        QRX4_REFUSE(VYX_DebugSeverity_Error, "'" + path + "': " + error);
     ParamMap registration;
     if (!reinterpret_cast<QRX4GetRegistrationInfoFunction>(address)(kQRX4PluginHostVersion, registration))
-        return fail("'" + path + "': 'GetRegistrationInfo' failed", __LINE__);
-    report(VYX_DebugSeverity_Debug, kValidate, "'" + path + "': 'GetRegistrationInfo': " + Compact(registration),
-           false, __LINE__);
+        QRX4_REFUSE(VYX_DebugSeverity_Error, "'" + path + "': 'GetRegistrationInfo' failed");
+    VYX_LOG_ECHO_AS(VYX_DebugUnit_Plugins, VYX_DebugSeverity_Debug, echoTo(false),
+                    std::string(kValidate) + ": " + "'" + path + "': 'GetRegistrationInfo': " + Compact(registration),
+                    echoTag(VYX_DebugSeverity_Debug));
     if (registration.empty())
-        return fail("'" + path + "': no registration info (empty)", __LINE__);
+        QRX4_REFUSE(VYX_DebugSeverity_Error, "'" + path + "': no registration info (empty)");
     std::vector<std::string> missing;
     for (const std::string& key : RequiredRegistrationKeys())
         if (!registration.HasKey(key))
             missing.push_back(key);
     if (!missing.empty())
-        return fail("'" + path + "': missing key(s) in registration info: '" + VYXJoinStrings(missing, "','") + "'",
-                    __LINE__);
+        QRX4_REFUSE(VYX_DebugSeverity_Error,
+                    "'" + path + "': missing key(s) in registration info: '" + VYXJoinStrings(missing, "','") + "'");
     if (registration.GetValue("Vendor") != issuer.GetValue("O"))
-        return fail("Vendor name (key='Vendor') \"" + registration.GetValue("Vendor") + "\" from plugin \"" + path +
+        QRX4_REFUSE(VYX_DebugSeverity_Error,
+                    "Vendor name (key='Vendor') \"" + registration.GetValue("Vendor") + "\" from plugin \"" + path +
                         "\" doesn't match organization name (key='O') \"" + issuer.GetValue("O") +
-                        "\" from X509 certificate 'Issuer' in '" + sigPath + "'",
-                    __LINE__);
+                        "\" from X509 certificate 'Issuer' in '" + sigPath + "'");
     if (registration.GetValue("CommonName") != issuer.GetValue("CN"))
-        return fail("Common name (key='CommonName') \"" + registration.GetValue("CommonName") + "\" from plugin \"" +
-                        path + "\" doesn't match common name (key='CN') \"" + issuer.GetValue("CN") +
-                        "\" from X509 certificate 'Issuer' in '" + sigPath + "'",
-                    __LINE__);
+        QRX4_REFUSE(VYX_DebugSeverity_Error, "Common name (key='CommonName') \"" + registration.GetValue("CommonName") +
+                                                 "\" from plugin \"" + path +
+                                                 "\" doesn't match common name (key='CN') \"" + issuer.GetValue("CN") +
+                                                 "\" from X509 certificate 'Issuer' in '" + sigPath + "'");
     if (registration.GetValue("OrgUnit") != subject.GetValue("OU"))
-        return fail("Org unit (key='OrgUnit') \"" + registration.GetValue("OrgUnit") + "\" from plugin \"" + path +
-                        "\" doesn't match org unit (key='OU') \"" + subject.GetValue("OU") +
-                        "\" from X509 certificate 'Subject' in '" + sigPath + "'",
-                    __LINE__);
+        QRX4_REFUSE(VYX_DebugSeverity_Error, "Org unit (key='OrgUnit') \"" + registration.GetValue("OrgUnit") +
+                                                 "\" from plugin \"" + path +
+                                                 "\" doesn't match org unit (key='OU') \"" + subject.GetValue("OU") +
+                                                 "\" from X509 certificate 'Subject' in '" + sigPath + "'");
     const std::string sdkVersion = ClientSDKVersion();
     if (registration.GetValue("QRX4SDKVersion") != sdkVersion)
-        return fail("SDK version '" + registration.GetValue("QRX4SDKVersion") + "' from plugin \"" + path +
-                        "\" doesn't match client SDK version '" + sdkVersion + "'",
-                    __LINE__);
+        QRX4_REFUSE(VYX_DebugSeverity_Error, "SDK version '" + registration.GetValue("QRX4SDKVersion") +
+                                                 "' from plugin \"" + path + "\" doesn't match client SDK version '" +
+                                                 sdkVersion + "'");
     mParams.AddFrom(registration);
     mValidated = true;
     return true;

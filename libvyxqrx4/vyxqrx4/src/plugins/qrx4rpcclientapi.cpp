@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <sstream>
 
-#include "vyxbase/vyxdebug.h"
+#include "vyxbase/vyxlog.h"
 #include "vyxqrx4/src/plugins/qrx4nubaccess.h"
 #include "vyxqrx4/src/plugins/qrx4pluginloader.h"
 #include "vyxqrx4/src/plugins/qrx4remoteplugin.h"
@@ -18,12 +18,12 @@ void ReportCreated(const QRX4RPCClientAPI* client, const ParamMap& params) {
         char text[96];
         std::snprintf(text, sizeof text, "QRX4RPCClientAPI::CreateClient: 'CreateClient' created client instance 0x%016llX",
                       static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(client)));
-        VYXDebug::Report(VYX_DebugUnit_RPCClient, VYX_DebugSeverity_Info, __FILE__, __LINE__, text);
+        VYX_LOG(RPCClient, Info, text);
     } else {
         std::ostringstream text;
         text << "QRX4RPCClientAPI::CreateClient: 'CreateClient' returned NULL client instance from: ";
         params.Print(text, true);
-        VYXDebug::Report(VYX_DebugUnit_RPCClient, VYX_DebugSeverity_Error, __FILE__, __LINE__, text.str());
+        VYX_LOG(RPCClient, Error, text.str());
     }
 }
 

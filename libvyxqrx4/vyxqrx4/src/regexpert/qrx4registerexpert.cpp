@@ -6,7 +6,7 @@
 
 #include "vyxbase/system/vyxatomic.h"
 #include "vyxbase/system/vyxsharedinstance.h"
-#include "vyxbase/vyxdebug.h"
+#include "vyxbase/vyxlog.h"
 #include "vyxbase/vyxstringutils.h"
 #include "vyxqrx4/src/regexpert/qrx4registerexperttables.h"
 
@@ -24,12 +24,6 @@ std::string ComposedName(uint32_t reg) {
     else
         os << "0x" << std::hex << std::uppercase << std::setfill('0') << std::setw(reg <= 0xFFFF ? 4 : 8) << reg;
     return os.str();
-}
-
-void ReportLifetime(const RegisterExpert* expert, const char* method, int32_t extant, int32_t total) {
-    VYXDebug::ReportFormatted(VYX_DebugUnit_Enumeration, VYX_DebugSeverity_Notice, __FILE__, __LINE__,
-                              "0x%016llx::%s: %d extant, %d total",
-                              static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(expert)), method, extant, total);
 }
 
 // The shared registry. Its lock also serialises every query; it is
@@ -95,7 +89,8 @@ RegisterExpert::RegisterExpert() {
     AddQRX6FrameStoreRegisters(*this);
     SetupVirtualRegisters();
 
-    ReportLifetime(this, "RegisterExpert::RegisterExpert", extant, total);
+    VYX_LOG(Enumeration, Notice, "0x%016llx::RegisterExpert::RegisterExpert: %d extant, %d total",
+            static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(this)), extant, total);
     if (VYXDebug::IsActive(VYX_DebugUnit_Enumeration)) {
         char prefix[40];
         std::snprintf(prefix, sizeof prefix, "0x%016llx::", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(this)));
@@ -104,13 +99,14 @@ RegisterExpert::RegisterExpert() {
            << " RegsToDecodersMap=" << RegsToDecodersMap.size() << " ClassToRegsMMap=" << ClassToRegsMMap.size()
            << " StrToRegsMMap=" << StrToRegsMMap.size() << " InpXptsToXptRegInfoMap=" << InpXptsToXptRegInfoMap.size()
            << " XptRegInfoToInpXptsMap=" << XptRegInfoToInpXptsMap.size() << " RegClasses=" << RegClasses.size();
-        VYXDebug::Report(VYX_DebugUnit_Enumeration, VYX_DebugSeverity_Debug, __FILE__, __LINE__, os.str());
+        VYX_LOG(Enumeration, Debug, os.str());
     }
 }
 
 RegisterExpert::~RegisterExpert() {
     const int32_t extant = VYXAtomic::Decrement(&sExtant);
-    ReportLifetime(this, "RegisterExpert::~RegisterExpert", extant, VYXAtomic::Load(&sTotal));
+    VYX_LOG(Enumeration, Notice, "0x%016llx::RegisterExpert::~RegisterExpert: %d extant, %d total",
+            static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(this)), extant, VYXAtomic::Load(&sTotal));
 }
 
 void RegisterExpert::AddRegisterName(uint32_t reg, const std::string& name) {

@@ -1,11 +1,13 @@
 #include <cstdio>
 #include <map>
 
-#include "vyxbase/vyxdebug.h"
+#include "vyxbase/vyxlog.h"
 #include "vyxqrx4/src/card/qrx4card.h"
 #include "vyxqrx4/src/registers/qrx4ancblocks.h"
 #include "vyxqrx4/src/registers/qrx4registerlog.h"
 #include "vyxqrx4/src/vocab/qrx4channelutils.h"
+
+VYX_LOG_FILE("qrx4ancregions");
 
 using QRX4AncBlocks::HasMonitorRegions;
 
@@ -83,11 +85,11 @@ bool CQRX4Card::GetAncRegionOffsetAndSize(uint32_t& outOffset, uint32_t& outSize
         if (owner->second != r) {
             char offset[16];
             std::snprintf(offset, sizeof offset, "0x%08X", d);
-            VYXDebug::Report(VYX_DebugUnit_AncGeneric, VYX_DebugSeverity_Warning, "qrx4dma", __LINE__,
-                             QRX4CardLogPrefix(this, "CQRX4Card::GetAncRegionOffsetAndSize") +
-                                 QRX4AncRegionToString(static_cast<QRX4AncRegion>(r)) + " and " +
-                                 QRX4AncRegionToString(static_cast<QRX4AncRegion>(owner->second)) +
-                                 " using same offset " + offset);
+            VYX_LOG(AncGeneric, Warning,
+                    QRX4CardLogPrefix(this, "CQRX4Card::GetAncRegionOffsetAndSize") +
+                        QRX4AncRegionToString(static_cast<QRX4AncRegion>(r)) + " and " +
+                        QRX4AncRegionToString(static_cast<QRX4AncRegion>(owner->second)) + " using same offset " +
+                        offset);
             continue;
         }
         sizeOf[r] = owner == ownerOf.begin() ? d : d - std::prev(owner)->first;

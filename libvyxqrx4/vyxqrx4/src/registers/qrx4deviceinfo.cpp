@@ -4,12 +4,15 @@
 #include <cstdio>
 #include <sstream>
 
-#include "vyxbase/vyxdebug.h"
+#include "vyxbase/vyxlog.h"
 #include "vyxqrx4/src/devices/qrx4devicefeatures.h"
 #include "vyxqrx4/src/firmware/qrx4ovraflashprogram.h"
+#include "vyxqrx4/src/registers/qrx4registerlog.h"
 #include "vyxqrx4/src/registers/qrx4registertables.h"
 #include "vyxqrx4/src/routing/qrx4signalrouter.h"
 #include "vyxqrx4/src/vocab/qrx4virtualregisters.h"
+
+VYX_LOG_FILE("qrx4deviceinfo");
 
 namespace {
 
@@ -38,14 +41,6 @@ std::string Padded(uint16_t value, int width) {
     char text[8];
     std::snprintf(text, sizeof text, "%0*u", width, unsigned(value));
     return text;
-}
-
-
-void ReportFlashFailure(const void* card, const std::string& text) {
-    char prefix[40];
-    std::snprintf(prefix, sizeof prefix, "0x%016" PRIXPTR "::", reinterpret_cast<uintptr_t>(card));
-    VYXDebug::Report(VYX_DebugUnit_UserGeneric, VYX_DebugSeverity_Error, "qrx4deviceinfo", __LINE__,
-                     std::string(prefix) + "CQRX4Card::ProgramMainFlash: " + text);
 }
 
 }  // namespace
@@ -131,12 +126,12 @@ bool CQRX4Card::ProgramMainFlash(const std::string& bitfilePath, bool resetMicro
     if (resetMicrocontroller)
         program.ResetIPMicrocontroller();
     if (!usable) {
-        ReportFlashFailure(this, messages.str());
+        VYX_LOG(UserGeneric, Error, QRX4CardLogPrefix(this, "CQRX4Card::ProgramMainFlash") + messages.str());
         return false;
     }
     const std::string failure = program.Program(false);
     if (!failure.empty()) {
-        ReportFlashFailure(this, failure);
+        VYX_LOG(UserGeneric, Error, QRX4CardLogPrefix(this, "CQRX4Card::ProgramMainFlash") + failure);
         return false;
     }
     return true;

@@ -4,10 +4,13 @@
 
 #include <cstdio>
 
+#include "vyxbase/vyxlog.h"
 #include "vyxqrx4/src/devices/qrx4devicefeatures.h"
 #include "vyxqrx4/src/registers/qrx4registerlog.h"
 #include "vyxqrx4/src/registers/qrx4registertables.h"
 #include "vyxqrx4/src/vocab/qrx4videoutils.h"
+
+VYX_LOG_FILE("qrx4framebuffers");
 
 namespace {
 
@@ -96,13 +99,15 @@ bool CQRX4Card::SetFrameBufferFormat(uint32_t channel, QRX4FrameBufferFormat for
         const std::string from = QRX4FrameBufferFormatToString(old), to = QRX4FrameBufferFormatToString(format);
         const std::string ch = std::to_string(channel + 1);
         if (!result) {
-            QRX4RegisterLog(this, "CQRX4Card::SetFrameBufferFormat", 3, __LINE__,
-                            "'" + name + "': Failed to change channel " + ch + " FBF from " + from + " to " + to);
+            VYX_LOG(VideoGeneric, Error,
+                    QRX4CardLogPrefix(this, "CQRX4Card::SetFrameBufferFormat") + "'" + name +
+                        "': Failed to change channel " + ch + " FBF from " + from + " to " + to);
         } else {
             char sizes[48];
             std::snprintf(sizes, sizeof sizes, " (FBSize=0x%08X numFBs=%u)", fFrameBufferSize, fFrameBufferCount);
-            QRX4RegisterLog(this, "CQRX4Card::SetFrameBufferFormat", 6, __LINE__,
-                            "'" + name + "': Channel " + ch + " FBF changed from " + from + " to " + to + sizes);
+            VYX_LOG(VideoGeneric, Info,
+                    QRX4CardLogPrefix(this, "CQRX4Card::SetFrameBufferFormat") + "'" + name + "': Channel " + ch +
+                        " FBF changed from " + from + " to " + to + sizes);
         }
     }
 

@@ -3,11 +3,13 @@
 #include <cstdio>
 #include <string>
 
-#include "vyxbase/vyxdebug.h"
+#include "vyxbase/vyxlog.h"
 #include "vyxqrx4/src/devices/qrx4featurenumbers.h"
 #include "vyxqrx4/src/registers/qrx4registerlog.h"
 #include "vyxqrx4/src/registers/qrx4registertables.h"
 #include "vyxqrx4/src/vocab/qrx4channelutils.h"
+
+VYX_LOG_FILE("qrx4mixerkeyer");
 
 namespace {
 
@@ -52,7 +54,7 @@ void LogChange(CQRX4Card& card, const char* method, uint16_t mixer, const std::s
     std::string name;
     card.GetDisplayName(name);
     const std::string text = QRX4CardLogPrefix(&card, method) + "'" + name + "' Mixer" + std::to_string(mixer + 1) + rest;
-    VYXDebug::Report(VYX_DebugUnit_VideoGeneric, kSeverityInfo, "qrx4register", __LINE__, text);
+    VYX_LOG_AS(VYX_DebugUnit_VideoGeneric, kSeverityInfo, text);
 }
 
 std::string Hex8(uint32_t value) {

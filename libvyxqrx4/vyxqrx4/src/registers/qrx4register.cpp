@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "vyxbase/vyxdebug.h"
+#include "vyxbase/vyxlog.h"
 #include "vyxqrx4/src/devices/qrx4devicefeatures.h"
 #include "vyxqrx4/src/driver/records/qrx4bankselectmessage.h"
 #include "vyxqrx4/src/driver/records/qrx4setregistersmessage.h"
@@ -10,6 +10,8 @@
 #include "vyxqrx4/src/registers/qrx4registerlog.h"
 #include "vyxqrx4/src/registers/qrx4registertables.h"
 #include "vyxqrx4/src/vocab/qrx4virtualregisters.h"
+
+VYX_LOG_FILE("qrx4register");
 
 namespace {
 
@@ -71,7 +73,7 @@ bool CQRX4Card::WriteRegisters(const QRX4RegisterRecords& records) {
         return true;
     std::ostringstream text;
     text << QRX4CardLogPrefix(this, "CQRX4Card::WriteRegisters") << "Failed: setRegsParams: " << message;
-    VYXDebug::Report(VYX_DebugUnit_VideoGeneric, 3, "qrx4register", __LINE__, text.str());
+    VYX_LOG(VideoGeneric, Error, text.str());
     return false;
 }
 

@@ -6,7 +6,4 @@
 // The register API's log lines: "0x<card address, 16 hex digits>::<method>: ".
 std::string QRX4CardLogPrefix(const void* card, const char* method);
 
-// One line under the video unit from the register API's source file.
-void QRX4RegisterLog(const void* card, const char* method, int severity, int line, const std::string& text);
-
 #endif

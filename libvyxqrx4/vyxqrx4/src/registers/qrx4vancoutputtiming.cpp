@@ -2,11 +2,14 @@
 // output timing offsets and the mixer path's video limiting.
 #include "vyxqrx4/src/card/qrx4card.h"
 
+#include "vyxbase/vyxlog.h"
 #include "vyxqrx4/src/devices/qrx4devicefeatures.h"
 #include "vyxqrx4/src/registers/qrx4registerlog.h"
 #include "vyxqrx4/src/registers/qrx4registertables.h"
 #include "vyxqrx4/src/vocab/qrx4channelutils.h"
 #include "vyxqrx4/src/vocab/qrx4videoutils.h"
+
+VYX_LOG_FILE("qrx4vancoutputtiming");
 
 namespace {
 
@@ -111,23 +114,25 @@ bool CQRX4Card::SetVANCMode(QRX4VANCMode mode, uint32_t channel) {
     const QRX4FrameGeometry geometry = VancGeometry(standard, current, mode);
 
     if (standard == QRX4_STANDARD_720 && mode == QRX4_VANCMODE_TALLER)
-        QRX4RegisterLog(this, kSetVANCMode, 4, __LINE__,
-                        "'taller' mode requested for 720p -- using 'tall' geometry instead");
+        VYX_LOG(VideoGeneric, Warning,
+                QRX4CardLogPrefix(this, kSetVANCMode) +
+                    "'taller' mode requested for 720p -- using 'tall' geometry instead");
     else if (standard == QRX4_STANDARD_2K && mode == QRX4_VANCMODE_TALLER)
-        QRX4RegisterLog(this, kSetVANCMode, 4, __LINE__,
-                        "'taller' mode requested for 2K standard '" + QRX4StandardToString(standard) +
-                            "' -- using 'tall' instead");
+        VYX_LOG(VideoGeneric, Warning,
+                QRX4CardLogPrefix(this, kSetVANCMode) + "'taller' mode requested for 2K standard '" +
+                    QRX4StandardToString(standard) + "' -- using 'tall' instead");
     else if (IsQuadStandard(standard) && mode != QRX4_VANCMODE_OFF)
-        QRX4RegisterLog(this, kSetVANCMode, 4, __LINE__,
-                        "'tall' or 'taller' mode requested for '" + QRX4StandardToString(standard) +
-                            "' -- using non-VANC geometry instead");
+        VYX_LOG(VideoGeneric, Warning,
+                QRX4CardLogPrefix(this, kSetVANCMode) + "'tall' or 'taller' mode requested for '" +
+                    QRX4StandardToString(standard) + "' -- using non-VANC geometry instead");
 
     SetFrameGeometry(geometry, channel);
     std::string name;
     GetDisplayName(name);
-    QRX4RegisterLog(this, kSetVANCMode, 6, __LINE__,
-                    "'" + name + "' Ch" + std::to_string(channel + 1) + ": set to " + QRX4VANCModeToString(mode) +
-                        " for " + QRX4StandardToString(standard) + " and " + QRX4FrameGeometryToString(geometry));
+    VYX_LOG(VideoGeneric, Info,
+            QRX4CardLogPrefix(this, kSetVANCMode) + "'" + name + "' Ch" + std::to_string(channel + 1) + ": set to " +
+                QRX4VANCModeToString(mode) + " for " + QRX4StandardToString(standard) + " and " +
+                QRX4FrameGeometryToString(geometry));
     if (!QRX4DeviceIsKnown(GetDeviceID()))
         SetVideoLimiting(mode == QRX4_VANCMODE_OFF ? QRX4_VIDEOLIMITING_LEGALSDI : QRX4_VIDEOLIMITING_OFF);
     return true;
@@ -190,9 +195,9 @@ bool CQRX4Card::SetVANCShiftMode(uint32_t channel, bool enable) {
         return false;
     std::string name;
     GetDisplayName(name);
-    QRX4RegisterLog(this, "CQRX4Card::SetVANCShiftMode", 6, __LINE__,
-                    "'" + name + "' Ch" + std::to_string(channel + 1) + ": Vanc data shift " +
-                        (enable ? "enabled" : "disabled"));
+    VYX_LOG(VideoGeneric, Info,
+            QRX4CardLogPrefix(this, "CQRX4Card::SetVANCShiftMode") + "'" + name + "' Ch" + std::to_string(channel + 1) +
+                ": Vanc data shift " + (enable ? "enabled" : "disabled"));
     return WriteRegister(kQRX4ChannelControlRegs[channel], enable ? 1 : 0, 1u << kVancShiftBit, kVancShiftBit);
 }
 
@@ -319,8 +324,9 @@ bool CQRX4Card::SetVideoLimiting(QRX4VideoLimiting limiting) {
         return false;
     std::string name;
     GetDisplayName(name);
-    QRX4RegisterLog(this, "CQRX4Card::SetVideoLimiting", 6, __LINE__,
-                    "'" + name + "' set to " + QRX4VideoLimitingToString(limiting));
+    VYX_LOG(VideoGeneric, Info,
+            QRX4CardLogPrefix(this, "CQRX4Card::SetVideoLimiting") + "'" + name + "' set to " +
+                QRX4VideoLimitingToString(limiting));
     return WriteRegister(kRegVidProc1Control, limiting, 0x1800, 11);
 }
 

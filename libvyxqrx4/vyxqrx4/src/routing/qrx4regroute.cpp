@@ -8,7 +8,7 @@
 #include <deque>
 #include <sstream>
 
-#include "vyxbase/vyxdebug.h"
+#include "vyxbase/vyxlog.h"
 #include "vyxqrx4/src/devices/qrx4devicenames.h"
 #include "vyxqrx4/src/devices/qrx4featurenumbers.h"
 #include "vyxqrx4/src/regexpert/qrx4registerexpert.h"
@@ -54,19 +54,19 @@ enum class LookupResult { Ok, NoRow, BadRegister, BadLane };
 
 }  // namespace
 
-// Writes one routing line when the unit is on; the text is made only then.
-template <typename Pieces>
-static void RouteLog(CQRX4Card* card, int severity, const char* method, int line, Pieces pieces) {
-    if (!VYXDebug::IsActive(kUnit))
-        return;
+// One routing line's text: card, method, the card's display name, then what
+// write streams. Only inside VYX_LOG: the name reads the board ID, a read the
+// card has only ever seen while the unit was on.
+template <typename Writer>
+static std::string RouteText(CQRX4Card* card, const char* method, Writer write) {
     char prefix[40];
     std::snprintf(prefix, sizeof prefix, "0x%016" PRIxPTR "::", reinterpret_cast<uintptr_t>(card));
     std::string name;
     card->GetDisplayName(name);
     std::ostringstream os;
     os << prefix << method << ": " << name;
-    pieces(os);
-    VYXDebug::Report(kUnit, severity, __FILE__, line, os.str());
+    write(os);
+    return os.str();
 }
 
 static LookupResult LookupLane(CQRX4Card* card, QRX4InputCrosspointID input, Lane& outLane) {
@@ -124,21 +124,21 @@ bool CQRX4Card::Connect(QRX4InputCrosspointID input, QRX4OutputCrosspointID outp
     switch (LookupLane(this, input, lane)) {
     case LookupResult::Ok: break;
     case LookupResult::NoRow:
-        RouteLog(this, VYX_DebugSeverity_Error, kMethod, __LINE__, [&](std::ostream& os) {
-            os << ": GetCrosspointSelectGroupRegisterInfo failed, inputXpt=" << int32_t(input);
-        });
+        VYX_LOG(RoutingGeneric, Error, RouteText(this, kMethod, [&](std::ostream& os) {
+                    os << ": GetCrosspointSelectGroupRegisterInfo failed, inputXpt=" << int32_t(input);
+                }));
         return false;
     case LookupResult::BadRegister:
-        RouteLog(this, VYX_DebugSeverity_Error, kMethod, __LINE__, [&](std::ostream& os) {
-            os << ": GetCrosspointSelectGroupRegisterInfo returned bad register number '" << lane.reg
-               << "' for inputXpt=" << int32_t(input);
-        });
+        VYX_LOG(RoutingGeneric, Error, RouteText(this, kMethod, [&](std::ostream& os) {
+                    os << ": GetCrosspointSelectGroupRegisterInfo returned bad register number '" << lane.reg
+                       << "' for inputXpt=" << int32_t(input);
+                }));
         return false;
     case LookupResult::BadLane:
-        RouteLog(this, VYX_DebugSeverity_Error, kMethod, __LINE__, [&](std::ostream& os) {
-            os << ": GetCrosspointSelectGroupRegisterInfo returned bad index '" << lane.index
-               << "' for inputXpt=" << int32_t(input);
-        });
+        VYX_LOG(RoutingGeneric, Error, RouteText(this, kMethod, [&](std::ostream& os) {
+                    os << ": GetCrosspointSelectGroupRegisterInfo returned bad index '" << lane.index
+                       << "' for inputXpt=" << int32_t(input);
+                }));
         return false;
     }
     const auto routeText = [&](std::ostream& os) {
@@ -148,10 +148,10 @@ bool CQRX4Card::Connect(QRX4InputCrosspointID input, QRX4OutputCrosspointID outp
     bool legal = false;
     // A route the ROM cannot judge (no ROM, numbers out of its range) is written unchecked.
     if (validate && CanConnect(input, output, legal) && !legal) {
-        RouteLog(this, VYX_DebugSeverity_Error, kMethod, __LINE__, [&](std::ostream& os) {
-            os << ": Unsupported route ";
-            routeText(os);
-        });
+        VYX_LOG(RoutingGeneric, Error, RouteText(this, kMethod, [&](std::ostream& os) {
+                    os << ": Unsupported route ";
+                    routeText(os);
+                }));
         return false;
     }
     const bool logging = VYXDebug::IsActive(kUnit);
@@ -162,18 +162,18 @@ bool CQRX4Card::Connect(QRX4InputCrosspointID input, QRX4OutputCrosspointID outp
     if (!logging)
         return written;
     if (!written)
-        RouteLog(this, VYX_DebugSeverity_Error, kMethod, __LINE__, [&](std::ostream& os) {
-            os << ": Failed to connect ";
-            routeText(os);
-        });
+        VYX_LOG(RoutingGeneric, Error, RouteText(this, kMethod, [&](std::ostream& os) {
+                    os << ": Failed to connect ";
+                    routeText(os);
+                }));
     else if (previous == 0)
-        RouteLog(this, VYX_DebugSeverity_Notice, kMethod, __LINE__, [&](std::ostream& os) {
-            os << ": Connected " << In(input) << " <== " << Out(output) << " -- was disconnected";
-        });
+        VYX_LOG(RoutingGeneric, Notice, RouteText(this, kMethod, [&](std::ostream& os) {
+                    os << ": Connected " << In(input) << " <== " << Out(output) << " -- was disconnected";
+                }));
     else if (previous != output)
-        RouteLog(this, VYX_DebugSeverity_Notice, kMethod, __LINE__, [&](std::ostream& os) {
-            os << ": Connected " << In(input) << " <== " << Out(output) << " -- was from " << Out(previous);
-        });
+        VYX_LOG(RoutingGeneric, Notice, RouteText(this, kMethod, [&](std::ostream& os) {
+                    os << ": Connected " << In(input) << " <== " << Out(output) << " -- was from " << Out(previous);
+                }));
     return written;
 }
 
@@ -190,14 +190,14 @@ bool CQRX4Card::Disconnect(QRX4InputCrosspointID input) {
     if (!logging)
         return written;
     if (written && previous != 0)
-        RouteLog(this, VYX_DebugSeverity_Notice, kMethod, __LINE__, [&](std::ostream& os) {
-            os << ": Disconnected " << In(input) << " <== " << Out(previous);
-        });
+        VYX_LOG(RoutingGeneric, Notice, RouteText(this, kMethod, [&](std::ostream& os) {
+                    os << ": Disconnected " << In(input) << " <== " << Out(previous);
+                }));
     else if (!written)
-        RouteLog(this, VYX_DebugSeverity_Error, kMethod, __LINE__, [&](std::ostream& os) {
-            os << ": Failed to disconnect " << In(input) << " <== " << Out(previous) << ": reg=" << lane.reg
-               << " val=0 mask=" << Hex(lane.mask(), 8) << " shift=" << lane.shift();
-        });
+        VYX_LOG(RoutingGeneric, Error, RouteText(this, kMethod, [&](std::ostream& os) {
+                    os << ": Failed to disconnect " << In(input) << " <== " << Out(previous) << ": reg=" << lane.reg
+                       << " val=0 mask=" << Hex(lane.mask(), 8) << " shift=" << lane.shift();
+                }));
     return written;
 }
 
@@ -224,9 +224,9 @@ bool CQRX4Card::CanConnect(QRX4InputCrosspointID input, QRX4OutputCrosspointID o
     if (!IsFeatureSupported(kFeatureRouteROM))
         return false;
     if (input < kFirstInputXpt || input > kLastInputXpt) {
-        RouteLog(this, VYX_DebugSeverity_Error, kMethod, __LINE__, [&](std::ostream& os) {
-            os << ": " << Hex(uint32_t(input), 4) << " > " << Hex(kLastInputXpt, 4) << " (out of range)";
-        });
+        VYX_LOG(RoutingGeneric, Error, RouteText(this, kMethod, [&](std::ostream& os) {
+                    os << ": " << Hex(uint32_t(input), 4) << " > " << Hex(kLastInputXpt, 4) << " (out of range)";
+                }));
         return false;
     }
     if (output == QRX4_XptBlack) {
@@ -234,9 +234,9 @@ bool CQRX4Card::CanConnect(QRX4InputCrosspointID input, QRX4OutputCrosspointID o
         return true;
     }
     if (output >= kNoOutput) {
-        RouteLog(this, VYX_DebugSeverity_Error, kMethod, __LINE__, [&](std::ostream& os) {
-            os << ":  Bad output xpt " << Hex(output, 4) << " >= " << Hex(kNoOutput, 4);
-        });
+        VYX_LOG(RoutingGeneric, Error, RouteText(this, kMethod, [&](std::ostream& os) {
+                    os << ":  Bad output xpt " << Hex(output, 4) << " >= " << Hex(kNoOutput, 4);
+                }));
         return false;
     }
     QRX4OutputCrosspointSet legal;
@@ -247,10 +247,10 @@ bool CQRX4Card::CanConnect(QRX4InputCrosspointID input, QRX4OutputCrosspointID o
             value = 0;  // an unreadable group allows nothing
         QRX4InputCrosspointID decoded = QRX4_INPUT_CROSSPOINT_INVALID;
         if (!GetRouteROMInfoFromReg(reg, value, decoded, legal, true))
-            RouteLog(this, VYX_DebugSeverity_Warning, kMethod, __LINE__, [&](std::ostream& os) {
-                os << ":  GetRouteROMInfoFromReg failed for register " << reg << ", input xpt ' " << In(input) << "' "
-                   << Hex(uint32_t(input), 2);
-            });
+            VYX_LOG(RoutingGeneric, Warning, RouteText(this, kMethod, [&](std::ostream& os) {
+                        os << ":  GetRouteROMInfoFromReg failed for register " << reg << ", input xpt ' " << In(input)
+                           << "' " << Hex(uint32_t(input), 2);
+                    }));
     }
     outLegal = legal.count(output) != 0;
     return true;
@@ -300,13 +300,14 @@ bool CQRX4Card::ClearRouting() {
             ++failures;
     }
     if (failures)
-        RouteLog(this, VYX_DebugSeverity_Error, kMethod, __LINE__,
-                 [&](std::ostream& os) { os << ": " << failures << " register write(s) failed"; });
+        VYX_LOG(RoutingGeneric, Error, RouteText(this, kMethod, [&](std::ostream& os) {
+                    os << ": " << failures << " register write(s) failed";
+                }));
     else if (changed)
-        RouteLog(this, VYX_DebugSeverity_Info, kMethod, __LINE__, [&](std::ostream& os) { os << ": Routing cleared"; });
+        VYX_LOG(RoutingGeneric, Info, RouteText(this, kMethod, [&](std::ostream& os) { os << ": Routing cleared"; }));
     else
-        RouteLog(this, VYX_DebugSeverity_Debug, kMethod, __LINE__,
-                 [&](std::ostream& os) { os << ": Routing already clear, nothing changed"; });
+        VYX_LOG(RoutingGeneric, Debug,
+                RouteText(this, kMethod, [&](std::ostream& os) { os << ": Routing already clear, nothing changed"; }));
     return failures == 0;
 }
 
@@ -317,39 +318,41 @@ bool CQRX4Card::GetRouting(CQRX4RouteSet& outRoutes) {
     QRX4WidgetSet widgets;
     if (!GetWidgetIDs(deviceID, widgets))
         return false;
-    RouteLog(this, VYX_DebugSeverity_Debug, kMethod, __LINE__, [&](std::ostream& os) {
-        os << ": '" << QRX4DeviceIDToString(deviceID, false) << "' has " << widgets.size() << " widgets: " << widgets;
-    });
+    VYX_LOG(RoutingGeneric, Debug, RouteText(this, kMethod, [&](std::ostream& os) {
+                os << ": '" << QRX4DeviceIDToString(deviceID, false) << "' has " << widgets.size()
+                   << " widgets: " << widgets;
+            }));
     for (QRX4WidgetID widget : widgets) {
         QRX4InputCrosspointSet inputs;
         GetWidgetInputs(widget, inputs);
-        RouteLog(this, VYX_DebugSeverity_Debug, kMethod, __LINE__, [&](std::ostream& os) {
-            os << ": " << QRX4WidgetIDToString(widget, false) << " (" << QRX4WidgetIDToString(widget, true) << ") has "
-               << inputs.size() << " input(s):  " << inputs;
-        });
+        VYX_LOG(RoutingGeneric, Debug, RouteText(this, kMethod, [&](std::ostream& os) {
+                    os << ": " << QRX4WidgetIDToString(widget, false) << " (" << QRX4WidgetIDToString(widget, true)
+                       << ") has " << inputs.size() << " input(s):  " << inputs;
+                }));
         for (QRX4InputCrosspointID input : inputs) {
             QRX4OutputCrosspointID output = QRX4_XptBlack;
             if (!GetConnectedOutput(input, output)) {
-                RouteLog(this, VYX_DebugSeverity_Debug, kMethod, __LINE__, [&](std::ostream& os) {
-                    os << ": 'GetConnectedOutput' failed for input " << In(input) << " (" << InS(input) << ")";
-                });
+                VYX_LOG(RoutingGeneric, Debug, RouteText(this, kMethod, [&](std::ostream& os) {
+                            os << ": 'GetConnectedOutput' failed for input " << In(input) << " (" << InS(input) << ")";
+                        }));
                 continue;
             }
             if (output == QRX4_XptBlack) {
-                RouteLog(this, VYX_DebugSeverity_Debug, kMethod, __LINE__, [&](std::ostream& os) {
-                    os << ": 'GetConnectedOutput' returned XptBlack for input '" << InS(input) << "' (" << In(input) << ")";
-                });
+                VYX_LOG(RoutingGeneric, Debug, RouteText(this, kMethod, [&](std::ostream& os) {
+                            os << ": 'GetConnectedOutput' returned XptBlack for input '" << InS(input) << "' ("
+                               << In(input) << ")";
+                        }));
                 continue;
             }
             outRoutes.AddConnection(input, output);
-            RouteLog(this, VYX_DebugSeverity_Debug, kMethod, __LINE__, [&](std::ostream& os) {
-                os << ": Connection found -- from input '" << InS(input) << "' (" << In(input) << ") <== to output '"
-                   << OutS(output) << "' (" << Out(output) << ")";
-            });
+            VYX_LOG(RoutingGeneric, Debug, RouteText(this, kMethod, [&](std::ostream& os) {
+                        os << ": Connection found -- from input '" << InS(input) << "' (" << In(input)
+                           << ") <== to output '" << OutS(output) << "' (" << Out(output) << ")";
+                    }));
         }
     }
-    RouteLog(this, VYX_DebugSeverity_Debug, kMethod, __LINE__,
-             [&](std::ostream& os) { os << ": Returning " << outRoutes; });
+    VYX_LOG(RoutingGeneric, Debug,
+            RouteText(this, kMethod, [&](std::ostream& os) { os << ": Returning " << outRoutes; }));
     return true;
 }
 
@@ -390,8 +393,8 @@ bool CQRX4Card::GetRoutingForChannel(QRX4Channel channel, CQRX4RouteSet& outRout
         GetWidgetInputs(widget, inputs);
         queue.insert(queue.end(), inputs.begin(), inputs.end());
     }
-    RouteLog(this, VYX_DebugSeverity_Debug, "CQRX4Card::GetRoutingForChannel", __LINE__, [&](std::ostream& os) {
-        os << ": Channel " << (uint32_t(channel) + 1) << " routing: " << outRoutes;
-    });
+    VYX_LOG(RoutingGeneric, Debug, RouteText(this, "CQRX4Card::GetRoutingForChannel", [&](std::ostream& os) {
+                os << ": Channel " << (uint32_t(channel) + 1) << " routing: " << outRoutes;
+            }));
     return true;
 }

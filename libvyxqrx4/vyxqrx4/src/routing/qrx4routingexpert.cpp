@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "vyxbase/system/vyxatomic.h"
-#include "vyxbase/vyxdebug.h"
+#include "vyxbase/vyxlog.h"
 #include "vyxbase/vyxstringutils.h"
 #include "vyxqrx4/src/vocab/qrx4routingutils.h"
 
@@ -315,12 +315,6 @@ bool ValuesOf(const std::multimap<Key, Value>& map, Key key, std::set<Value>& ou
 int32_t sExtant = 0;
 int32_t sTotal = 0;
 
-void ReportLifetime(const RoutingExpert* expert, const char* method, int32_t extant, int32_t total) {
-    VYXDebug::ReportFormatted(VYX_DebugUnit_RoutingGeneric, VYX_DebugSeverity_Notice, __FILE__, __LINE__,
-                              "0x%016llx::%s: %d extant, %d total",
-                              static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(expert)), method, extant, total);
-}
-
 VYXSharedInstance<RoutingExpert> sShared;
 
 }  // namespace
@@ -338,12 +332,14 @@ RoutingExpert::RoutingExpert() {
     InitWidgetTypes();
     const int32_t total = VYXAtomic::Increment(&sTotal);
     const int32_t extant = VYXAtomic::Increment(&sExtant);
-    ReportLifetime(this, "RoutingExpert::RoutingExpert", extant, total);
+    VYX_LOG(RoutingGeneric, Notice, "0x%016llx::RoutingExpert::RoutingExpert: %d extant, %d total",
+            static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(this)), extant, total);
 }
 
 RoutingExpert::~RoutingExpert() {
     const int32_t extant = VYXAtomic::Decrement(&sExtant);
-    ReportLifetime(this, "RoutingExpert::~RoutingExpert", extant, VYXAtomic::Load(&sTotal));
+    VYX_LOG(RoutingGeneric, Notice, "0x%016llx::RoutingExpert::~RoutingExpert: %d extant, %d total",
+            static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(this)), extant, VYXAtomic::Load(&sTotal));
 }
 
 void RoutingExpert::InitInputXptNames() {

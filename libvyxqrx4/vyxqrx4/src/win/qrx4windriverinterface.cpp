@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "vyxbase/system/vyxlock.h"
-#include "vyxbase/vyxdebug.h"
+#include "vyxbase/vyxlog.h"
 #include "vyxqrx4/src/devices/qrx4devicefeatures.h"
 #include "vyxqrx4/src/driver/qrx4bitfileinfo.h"
 #include "vyxqrx4/src/driver/records/qrx4messageheader.h"
@@ -118,10 +118,10 @@ CQRX4WinDriverInterface::~CQRX4WinDriverInterface() {
     fLockedBuffers.clear();
 }
 
-void CQRX4WinDriverInterface::Report(int severity, const char* method, const std::string& text, int line) const {
+std::string CQRX4WinDriverInterface::LogText(const char* method, const std::string& text) const {
     char prefix[40];
     std::snprintf(prefix, sizeof prefix, "0x%016llx::", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(this)));
-    VYXDebug::Report(VYX_DebugUnit_DriverInterface, severity, __FILE__, line, std::string(prefix) + method + ": " + text);
+    return std::string(prefix) + method + ": " + text;
 }
 
 bool CQRX4WinDriverInterface::OpenLocalPhysical(uint16_t deviceIndex) {
@@ -180,7 +180,8 @@ bool CQRX4WinDriverInterface::OpenLocalPhysical(uint16_t deviceIndex) {
     fDevice = CreateFileA(detail->DevicePath, GENERIC_READ | GENERIC_WRITE, shareMode, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, nullptr);
     if (fDevice == INVALID_HANDLE_VALUE) {
-        Report(3, "CQRX4WinDriverInterface::OpenLocalPhysical", "CreateFile failed for '" + instanceId + "'", __LINE__);
+        VYX_LOG(DriverInterface, Error,
+                LogText("CQRX4WinDriverInterface::OpenLocalPhysical", "CreateFile failed for '" + instanceId + "'"));
         std::free(fInterfaceDetail);
         fInterfaceDetail = nullptr;
         releaseSet();
@@ -190,10 +191,10 @@ bool CQRX4WinDriverInterface::OpenLocalPhysical(uint16_t deviceIndex) {
     uint32_t id = 0;
     if (ReadRegister(kRegBoardID, id))
         _boardID = QRX4DeviceID(id);
-    Report(6, "CQRX4WinDriverInterface::OpenLocalPhysical",
-           "Opened '" + instanceId + "' deviceID=" + HexLower8(uint32_t(_boardID)) +
-               " deviceIndex=" + std::to_string(fDeviceIndex),
-           __LINE__);
+    VYX_LOG(DriverInterface, Info,
+            LogText("CQRX4WinDriverInterface::OpenLocalPhysical", "Opened '" + instanceId +
+                                                                      "' deviceID=" + HexLower8(uint32_t(_boardID)) +
+                                                                      " deviceIndex=" + std::to_string(fDeviceIndex)));
     return true;
 }
 
@@ -206,9 +207,9 @@ bool CQRX4WinDriverInterface::CloseLocalPhysical() {
     }
     if (fDevice != INVALID_HANDLE_VALUE)
         CloseHandle(AsHandle(fDevice));
-    Report(6, "CQRX4WinDriverInterface::CloseLocalPhysical",
-           "Closed deviceID=" + HexLower8(uint32_t(_boardID)) + " deviceIndex=" + std::to_string(fDeviceIndex),
-           __LINE__);
+    VYX_LOG(DriverInterface, Info,
+            LogText("CQRX4WinDriverInterface::CloseLocalPhysical", "Closed deviceID=" + HexLower8(uint32_t(_boardID)) +
+                                                                       " deviceIndex=" + std::to_string(fDeviceIndex)));
     fDevice = INVALID_HANDLE_VALUE;
     fOpened = false;
     return true;
@@ -216,9 +217,9 @@ bool CQRX4WinDriverInterface::CloseLocalPhysical() {
 
 bool CQRX4WinDriverInterface::ReadRegister(uint32_t reg, uint32_t& outValue, uint32_t mask, uint32_t shift) {
     if (shift >= 32) {
-        Report(3, "CQRX4WinDriverInterface::ReadRegister",
-               "Shift " + std::to_string(shift) + " > 31, reg=" + std::to_string(reg) + " msk=" + HexUpper8(mask),
-               __LINE__);
+        VYX_LOG(DriverInterface, Error,
+                LogText("CQRX4WinDriverInterface::ReadRegister", "Shift " + std::to_string(shift) + " > 31, reg=" +
+                                                                     std::to_string(reg) + " msk=" + HexUpper8(mask)));
         return false;
     }
     if (IsRemote())
@@ -233,10 +234,10 @@ bool CQRX4WinDriverInterface::ReadRegister(uint32_t reg, uint32_t& outValue, uin
     VYXDebug::StatTimerStop(kStatRegisterRead);
     if (!ok) {
         const DWORD error = GetLastError();
-        Report(3, "CQRX4WinDriverInterface::ReadRegister",
-               "reg=" + std::to_string(reg) + " val=" + HexUpper8(outValue) + " msk=" + HexUpper8(mask) +
-                   " shf=" + std::to_string(shift) + " failed: " + QRX4WinErrorText(error),
-               __LINE__);
+        VYX_LOG(DriverInterface, Error,
+                LogText("CQRX4WinDriverInterface::ReadRegister",
+                        "reg=" + std::to_string(reg) + " val=" + HexUpper8(outValue) + " msk=" + HexUpper8(mask) +
+                            " shf=" + std::to_string(shift) + " failed: " + QRX4WinErrorText(error)));
         return false;
     }
     outValue = request.fValue;
@@ -245,9 +246,9 @@ bool CQRX4WinDriverInterface::ReadRegister(uint32_t reg, uint32_t& outValue, uin
 
 bool CQRX4WinDriverInterface::WriteRegister(uint32_t reg, uint32_t value, uint32_t mask, uint32_t shift) {
     if (shift >= 32) {
-        Report(3, "CQRX4WinDriverInterface::WriteRegister",
-               "Shift " + std::to_string(shift) + " > 31, reg=" + std::to_string(reg) + " msk=" + HexUpper8(mask),
-               __LINE__);
+        VYX_LOG(DriverInterface, Error,
+                LogText("CQRX4WinDriverInterface::WriteRegister", "Shift " + std::to_string(shift) + " > 31, reg=" +
+                                                                      std::to_string(reg) + " msk=" + HexUpper8(mask)));
         return false;
     }
     {
@@ -270,10 +271,10 @@ bool CQRX4WinDriverInterface::WriteRegister(uint32_t reg, uint32_t value, uint32
     VYXDebug::StatTimerStop(kStatRegisterWrite);
     if (!ok) {
         const DWORD error = GetLastError();
-        Report(3, "CQRX4WinDriverInterface::WriteRegister",
-               "reg=" + std::to_string(reg) + " val=" + HexUpper8(value) + " msk=" + HexUpper8(mask) +
-                   " shf=" + std::to_string(shift) + " failed: " + QRX4WinErrorText(error),
-               __LINE__);
+        VYX_LOG(DriverInterface, Error,
+                LogText("CQRX4WinDriverInterface::WriteRegister",
+                        "reg=" + std::to_string(reg) + " val=" + HexUpper8(value) + " msk=" + HexUpper8(mask) +
+                            " shf=" + std::to_string(shift) + " failed: " + QRX4WinErrorText(error)));
         return false;
     }
     return true;
@@ -281,7 +282,7 @@ bool CQRX4WinDriverInterface::WriteRegister(uint32_t reg, uint32_t value, uint32
 
 bool CQRX4WinDriverInterface::QRX4Message(void* message) {
     if (!message) {
-        Report(3, "CQRX4WinDriverInterface::QRX4Message", "Failed: NULL pointer", __LINE__);
+        VYX_LOG(DriverInterface, Error, LogText("CQRX4WinDriverInterface::QRX4Message", "Failed: NULL pointer"));
         return false;
     }
     const uint32_t size = static_cast<QRX4MessageHeader*>(message)->size;
@@ -292,7 +293,8 @@ bool CQRX4WinDriverInterface::QRX4Message(void* message) {
     VYXDebug::StatTimerStop(kStatMessage);
     if (!ok) {
         const DWORD error = GetLastError();
-        Report(3, "CQRX4WinDriverInterface::QRX4Message", "Failed: " + QRX4WinErrorText(error), __LINE__);
+        VYX_LOG(DriverInterface, Error,
+                LogText("CQRX4WinDriverInterface::QRX4Message", "Failed: " + QRX4WinErrorText(error)));
         return false;
     }
     return true;
@@ -300,7 +302,7 @@ bool CQRX4WinDriverInterface::QRX4Message(void* message) {
 
 bool CQRX4WinDriverInterface::HevcSendMessage(void* message) {
     if (!message) {
-        Report(3, "CQRX4WinDriverInterface::HevcSendMessage", "Failed: NULL pointer", __LINE__);
+        VYX_LOG(DriverInterface, Error, LogText("CQRX4WinDriverInterface::HevcSendMessage", "Failed: NULL pointer"));
         return false;
     }
     uint32_t size = 0;
@@ -312,7 +314,8 @@ bool CQRX4WinDriverInterface::HevcSendMessage(void* message) {
     VYXDebug::StatTimerStop(kStatHevc);
     if (!ok) {
         const DWORD error = GetLastError();
-        Report(3, "CQRX4WinDriverInterface::HevcSendMessage", "Failed: " + QRX4WinErrorText(error), __LINE__);
+        VYX_LOG(DriverInterface, Error,
+                LogText("CQRX4WinDriverInterface::HevcSendMessage", "Failed: " + QRX4WinErrorText(error)));
         return false;
     }
     return true;
@@ -329,10 +332,10 @@ bool CQRX4WinDriverInterface::ConfigureInterrupt(bool enable, uint32_t interrupt
     if (!DeviceIoControl(AsHandle(fDevice), QRX4ControlCode(kQRX4RequestInterruptConfig), &request, sizeof request,
                          &request, sizeof request, &returned, nullptr)) {
         const DWORD error = GetLastError();
-        Report(3, "CQRX4WinDriverInterface::ConfigureInterrupt",
-               "interruptType=" + std::to_string(interruptType) + " enable=" + (enable ? "Y" : "N") +
-                   " failed: " + QRX4WinErrorText(error),
-               __LINE__);
+        VYX_LOG(DriverInterface, Error,
+                LogText("CQRX4WinDriverInterface::ConfigureInterrupt",
+                        "interruptType=" + std::to_string(interruptType) + " enable=" + (enable ? "Y" : "N") +
+                            " failed: " + QRX4WinErrorText(error)));
         return false;
     }
     return true;
@@ -366,18 +369,20 @@ bool CQRX4WinDriverInterface::ConfigureSubscription(bool subscribe, uint32_t int
         if (!ok) {
             CloseHandle(event);
             inOutHandle = 0;
-            Report(3, "CQRX4WinDriverInterface::ConfigureSubscription",
-                   "interruptType=" + std::to_string(interruptType) + " subscribe=Y failed: " + QRX4WinErrorText(error),
-                   __LINE__);
+            VYX_LOG(DriverInterface, Error,
+                    LogText("CQRX4WinDriverInterface::ConfigureSubscription",
+                            "interruptType=" + std::to_string(interruptType) +
+                                " subscribe=Y failed: " + QRX4WinErrorText(error)));
             return false;
         }
         inOutHandle = uint64_t(reinterpret_cast<uintptr_t>(event));
         return true;
     }
     if (!ok) {
-        Report(3, "CQRX4WinDriverInterface::ConfigureSubscription",
-               "interruptType=" + std::to_string(interruptType) + " subscribe=N failed: " + QRX4WinErrorText(error),
-               __LINE__);
+        VYX_LOG(DriverInterface, Error,
+                LogText("CQRX4WinDriverInterface::ConfigureSubscription",
+                        "interruptType=" + std::to_string(interruptType) +
+                            " subscribe=N failed: " + QRX4WinErrorText(error)));
         return false;
     }
     CloseHandle(event);
@@ -398,8 +403,9 @@ bool CQRX4WinDriverInterface::GetInterruptCount(uint32_t interruptType, uint32_t
     VYXDebug::StatTimerStop(kStatInterruptCount);
     if (!ok) {
         const DWORD error = GetLastError();
-        Report(3, "CQRX4WinDriverInterface::GetInterruptCount",
-               "interruptType=" + std::to_string(interruptType) + " failed: " + QRX4WinErrorText(error), __LINE__);
+        VYX_LOG(DriverInterface, Error,
+                LogText("CQRX4WinDriverInterface::GetInterruptCount",
+                        "interruptType=" + std::to_string(interruptType) + " failed: " + QRX4WinErrorText(error)));
         return false;
     }
     outCount = request.fValue;
@@ -436,7 +442,7 @@ bool CQRX4WinDriverInterface::DriverGetBitFileInformation(QRX4BitFileInfo& outIn
     DWORD returned = 0;
     if (!DeviceIoControl(AsHandle(fDevice), QRX4ControlCode(kQRX4RequestBitfileInfo), &request, sizeof request,
                          &request, sizeof request, &returned, nullptr)) {
-        Report(3, "CQRX4WinDriverInterface::DriverGetBitFileInformation", "Failed", __LINE__);
+        VYX_LOG(DriverInterface, Error, LogText("CQRX4WinDriverInterface::DriverGetBitFileInformation", "Failed"));
         return false;
     }
     std::memcpy(&outInfo, &request.fInfo, sizeof outInfo);
@@ -448,7 +454,7 @@ bool CQRX4WinDriverInterface::DriverSetBitFileInformation(const QRX4BitFileInfo&
     DWORD returned = 0;
     if (!DeviceIoControl(AsHandle(fDevice), QRX4ControlCode(kQRX4RequestBitfileInfo), &request, sizeof request,
                          &request, sizeof request, &returned, nullptr)) {
-        Report(3, "CQRX4WinDriverInterface::DriverSetBitFileInformation", "Failed", __LINE__);
+        VYX_LOG(DriverInterface, Error, LogText("CQRX4WinDriverInterface::DriverSetBitFileInformation", "Failed"));
         return false;
     }
     return true;

@@ -82,8 +82,8 @@ protected:
     uint8_t fInterfaceGuid[16];
     std::vector<uint64_t> fLockedBuffers;
 
-    // "0x<address lower-case>::<method>: <text>" under the driver-interface unit.
-    void Report(int severity, const char* method, const std::string& text, int line) const;
+    // "0x<address lower-case>::<method>: <text>", the driver-interface unit's lines.
+    std::string LogText(const char* method, const std::string& text) const;
 
     // One mapping request for window 0, 1 or 2; outAddress and outLength are
     // the driver's answer.

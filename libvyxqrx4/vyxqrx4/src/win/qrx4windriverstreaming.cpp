@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "vyxbase/vyxdebug.h"
+#include "vyxbase/vyxlog.h"
 #include "vyxqrx4/src/driver/records/qrx4autocirculatecommand.h"
 #include "vyxqrx4/src/driver/records/qrx4channelp2pstruct.h"
 #include "vyxqrx4/src/qrx4systemapi.h"
@@ -66,7 +66,7 @@ bool CQRX4WinDriverInterface::AutoCirculate(QRX4AutoCirculateCommand& c) {
         return CQRX4DriverInterface::AutoCirculate(c);
     if (c.command > QRX4AutoCirculateCommand::kLastCommand) {
         // Nothing was asked of the driver, so nothing can have been done.
-        Report(3, kACMethod, "Bad AC command " + std::to_string(c.command), __LINE__);
+        VYX_LOG(DriverInterface, Error, LogText(kACMethod, "Bad AC command " + std::to_string(c.command)));
         return false;
     }
     const uint8_t flags8[8] = {c.bVal1, c.bVal2, c.bVal3, c.bVal4, c.bVal5, c.bVal6, c.bVal7, c.bVal8};
@@ -74,11 +74,11 @@ bool CQRX4WinDriverInterface::AutoCirculate(QRX4AutoCirculateCommand& c) {
     BOOL ok = 0;
     auto failed = [&](const char* label) {
         const DWORD error = GetLastError();
-        Report(3, kACMethod, std::string(label) + QRX4WinErrorText(error), __LINE__);
+        VYX_LOG(DriverInterface, Error, LogText(kACMethod, std::string(label) + QRX4WinErrorText(error)));
         return false;
     };
     auto refuse = [&](const std::string& text) {
-        Report(3, kACMethod, text, __LINE__);
+        VYX_LOG(DriverInterface, Error, LogText(kACMethod, text));
         return false;
     };
     switch (c.command) {
@@ -242,10 +242,10 @@ bool CQRX4WinDriverInterface::DmaTransfer(uint32_t engine, bool isRead, uint32_t
     if (ok)
         return true;
     const DWORD error = GetLastError();
-    Report(3, kDmaMethod,
-           "failed: " + QRX4WinErrorText(error) + ": eng=" + std::to_string(engine) + " frm=" + std::to_string(frame) +
-               " off=" + Hex8(cardOffset) + " len=" + Hex8(byteCount) + " " + (isRead ? "Rd" : "Wr"),
-           __LINE__);
+    VYX_LOG(DriverInterface, Error,
+            LogText(kDmaMethod, "failed: " + QRX4WinErrorText(error) + ": eng=" + std::to_string(engine) +
+                                    " frm=" + std::to_string(frame) + " off=" + Hex8(cardOffset) +
+                                    " len=" + Hex8(byteCount) + " " + (isRead ? "Rd" : "Wr")));
     return false;
 }
 
@@ -274,10 +274,10 @@ bool CQRX4WinDriverInterface::DmaTransfer(uint32_t engine, bool isRead, uint32_t
     if (ok)
         return true;
     const DWORD error = GetLastError();
-    Report(3, kDmaMethod,
-           "failed: " + QRX4WinErrorText(error) + ": eng=" + std::to_string(engine) + " frm=" + std::to_string(frame) +
-               " off=" + Hex8(cardOffset) + " len=" + Hex8(bytesPerSegment) + " " + (isRead ? "Rd" : "Wr"),
-           __LINE__);
+    VYX_LOG(DriverInterface, Error,
+            LogText(kDmaMethod, "failed: " + QRX4WinErrorText(error) + ": eng=" + std::to_string(engine) +
+                                    " frm=" + std::to_string(frame) + " off=" + Hex8(cardOffset) +
+                                    " len=" + Hex8(bytesPerSegment) + " " + (isRead ? "Rd" : "Wr")));
     return false;
 }
 
@@ -290,17 +290,16 @@ bool CQRX4WinDriverInterface::DmaTransfer(uint32_t engine, uint32_t channel, boo
     if (!IsOpen())
         return false;
     if (!p2pData) {
-        Report(3, kDmaMethod, "pP2PData == NULL", __LINE__);
+        VYX_LOG(DriverInterface, Error, LogText(kDmaMethod, "pP2PData == NULL"));
         return false;
     }
     if (targetMode) {
         std::memset(p2pData, 0, sizeof *p2pData);
         p2pData->p2pSize = sizeof(CHANNEL_P2P_STRUCT);
     } else if (p2pData->p2pSize != sizeof(CHANNEL_P2P_STRUCT)) {
-        Report(3, kDmaMethod,
-               "p2pSize=" + std::to_string(p2pData->p2pSize) + " != sizeof(CHANNEL_P2P_STRUCT) " +
-                   std::to_string(sizeof(CHANNEL_P2P_STRUCT)),
-               __LINE__);
+        VYX_LOG(DriverInterface, Error,
+                LogText(kDmaMethod, "p2pSize=" + std::to_string(p2pData->p2pSize) + " != sizeof(CHANNEL_P2P_STRUCT) " +
+                                        std::to_string(sizeof(CHANNEL_P2P_STRUCT))));
         return false;
     }
     QRX4P2PDmaRequest r{};
@@ -325,20 +324,20 @@ bool CQRX4WinDriverInterface::DmaTransfer(uint32_t engine, uint32_t channel, boo
     const std::string pitches = " hostPitch=" + std::to_string(hostPitch) + " cardPitch=" + std::to_string(cardPitch);
     if (!ok) {
         const DWORD error = GetLastError();
-        Report(3, kDmaMethod,
-               "Failed: " + QRX4WinErrorText(error) + ": " + parameters + " siz=" + Hex8(byteCount) +
-                   " #segs=" + std::to_string(segmentCount) + pitches + " target=" + (targetMode ? "Y" : "N"),
-               __LINE__);
+        VYX_LOG(DriverInterface, Error,
+                LogText(kDmaMethod, "Failed: " + QRX4WinErrorText(error) + ": " + parameters +
+                                        " siz=" + Hex8(byteCount) + " #segs=" + std::to_string(segmentCount) + pitches +
+                                        " target=" + (targetMode ? "Y" : "N")));
         return false;
     }
     if (!targetMode)
         return true;
     if (returned != sizeof r) {
-        Report(3, kDmaMethod,
-               "Target failed: " + QRX4WinErrorText(GetLastError()) + " " + parameters + " vSiz=" + Hex8(byteCount) +
-                   " segs=" + std::to_string(segmentCount) + pitches + " target=Y p2pBytesRet=" + Hex8(returned) +
-                   " p2pSize=" + Hex8(uint32_t(sizeof r)),
-               __LINE__);
+        VYX_LOG(DriverInterface, Error,
+                LogText(kDmaMethod, "Target failed: " + QRX4WinErrorText(GetLastError()) + " " + parameters +
+                                        " vSiz=" + Hex8(byteCount) + " segs=" + std::to_string(segmentCount) + pitches +
+                                        " target=Y p2pBytesRet=" + Hex8(returned) +
+                                        " p2pSize=" + Hex8(uint32_t(sizeof r))));
         return false;
     }
     p2pData->videoBusAddress = r.videoBusAddress;
@@ -387,7 +386,7 @@ bool CQRX4WinDriverInterface::MappingRequest(bool map, uint8_t window, uint64_t&
     if (!DeviceIoControl(AsHandle(fDevice), QRX4ControlCode(kQRX4RequestMapping), &r, sizeof r, &r, sizeof r, &returned,
                          nullptr)) {
         const DWORD error = GetLastError();
-        Report(3, method, "failed: " + QRX4WinErrorText(error), __LINE__);
+        VYX_LOG(DriverInterface, Error, LogText(method, "failed: " + QRX4WinErrorText(error)));
         return false;
     }
     inOutAddress = r.address;
@@ -487,10 +486,10 @@ bool CQRX4WinDriverInterface::MapMemory(void* memory, uint32_t byteCount, bool m
     if (!DeviceIoControl(AsHandle(fDevice), QRX4ControlCode(kQRX4RequestDma), &r, sizeof r, &r, sizeof r, &returned,
                          nullptr)) {
         const DWORD error = GetLastError();
-        Report(3, "CQRX4WinDriverInterface::MapMemory",
-               "kernResult=" + Hex8(error) + "(" + QRX4WinErrorText(error) + ") -- numBytes=" +
-                   std::to_string(byteCount) + " map=" + (map ? "Y" : "N"),
-               __LINE__);
+        VYX_LOG(DriverInterface, Error,
+                LogText("CQRX4WinDriverInterface::MapMemory",
+                        "kernResult=" + Hex8(error) + "(" + QRX4WinErrorText(error) +
+                            ") -- numBytes=" + std::to_string(byteCount) + " map=" + (map ? "Y" : "N")));
         return false;
     }
     if (outResult)
