@@ -4,7 +4,7 @@
 #include <cstdint>
 
 // The card's hardware register numbers, each once. Where the register-name
-// table names a register this is its name. Header-only: the simulator and the
+// table gives a register more than a reserved name, this is that name. Header-only: the simulator and the
 // program use it too. Include it from .cpp files only: tests keep literal
 // numbers of their own under these names.
 
@@ -154,7 +154,7 @@ inline constexpr uint32_t kRegLinkGateway = 0x40018;
 inline constexpr uint32_t kRegLinkState = 0x4001A;
 inline constexpr uint32_t kRegStreamStatus = 0x4001D;  // a byte per stream: its transmit video format
 inline constexpr uint32_t kRegKeepMulticast = 0x4001E;
-inline constexpr uint32_t kRegIpFeatures = 0x40020;  // bit 2: the mailbox has a lock
+inline constexpr uint32_t kRegIpFeatures = 0x40020;  // bit 2: a microcontroller behind a mailbox
 // The cards with ID switches show their states in the same register, bits 28-31.
 inline constexpr uint32_t kRegIDSwitch = kRegIpFeatures;
 inline constexpr uint32_t kRegPWMFanStatus = 0x40021;
