@@ -13,11 +13,9 @@
 #include "vyxqrx4/src/card/qrx4card.h"
 #include "vyxqrx4/src/devices/qrx4devicenames.h"
 #include "vyxqrx4/src/st2110/qrx4st2110settings.h"
+#include "vyxqrx4/src/vocab/qrx4registernumbers.h"
 
 namespace {
-
-const uint32_t kRegEth0MacHigh = 0x40010;
-const uint32_t kRegEth1MacHigh = 0x40012;
 
 QString dotted(uint32_t address)
 {

@@ -7,6 +7,7 @@
 
 #include "tests/regexpert/decodercase.h"
 #include "vyxqrx4/src/devices/qrx4devicefeatures.h"
+#include "vyxqrx4/src/vocab/qrx4registernumbers.h"
 #include "vyxqrx4/src/vocab/qrx4sdidefines.h"
 
 namespace {

@@ -14,6 +14,7 @@
 #include "vyxqrx4/src/devices/qrx4featurenumbers.h"
 #include "vyxqrx4/src/registers/qrx4registerlog.h"
 #include "vyxqrx4/src/registers/qrx4registertables.h"
+#include "vyxqrx4/src/vocab/qrx4registernumbers.h"
 #include "vyxqrx4/src/vocab/qrx4virtualregisters.h"
 
 VYX_LOG_FILE("qrx4audio");
@@ -24,9 +25,6 @@ const uint32_t kControlRegs[8] = {24, 240, 278, 279, 440, 444, 448, 452};
 const uint32_t kSourceSelectRegs[8] = {25, 241, 280, 281, 441, 445, 449, 453};
 const uint32_t kDetectRegs[8] = {23, 23, 282, 282, 456, 456, 456, 456};
 const uint32_t kDetectBytes[8] = {0, 1, 0, 1, 0, 1, 2, 3};
-const uint32_t kRegRateExtension = 115;
-const uint32_t kRegInputStatus = 22;
-const uint32_t kRegPCMControl4321 = 496, kRegPCMControl8765 = 497;
 
 enum : uint32_t { kBit8Channels = 16, kBit96k = 18, kBit16Channels = 20, kBitBufferSize = 31 };
 enum : uint32_t { kBitEmbeddedInput0 = 16, kBitNonPCM = 17, kBitEmbeddedClock = 22, kBitEmbeddedInput1 = 23 };
@@ -34,8 +32,6 @@ enum : uint32_t { kBitEmbeddedInput0 = 16, kBitNonPCM = 17, kBitEmbeddedClock = 
 const uint32_t kDelayRegs[8] = {19, 87, 304, 305, 492, 493, 494, 495};
 const uint32_t kOutputLastRegs[8] = {26, 242, 283, 285, 442, 446, 450, 454};
 const uint32_t kInputLastRegs[8] = {27, 243, 284, 286, 443, 447, 451, 455};
-const uint32_t kRegGlobalControl2 = 267;
-const uint32_t kRegAud1Counter = 28;
 enum : uint32_t {
     kBitCaptureEnable = 0,
     kBitIPControl = 2,
@@ -329,10 +325,10 @@ bool CQRX4Card::GetInputAudioPairs(uint32_t input, bool set, QRX4AudioChannelPai
     if (!IsFeatureSupported(kFeatureInputPairStatus) || input > 7 || input >= GetFeatureValue(kFeatureSDIInputCount))
         return false;
     uint32_t first = 0, second = 0;
-    if (!ReadRegister(2130 + 2 * input, first))
+    if (!ReadRegister(kRegInputAudioPairsBase + kRegInputAudioPairsStride * input, first))
         return false;
     const bool wide = GetFeatureValue(kFeatureMaxAudioChannels) > 16;
-    if (wide && !ReadRegister(2131 + 2 * input, second))
+    if (wide && !ReadRegister(kRegInputAudioPairsBase + kRegInputAudioPairsStride * input + 1, second))
         return false;
     for (uint32_t p = 0; p < 8; ++p)
         if (bool(first & (1u << p)) == set)

@@ -7,27 +7,10 @@
 #include <vector>
 
 #include "vyxqrx4/src/devices/qrx4featurenumbers.h"
+#include "vyxqrx4/src/vocab/qrx4registernumbers.h"
 
 namespace {
 
-enum : uint32_t {
-    kRegOutputSourceMap = 190,
-    kRegAud1Control = 24,
-    kRegGlobalControl3 = 108,
-    kRegHDMIOutControl = 125,
-    kRegHDMIInputControl = 127,
-    kRegMixerInputSelects = 2304,
-    kRegMixerMainGain = 2305,
-    kRegMixerChannelSelect = 2308,
-    kRegMixerMutes = 2309,
-    kRegMixerOutputGain = 2312,
-    kRegMixerOutputGain2 = 2313,
-    kRegMixerAux1Levels = 2318,
-    kRegMixerMainInputLevels = 2320,
-    kRegMixerMainOutputLevels = 2328,
-    kRegHeadphone = 2368,
-    kRegBOBAudioControl = 13956,
-};
 const uint32_t kGainCh1Regs[3] = {2305, 2306, 2307};
 const uint32_t kGainCh2Regs[3] = {2305, 2310, 2311};
 const uint32_t kEmbedderRegs[8] = {24, 24, 278, 278, 440, 440, 448, 448};
@@ -179,7 +162,7 @@ bool CQRX4Card::GetAudioMixerOutputLevels(const QRX4AudioChannelPairs& pairs, st
 bool CQRX4Card::SetAESOutputSource(uint32_t group, uint32_t audioSystem, uint32_t quad) {
     if (group > 3)
         return false;
-    return WriteRegister(kRegOutputSourceMap, quad + 4 * audioSystem, 0xFu << (4 * group), 4 * group);
+    return WriteRegister(kRegAudioOutputSourceMap, quad + 4 * audioSystem, 0xFu << (4 * group), 4 * group);
 }
 
 bool CQRX4Card::GetAESOutputSource(uint32_t group, uint32_t& outAudioSystem, uint32_t& outQuad) {
@@ -187,7 +170,7 @@ bool CQRX4Card::GetAESOutputSource(uint32_t group, uint32_t& outAudioSystem, uin
     outQuad = 32;
     const uint32_t channels = GetFeatureValue(kFeatureAESOutputCount);
     uint32_t map = 0;
-    if (group > 3 || channels <= 3 || channels < 4 * (group + 1) || !ReadRegister(kRegOutputSourceMap, map))
+    if (group > 3 || channels <= 3 || channels < 4 * (group + 1) || !ReadRegister(kRegAudioOutputSourceMap, map))
         return false;
     const uint32_t nibble = (map >> (4 * group)) & 0xF;
     outAudioSystem = nibble >> 2;
@@ -198,12 +181,12 @@ bool CQRX4Card::GetAESOutputSource(uint32_t group, uint32_t& outAudioSystem, uin
 bool CQRX4Card::SetAudioOutputMonitorSource(uint32_t pair, uint32_t audioSystem) {
     if (pair > 7 || audioSystem > 7)
         return false;
-    return WriteRegister(kRegOutputSourceMap, pair + 16 * audioSystem, 0x3F0000, 16);
+    return WriteRegister(kRegAudioOutputSourceMap, pair + 16 * audioSystem, 0x3F0000, 16);
 }
 
 bool CQRX4Card::GetAudioOutputMonitorSource(uint32_t& outPair, uint32_t& outAudioSystem) {
     uint32_t map = 0;
-    if (!ReadRegister(kRegOutputSourceMap, map))
+    if (!ReadRegister(kRegAudioOutputSourceMap, map))
         return false;
     outPair = (map >> 16) & 0xF;
     outAudioSystem = (map >> 20) & 0x3;
@@ -316,7 +299,7 @@ bool CQRX4Card::SetHDMIOutAudioSource2Channel(uint32_t pair, uint32_t audioSyste
     if (pair > 63)
         return false;
     if (GetFeatureValue(kFeatureHDMIVersion) < 4)
-        return WriteRegister(kRegOutputSourceMap, pair + 16 * audioSystem, kHDMISourceMask, 24);
+        return WriteRegister(kRegAudioOutputSourceMap, pair + 16 * audioSystem, kHDMISourceMask, 24);
     WriteRegister(kRegHDMIInputControl, audioSystem, kHDMISystemMask, 20);
     WriteRegister(kRegHDMIOutControl, pair >= 4 ? 1 : 0, kHDMIUpperBit, 5);
     WriteRegister(kRegHDMIInputControl, pair & 3, kHDMIPairMask, 29);
@@ -326,7 +309,7 @@ bool CQRX4Card::SetHDMIOutAudioSource2Channel(uint32_t pair, uint32_t audioSyste
 bool CQRX4Card::GetHDMIOutAudioSource2Channel(uint32_t& outPair, uint32_t& outAudioSystem) {
     if (GetFeatureValue(kFeatureHDMIVersion) < 4) {
         uint32_t value = 0;
-        if (!ReadRegister(kRegOutputSourceMap, value, kHDMISourceMask, 24))
+        if (!ReadRegister(kRegAudioOutputSourceMap, value, kHDMISourceMask, 24))
             return false;
         outPair = value & 0x7;
         outAudioSystem = (value >> 4) & 0xF;
@@ -347,7 +330,7 @@ bool CQRX4Card::SetHDMIOutAudioSource8Channel(uint32_t octet, uint32_t audioSyst
         return false;
     if (GetFeatureValue(kFeatureHDMIVersion) < 4) {
         const uint32_t quad = 4 * audioSystem + (octet ? 2 : 0);
-        return WriteRegister(kRegOutputSourceMap, quad + 16 * (quad + 1), kHDMISourceMask, 24);
+        return WriteRegister(kRegAudioOutputSourceMap, quad + 16 * (quad + 1), kHDMISourceMask, 24);
     }
     WriteRegister(kRegHDMIInputControl, audioSystem, kHDMISystemMask, 20);
     WriteRegister(kRegHDMIOutControl, octet == 1 ? 1 : 0, kHDMIUpperBit, 5);
@@ -357,7 +340,7 @@ bool CQRX4Card::SetHDMIOutAudioSource8Channel(uint32_t octet, uint32_t audioSyst
 bool CQRX4Card::GetHDMIOutAudioSource8Channel(uint32_t& outOctet, uint32_t& outAudioSystem) {
     if (GetFeatureValue(kFeatureHDMIVersion) < 4) {
         uint32_t value = 0;
-        if (!ReadRegister(kRegOutputSourceMap, value, kHDMISourceMask, 24))
+        if (!ReadRegister(kRegAudioOutputSourceMap, value, kHDMISourceMask, 24))
             return false;
         outOctet = (value & 0x3) ? 1 : 0;
         outAudioSystem = (value >> 2) & 0x3;

@@ -8,6 +8,7 @@
 #include "vyxqrx4/src/devices/qrx4featurenumbers.h"
 #include "vyxqrx4/src/registers/qrx4registerlog.h"
 #include "vyxqrx4/src/vocab/qrx4channelutils.h"
+#include "vyxqrx4/src/vocab/qrx4registernumbers.h"
 
 VYX_LOG_FILE("qrx4csclut");
 
@@ -15,19 +16,7 @@ namespace {
 
 const QRX4DeviceID kFiveLUTDeviceID = DEVICE_ID_EV4KUFC;
 
-const uint32_t kRegGlobalControl = 0;
-const uint32_t kRegCh1ColorCorrectionControl = 68;
-const uint32_t kRegCh2ColorCorrectionControl = 69;
-const uint32_t kRegLUTV2Control = 376;
-const uint32_t kRegLUTLoader = 343;
-const uint32_t kRegLUTLoaderBase = 2200;  // one per LUT
-
-// Table windows: the 10-bit one per component, the 12-bit one for the
-// component the page selects.
-const uint32_t kRegLUTRed = 512;
-const uint32_t kRegLUTGreen = 1024;
-const uint32_t kRegLUTBlue = 1536;
-const uint32_t kRegLUT12Bit = 14336;
+// The 12-bit window's page of each component.
 const uint32_t kPageRed = 3, kPageGreen = 2, kPageBlue = 1;
 
 const size_t k10BitEntries = 1024;

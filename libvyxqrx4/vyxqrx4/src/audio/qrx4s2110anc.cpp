@@ -17,6 +17,7 @@
 #include "vyxqrx4/src/driver/records/qrx4autocirculatetransfermessage.h"
 #include "vyxqrx4/src/driver/records/qrx4framestampmessage.h"
 #include "vyxqrx4/src/registers/qrx4ancblocks.h"
+#include "vyxqrx4/src/registers/qrx4registertables.h"
 #include "vyxqrx4/src/vocab/qrx4bytebuffer.h"
 #include "vyxqrx4/src/vocab/qrx4channelutils.h"
 #include "vyxqrx4/src/vocab/qrx4rp188.h"
@@ -30,7 +31,6 @@ namespace {
 const uint8_t kVPIDDID = 0x41;
 const uint8_t kVPIDSID = 0x01;
 const uint32_t kVPIDBytes = 4;
-const uint32_t kRegSDIReceiverStatusBase = 2048;  // one per channel, 8 registers apart
 const uint32_t kLinkAVPIDValidBit = 20;
 const uint32_t kLinkBVPIDValidBit = 21;
 const uint32_t kMultiRTPTransferStatus = 7;
@@ -485,7 +485,7 @@ bool CQRX4Card::S2110DeviceAncFromXferBuffers(uint32_t channel, QRX4AutoCirculat
                                 " VPIDb=" + Hex8(vpidB)));
         WriteSDIInVPID(channel, vpidA, vpidB);
     }
-    const uint32_t status = kRegSDIReceiverStatusBase + 8 * channel;
+    const uint32_t status = QRX4SDIReceiverStatusReg(channel);
     WriteRegister(status, vpidA ? 1 : 0, 1u << kLinkAVPIDValidBit, kLinkAVPIDValidBit);
     WriteRegister(status, vpidB ? 1 : 0, 1u << kLinkBVPIDValidBit, kLinkBVPIDValidBit);
     return list.GetTransmitData(field1, field2, video.progressive, splitLine) >= 0;

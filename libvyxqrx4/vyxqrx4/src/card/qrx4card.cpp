@@ -7,19 +7,11 @@
 #include "vyxqrx4/src/devices/qrx4devicefeatures.h"
 #include "vyxqrx4/src/devices/qrx4devicenames.h"
 #include "vyxqrx4/src/driver/qrx4bitfileinfo.h"
+#include "vyxqrx4/src/vocab/qrx4registernumbers.h"
 #include "vyxqrx4/src/vocab/qrx4serialnumber.h"
 #include "vyxqrx4/src/vocab/qrx4virtualregisters.h"
 
 namespace {
-
-const uint32_t kRegStatus = 21;
-const uint32_t kRegAud1Control = 24;
-const uint32_t kRegDMAControl = 48;
-const uint32_t kRegSerialLow = 54;
-const uint32_t kRegSerialHigh = 55;
-const uint32_t kRegSerialLow2 = 56;
-const uint32_t kRegSerialHigh2 = 57;
-const uint32_t kRegCPLDVersion = 63;
 
 // The text of a NUL-padded field of the bitfile record.
 std::string FieldText(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }

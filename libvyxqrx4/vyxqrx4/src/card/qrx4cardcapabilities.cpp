@@ -4,21 +4,7 @@
 
 #include "vyxqrx4/src/devices/qrx4devicefeatures.h"
 #include "vyxqrx4/src/devices/qrx4supportedsets.h"
-
-namespace {
-
-const uint32_t kRegGlobalControl = 0;
-const uint32_t kRegStatus = 21;
-const uint32_t kRegInputStatus = 22;
-const uint32_t kRegSDIInput3GStatus = 232;
-const uint32_t kRegStatus2 = 265;
-const uint32_t kRegSDIInput3GStatus2 = 287;
-const uint32_t kRegInputStatus2 = 288;
-const uint32_t kRegSDI5678Input3GStatus = 457;
-const uint32_t kRegInput56Status = 458;
-const uint32_t kRegInput78Status = 459;
-
-}  // namespace
+#include "vyxqrx4/src/vocab/qrx4registernumbers.h"
 
 bool CQRX4Card::IsVideoFormatSupported(uint32_t format) { return GetSupportedItems(6).count(format) != 0; }
 bool CQRX4Card::IsPixelFormatSupported(uint32_t format) { return GetSupportedItems(2).count(format) != 0; }

@@ -6,6 +6,7 @@
 #include "vyxbase/vyxstringutils.h"
 #include "vyxqrx4/src/card/qrx4card.h"
 #include "vyxqrx4/src/devices/qrx4devicenames.h"
+#include "vyxqrx4/src/vocab/qrx4registernumbers.h"
 #include "vyxqrx4/src/vocab/qrx4routingdefines.h"
 
 namespace {
@@ -21,7 +22,6 @@ std::vector<QRX4ScannedDevice>& Devices() {
     return devices;
 }
 
-const uint32_t kRegAud1Control = 24;
 const uint32_t kFourCCSdi = 0x69736469;    // 'isdi'
 const uint32_t kFourCCAes = 0x69616573;    // 'iaes'
 const uint32_t kFourCCAnalog = 0x69616C67;  // 'ialg'

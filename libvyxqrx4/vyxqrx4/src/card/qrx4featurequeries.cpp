@@ -8,6 +8,7 @@
 #include "vyxqrx4/src/devices/qrx4supportedsets.h"
 #include "vyxqrx4/src/plugins/qrx4rpcclientapi.h"
 #include "vyxqrx4/src/vocab/qrx4channelutils.h"
+#include "vyxqrx4/src/vocab/qrx4registernumbers.h"
 
 namespace {
 
@@ -67,11 +68,6 @@ const NumericTable kNumericTables[50] = {
     /*2042*/ QRX4DeviceLTCInputCount, QRX4DeviceLTCOutputCount, nullptr, nullptr, nullptr, nullptr, nullptr,
     /*2049*/ QRX4DeviceSPIFlashVersion,
 };
-
-const uint32_t kRegCanDoStatus = 67;
-const uint32_t kRegGlobalControl2 = 267;
-const uint32_t kRegMRSupport = 5959;
-const uint32_t kRegBOBStatus = 13952;
 
 bool IsOneOf(QRX4DeviceID id, std::initializer_list<QRX4DeviceID> ids) {
     for (QRX4DeviceID v : ids)

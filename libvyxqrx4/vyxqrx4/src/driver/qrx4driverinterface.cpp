@@ -12,26 +12,10 @@
 #include "vyxqrx4/src/driver/records/qrx4getregistersmessage.h"
 #include "vyxqrx4/src/plugins/qrx4nubaccess.h"
 #include "vyxqrx4/src/plugins/qrx4rpcclientapi.h"
+#include "vyxqrx4/src/vocab/qrx4registernumbers.h"
 #include "vyxqrx4/src/vocab/qrx4virtualregisters.h"
 
 namespace {
-
-const uint32_t kRegGlobalControl = 0;
-const uint32_t kRegCh1Control = 1;
-const uint32_t kRegStatus = 21;
-const uint32_t kRegRP188InOut1DBB = 29;
-const uint32_t kRegBoardID = 50;
-const uint32_t kRegMorloxFlashDOUT = 61;
-const uint32_t kRegRP188InOut2DBB = 64;
-const uint32_t kRegLTCEmbeddedBits0_31 = 110;
-const uint32_t kRegLTCEmbeddedBits32_63 = 111;
-const uint32_t kRegLTCAnalogBits0_31 = 112;
-const uint32_t kRegLTCAnalogBits32_63 = 113;
-const uint32_t kRegLTC2EmbeddedBits0_31 = 252;
-const uint32_t kRegLTC2EmbeddedBits32_63 = 253;
-const uint32_t kRegMcuReadyCount = 0x40004;
-const uint32_t kRegMcuReady = 0x40005;
-const uint32_t kRegMcuValid = 0x4000C;
 
 // The client SDK this code is, for the driver version check.
 const uint32_t kSDKMajor = 17, kSDKMinor = 1, kSDKPoint = 0, kSDKBuild = 297;

@@ -16,10 +16,9 @@
 #include "vyxqrx4/src/plugins/qrx4nubaccess.h"
 #include "vyxqrx4/src/plugins/qrx4rpcclientapi.h"
 #include "vyxqrx4/src/vocab/qrx4bytebuffer.h"
+#include "vyxqrx4/src/vocab/qrx4registernumbers.h"
 
 namespace {
-
-const uint32_t kRegBoardID = 50;
 
 // The sockets library is process-wide; this platform has nothing to start,
 // the flag only keeps the once-per-process rule of the open.

@@ -15,15 +15,11 @@
 #include "vyxqrx4/src/firmware/qrx4axispiflash.h"
 #include "vyxqrx4/src/firmware/qrx4bitfile.h"
 #include "vyxqrx4/src/vocab/qrx4bytebuffer.h"
+#include "vyxqrx4/src/vocab/qrx4registernumbers.h"
 #include "vyxqrx4/src/vocab/qrx4virtualregisters.h"
 
 namespace {
 
-const uint32_t kRegBoardID = 50;
-const uint32_t kRegMorloxFlashControlStatus = 58;
-const uint32_t kRegMorloxFlashAddress = 59;
-const uint32_t kRegMorloxFlashDOUT = 61;
-const uint32_t kRegFlashReady = 0x40002;
 const uint32_t kFlashReadWord = 11;
 const uint32_t kFlashSelect = 23;
 const uint32_t kFlashBusy = 0x100;

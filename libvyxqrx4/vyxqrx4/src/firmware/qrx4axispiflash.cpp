@@ -6,11 +6,11 @@
 #include <string>
 
 #include "vyxqrx4/src/card/qrx4card.h"
+#include "vyxqrx4/src/vocab/qrx4registernumbers.h"
 #include "vyxqrx4/src/vocab/qrx4virtualregisters.h"
 
 namespace {
 
-const uint32_t kRegBoardID = 50;
 const uint32_t kFifoReset = 0x1E6;
 const uint32_t kInhibit = 0x100;
 const uint32_t kFifoPolls = 1000;
@@ -28,11 +28,11 @@ CQRX4SpiFlash::~CQRX4SpiFlash() {}
 CQRX4AxiSpiFlash::CQRX4AxiSpiFlash(uint32_t deviceIndex, bool verboseOn)
     : baseAddress(0x300000), flashSize(0), sectorSize(0), card(new CQRX4Card(uint16_t(deviceIndex))) {
     verbose = verboseOn;
-    regControl = (baseAddress + 0x60) / 4;
-    regStatus = (baseAddress + 0x64) / 4;
-    regTransmit = (baseAddress + 0x68) / 4;
-    regReceive = (baseAddress + 0x6C) / 4;
-    regSlaveSelect = (baseAddress + 0x70) / 4;
+    regControl = kRegAxiSpiControl;
+    regStatus = kRegAxiSpiStatus;
+    regTransmit = kRegAxiSpiTransmit;
+    regReceive = kRegAxiSpiReceive;
+    regSlaveSelect = kRegAxiSpiSelect;
     if (Supported()) {
         card->WriteRegister(regSlaveSelect, 0);
         ResetFifos();

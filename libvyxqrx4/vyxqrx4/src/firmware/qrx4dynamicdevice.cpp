@@ -9,14 +9,13 @@
 #include "vyxqrx4/src/firmware/qrx4bitfilemanager.h"
 #include "vyxqrx4/src/firmware/qrx4firmwaretext.h"
 #include "vyxqrx4/src/vocab/qrx4bytebuffer.h"
+#include "vyxqrx4/src/vocab/qrx4registernumbers.h"
 #include "vyxqrx4/src/vocab/qrx4virtualregisters.h"
 
 VYX_LOG_FILE("qrx4dynamicdevice");
 
 namespace {
 
-const uint32_t kRegCPLDVersion = 63;
-const uint32_t kRegFirmwareUserID = 195;
 const uint32_t kForceReloadMask = 0x100;
 const uint32_t kForceReloadShift = 8;
 const size_t kBitstreamVersionWord = 3;

@@ -10,18 +10,13 @@
 
 #include "vyxbase/vyxlog.h"
 #include "vyxqrx4/src/devices/qrx4devicefeatures.h"
+#include "vyxqrx4/src/vocab/qrx4registernumbers.h"
 #include "vyxqrx4/src/vocab/qrx4virtualregisters.h"
 
 VYX_LOG_FILE("qrx4ovraflashprogram");
 
 namespace {
 
-const uint32_t kRegGlobalControl = 0;
-const uint32_t kRegBoardID = 50;
-const uint32_t kRegFlashControlStatus = 58;
-const uint32_t kRegFlashAddress = 59;
-const uint32_t kRegFlashDIN = 60;
-const uint32_t kRegFlashDOUT = 61;
 const uint32_t kBusyBit = 0x100;
 const uint32_t kPageBytes = 256;
 const uint32_t kBankBytes = 0x1000000;
@@ -55,7 +50,7 @@ CQRX4OvraFlashProgram::CQRX4OvraFlashProgram(uint16_t deviceIndex) : CQRX4Card(d
 CQRX4OvraFlashProgram::~CQRX4OvraFlashProgram() {}
 
 bool CQRX4OvraFlashProgram::Command(uint32_t word) {
-    if (!WriteRegister(kRegFlashControlStatus, word))
+    if (!WriteRegister(kRegMorloxFlashControlStatus, word))
         fFailed = true;
     return WaitForFlashIdle() && !fFailed;
 }
@@ -65,7 +60,7 @@ bool CQRX4OvraFlashProgram::WriteEnable() { return Command(kWriteEnable); }
 bool CQRX4OvraFlashProgram::WriteStatus(uint32_t value) {
     if (!WriteEnable())
         return false;
-    if (!WriteRegister(kRegFlashDIN, value))
+    if (!WriteRegister(kRegMorloxFlashDIN, value))
         fFailed = true;
     return Command(extendedAddressCommands ? 0x10001 : 0x01);
 }
@@ -76,7 +71,7 @@ bool CQRX4OvraFlashProgram::WaitForFlashIdle() {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(fBusyLimitMs);
     for (;;) {
         uint32_t status = 0;
-        if (!ReadRegister(kRegFlashControlStatus, status)) {
+        if (!ReadRegister(kRegMorloxFlashControlStatus, status)) {
             fFailed = true;
             return false;
         }
@@ -90,9 +85,9 @@ bool CQRX4OvraFlashProgram::WaitForFlashIdle() {
 bool CQRX4OvraFlashProgram::IdentifyFlash() {
     uint32_t value = 0;
     if (IsOpen()) {
-        WriteRegister(kRegFlashControlStatus, kReadID);
+        WriteRegister(kRegMorloxFlashControlStatus, kReadID);
         WaitForFlashIdle();
-        if (!ReadRegister(kRegFlashDOUT, value))
+        if (!ReadRegister(kRegMorloxFlashDOUT, value))
             value = 0;
     }
     flashId = value & 0xFFFFFF;
@@ -315,7 +310,7 @@ bool CQRX4OvraFlashProgram::EraseBlock(uint32_t block) {
             switched = true;
         }
         const uint32_t offset = switched ? (i - bankSize / sectorSize) * sectorSize : base + i * sectorSize;
-        if (!WriteRegister(kRegFlashAddress, offset))
+        if (!WriteRegister(kRegMorloxFlashAddress, offset))
             fFailed = true;
         if (!WriteEnable() || !Command(kSectorErase))
             return false;
@@ -334,9 +329,9 @@ bool CQRX4OvraFlashProgram::WritePage(uint32_t offset, const uint32_t* words) {
     if (!WriteEnable())
         return false;
     for (uint32_t i = 0; i < kPageBytes / 4; ++i)
-        if (!WriteRegister(kRegFlashDIN, words[i]))
+        if (!WriteRegister(kRegMorloxFlashDIN, words[i]))
             fFailed = true;
-    if (!WriteRegister(kRegFlashAddress, offset))
+    if (!WriteRegister(kRegMorloxFlashAddress, offset))
         fFailed = true;
     return Command(kPageProgram);
 }
@@ -356,8 +351,9 @@ bool CQRX4OvraFlashProgram::VerifyBlock(uint32_t block, bool fullVerify) {
             offset = 0;
         }
         uint32_t read = 0;
-        const bool ok = WriteRegister(kRegFlashAddress, offset) && WriteRegister(kRegFlashControlStatus, kFastRead) &&
-                        WaitForFlashIdle() && ReadRegister(kRegFlashDOUT, read);
+        const bool ok = WriteRegister(kRegMorloxFlashAddress, offset) &&
+                        WriteRegister(kRegMorloxFlashControlStatus, kFastRead) && WaitForFlashIdle() &&
+                        ReadRegister(kRegMorloxFlashDOUT, read);
         if (!ok || read != expected[i]) {
             char line[64];
             std::snprintf(line, sizeof line, "Error %u E(%08X),R(%08X)", i, expected[i], read);
@@ -397,12 +393,12 @@ bool CQRX4OvraFlashProgram::SetBankSelect(int32_t bank) {
         return false;
     if (!WriteEnable())
         return false;
-    if (!WriteRegister(kRegFlashAddress, uint32_t(bank)))
+    if (!WriteRegister(kRegMorloxFlashAddress, uint32_t(bank)))
         fFailed = true;
     if (!Command(extendedAddressCommands ? 0xC5 : 0x17) || !Command(extendedAddressCommands ? 0xC8 : 0x16))
         return false;
     uint32_t selected = 0;
-    ReadRegister(kRegFlashDOUT, selected);
+    ReadRegister(kRegMorloxFlashDOUT, selected);
     VYX_LOG(Firmware, Debug, "CQRX4OvraFlashProgram::SetBankSelect: selected bank: " + std::to_string(selected & 0xF));
     return true;
 }
@@ -473,7 +469,7 @@ bool CQRX4OvraFlashProgram::ResetIPMicrocontroller() {
         value = 1;
     else
         return false;
-    return WriteRegister(0x40000, value) && WriteRegister(0x40002, 1);
+    return WriteRegister(kRegMcuResetFamily, value) && WriteRegister(kRegMcuReset, 1);
 }
 
 void CQRX4OvraFlashProgram::SetQuietMode() {

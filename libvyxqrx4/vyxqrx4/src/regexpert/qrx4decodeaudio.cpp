@@ -10,10 +10,10 @@
 #include "vyxqrx4/src/devices/qrx4devicefeatures.h"
 #include "vyxqrx4/src/regexpert/qrx4decoderformatters.h"
 #include "vyxqrx4/src/vocab/qrx4channelutils.h"
+#include "vyxqrx4/src/vocab/qrx4registernumbers.h"
 
 namespace {
 
-const uint32_t kRegFirstMixerLevel = 2318;
 const uint32_t kMixerLevelCount = 18;
 const char kNoBreakoutBoard[] = "Device does not support a breakout board";
 
@@ -187,9 +187,9 @@ std::string RegisterExpert::DecodeAudioMixerMutesReg::operator()(uint32_t, uint3
 // The tables attach it to 2318-2335 only; any other register has no label and no text.
 std::string RegisterExpert::DecodeAudioMixerLevelsReg::operator()(uint32_t regNum, uint32_t value,
                                                                   QRX4DeviceID) const {
-    if (regNum < kRegFirstMixerLevel || regNum - kRegFirstMixerLevel >= kMixerLevelCount)
+    if (regNum < kRegMixerAux1Levels || regNum - kRegMixerAux1Levels >= kMixerLevelCount)
         return std::string();
-    const uint32_t index = regNum - kRegFirstMixerLevel;
+    const uint32_t index = regNum - kRegMixerAux1Levels;
     std::string label;
     if (index < 2) {
         label = "Aux Input " + std::to_string(index + 1);

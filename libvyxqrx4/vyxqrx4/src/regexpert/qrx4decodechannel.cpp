@@ -7,12 +7,10 @@
 #include "vyxqrx4/src/devices/qrx4devicefeatures.h"
 #include "vyxqrx4/src/regexpert/qrx4decoderformatters.h"
 #include "vyxqrx4/src/vocab/qrx4channelutils.h"
+#include "vyxqrx4/src/vocab/qrx4registernumbers.h"
 #include "vyxqrx4/src/vocab/qrx4videoutils.h"
 
 namespace {
-
-// Only channel 1's control register carries the frame-size override bit.
-const uint32_t kRegCh1Control = 1;
 
 const char* EnabledWhenSet(uint32_t value, int bit) { return BitWord(value, bit, "Enabled", "Disabled"); }
 
@@ -38,6 +36,7 @@ std::string RegisterExpert::DecodeChannelControlReg::operator()(uint32_t regNum,
        << "Frame Buffer Mode: " << BitWord(value, 12, "Field", "Frame") << "\n"
        << "Dither: " << BitWord(value, 16, "Dither 8-bit inputs", "No dithering") << "\n"
        << "Frame Size: " << (2u << ((value >> 20) & 3)) << " MB\n";
+    // Only channel 1's control register carries the frame-size override bit.
     if (regNum == kRegCh1Control && QRX4DeviceSupportsFrameSizeOverride(deviceID))
         os << "Frame Size Override: " << EnabledWhenSet(value, 29) << "\n";
     os << "RGB Range: " << BitWord(value, 24, "Black = 0x40", "Black = 0") << "\n"

@@ -6,11 +6,10 @@
 
 #include "vyxqrx4/src/devices/qrx4devicefeatures.h"
 #include "vyxqrx4/src/regexpert/qrx4decoderformatters.h"
+#include "vyxqrx4/src/vocab/qrx4registernumbers.h"
 #include "vyxqrx4/src/vocab/qrx4videoutils.h"
 
 namespace {
-
-const uint32_t kRegPCMControl4321 = 496;
 
 const char* const kPixelClocksMHz[8] = {"27", "74.1758", "74.25", "148.3516", "148.5", "inv5", "inv6", "inv7"};
 const char* const kSyncModes[4] = {"Sync to Frame", "Sync to Field", "Immediate", "Sync to External"};

@@ -10,14 +10,10 @@
 #include "vyxqrx4/src/driver/records/qrx4hdmioutputstatus.h"
 #include "vyxqrx4/src/regexpert/qrx4decoderformatters.h"
 #include "vyxqrx4/src/vocab/qrx4channelutils.h"
+#include "vyxqrx4/src/vocab/qrx4registernumbers.h"
 #include "vyxqrx4/src/vocab/qrx4videoutils.h"
 
 namespace {
-
-const uint32_t kRegHDMIHDRGreenPrimary = 330;
-const uint32_t kRegHDMIHDRWhitePoint = 333;
-const uint32_t kRegHDMIHDRMasteringLuminence = 334;
-const uint32_t kRegHDMIHDRLightLevel = 335;
 
 // A primary's half above this is not a chromaticity.
 const uint32_t kMaxPrimary = 50000;

@@ -6,11 +6,9 @@
 
 #include "vyxqrx4/src/devices/qrx4devicenames.h"
 #include "vyxqrx4/src/regexpert/qrx4decoderformatters.h"
+#include "vyxqrx4/src/vocab/qrx4registernumbers.h"
 
 namespace {
-
-const uint32_t kRegBitfileDate = 88;
-const uint32_t kRegBitfileTime = 89;
 
 // Both indexed by the driver version's build type, bits 30-31.
 const char* const kBuildTypes[4] = {"Release", "Beta", "Alpha", "Development"};

@@ -8,11 +8,11 @@
 #include "vyxqrx4/src/devices/qrx4devicefeatures.h"
 #include "vyxqrx4/src/regexpert/qrx4decoderformatters.h"
 #include "vyxqrx4/src/routing/qrx4vpid.h"
+#include "vyxqrx4/src/vocab/qrx4registernumbers.h"
 #include "vyxqrx4/src/vocab/qrx4videoutils.h"
 
 namespace {
 
-const uint32_t kRegCh1ColorCorrectionControl = 68;
 const uint32_t kFirstRedLUTReg = 512;
 const uint32_t kFirstGreenLUTReg = 1024;
 const uint32_t kFirstBlueLUTReg = 1536;

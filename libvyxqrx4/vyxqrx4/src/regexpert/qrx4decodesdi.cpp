@@ -7,15 +7,10 @@
 
 #include "vyxqrx4/src/devices/qrx4devicefeatures.h"
 #include "vyxqrx4/src/regexpert/qrx4decoderformatters.h"
+#include "vyxqrx4/src/vocab/qrx4registernumbers.h"
 #include "vyxqrx4/src/vocab/qrx4videoutils.h"
 
 namespace {
-
-const uint32_t kRegSDIInput3GStatus = 232;
-const uint32_t kRegSDIInput3GStatus2 = 287;
-const uint32_t kRegSDI5678Input3GStatus = 457;
-const uint32_t kRegInputStatus2 = 288;
-const uint32_t kRegInput56Status = 458;
 
 const char* const kVideoStandardWords[8] = {"1080i", "720p", "480i", "576i", "1080p", "1556i", "6", "7"};
 const char* const kRasterWords[8] = {"Unknown", "525", "625", "750", "1125", "1250", "Reserved", "Reserved"};

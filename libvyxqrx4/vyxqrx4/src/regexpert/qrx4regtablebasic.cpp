@@ -9,13 +9,14 @@
 
 #include "vyxqrx4/src/registers/qrx4registertables.h"
 #include "vyxqrx4/src/regexpert/qrx4regtablerow.h"
+#include "vyxqrx4/src/vocab/qrx4registernumbers.h"
 
 namespace {
 
 const uint32_t RW = RegisterReadWrite;
 const uint32_t RO = RegisterReadOnly;
 const char* const kChannel = kRegTableChannelClass;
-const uint32_t kControlExtendedRegs[2] = {165, 166};
+const uint32_t kControlExtendedRegs[2] = {kRegCh1ControlExtended, kRegCh2ControlExtended};
 
 }  // namespace
 
@@ -73,9 +74,9 @@ void AddBasicRegisters(RegisterExpert& e) {
         {312, nullptr, &e.mDecodeWatchdogKick, RW, {}},
         {313, nullptr, &e.mDecodeWatchdogKick, RW, {}},
         // Far above the name table: named here.
-        {0x40020, "kRegIDSwitch", &e.mDecodeIDSwitchStatus, RW, {}},
-        {0x40001, "kRegPWMFanControl", &e.mDecodePWMFanControl, RW, {}},
-        {0x40021, "kRegPWMFanStatus", &e.mDecodePWMFanMonitor, RW, {}},
+        {kRegIDSwitch, "kRegIDSwitch", &e.mDecodeIDSwitchStatus, RW, {}},
+        {kRegPWMFanControl, "kRegPWMFanControl", &e.mDecodePWMFanControl, RW, {}},
+        {kRegPWMFanStatus, "kRegPWMFanStatus", &e.mDecodePWMFanMonitor, RW, {}},
     };
     AddRegTableRows(e, rows, std::size(rows));
 }

@@ -2,18 +2,11 @@
 
 #include "vyxqrx4/src/devices/qrx4featurenumbers.h"
 #include "vyxqrx4/src/registers/qrx4registertables.h"
+#include "vyxqrx4/src/vocab/qrx4registernumbers.h"
 #include "vyxqrx4/src/vocab/qrx4videoutils.h"
 #include "vyxqrx4/src/vocab/qrx4virtualregisters.h"
 
 namespace {
-
-const uint32_t kRegConversionControl = 131;
-const uint32_t kRegAnalogInputControl = 82;
-const uint32_t kRegAnalogOutControl = 128;
-const uint32_t kRegStereoCompressor = 192;
-const uint32_t kRegWZ1ProcAmpC1Y_C1CB = 84;
-const uint32_t kRegWZ1ProcAmpC1CR_C2CB = 85;
-const uint32_t kRegWZ1ProcAmpC2CROffsetY = 86;
 
 const QRX4RegisterField kConverterInStandard = {kRegConversionControl, 0x7, 0};
 const QRX4RegisterField kDownConvertMode = {kRegConversionControl, 0x30, 4};

@@ -10,21 +10,13 @@
 #include "vyxqrx4/src/registers/qrx4registerlog.h"
 #include "vyxqrx4/src/registers/qrx4registertables.h"
 #include "vyxqrx4/src/routing/qrx4signalrouter.h"
+#include "vyxqrx4/src/vocab/qrx4registernumbers.h"
 #include "vyxqrx4/src/vocab/qrx4virtualregisters.h"
 
 VYX_LOG_FILE("qrx4deviceinfo");
 
 namespace {
 
-const uint32_t kRegGlobalControl = 0;
-const uint32_t kRegFlashProgramReg = 17;
-const uint32_t kRegDMAControl = 48;
-const uint32_t kRegBitfileDate = 88;
-const uint32_t kRegBitfileTime = 89;
-const uint32_t kRegAnalogOutControl = 128;
-const uint32_t kRegSDIOut1Control = 129;
-const uint32_t kRegSDIOut2Control = 130;
-const uint32_t kRegPackageRevision = 0x4000B;
 // Firmware older than this carries no build date of its own.
 const uint16_t kFirstFirmwareYear = 2011;
 

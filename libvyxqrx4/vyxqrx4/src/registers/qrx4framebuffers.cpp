@@ -8,16 +8,13 @@
 #include "vyxqrx4/src/devices/qrx4devicefeatures.h"
 #include "vyxqrx4/src/registers/qrx4registerlog.h"
 #include "vyxqrx4/src/registers/qrx4registertables.h"
+#include "vyxqrx4/src/vocab/qrx4registernumbers.h"
 #include "vyxqrx4/src/vocab/qrx4videoutils.h"
 
 VYX_LOG_FILE("qrx4framebuffers");
 
 namespace {
 
-const uint32_t kRegCh1ControlExtended = 165;
-const uint32_t kRegCh2ControlExtended = 166;
-const uint32_t kRegMRQ1Control = 5952;
-const uint32_t kRegMROutControl = 5956;
 const uint32_t kMROutputEnableBit = 20;
 const uint32_t kMRQuadrantEnableBit = 24;
 const uint32_t kFrameStoreCount = 2025;

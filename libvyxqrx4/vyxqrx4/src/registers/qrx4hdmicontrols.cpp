@@ -5,15 +5,11 @@
 #include "vyxqrx4/src/vocab/qrx4hdrfloatvalues.h"
 #include "vyxqrx4/src/vocab/qrx4hdrregistervalues.h"
 #include "vyxqrx4/src/vocab/qrx4hdrutils.h"
+#include "vyxqrx4/src/vocab/qrx4registernumbers.h"
 #include "vyxqrx4/src/vocab/qrx4virtualregisters.h"
 
 namespace {
 
-const uint32_t kRegHDMIOut3DControl = 124;
-const uint32_t kRegHDMIOutControl = 125;
-const uint32_t kRegHDMIInputStatus = 126;
-const uint32_t kRegHDMIInputControl = 127;
-const uint32_t kRegRasterizerControl = 358;
 // Green, blue, red, white, mastering luminance, light level follow the info register.
 const uint32_t kDrmValueRegisters = 6;
 

@@ -4,10 +4,11 @@
 #include "vyxqrx4/src/vocab/qrx4hdrfloatvalues.h"
 #include "vyxqrx4/src/vocab/qrx4hdrregistervalues.h"
 #include "vyxqrx4/src/vocab/qrx4hdrutils.h"
+#include "vyxqrx4/src/vocab/qrx4registernumbers.h"
+#include "vyxqrx4/src/vocab/qrx4virtualregisters.h"
 
 namespace {
 
-const uint32_t kRegHDMIHDRControl = 336;
 const uint16_t kMaxChromaticity = 50000;
 
 // One metadata field: the driver's virtual register (the value of record)
@@ -17,21 +18,21 @@ struct HDRField {
     uint32_t reg, mask, shift;
     bool chromaticity;
 };
-const HDRField kGreenX = {10560, 330, 0xFFFF, 0, true};
-const HDRField kGreenY = {10561, 330, 0xFFFF0000, 16, true};
-const HDRField kBlueX = {10562, 331, 0xFFFF, 0, true};
-const HDRField kBlueY = {10563, 331, 0xFFFF0000, 16, true};
-const HDRField kRedX = {10564, 332, 0xFFFF, 0, true};
-const HDRField kRedY = {10565, 332, 0xFFFF0000, 16, true};
-const HDRField kWhiteX = {10566, 333, 0xFFFF, 0, true};
-const HDRField kWhiteY = {10567, 333, 0xFFFF0000, 16, true};
-const HDRField kMaxMasteringLuminance = {10568, 334, 0xFFFF, 0, false};
-const HDRField kMinMasteringLuminance = {10569, 334, 0xFFFF0000, 16, false};
-const HDRField kMaxContentLightLevel = {10570, 335, 0xFFFF, 0, false};
-const HDRField kMaxFrameAverageLightLevel = {10571, 335, 0xFFFF0000, 16, false};
-const HDRField kTransferFunction = {10558, kRegHDMIHDRControl, 0xFF0000, 16, false};
-const HDRField kColorimetry = {10557, kRegHDMIHDRControl, 0xFF000000, 24, false};
-const HDRField kConstantLuminance = {10559, kRegHDMIHDRControl, 0x1, 0, false};
+const HDRField kGreenX = {kVRegHdrGreenXCh1, kRegHDMIHDRGreenPrimary, 0xFFFF, 0, true};
+const HDRField kGreenY = {kVRegHdrGreenYCh1, kRegHDMIHDRGreenPrimary, 0xFFFF0000, 16, true};
+const HDRField kBlueX = {kVRegHdrBlueXCh1, kRegHDMIHDRBluePrimary, 0xFFFF, 0, true};
+const HDRField kBlueY = {kVRegHdrBlueYCh1, kRegHDMIHDRBluePrimary, 0xFFFF0000, 16, true};
+const HDRField kRedX = {kVRegHdrRedXCh1, kRegHDMIHDRRedPrimary, 0xFFFF, 0, true};
+const HDRField kRedY = {kVRegHdrRedYCh1, kRegHDMIHDRRedPrimary, 0xFFFF0000, 16, true};
+const HDRField kWhiteX = {kVRegHdrWhiteXCh1, kRegHDMIHDRWhitePoint, 0xFFFF, 0, true};
+const HDRField kWhiteY = {kVRegHdrWhiteYCh1, kRegHDMIHDRWhitePoint, 0xFFFF0000, 16, true};
+const HDRField kMaxMasteringLuminance = {kVRegHdrMasterLumMaxCh1, kRegHDMIHDRMasteringLuminence, 0xFFFF, 0, false};
+const HDRField kMinMasteringLuminance = {kVRegHdrMasterLumMinCh1, kRegHDMIHDRMasteringLuminence, 0xFFFF0000, 16, false};
+const HDRField kMaxContentLightLevel = {kVRegHdrMaxCLLCh1, kRegHDMIHDRLightLevel, 0xFFFF, 0, false};
+const HDRField kMaxFrameAverageLightLevel = {kVRegHdrMaxFALLCh1, kRegHDMIHDRLightLevel, 0xFFFF0000, 16, false};
+const HDRField kTransferFunction = {kVRegHdrTransferCh1, kRegHDMIHDRControl, 0xFF0000, 16, false};
+const HDRField kColorimetry = {kVRegHdrColorimetryCh1, kRegHDMIHDRControl, 0xFF000000, 24, false};
+const HDRField kConstantLuminance = {kVRegHdrLuminanceCh1, kRegHDMIHDRControl, 0x1, 0, false};
 
 // A refusal by design (no HDR over HDMI, a chromaticity out of range) is not
 // a refused write: the whole-set setters tell the two apart.

@@ -5,15 +5,12 @@
 #include "vyxqrx4/src/registers/qrx4registertables.h"
 #include "vyxqrx4/src/routing/qrx4signalrouter.h"
 #include "vyxqrx4/src/routing/qrx4vpid.h"
+#include "vyxqrx4/src/vocab/qrx4registernumbers.h"
 #include "vyxqrx4/src/vocab/qrx4videoutils.h"
 #include "vyxqrx4/src/vocab/qrx4virtualregisters.h"
 
 namespace {
 
-const uint32_t kRegInputStatus = 22;
-const uint32_t kRegAnalogInputStatus = 81;
-const uint32_t kRegRXSDIFreeRunningClockLow = 2112;
-const uint32_t kRegRXSDIFreeRunningClockHigh = 2113;
 // Receiver status, CRC errors, frame count low/high, reference count low/high.
 const uint32_t kReceiverRegsPerInput = 6;
 const uint8_t kScanGeometry2KWide = 8;

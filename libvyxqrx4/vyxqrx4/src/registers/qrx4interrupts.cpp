@@ -3,14 +3,10 @@
 #include <functional>
 
 #include "vyxqrx4/src/registers/qrx4registertables.h"
+#include "vyxqrx4/src/vocab/qrx4registernumbers.h"
 
 namespace {
 
-const uint32_t kRegVidIntControl = 20;
-const uint32_t kRegStatus = 21;
-const uint32_t kRegDMAControl = 48;
-const uint32_t kRegVidIntControl2 = 266;
-const uint32_t kRegStatus2 = 265;
 const uint32_t kVerticalWaitMs = 50;
 
 // Field-ID bits by channel: register and bit.

@@ -3,16 +3,9 @@
 #include "vyxqrx4/src/card/qrx4card.h"
 
 #include "vyxqrx4/src/devices/qrx4featurenumbers.h"
+#include "vyxqrx4/src/vocab/qrx4registernumbers.h"
 
 namespace {
-
-const uint32_t kRegStatus = 21;
-const uint32_t kRegWZ1ReferenceSelect = 95;
-const uint32_t kRegLTCAnalogBits0_31 = 112;
-const uint32_t kRegLTCAnalogBits32_63 = 113;
-const uint32_t kRegLTCStatusControl = 233;
-const uint32_t kRegLTC2AnalogBits0_31 = 254;
-const uint32_t kRegLTC2AnalogBits32_63 = 255;
 
 // The one model whose BNC-select bit reads the other way round.
 const QRX4DeviceID kInvertedBNCSelectDevice = DEVICE_ID_PELKOR24;

@@ -6,13 +6,10 @@
 
 #include "vyxqrx4/src/registers/qrx4formatcopy.h"
 #include "vyxqrx4/src/registers/qrx4registertables.h"
+#include "vyxqrx4/src/vocab/qrx4registernumbers.h"
 #include "vyxqrx4/src/vocab/qrx4virtualregisters.h"
 
 namespace {
-
-const uint32_t kRegGlobalControl3 = 108;
-const uint32_t kRegSDIInput3GStatus = 232;
-const uint32_t kRegGlobalControl2 = 267;
 
 const uint32_t kQuadBitLow = 3;    // quad mode, channels 1-4
 const uint32_t kQuadBitHigh = 12;  // quad mode, channels 5-8

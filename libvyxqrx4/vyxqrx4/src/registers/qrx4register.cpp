@@ -9,17 +9,10 @@
 #include "vyxqrx4/src/driver/records/qrx4virtualdatamessage.h"
 #include "vyxqrx4/src/registers/qrx4registerlog.h"
 #include "vyxqrx4/src/registers/qrx4registertables.h"
+#include "vyxqrx4/src/vocab/qrx4registernumbers.h"
 #include "vyxqrx4/src/vocab/qrx4virtualregisters.h"
 
 VYX_LOG_FILE("qrx4register");
-
-namespace {
-
-const uint32_t kRegGlobalControl2 = 267;
-const uint32_t kRegMRSupport = 5959;
-const uint32_t kRegBOBStatus = 13952;
-
-}  // namespace
 
 // --- Banked access, batch writes, virtual data ---
 

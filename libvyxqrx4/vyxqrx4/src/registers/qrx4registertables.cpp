@@ -1,5 +1,7 @@
 #include "vyxqrx4/src/registers/qrx4registertables.h"
 
+#include "vyxqrx4/src/vocab/qrx4registernumbers.h"
+
 const uint32_t kQRX4GlobalControlRegs[8] = {0, 377, 378, 379, 380, 381, 382, 383};
 const uint32_t kQRX4ChannelControlRegs[8] = {1, 5, 257, 260, 384, 388, 392, 396};
 const uint32_t kQRX4OutputFrameRegs[8] = {3, 7, 258, 261, 385, 389, 393, 397};
@@ -57,3 +59,8 @@ const QRX4RegisterField kQRX4SDITransmitEnableFields[8] = {
 
 const uint32_t kQRX4OutputVerticalTypes[8] = {0, 34, 35, 36, 37, 38, 39, 40};
 const uint32_t kQRX4InputVerticalTypes[8] = {2, 3, 24, 25, 29, 30, 31, 32};
+
+uint32_t QRX4SDIReceiverStatusReg(uint32_t input) {
+    return kRegSDIReceiverStatusBase + kRegSDIReceiverStride * input;
+}
+uint32_t QRX4SDIReceiverCRCErrorCountReg(uint32_t input) { return QRX4SDIReceiverStatusReg(input) + 1; }

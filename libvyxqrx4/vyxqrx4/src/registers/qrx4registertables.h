@@ -32,8 +32,8 @@ extern const uint32_t kQRX4SerialPortControlRegs[2];
 extern const uint32_t kQRX4RP188BypassSourceCodes[8];
 
 // Receiver status and CRC error count of SDI input n (from 0).
-inline uint32_t QRX4SDIReceiverStatusReg(uint32_t input) { return 2048 + 8 * input; }
-inline uint32_t QRX4SDIReceiverCRCErrorCountReg(uint32_t input) { return 2049 + 8 * input; }
+uint32_t QRX4SDIReceiverStatusReg(uint32_t input);
+uint32_t QRX4SDIReceiverCRCErrorCountReg(uint32_t input);
 
 // Fields of one index inside a shared register.
 extern const QRX4RegisterField kQRX4LinkBModeFields[8];

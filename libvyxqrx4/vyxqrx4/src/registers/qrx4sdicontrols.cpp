@@ -6,14 +6,9 @@
 
 #include "vyxqrx4/src/devices/qrx4featurenumbers.h"
 #include "vyxqrx4/src/registers/qrx4registertables.h"
+#include "vyxqrx4/src/vocab/qrx4registernumbers.h"
 
 namespace {
-
-const uint32_t kRegSysmonVccIntDieTemp = 119;
-const uint32_t kRegSDIOut3Control = 169;
-const uint32_t kRegSDIWatchdogControlStatus = 310;
-const uint32_t kRegSDIWatchdogTimeout = 311;
-const uint32_t kRegDC1 = 354;
 
 // Audio-system bits of data streams 1 and 2: value bit 2, 1, 0 in that order.
 const uint32_t kDS1AudioBits[3] = {18, 28, 30};

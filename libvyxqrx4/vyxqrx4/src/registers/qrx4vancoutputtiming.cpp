@@ -7,15 +7,13 @@
 #include "vyxqrx4/src/registers/qrx4registerlog.h"
 #include "vyxqrx4/src/registers/qrx4registertables.h"
 #include "vyxqrx4/src/vocab/qrx4channelutils.h"
+#include "vyxqrx4/src/vocab/qrx4registernumbers.h"
 #include "vyxqrx4/src/vocab/qrx4videoutils.h"
 
 VYX_LOG_FILE("qrx4vancoutputtiming");
 
 namespace {
 
-const uint32_t kRegVidProc1Control = 9;
-const uint32_t kRegOutputTimingControl = 14;
-const uint32_t kRegLineCount = 18;
 const uint32_t kVancShiftBit = 31;
 
 // Output timing in the register's own units.

@@ -6,16 +6,13 @@
 #include "vyxqrx4/src/registers/qrx4formatcopy.h"
 #include "vyxqrx4/src/registers/qrx4registertables.h"
 #include "vyxqrx4/src/vocab/qrx4formatdescriptor.h"
+#include "vyxqrx4/src/vocab/qrx4registernumbers.h"
 #include "vyxqrx4/src/vocab/qrx4videoformatfromparts.h"
 #include "vyxqrx4/src/vocab/qrx4videoutils.h"
 #include "vyxqrx4/src/vocab/qrx4virtualregisters.h"
 
 namespace {
 
-const uint32_t kRegGlobalControl = 0;
-const uint32_t kRegGlobalControl3 = 108;
-const uint32_t kRegGlobalControl2 = 267;
-const uint32_t kRegMROutControl = 5956;
 const uint32_t kSupportedVideoFormats = 6;
 const uint32_t kOutputTimingDefaults = 0x08001000;
 // The one model whose reference codes 4, 6 and 7 name its further HDMI inputs.

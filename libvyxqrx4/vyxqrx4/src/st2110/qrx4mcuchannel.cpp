@@ -3,14 +3,10 @@
 #include "vyxqrx4/src/card/qrx4card.h"
 #include "vyxqrx4/src/st2110/qrx4ipv4text.h"
 #include "vyxqrx4/src/st2110/qrx4st2110errors.h"
+#include "vyxqrx4/src/vocab/qrx4registernumbers.h"
 
 namespace {
 
-const uint32_t kRegLinkState = 0x4001A;
-const uint32_t kRegStreamStatus = 0x4001D;
-const uint32_t kRegPtpTimeHigh = 0x42025;
-const uint32_t kRegPtpTimeLow = 0x42026;
-const uint32_t kRegMulticastEntries = 0x43864;
 const uint32_t kMulticastLinkStride = 36;
 const uint32_t kMulticastStreamStride = 3;
 const uint32_t kMulticastChanging = 0x80000000;

@@ -6,10 +6,10 @@
 #include "vyxqrx4/src/card/qrx4card.h"
 #include "vyxqrx4/src/qrx4systemapi.h"
 #include "vyxqrx4/src/st2110/qrx4st2110errors.h"
+#include "vyxqrx4/src/vocab/qrx4registernumbers.h"
 
 namespace {
 
-const uint32_t kRegIpFeatures = 0x40020;
 const uint32_t kStatusReceiveEmpty = 0x1;
 const uint32_t kStatusTransmitFull = 0x2;
 const uint32_t kStartMarker = 0xFFFFFFFF;
@@ -24,7 +24,6 @@ CQRX4RegisterMailbox::CQRX4RegisterMailbox(CQRX4Card* card)
       fLastError(0),
       fBankSelectRegister(0),
       fBankSelectValue(0),
-      fFifoBase(kFifoBase),
       fWordStartMs(0),
       fSequence(1) {
     std::memset(fRequest, 0, sizeof(fRequest));
@@ -86,7 +85,7 @@ bool CQRX4RegisterMailbox::WaitWhileStatus(uint32_t bit, uint32_t timeoutMs) {
     fWordStartMs = GetTimeMs();
     for (;;) {
         uint32_t status = 0;
-        fCard->ReadRegister(fFifoBase + 4, status);
+        fCard->ReadRegister(kRegFifoStatus, status);
         if (!(status & bit))
             return true;
         if (GetTimeMs() - fWordStartMs > timeoutMs)
@@ -97,7 +96,7 @@ bool CQRX4RegisterMailbox::WaitWhileStatus(uint32_t bit, uint32_t timeoutMs) {
 bool CQRX4RegisterMailbox::WriteWord(uint32_t word, uint32_t timeoutMs) {
     if (!WaitWhileStatus(kStatusTransmitFull, timeoutMs))
         return false;
-    fCard->WriteRegister(fFifoBase, word);
+    fCard->WriteRegister(kRegFifoTx, word);
     return true;
 }
 
@@ -105,7 +104,7 @@ bool CQRX4RegisterMailbox::ReadWord(uint32_t& outWord, uint32_t timeoutMs) {
     if (!WaitWhileStatus(kStatusReceiveEmpty, timeoutMs))
         return false;
     uint32_t word = 0;
-    fCard->ReadRegister(fFifoBase + 2, word);
+    fCard->ReadRegister(kRegFifoRx, word);
     outWord = word;
     return true;
 }

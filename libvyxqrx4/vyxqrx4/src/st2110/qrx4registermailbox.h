@@ -14,7 +14,6 @@ class CQRX4Card;
 // thread at a time; no lock of its own.
 class CQRX4RegisterMailbox {
 public:
-    static const uint32_t kFifoBase = 0x41C00;
     static const uint32_t kRequestBytes = 4100;  // a request text is at most 4,099 characters
     static const uint32_t kMaxReplyWords = 1024;
 
@@ -73,7 +72,6 @@ private:
     std::string fErrorText;
     uint32_t fBankSelectRegister;
     uint32_t fBankSelectValue;
-    const uint32_t fFifoBase;
     char fRequest[kRequestBytes];
     uint32_t fReply[kMaxReplyWords + 1];
     uint64_t fWordStartMs;

@@ -4,14 +4,12 @@
 
 #include "vyxqrx4/src/st2110/qrx4ipv4text.h"
 #include "vyxqrx4/src/st2110/qrx4sdprate.h"
+#include "vyxqrx4/src/vocab/qrx4registernumbers.h"
 #include "vyxqrx4/src/vocab/qrx4videoutils.h"
 #include "vyxqrx4/src/vocab/qrx4virtualregisters.h"
 
 namespace {
 
-const uint32_t kRegLinkIp = 0x40014;  // link 2 at +1
-const uint32_t kRegPtpDomain = 0x42004;
-const uint32_t kRegPtpClockId = 0x42007;
 const uint32_t kStream4K = 12;
 
 const uint32_t kVidPixels = 0x4;

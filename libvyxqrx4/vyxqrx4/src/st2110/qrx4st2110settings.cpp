@@ -5,29 +5,10 @@
 #include "vyxqrx4/src/st2110/qrx4ipv4text.h"
 #include "vyxqrx4/src/st2110/qrx4st2110errors.h"
 #include "vyxqrx4/src/vocab/qrx4formatdescriptor.h"
+#include "vyxqrx4/src/vocab/qrx4registernumbers.h"
 #include "vyxqrx4/src/vocab/qrx4videoutils.h"
 
 namespace {
-
-
-const uint32_t kRegResetPulses = 0x40003;
-const uint32_t kRegLinkIp = 0x40014;  // link 2 at +1
-const uint32_t kRegLinkMask = 0x40016;
-const uint32_t kRegLinkGateway = 0x40018;
-const uint32_t kRegKeepMulticast = 0x4001E;  // link 2 at +1
-const uint32_t kRegPtpDomain = 0x42004;
-const uint32_t kRegPtpClockId = 0x42007;
-const uint32_t kRegPtpStatus = 0x4200B;
-const uint32_t kRegRxVideoFormat = 0x4392C;
-const uint32_t kRegTxVideoFormat = 0x43930;
-const uint32_t kRegRxFormatWord = 0x85408;
-const uint32_t kRegTxFormatWord = 0x8540C;
-
-const uint32_t kRxFilterLink1 = 0x84400;
-const uint32_t kRxFilterLink2 = 0x85800;
-const uint32_t kRxDecoderVideo = 0x82000;
-const uint32_t kRxDecoderAudio = 0x83000;
-const uint32_t kDecoderStride = 0x400;
 
 // Offsets in a receive filter block.
 const uint32_t kFilterControl = 0;
@@ -92,7 +73,7 @@ uint32_t CQRX4St2110Settings::StreamChannel(uint32_t stream) {
 }
 
 uint32_t CQRX4St2110Settings::ReceiveRegisterBase(uint32_t link, uint32_t stream) {
-    const uint32_t base = link == 0 ? kRxFilterLink1 : kRxFilterLink2;
+    const uint32_t base = link == 0 ? kRegRxFilterLink1 : kRegRxFilterLink2;
     switch (StreamKind(stream)) {
     case kKindVideo:
         return base + 32 * stream;
@@ -108,9 +89,9 @@ uint32_t CQRX4St2110Settings::ReceiveRegisterBase(uint32_t link, uint32_t stream
 uint32_t CQRX4St2110Settings::ReceiveDecoderBase(uint32_t stream) {
     switch (StreamKind(stream)) {
     case kKindVideo:
-        return kRxDecoderVideo + kDecoderStride * stream;
+        return kRegRxDecoderVideo + kRegCodecStride * stream;
     case kKindAudio:
-        return kRxDecoderAudio + kDecoderStride * (stream - 4);
+        return kRegRxDecoderAudio + kRegCodecStride * (stream - 4);
     default:
         return 0;
     }

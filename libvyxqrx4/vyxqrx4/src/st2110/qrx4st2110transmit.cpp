@@ -8,24 +8,12 @@
 #include "vyxqrx4/src/st2110/qrx4ipv4text.h"
 #include "vyxqrx4/src/st2110/qrx4st2110errors.h"
 #include "vyxqrx4/src/vocab/qrx4formatdescriptor.h"
+#include "vyxqrx4/src/vocab/qrx4registernumbers.h"
 
 namespace {
 
-const uint32_t kRegResetPulses = 0x40003;
-const uint32_t kRegVideoSamples = 0x4000F;
-const uint32_t kRegLinkIp = 0x40014;  // link 2 at +1
-const uint32_t kRegTxLinkEnableVideo = 0x85400;
-const uint32_t kRegTxLinkEnableOther = 0x85401;
-const uint32_t kRegAncSsrc = 0x85408;
-const uint32_t kRegAncPayloadType = 0x8540C;
-const uint32_t kRegAudioChannelWords = 0x8C000;
-
-const uint32_t kTxBlockVideo[2] = {0x84000, 0x84C00};
-const uint32_t kTxBlockOther[2] = {0x84800, 0x85000};
-const uint32_t kVideoEncoders = 0x80000;
-const uint32_t kRgbVideoEncoders = 0x81000;  // 12-bit RGB on the RGB12 models
-const uint32_t kAudioEncoders = 0x88000;
-const uint32_t kEncoderStride = 0x400;
+const uint32_t kTxBlockVideo[2] = {kRegTxVideoBlockLink1, kRegTxVideoBlockLink2};
+const uint32_t kTxBlockOther[2] = {kRegTxOtherBlockLink1, kRegTxOtherBlockLink2};
 
 // Offsets in a transmit network block; the bank register (+2) takes the channel index.
 const uint32_t kBlockControl = 0;
@@ -156,12 +144,12 @@ uint32_t CQRX4St2110Settings::SelectTransmitEncoder(uint32_t stream, int32_t vid
     switch (StreamKind(stream)) {
     case kKindVideo: {
         const bool rgb = videoSamples == kSamplesRgb && IsRgb12Model();
-        const uint32_t encoder = (rgb ? kRgbVideoEncoders : kVideoEncoders) + kEncoderStride * stream;
+        const uint32_t encoder = (rgb ? kRegRgbVideoEncoders : kRegVideoEncoders) + kRegCodecStride * stream;
         WriteCardRegister(encoder + kVidChannel, StreamChannel(stream));
         return encoder;
     }
     case kKindAudio: {
-        const uint32_t encoder = kAudioEncoders + kEncoderStride * (stream - 4);
+        const uint32_t encoder = kRegAudioEncoders + kRegCodecStride * (stream - 4);
         WriteCardRegister(encoder + kAudChannel, StreamChannel(stream));
         return encoder;
     }
@@ -331,7 +319,7 @@ bool CQRX4St2110Settings::ReadTransmitStream(uint32_t stream, QRX4TransmitStream
         const uint32_t encoder = SelectTransmitEncoder(stream, 0);
         outSettings.payloadType = uint16_t(ReadCardRegister(encoder + kAudPayloadType));
         outSettings.ssrc = ReadCardRegister(encoder + kAudSsrc);
-        const uint32_t word = ReadCardRegister(kRegAudioChannelWords + 4 * (stream - 4));
+        const uint32_t word = ReadCardRegister(kRegAudioChannelWords + kRegAudioChannelWordsStride * (stream - 4));
         outSettings.firstAudioChannel = uint8_t(word >> 16);
         outSettings.numAudioChannels = uint8_t((word & 0xFF) + 1);
         outSettings.audioPktInterval = ReadCardRegister(encoder + kAudSamples) == kAudioSamples125us ? 0 : 1;
@@ -411,9 +399,9 @@ bool CQRX4St2110Settings::WriteTransmitStream(uint32_t stream, const QRX4Transmi
     case kKindAudio: {
         const uint32_t encoder = SelectTransmitEncoder(stream, 0);
         const uint32_t samples = settings.audioPktInterval != 0 ? kAudioSamples1ms : kAudioSamples125us;
-        WriteCardRegister(kRegAudioChannelWords + 4 * (stream - 4), (settings.channel << 24) +
-                                                                        (uint32_t(settings.firstAudioChannel) << 16) +
-                                                                        settings.numAudioChannels - 1);
+        WriteCardRegister(kRegAudioChannelWords + kRegAudioChannelWordsStride * (stream - 4),
+                          (settings.channel << 24) + (uint32_t(settings.firstAudioChannel) << 16) +
+                              settings.numAudioChannels - 1);
         WriteCardRegister(encoder + kAudSamples, samples);
         WriteCardRegister(encoder + kAudChannels, settings.numAudioChannels);
         WriteCardRegister(encoder + kAudPayload, samples * settings.numAudioChannels * 3);

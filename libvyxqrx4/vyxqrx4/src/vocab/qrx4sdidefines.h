@@ -39,8 +39,6 @@ struct QRX4TimecodeWords {
 
 // The words the card's SDI watchdog takes as a kick, one per kick register.
 // The register expert's decoder compares against the same pair.
-const uint32_t kRegSDIWatchdogKick1 = 312;
-const uint32_t kRegSDIWatchdogKick2 = 313;
 const uint32_t WatchdogKickValue1 = 0x51524B31;  // kRegSDIWatchdogKick1
 const uint32_t WatchdogKickValue2 = 0x51524B32;  // kRegSDIWatchdogKick2
 

@@ -10,13 +10,13 @@
 #include "vyxqrx4/src/driver/qrx4bitfileinfo.h"
 #include "vyxqrx4/src/driver/records/qrx4messageheader.h"
 #include "vyxqrx4/src/qrx4systemapi.h"
+#include "vyxqrx4/src/vocab/qrx4registernumbers.h"
 #include "vyxqrx4/src/win/qrx4driverrequests.h"
 #include "vyxqrx4/src/vocab/qrx4virtualregisters.h"
 #include "vyxqrx4/src/win/qrx4requestheader.h"
 
 namespace {
 
-const uint32_t kRegBoardID = 50;
 const GUID kCardInterfaceClass = {0x844B39E5, 0xC98E, 0x45A1, {0x84, 0xDE, 0x3B, 0xAF, 0x3F, 0x4F, 0x9F, 0x14}};
 
 enum : uint32_t {

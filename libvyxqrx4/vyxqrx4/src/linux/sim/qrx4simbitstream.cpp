@@ -5,6 +5,7 @@
 
 #include "vyxqrx4/src/linux/sim/qrx4simbytes.h"
 #include "vyxqrx4/src/linux/sim/qrx4simcard.h"
+#include "vyxqrx4/src/vocab/qrx4registernumbers.h"
 
 namespace QRX4SimBitstream {
 
@@ -12,7 +13,6 @@ namespace {
 
 const uint32_t kErrorGenFailure = 31;
 const uint32_t kErrorInvalidParameter = 87;
-const uint32_t kRegBoardId = 50;
 
 // Record layout: header 32 bytes, buffer {u64 pointer, u32 count, u32 flags,
 // u64 reserved}, flags, reserved, six status words.
@@ -61,7 +61,7 @@ uint32_t WriteStream(QRX4SimCard& card, uint32_t flags, const uint8_t* bytes, ui
         const uint32_t id = (uint32_t(bytes[body]) << 24) | (uint32_t(bytes[body + 1]) << 16) |
                             (uint32_t(bytes[body + 2]) << 8) | bytes[body + 3];
         if (id)
-            card.Poke(kRegBoardId, id);
+            card.Poke(kRegBoardID, id);
     }
     return 0;
 }
@@ -74,7 +74,7 @@ uint32_t Write(QRX4SimCard& card, uint32_t reg, uint32_t value) {
     if (reg == kRegCPLDVersion && (value & kForceReloadBit)) {
         const uint32_t base = card.Peek(kVRegBaseFirmwareDeviceID);
         if (base)
-            card.Poke(kRegBoardId, base);
+            card.Poke(kRegBoardID, base);
         card.Poke(kRegState, 0);
         value &= ~kForceReloadBit;  // the bit clears itself once the reload starts
     }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "vyxqrx4/src/linux/sim/qrx4simregisters.h"
 #include "vyxqrx4/src/vocab/qrx4virtualregisters.h"
 
 class QRX4SimCard;
@@ -16,15 +17,9 @@ class QRX4SimCard;
 // leaves register 50 alone). Setting bit 8 of register 63 reloads the base
 // firmware: register 50 takes kVRegBaseFirmwareDeviceID again when that is not 0.
 //
-// The simulator keeps this state in registers of its own, above every card
-// register, so the configuration's "registers" and the control tool's poke
-// set it like any other value.
+// The simulator keeps this state in registers of its own (qrx4simregisters.h).
 namespace QRX4SimBitstream {
 
-const uint32_t kRegStatusWords = 0xFFFF0100;  // six words, the status answer
-const uint32_t kRegState = 0xFFFF0106;        // bit 0: a clear bitstream was taken
-const uint32_t kRegRefuse = 0xFFFF0107;       // bit 0: refuse clear writes, bit 1: partial ones
-const uint32_t kRegCPLDVersion = 63;
 const uint32_t kForceReloadBit = 0x100;
 
 bool IsBitstreamRegister(uint32_t reg);

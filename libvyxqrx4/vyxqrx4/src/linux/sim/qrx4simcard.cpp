@@ -17,6 +17,7 @@
 #include "vyxqrx4/src/linux/sim/qrx4simownership.h"
 #include "vyxqrx4/src/linux/sim/qrx4simregisterfile.h"
 #include "vyxqrx4/src/linux/sim/qrx4simstate.h"
+#include "vyxqrx4/src/vocab/qrx4registernumbers.h"
 #include "vyxqrx4/src/vocab/qrx4virtualregisters.h"
 
 namespace {
@@ -28,34 +29,8 @@ const uint32_t kErrorGenFailure = 31;
 const uint32_t kTxControlRun = 2;
 const uint32_t kTxLinkEnable = 0x20;
 
-// The 12-bit LUT window and the control register whose bits 24-25 page it.
-const uint32_t kRegLUTV2Control = 376;
+// kRegLUTV2Control's bits 24-25 page the 12-bit LUT window.
 const uint32_t kLut12PageShift = 24;
-const uint32_t kRegLut12Window = 14336;
-
-// Registers with card behaviour of their own.
-const uint32_t kRegBoardId = 50;
-const uint32_t kRegSerialLow = 54;
-const uint32_t kRegSerialHigh = 55;
-const uint32_t kRegMcuReadyCount = 0x40004;
-const uint32_t kRegMcuReady = 0x40005;
-const uint32_t kRegMcuValid = 0x4000C;
-const uint32_t kRegVideoSamples = 0x4000F;
-const uint32_t kRegMac0 = 0x40010;
-const uint32_t kRegLinkIp = 0x40014;
-const uint32_t kRegLinkMask = 0x40016;
-const uint32_t kRegLinkGateway = 0x40018;
-const uint32_t kRegLinkState = 0x4001A;
-const uint32_t kRegTxVideoFormats = 0x4001D;
-const uint32_t kRegIpFeatures = 0x40020;
-const uint32_t kRegFifoTx = 0x41C00;
-const uint32_t kRegFifoRx = 0x41C02;
-const uint32_t kRegFifoStatus = 0x41C04;
-const uint32_t kRegPtpDomain = 0x42004;
-const uint32_t kRegPtpClockId = 0x42007;
-const uint32_t kRegPtpStatus = 0x4200B;
-const uint32_t kRegPtpTimeHigh = 0x42025;
-const uint32_t kRegPtpTimeLow = 0x42026;
 
 const uint64_t kTaiMinusUtcNs = 37ULL * 1000000000ULL;
 
@@ -118,7 +93,8 @@ void QRX4SimCard::Reset(const QRX4SimCardConfig& config, uint32_t index) {
     s.faults.agentRunning = config.agentRunning ? 1 : 0;
     s.faults.refusedCodeError = 50;
     // Transmit network blocks: video and audio/anc of link 1, then of link 2.
-    const uint32_t blocks[] = {0x84000, 0x84800, 0x84C00, 0x85000};
+    const uint32_t blocks[] = {kRegTxVideoBlockLink1, kRegTxOtherBlockLink1, kRegTxVideoBlockLink2,
+                               kRegTxOtherBlockLink2};
     s.bankBlockCount = 4;
     for (uint32_t i = 0; i < 4; ++i)
         s.bankBlocks[i] = QRX4SimBankBlock{blocks[i], 0x400};
@@ -140,7 +116,7 @@ void QRX4SimCard::Reset(const QRX4SimCardConfig& config, uint32_t index) {
     Poke(kVRegEveryFrameTaskFilter, config.everyFrameTaskMode);
     Poke(kVRegDefaultVideoFormat, config.defaultVideoFormat);
     Poke(kVRegIpConfigStreamRefresh, 0);
-    Poke(kRegTxVideoFormats, config.txVideoFormats);
+    Poke(kRegStreamStatus, config.txVideoFormats);
     Poke(kRegVideoSamples, config.videoSamples);
     uint32_t linkState = 0;
     for (uint32_t l = 0; l < 2; ++l) {
@@ -150,8 +126,8 @@ void QRX4SimCard::Reset(const QRX4SimCardConfig& config, uint32_t index) {
         Poke(kRegLinkGateway + l, IpWord(link.gateway));
         std::vector<uint8_t> mac;
         if (ParseHexBytes(link.mac, mac) && mac.size() == 6) {
-            Poke(kRegMac0 + 2 * l, BigEndianWord(mac, 0));
-            Poke(kRegMac0 + 2 * l + 1, (uint32_t(mac[4]) << 24) | (uint32_t(mac[5]) << 16));
+            Poke(kRegEth0MacHigh + kRegMacLinkStride * l, BigEndianWord(mac, 0));
+            Poke(kRegEth0MacHigh + kRegMacLinkStride * l + 1, (uint32_t(mac[4]) << 24) | (uint32_t(mac[5]) << 16));
         }
         if (link.up)
             linkState |= 1u << (30 + l);
@@ -221,12 +197,12 @@ int QRX4SimCard::BankBlockOf(uint32_t reg) const {
 }
 
 uint32_t* QRX4SimCard::Storage(uint32_t reg, bool create) {
-    if (reg >= kRegLut12Window && reg < kRegLut12Window + kQRX4SimLut12Words) {
+    if (reg >= kRegLUT12Bit && reg < kRegLUT12Bit + kQRX4SimLut12Words) {
         // The window shows the component that the page field of the LUT
         // control selects; page 0 shows none.
         const uint32_t* control = Slot(kRegLUTV2Control, false);
         const uint32_t page = control ? (*control >> kLut12PageShift) & 3 : 0;
-        return page ? &fState->lut12[page - 1][reg - kRegLut12Window] : nullptr;
+        return page ? &fState->lut12[page - 1][reg - kRegLUT12Bit] : nullptr;
     }
     int b = BankBlockOf(reg);
     if (b >= 0) {
@@ -242,7 +218,7 @@ uint32_t* QRX4SimCard::Storage(uint32_t reg, bool create) {
 // The identity registers live in the card's identity fields, not in the
 // register table: the tool must show and change what the driver answers.
 uint32_t QRX4SimCard::Peek(uint32_t reg) const {
-    if (reg == kRegBoardId)
+    if (reg == kRegBoardID)
         return fState->deviceId;
     if (reg == kVRegDriverVersion)
         return fState->driverVersion;
@@ -251,7 +227,7 @@ uint32_t QRX4SimCard::Peek(uint32_t reg) const {
 }
 
 void QRX4SimCard::Poke(uint32_t reg, uint32_t value) {
-    if (reg == kRegBoardId)
+    if (reg == kRegBoardID)
         fState->deviceId = value;
     else if (reg == kVRegDriverVersion)
         fState->driverVersion = value;
@@ -316,7 +292,7 @@ uint32_t QRX4SimCard::ReadCard(uint32_t reg, uint32_t mask, uint32_t shift, uint
         return result;
     }
     switch (reg) {
-    case kRegBoardId:
+    case kRegBoardID:
         v = s.deviceId;
         break;
     case kVRegDriverVersion:
@@ -396,7 +372,7 @@ uint32_t QRX4SimCard::WriteCard(uint32_t reg, uint32_t value, uint32_t mask, uin
         return kErrorGenFailure;
     const uint32_t bits = (value << shift) & mask;
     switch (reg) {
-    case kRegBoardId:
+    case kRegBoardID:
     case kVRegDriverVersion:
         return 0;  // read-only on the card; the write is taken and changes nothing
     case kRegFifoTx: {

@@ -16,6 +16,7 @@
 #include "vyxqrx4/src/linux/sim/qrx4simmcu.h"
 #include "vyxqrx4/src/linux/sim/qrx4simstate.h"
 #include "vyxqrx4/src/linux/sim/qrx4simstore.h"
+#include "vyxqrx4/src/vocab/qrx4registernumbers.h"
 #include "vyxqrx4/src/win/qrx4driverrequests.h"
 #include "vyxqrx4/src/win/qrx4requestheader.h"
 
@@ -305,8 +306,8 @@ int Run(QRX4SimStore& store, const std::string& cmd, const std::vector<std::stri
     if (cmd == "link" && a.size() == 3 && Number(a[1], value) && (value == 1 || value == 2) &&
         (a[2] == "up" || a[2] == "down")) {
         const uint32_t bit = 1u << (29 + value);
-        uint32_t state = card.Peek(0x4001A);
-        card.Poke(0x4001A, a[2] == "up" ? (state | bit) : (state & ~bit));
+        uint32_t state = card.Peek(kRegLinkState);
+        card.Poke(kRegLinkState, a[2] == "up" ? (state | bit) : (state & ~bit));
         return 0;
     }
     if (cmd == "rx-push" && a.size() >= 2) {

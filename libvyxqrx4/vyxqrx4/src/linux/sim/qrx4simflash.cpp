@@ -6,14 +6,12 @@
 #include <mutex>
 
 #include "vyxqrx4/src/linux/sim/qrx4simcard.h"
+#include "vyxqrx4/src/vocab/qrx4registernumbers.h"
 
 namespace QRX4SimFlash {
 namespace {
 
 const uint32_t kErrorGenFailure = 31;
-const uint32_t kRegControl = 58, kRegAddress = 59, kRegDataIn = 60, kRegDataOut = 61;
-const uint32_t kAxiControl = 0xC0018, kAxiStatus = 0xC0019, kAxiTransmit = 0xC001A, kAxiReceive = 0xC001B,
-               kAxiSelect = 0xC001C;
 const uint32_t kBusyBit = 0x100;
 const uint32_t kBankBytes = 0x1000000;
 const uint32_t kPageBytes = 256;
@@ -114,7 +112,7 @@ uint32_t MainCommand(QRX4SimCard& card, Main& m, uint32_t word) {
     const bool extended = id == 0x20BA20;
     if (m.busy)
         return Refuse(card);
-    const uint32_t address = m.bank * kBankBytes + (card.Peek(kRegAddress) & (kBankBytes - 1));
+    const uint32_t address = m.bank * kBankBytes + (card.Peek(kRegMorloxFlashAddress) & (kBankBytes - 1));
     const bool inside = address < m.mem.size;
     switch (word) {
     case 0x06:
@@ -160,7 +158,7 @@ uint32_t MainCommand(QRX4SimCard& card, Main& m, uint32_t word) {
     case 0xC5: {
         // The plain chips' bank register is volatile addressing, not flash
         // data: it takes no write enable. The extended chips want one.
-        const uint32_t bank = card.Peek(kRegAddress);
+        const uint32_t bank = card.Peek(kRegMorloxFlashAddress);
         if ((extended && !m.wel) || (word == 0xC5) != extended || bank * kBankBytes >= m.mem.size)
             return Refuse(card);
         m.bank = bank;
@@ -262,7 +260,7 @@ uint32_t AxiFinish(QRX4SimCard& card, Axi& a) {
 
 uint32_t AxiWrite(QRX4SimCard& card, Axi& a, uint32_t reg, uint32_t value) {
     switch (reg) {
-    case kAxiControl: {
+    case kRegAxiSpiControl: {
         if (value & kResetTx)
             a.tx.clear();
         if (value & kResetRx)
@@ -282,12 +280,12 @@ uint32_t AxiWrite(QRX4SimCard& card, Axi& a, uint32_t reg, uint32_t value) {
         }
         return 0;
     }
-    case kAxiTransmit:
+    case kRegAxiSpiTransmit:
         if (a.tx.size() >= kFifoBytes)
             return Refuse(card);
         a.tx.push_back(uint8_t(value));
         return 0;
-    case kAxiSelect: {
+    case kRegAxiSpiSelect: {
         const bool select = (value & 1) == 0;
         uint32_t result = 0;
         if (a.selected && !select)
@@ -303,9 +301,9 @@ uint32_t AxiWrite(QRX4SimCard& card, Axi& a, uint32_t reg, uint32_t value) {
 }  // namespace
 
 bool IsFlashRegister(QRX4SimCard& card, uint32_t reg) {
-    if (reg >= kRegControl && reg <= kRegDataOut)
+    if (reg >= kRegMorloxFlashControlStatus && reg <= kRegMorloxFlashDOUT)
         return card.Peek(kRegMainChipID) != 0;
-    if (reg >= kAxiControl && reg <= kAxiSelect)
+    if (reg >= kRegAxiSpiControl && reg <= kRegAxiSpiSelect)
         return card.Peek(kRegAxiChipID) != 0;
     return false;
 }
@@ -314,27 +312,27 @@ uint32_t Read(QRX4SimCard& card, uint32_t reg, uint32_t& outValue) {
     std::lock_guard<std::mutex> lock(gMutex);
     Flash& f = FlashOf(card);
     switch (reg) {
-    case kRegControl:
+    case kRegMorloxFlashControlStatus:
         outValue = f.main.busy ? kBusyBit : 0;
         if (f.main.busy && !(card.Peek(kRegStuckBusy) & 1))
             --f.main.busy;
         return 0;
-    case kRegDataOut:
+    case kRegMorloxFlashDOUT:
         outValue = f.main.out;
         return 0;
-    case kAxiControl:
+    case kRegAxiSpiControl:
         outValue = f.axi.control;
         return 0;
-    case kAxiStatus:
+    case kRegAxiSpiStatus:
         outValue = (f.axi.rx.empty() ? 1u : 0u) | (f.axi.tx.empty() ? 4u : 0u);
         return 0;
-    case kAxiReceive:
+    case kRegAxiSpiReceive:
         if (f.axi.rx.empty())
             return Refuse(card);
         outValue = f.axi.rx.front();
         f.axi.rx.pop_front();
         return 0;
-    case kAxiSelect:
+    case kRegAxiSpiSelect:
         outValue = f.axi.selected ? 0 : 1;
         return 0;
     default:
@@ -347,17 +345,17 @@ uint32_t Write(QRX4SimCard& card, uint32_t reg, uint32_t value) {
     std::lock_guard<std::mutex> lock(gMutex);
     Flash& f = FlashOf(card);
     switch (reg) {
-    case kRegControl:
+    case kRegMorloxFlashControlStatus:
         return MainCommand(card, f.main, value);
-    case kRegDataIn:
+    case kRegMorloxFlashDIN:
         if (f.main.staged.size() >= 64)
             return Refuse(card);
         f.main.staged.push_back(value);
         return 0;
-    case kRegAddress:
+    case kRegMorloxFlashAddress:
         card.Poke(reg, value);
         return 0;
-    case kRegDataOut:
+    case kRegMorloxFlashDOUT:
         return 0;
     default:
         return AxiWrite(card, f.axi, reg, value);

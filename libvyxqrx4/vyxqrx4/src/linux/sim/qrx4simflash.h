@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "vyxqrx4/src/linux/sim/qrx4simregisters.h"
+
 class QRX4SimCard;
 
 // The card's serial configuration flash, in two forms: the main flash behind
@@ -26,13 +28,7 @@ class QRX4SimCard;
 // drives the card.
 namespace QRX4SimFlash {
 
-const uint32_t kRegMainChipID = 0xFFFF0200;  // 24-bit identification of the main flash
-const uint32_t kRegAxiChipID = 0xFFFF0201;   // manufacturer, type, capacity bytes of the AXI flash
-const uint32_t kRegAxiChipArch = 0xFFFF0202; // sector architecture << 8 | family
-const uint32_t kRegRefused = 0xFFFF0203;     // commands refused so far
-const uint32_t kRegStuckBusy = 0xFFFF0204;   // bit 0: the main flash stays busy, bit 1: the AXI flash does
-const uint32_t kRegContents = 0xFFFF0205;    // the process's key of this card's flash contents
-const uint32_t kBusyPolls = 3;               // status reads before a command finishes
+const uint32_t kBusyPolls = 3;  // status reads before a command finishes
 const uint32_t kFifoBytes = 256;
 
 bool IsFlashRegister(QRX4SimCard& card, uint32_t reg);

@@ -8,13 +8,10 @@
 #include "vyxqrx4/src/linux/sim/qrx4simcard.h"
 #include "vyxqrx4/src/linux/sim/qrx4simst2110.h"
 #include "vyxqrx4/src/linux/sim/qrx4simstate.h"
+#include "vyxqrx4/src/vocab/qrx4registernumbers.h"
 
 namespace {
 
-const uint32_t kRegFifoRx = 0x41C02;
-const uint32_t kRegFifoStatus = 0x41C04;
-const uint32_t kRegPtpTimeHigh = 0x42025;
-const uint32_t kRegPtpTimeLow = 0x42026;
 const uint32_t kMarker = 0xFFFFFFFF;
 const uint32_t kMaxRequestWords = 1025;  // 4,100 bytes
 const uint32_t kMaxReplyWords = 1024;

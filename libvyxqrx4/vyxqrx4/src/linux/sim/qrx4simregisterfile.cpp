@@ -9,13 +9,11 @@
 #include "vyxqrx4/src/linux/sim/qrx4simdriver.h"
 #include "vyxqrx4/src/linux/sim/qrx4simsidetable.h"
 #include "vyxqrx4/src/linux/sim/qrx4simstate.h"
+#include "vyxqrx4/src/vocab/qrx4registernumbers.h"
 
 namespace {
 
 const uint32_t kErrorInvalidAddress = 487;
-const uint32_t kRegLineCount = 18;
-const uint32_t kRegStatus = 21;
-const uint32_t kRegStatus2 = 265;
 // The line counter runs over a 1125-line raster and moves on by a few lines
 // between two reads, as a host read takes some microseconds.
 const uint32_t kRasterLines = 1125;

@@ -8,20 +8,13 @@
 #include "vyxqrx4/src/linux/sim/qrx4simcard.h"
 #include "vyxqrx4/src/linux/sim/qrx4simjson.h"
 #include "vyxqrx4/src/linux/sim/qrx4simstate.h"
+#include "vyxqrx4/src/vocab/qrx4registernumbers.h"
 
 namespace {
 
-const uint32_t kTxBlocks[2][2] = {{0x84000, 0x84800}, {0x84C00, 0x85000}};  // [link][video, audio/anc]
-const uint32_t kRegTxLinkEnableVideo = 0x85400;
-const uint32_t kRegTxLinkEnableOther = 0x85401;
-const uint32_t kRegAncSsrc = 0x85408;
-const uint32_t kRegAncPayloadType = 0x8540C;
-const uint32_t kVideoEncoders = 0x80000;
-const uint32_t kRgbVideoEncoders = 0x81000;  // 12-bit RGB on the RGB12 models
-const uint32_t kRegVideoSamples = 0x4000F;
+const uint32_t kTxBlocks[2][2] = {{kRegTxVideoBlockLink1, kRegTxOtherBlockLink1},
+                                  {kRegTxVideoBlockLink2, kRegTxOtherBlockLink2}};  // [link][video, audio/anc]
 const uint32_t kSamplesRgb = 2;
-const uint32_t kAudioEncoders = 0x88000;
-const uint32_t kAudioChannelWords = 0x8C000;
 
 bool ParseMac(const std::string& text, uint8_t out[6]) {
     unsigned v[6];
@@ -154,20 +147,20 @@ void QRX4SimSt2110Reset(QRX4SimCard& card, const QRX4SimSt2110Config& config, co
                 card.Poke(enables, card.Peek(enables) | (1u << (channel + 16 * l + (rgb(l) ? 4 : 0))));
         }
         if (video) {
-            const uint32_t enc = (rgb(0) ? kRgbVideoEncoders : kVideoEncoders) + 0x400 * t.stream;
+            const uint32_t enc = (rgb(0) ? kRegRgbVideoEncoders : kRegVideoEncoders) + kRegCodecStride * t.stream;
             card.Poke(enc + 0x4, t.width);
             card.Poke(enc + 0x6, t.linesPerField);
             card.Poke(enc + 0x10, t.ssrc);
             card.Poke(enc + 0x12, t.payloadType);
             card.Poke(enc + 0x1E, t.interlaced ? 1 : 0);
         } else if (t.stream < 8) {
-            const uint32_t enc = kAudioEncoders + 0x400 * (t.stream - 4);
+            const uint32_t enc = kRegAudioEncoders + kRegCodecStride * (t.stream - 4);
             card.Poke(enc + 0x4, t.samplesPerPacket);
             card.Poke(enc + 0x6, t.audioChannels);
             card.Poke(enc + 0x8, t.samplesPerPacket * t.audioChannels * 3);
             card.Poke(enc + 0xC, t.payloadType);
             card.Poke(enc + 0xE, t.ssrc);
-            card.Poke(kAudioChannelWords + 4 * (t.stream - 4),
+            card.Poke(kRegAudioChannelWords + kRegAudioChannelWordsStride * (t.stream - 4),
                       ((t.firstAudioChannel & 0xFF) << 16) | ((t.audioChannels - 1) & 0xFF));
         } else {
             card.Poke(kRegAncSsrc + t.stream, t.ssrc);
