@@ -62,7 +62,8 @@ void OvraInterface::getDeviceInfo(QString& softwareVersion, QString& serialNumbe
 
 int OvraInterface::getHttpPort()
 {
-    return Nmos::kHttpPort;
+    // Before the node exists no link is built; the field's port is fixed.
+    return nmos ? nmos->advertisedHttpPort() : Nmos::kHttpPort;
 }
 
 QString OvraInterface::getModelName(int card)

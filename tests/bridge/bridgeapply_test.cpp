@@ -16,7 +16,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTcpSocket>
 #include <QThread>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -63,6 +65,25 @@ QJsonObject object(const QString& text)
 QJsonArray array(const QString& text)
 {
     return QJsonDocument::fromJson(text.toUtf8()).array();
+}
+
+// GET of `path` from 127.0.0.1:`port` as HTTP/1.0, so the body comes whole, not in chunks: the
+// status line and the body, empty when nothing answered.
+std::pair<QByteArray, QByteArray> httpGet(int port, const QString& path)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
+    if (!socket.waitForConnected(5000))
+        return {};
+    socket.write("GET " + path.toUtf8() + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n");
+    QByteArray reply;
+    while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(5000))
+        reply += socket.readAll();
+    reply += socket.readAll();
+    const int headEnd = reply.indexOf("\r\n\r\n");
+    if (headEnd < 0)
+        return {};
+    return {reply.left(reply.indexOf("\r\n")), reply.mid(headEnd + 4)};
 }
 
 class BridgeOverSimCard : public R2PrefsFixture {
@@ -495,6 +516,49 @@ TEST_F(BridgeOverSimCard, NodeReadsDoNotWaitForTheCardWritesOfAnActivation)
     EXPECT_EQ(7100u, CardView().transmit(0).remotePort[0]);
     EXPECT_GE(readsDuringPatch.load(), 3);
     EXPECT_LT(slowestMs.load(), 500);
+}
+
+// Regression: the node's links named port 4003 whatever port it served, so a controller or a
+// registry following them reached nothing.
+TEST_F(BridgeOverSimCard, EveryLinkTheNodeGivesNamesThePortItServes)
+{
+    start();
+    const int port = nmos->httpPort();
+    ASSERT_NE(0, port);
+    // Port 0 was asked for: any free one, never the field's.
+    ASSERT_NE(int(Nmos::kHttpPort), port);
+
+    const QJsonObject node = object(nmos->getResourceJson(nmos->getNodeId(), 13));
+    const QUrl nodeHref(node.value(QStringLiteral("href")).toString());
+    EXPECT_EQ(port, nodeHref.port());
+    const QJsonArray endpoints =
+        node.value(QStringLiteral("api")).toObject().value(QStringLiteral("endpoints")).toArray();
+    ASSERT_EQ(1, endpoints.size());
+    const int endpointPort = endpoints[0].toObject().value(QStringLiteral("port")).toInt();
+    EXPECT_EQ(port, endpointPort);
+
+    // Each link is followed on the address the test binds: its port and path must be served.
+    int controls = 0;
+    for (const QString& device : nmos->getDeviceIds()) {
+        for (const QJsonValue& c : object(nmos->getResourceJson(device, 13)).value(QStringLiteral("controls")).toArray()) {
+            const QUrl href(c.toObject().value(QStringLiteral("href")).toString());
+            SCOPED_TRACE(href.toString().toStdString());
+            EXPECT_EQ(port, href.port());
+            EXPECT_EQ("HTTP/1.1 200 OK", httpGet(href.port(), href.path()).first);
+            ++controls;
+        }
+    }
+    EXPECT_GT(controls, 0);
+    const QStringList senders = nmos->getSenderIds();
+    ASSERT_FALSE(senders.isEmpty());
+    for (const QString& sender : senders) {
+        const QUrl manifest(object(nmos->getResourceJson(sender, 13)).value(QStringLiteral("manifest_href")).toString());
+        SCOPED_TRACE(manifest.toString().toStdString());
+        EXPECT_EQ(port, manifest.port());
+        const auto reply = httpGet(manifest.port(), manifest.path());
+        EXPECT_EQ("HTTP/1.1 200 OK", reply.first);
+        EXPECT_EQ(nmos->getTransportFile(sender).toUtf8(), reply.second);
+    }
 }
 
 }  // namespace

@@ -65,12 +65,14 @@ void Device::readAnswers()
     // The label counts from 1 although the index is the 0-based card number.
     read.label = hw->getDeviceLabel(channel) + QStringLiteral("-Device") + QString::number(index + 1);
     read.hostAddress = hw->getHostAddress();
+    read.httpPort = hw->getHttpPort();
 }
 
 bool Device::applyAnswers()
 {
     bool changed = storeIfChanged(label, read.label);
     changed = storeIfChanged(hostAddress, read.hostAddress) || changed;
+    changed = storeIfChanged(httpPort, read.httpPort) || changed;
     if (changed)
         renewVersionAtReadTime();
     return changed;

@@ -25,5 +25,6 @@ private:
     struct {
         QString label;
         QString hostAddress;
+        int httpPort = 0;
     } read;
 };

@@ -1,6 +1,7 @@
 #include "nmos/dnsquery.h"
 
 #include "applog/applog.h"
+#include "nmos/dnstxtrecord.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -356,41 +357,16 @@ void DnsQuery::parseAnswer(const QByteArray& datagram, const QHostAddress& from,
             break;
         }
         case 16: {
-            QStringList strings;
-            for (int p = dataStart; p < dataStart + length;) {
-                const int n = rd.byteAt(p);
-                if (n == 0 || p + 1 + n > dataStart + length)
-                    break;
-                strings << QString::fromLatin1(datagram.constData() + p + 1, n);
-                p += 1 + n;
-            }
+            const QList<QByteArray> strings = DnsTxtRecord::split(datagram.constData() + dataStart, length);
             APP_LOG(AppLog::DnsDebug, "got srv text:");
-            r->priority = 200;
-            r->version = 0;
-            QString protocol;
-            int keys = 0;
-            for (const QString& s : strings) {
-                APP_LOG(AppLog::DnsDebug, QString("     %1").arg(s));
-                if (s.startsWith("pri=")) {
-                    bool ok = false;
-                    const uint pri = s.mid(4).toUInt(&ok, 10);
-                    r->priority = ok && pri <= 0xFFFF ? quint16(pri) : 0;
-                    keys += 1;
-                } else if (s.startsWith("api_ver=")) {
-                    if (s.contains("v1.3"))
-                        r->version = 13;
-                    else if (s.contains("v1.2"))
-                        r->version = 12;
-                    keys += 1;
-                } else if (s.startsWith("api_proto=")) {
-                    protocol = s.mid(10);
-                    keys += 1;
-                }
-            }
+            for (const QByteArray& s : strings)
+                APP_LOG(AppLog::DnsDebug, QString("     %1").arg(QString::fromLatin1(s)));
+            const DnsTxtRecord txt = DnsTxtRecord::read(strings);
+            r->priority = txt.priority;
+            r->version = txt.version;
             APP_LOG(AppLog::DnsDebug,
-                    QString("dnd-sd: %1 %2 %3 %4").arg(r->service, protocol).arg(r->version).arg(r->priority));
-            // The registration client speaks plain http only.
-            if (keys != 3 || protocol != "http" || r->version == 0 || r->priority == 200) {
+                    QString("dnd-sd: %1 %2 %3 %4").arg(r->service, txt.protocol).arg(r->version).arg(r->priority));
+            if (!txt.usable()) {
                 emit browseFailed("Bad text record!");
                 r->state = StateFailed;
                 break;

@@ -73,6 +73,7 @@ public:
 
     virtual void getDeviceInfo(QString& softwareVersion, QString& serialNumber, QString& hardwareName,
                                QString& deviceName) = 0;
+    // The port the node's links carry (href, API endpoints, controls, manifests): the one served.
     virtual int getHttpPort() = 0;
     virtual QString getModelName(int card) = 0;
     // "%u:%u" of the card's TAI seconds and nanoseconds: every version and

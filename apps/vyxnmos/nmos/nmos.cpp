@@ -139,6 +139,12 @@ int Nmos::httpPort() const
     return webServer ? webServer->port() : 0;
 }
 
+int Nmos::advertisedHttpPort() const
+{
+    const int served = httpPort();
+    return served ? served : httpPortWanted;
+}
+
 void Nmos::startStopNmos()
 {
     if (nmosEnabled) {

@@ -55,6 +55,9 @@ public:
     void setHttpEndpoint(quint16 port, const QString& bindAddress);
     // The port actually listened on, 0 while stopped.
     int httpPort() const;
+    // The port the node's links and its advertisement carry: the one listened on, else
+    // (stopped, or the start failed) the one asked for.
+    int advertisedHttpPort() const;
 
     // ---- resource creation ----
     void createResources(int card, int videoSenders, int audioSenders, int ancSenders, int videoReceivers,

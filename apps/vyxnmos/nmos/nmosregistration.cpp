@@ -515,8 +515,6 @@ void Nmos::publishNode()
         records << QStringLiteral("ver_slf=0") << QStringLiteral("ver_src=0") << QStringLiteral("ver_flw=0")
                 << QStringLiteral("ver_dvc=0") << QStringLiteral("ver_snd=0") << QStringLiteral("ver_rcv=0");
     }
-    // The port actually served (kHttpPort in the field; tests may take another).
-    const int port = httpPort() ? httpPort() : httpPortWanted;
     if (mdns)
-        mdns->publish(kNodeServiceType, port, records);
+        mdns->publish(kNodeServiceType, advertisedHttpPort(), records);
 }

@@ -92,6 +92,7 @@ void Node::readAnswers()
     read.hostName = hw->getHostName();
     read.label = hw->getHostName() + QStringLiteral("-Node");
     read.hostAddress = hw->getHostAddress();
+    read.httpPort = hw->getHttpPort();
     read.interfaces.clear();
     const int cards = hw->getDeviceCount();
     for (int card = 0; card < cards; ++card)
@@ -112,6 +113,10 @@ bool Node::applyAnswers()
     if (storeIfChanged(hostAddress, read.hostAddress)) {
         changed = true;
         APP_LOG(AppLog::Debug, QStringLiteral("node changed: ip address"));
+    }
+    if (storeIfChanged(httpPort, read.httpPort)) {
+        changed = true;
+        APP_LOG(AppLog::Debug, QStringLiteral("node changed: http port"));
     }
 
     const QList<NetworkInterfaceInfo>& now = read.interfaces;

@@ -33,6 +33,7 @@ private:
         QString hostName;
         QString label;
         QString hostAddress;
+        int httpPort = 0;
         QList<NetworkInterfaceInfo> interfaces;
     } read;
 };

@@ -42,6 +42,7 @@ void Sender::readAnswers()
 {
     Connectable::readAnswers();
     readHostAddress = hw->getHostAddress();
+    readHttpPort = hw->getHttpPort();
 }
 
 bool Sender::applyOwnAnswers()
@@ -49,7 +50,10 @@ bool Sender::applyOwnAnswers()
     // The Flow is updated first (list order), so its result is this round's.
     const Flow* flow = dynamic_cast<const Flow*>(Resource::findById(flowId));
     bool changed = flow && flow->isChanged();
-    if (storeIfChanged(hostAddress, readHostAddress)) {
+    // Evaluated apart: both must be stored before the link is built.
+    const bool addressChanged = storeIfChanged(hostAddress, readHostAddress);
+    const bool portChanged = storeIfChanged(httpPort, readHttpPort);
+    if (addressChanged || portChanged) {
         buildManifestHref();
         changed = true;
     }

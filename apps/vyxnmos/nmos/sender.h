@@ -25,5 +25,6 @@ private:
     QString hostAddress;
     int httpPort;
     QString manifestHref;
-    QString readHostAddress;  // readAnswers' answer, for applyOwnAnswers
+    QString readHostAddress;  // readAnswers' answers, for applyOwnAnswers
+    int readHttpPort = 0;
 };

@@ -1,6 +1,7 @@
 #include "nmos/servicebrowse.h"
 
 #include "applog/applog.h"
+#include "nmos/dnstxtrecord.h"
 
 #include <QDnsLookup>
 
@@ -104,24 +105,11 @@ void ServiceBrowse::handleLookup()
         priority = 200;
         version = 0;
         for (const QDnsTextRecord& r : l->textRecords()) {
-            QString protocol;
-            int keys = 0;
-            for (const QByteArray& v : r.values()) {
-                const QString s = QString::fromLatin1(v);
-                if (s.startsWith("pri=")) {
-                    priority = s.mid(4).toInt();
-                    keys += 1;
-                } else if (s.startsWith("api_ver=")) {
-                    version = s.contains("v1.3") ? 13 : s.contains("v1.2") ? 12 : 0;
-                    keys += 1;
-                } else if (s.startsWith("api_proto=")) {
-                    protocol = s.mid(10);
-                    keys += 1;
-                }
-            }
-            APP_LOG(AppLog::Debug, QString("dnd-sd: %1 %2 %3 %4").arg(target, protocol).arg(version).arg(priority));
-            // The registration client speaks plain http only.
-            if (keys == 3 && protocol == "http" && version != 0 && priority != 200) {
+            const DnsTxtRecord txt = DnsTxtRecord::read(r.values());
+            priority = txt.priority;
+            version = txt.version;
+            APP_LOG(AppLog::Debug, QString("dnd-sd: %1 %2 %3 %4").arg(target, txt.protocol).arg(version).arg(priority));
+            if (txt.usable()) {
                 startLookup(QDnsLookup::A, target);
                 browseState = 3;
                 APP_LOG(AppLog::Info, "HOST_LOOKUP");

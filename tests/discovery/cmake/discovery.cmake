@@ -3,6 +3,7 @@ target_sources(discovery_tests PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/../fakedns.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../dnsqueryfuzzinput.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../dnsquery_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../dnstxtrecord_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../mdns_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../servicebrowse_test.cpp
   # Qt's DNS lookups run on its own thread pool, which the race detector cannot see into.

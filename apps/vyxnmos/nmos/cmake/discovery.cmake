@@ -3,6 +3,8 @@
 target_sources(nmos PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/../dnsquery.h
   ${CMAKE_CURRENT_LIST_DIR}/../dnsquery.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../dnstxtrecord.h
+  ${CMAKE_CURRENT_LIST_DIR}/../dnstxtrecord.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../servicebrowse.h
   ${CMAKE_CURRENT_LIST_DIR}/../servicebrowse.cpp
 )

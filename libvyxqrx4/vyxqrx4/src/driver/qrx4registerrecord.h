@@ -31,6 +31,8 @@ struct QRX4RegisterRecord {
 static_assert(sizeof(QRX4RegisterRecord) == 16, "the driver reads 16-byte register records");
 
 typedef std::vector<QRX4RegisterRecord> QRX4RegisterRecords;
+// The unit of batch register reads and writes (the routing code's name).
+typedef QRX4RegisterRecords QRX4RegisterRecordList;
 
 // Position of the first record for the register, or end().
 QRX4RegisterRecords::const_iterator QRX4FindRegister(uint32_t reg, const QRX4RegisterRecords& records);

@@ -3,6 +3,7 @@
 
 #include <iosfwd>
 
+#include "vyxqrx4/src/driver/qrx4registerrecord.h"
 #include "vyxqrx4/src/vocab/qrx4routingtypes.h"
 
 // A routing that callers hand to the card's route-set operations. The SDK

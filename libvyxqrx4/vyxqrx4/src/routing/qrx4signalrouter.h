@@ -5,6 +5,7 @@
 
 #include "vyxqrx4/src/devices/qrx4deviceids.h"
 #include "vyxqrx4/src/devices/qrx4supportedsets.h"
+#include "vyxqrx4/src/driver/qrx4registerrecord.h"
 #include "vyxqrx4/src/vocab/qrx4channeldefines.h"
 #include "vyxqrx4/src/vocab/qrx4routingtypes.h"
 

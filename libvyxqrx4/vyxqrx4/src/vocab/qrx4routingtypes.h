@@ -5,7 +5,6 @@
 #include <map>
 #include <set>
 
-#include "vyxqrx4/src/driver/qrx4registerrecord.h"
 #include "vyxqrx4/src/vocab/qrx4routingdefines.h"
 
 // Routing values; every container iterates in ascending key order.
@@ -16,8 +15,6 @@ typedef std::set<QRX4WidgetID> QRX4WidgetSet;
 typedef std::map<QRX4InputCrosspointID, QRX4OutputCrosspointID> QRX4ConnectionMap;
 // Every output an input may take; equal inputs keep the order they were added in.
 typedef std::multimap<QRX4InputCrosspointID, QRX4OutputCrosspointID> QRX4PossibleConnectionMap;
-// The unit of batch register reads and writes.
-typedef QRX4RegisterRecords QRX4RegisterRecordList;
 
 // The kind of a widget, 0 to 42; the kinds have numbers only.
 typedef int32_t QRX4WidgetType;
