@@ -26,7 +26,7 @@ std::vector<uint8_t> WithAddress(uint8_t opcode, uint32_t address) {
 CQRX4SpiFlash::~CQRX4SpiFlash() {}
 
 CQRX4AxiSpiFlash::CQRX4AxiSpiFlash(uint32_t deviceIndex, bool verboseOn)
-    : baseAddress(0x300000), flashSize(0), sectorSize(0), card(new CQRX4Card(uint16_t(deviceIndex))) {
+    : flashSize(0), sectorSize(0), card(new CQRX4Card(uint16_t(deviceIndex))) {
     verbose = verboseOn;
     regControl = kRegAxiSpiControl;
     regStatus = kRegAxiSpiStatus;

@@ -64,7 +64,6 @@ private:
     void Progress(uint32_t state, uint32_t size, uint32_t done);
     void ShowPercent(const char* word, uint32_t done, uint32_t count, uint32_t& shown);
 
-    uint32_t baseAddress;
     uint32_t flashSize;
     uint32_t sectorSize;
     std::unique_ptr<CQRX4Card> card;
