@@ -37,7 +37,8 @@ void decodeTexts(const uint8_t* data, size_t size)
     char* text = static_cast<char*>(httpdAlloc(size + 1));
     if (!text)
         return;
-    std::memcpy(text, data, size);
+    if (size)  // an empty input may come as a null pointer
+        std::memcpy(text, data, size);
     text[size] = '\0';
     httpdFree(httpdUrlDecode(text, true));
     httpdFree(httpdUrlEncode(text, false));
