@@ -19,10 +19,21 @@ cmake --build build -j "$jobs"
 # The label "slow" (cases of minutes) is left out; run it with ctest -L slow.
 ctest --test-dir build --output-on-failure -j "$test_jobs" --timeout 600 -LE "^slow$"
 
+# The clang step below builds every library under AddressSanitizer anyway: where
+# it runs, the address labels run there too, and the libraries are not built a
+# fourth time (on two cores that build alone took half an hour).
+clang_step=0
+if [ "${VYX_SKIP_FUZZ:-0}" != 1 ] && command -v clang++ >/dev/null 2>&1; then clang_step=1; fi
+clang_labels=
+
 # Sanitizer builds: a label set per sanitizer (see README). Set VYX_SKIP_SANITIZERS=1 to skip.
 if [ "${VYX_SKIP_SANITIZERS:-0}" != 1 ]; then
   while read -r san labels; do
     [ -n "$san" ] || continue
+    if [ "$san" = address ] && [ "$clang_step" = 1 ]; then
+      clang_labels=$labels
+      continue
+    fi
     dir=build-$san
     # Each executable runs as a few shard processes, not a process a case:
     # starting an instrumented process costs more than most cases take.
@@ -40,9 +51,16 @@ fi
 # The same clang build (-O1) also makes every library and the program, and
 # links every library object into vyx_link_check: a symbol that gcc's build
 # never references (a static const member used by reference, never defined)
-# fails here. Set VYX_SKIP_FUZZ=1 to skip.
-if [ "${VYX_SKIP_FUZZ:-0}" != 1 ] && command -v clang++ >/dev/null 2>&1; then
-  CC=clang CXX=clang++ vyx_fuzz_configure build-fuzz
-  cmake --build build-fuzz -j "$jobs" --target vyx_fuzz_all vyxnmos vyx_link_check
+# fails here. With the address labels (above) it also builds and runs their
+# tests, as shard processes. Set VYX_SKIP_FUZZ=1 to skip.
+if [ "$clang_step" = 1 ]; then
+  CC=clang CXX=clang++ vyx_fuzz_configure build-fuzz -DVYX_TEST_SHARDS="$test_jobs"
+  targets=(vyx_fuzz_all vyxnmos vyx_link_check)
+  for l in ${clang_labels//|/ }; do targets+=("${l}_tests"); done
+  cmake --build build-fuzz -j "$jobs" --target "${targets[@]}"
   ctest --test-dir build-fuzz --output-on-failure -j "$jobs" --timeout 300 -L "^fuzz\$"
+  if [ -n "$clang_labels" ]; then
+    ASAN_OPTIONS=detect_leaks=1 \
+      ctest --test-dir build-fuzz --output-on-failure -j "$test_jobs" --timeout 900 -L "^($clang_labels)\$"
+  fi
 fi
