@@ -5,13 +5,23 @@
 #include <sstream>
 
 #include "vyxqrx4/src/regexpert/qrx4decoderformatters.h"
+#include "vyxqrx4/src/vocab/qrx4registernumbers.h"
 
 namespace {
 
 // Coefficient registers of the eight classic converters.
-const uint32_t kCoeff34Regs[8] = {143, 148, 292, 297, 348, 461, 466, 471};
-const uint32_t kCoeff78Regs[8] = {145, 150, 294, 299, 350, 463, 468, 473};
-const uint32_t kCoeff910Regs[8] = {146, 151, 295, 300, 351, 464, 469, 474};
+const uint32_t kCoeff34Regs[8] = {
+    kRegCSCoefficients3_4, kRegCS2Coefficients3_4, kRegCS3Coefficients3_4, kRegCS4Coefficients3_4,
+    kRegCS5Coefficients3_4, kRegCS6Coefficients3_4, kRegCS7Coefficients3_4, kRegCS8Coefficients3_4,
+};
+const uint32_t kCoeff78Regs[8] = {
+    kRegCSCoefficients7_8, kRegCS2Coefficients7_8, kRegCS3Coefficients7_8, kRegCS4Coefficients7_8,
+    kRegCS5Coefficients7_8, kRegCS6Coefficients7_8, kRegCS7Coefficients7_8, kRegCS8Coefficients7_8,
+};
+const uint32_t kCoeff910Regs[8] = {
+    kRegCSCoefficients9_10, kRegCS2Coefficients9_10, kRegCS3Coefficients9_10, kRegCS4Coefficients9_10,
+    kRegCS5Coefficients9_10, kRegCS6Coefficients9_10, kRegCS7Coefficients9_10, kRegCS8Coefficients9_10,
+};
 
 const char* const kFilterSelect[4] = {"Full", "Simple", "None", "?"};
 const char* const kEdgeControl[2] = {"black", "extended pixels"};
