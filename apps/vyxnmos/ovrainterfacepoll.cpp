@@ -6,6 +6,7 @@
 #include "nmos/nmos.h"
 #include "vyxqrx4/src/card/qrx4card.h"
 #include "vyxqrx4/src/st2110/qrx4st2110settings.h"
+#include "vyxqrx4/src/vocab/qrx4virtualregisters.h"
 
 namespace {
 
@@ -13,7 +14,6 @@ const int kPollMs = 250;
 const int kUpdateDelayMs = 1000;
 // The agent check runs on every 13th tick.
 const int kAgentCheckTicks = 12;
-const uint32_t kVRegAgentCheck = 10394;
 
 const char* const kParamsChanged[] = {"", "Video params changed", "Audio params changed", "Anc params changed"};
 const char* const kSfpsChanged[] = {"", "Video sfps changed", "Audio sfps changed", "Anc sfps changed"};
