@@ -21,17 +21,15 @@ VYX_LOG_FILE("qrx4audio");
 
 namespace {
 
-const uint32_t kControlRegs[8] = {24, 240, 278, 279, 440, 444, 448, 452};
-const uint32_t kSourceSelectRegs[8] = {25, 241, 280, 281, 441, 445, 449, 453};
-const uint32_t kDetectRegs[8] = {23, 23, 282, 282, 456, 456, 456, 456};
+const uint32_t kDetectRegs[8] = {
+    kRegAud1Detect,      kRegAud1Detect,      kRegAudDetect2,      kRegAudDetect2,
+    kRegAudioDetect5678, kRegAudioDetect5678, kRegAudioDetect5678, kRegAudioDetect5678,
+};
 const uint32_t kDetectBytes[8] = {0, 1, 0, 1, 0, 1, 2, 3};
 
 enum : uint32_t { kBit8Channels = 16, kBit96k = 18, kBit16Channels = 20, kBitBufferSize = 31 };
 enum : uint32_t { kBitEmbeddedInput0 = 16, kBitNonPCM = 17, kBitEmbeddedClock = 22, kBitEmbeddedInput1 = 23 };
 
-const uint32_t kDelayRegs[8] = {19, 87, 304, 305, 492, 493, 494, 495};
-const uint32_t kOutputLastRegs[8] = {26, 242, 283, 285, 442, 446, 450, 454};
-const uint32_t kInputLastRegs[8] = {27, 243, 284, 286, 443, 447, 451, 455};
 enum : uint32_t {
     kBitCaptureEnable = 0,
     kBitIPControl = 2,
@@ -54,11 +52,11 @@ bool Valid(uint32_t audioSystem) { return audioSystem < 8; }
 }  // namespace
 
 bool CQRX4Card::WriteAudioControlBit(uint32_t audioSystem, uint32_t bit, uint32_t value) {
-    return Valid(audioSystem) && WriteRegister(kControlRegs[audioSystem], value ? 1 : 0, 1u << bit, bit);
+    return Valid(audioSystem) && WriteRegister(kQRX4AudioControlRegs[audioSystem], value ? 1 : 0, 1u << bit, bit);
 }
 
 bool CQRX4Card::ReadAudioControlBit(uint32_t audioSystem, uint32_t bit, uint32_t& outValue) {
-    return Valid(audioSystem) && ReadRegister(kControlRegs[audioSystem], outValue, 1u << bit, bit);
+    return Valid(audioSystem) && ReadRegister(kQRX4AudioControlRegs[audioSystem], outValue, 1u << bit, bit);
 }
 
 bool CQRX4Card::SetNumberAudioChannels(uint32_t channels, uint32_t audioSystem) {
@@ -178,7 +176,7 @@ bool CQRX4Card::GetAudioMemoryOffset(uint32_t offset, uint32_t& outAddress, uint
 bool CQRX4Card::SetEmbeddedAudioInput(uint32_t input, uint32_t audioSystem) {
     if (!Valid(audioSystem) || input > 7)
         return false;
-    const uint32_t reg = kSourceSelectRegs[audioSystem];
+    const uint32_t reg = kQRX4AudioSourceSelectRegs[audioSystem];
     const bool low = WriteRegister(reg, input & 1, 1u << kBitEmbeddedInput0, kBitEmbeddedInput0);
     if (GetFeatureValue(kFeatureSDIInputCount) > 2 || input > 3 || GetFeatureValue(kFeatureHDMIInputCount) > 1)
         return WriteRegister(reg, (input >> 1) & 1, 1u << kBitEmbeddedInput1, kBitEmbeddedInput1);
@@ -188,7 +186,7 @@ bool CQRX4Card::SetEmbeddedAudioInput(uint32_t input, uint32_t audioSystem) {
 bool CQRX4Card::GetEmbeddedAudioInput(uint32_t& outInput, uint32_t audioSystem) {
     if (!Valid(audioSystem))
         return false;
-    const uint32_t reg = kSourceSelectRegs[audioSystem];
+    const uint32_t reg = kQRX4AudioSourceSelectRegs[audioSystem];
     uint32_t low = 0;
     if (GetFeatureValue(kFeatureSDIInputCount) > 2) {
         uint32_t high = 0;
@@ -206,19 +204,19 @@ bool CQRX4Card::GetEmbeddedAudioInput(uint32_t& outInput, uint32_t audioSystem) 
 }
 
 bool CQRX4Card::SetEmbeddedAudioClock(uint32_t clock, uint32_t audioSystem) {
-    return Valid(audioSystem) &&
-           WriteRegister(kSourceSelectRegs[audioSystem], clock ? 1 : 0, 1u << kBitEmbeddedClock, kBitEmbeddedClock);
+    return Valid(audioSystem) && WriteRegister(kQRX4AudioSourceSelectRegs[audioSystem], clock ? 1 : 0,
+                                               1u << kBitEmbeddedClock, kBitEmbeddedClock);
 }
 
 bool CQRX4Card::GetEmbeddedAudioClock(uint32_t& outClock, uint32_t audioSystem) {
     return Valid(audioSystem) &&
-           ReadRegister(kSourceSelectRegs[audioSystem], outClock, 1u << kBitEmbeddedClock, kBitEmbeddedClock);
+           ReadRegister(kQRX4AudioSourceSelectRegs[audioSystem], outClock, 1u << kBitEmbeddedClock, kBitEmbeddedClock);
 }
 
 bool CQRX4Card::SetAudioSystemInputSource(uint32_t audioSystem, uint32_t source, uint32_t embeddedInput) {
     if (audioSystem >= GetFeatureValue(kFeatureAudioSystemsWithMixerAndHost) || !Valid(audioSystem) || source > 4)
         return false;
-    if (!WriteRegister(kSourceSelectRegs[audioSystem], kSourceCodes[source], 0xFFFF, 0))
+    if (!WriteRegister(kQRX4AudioSourceSelectRegs[audioSystem], kSourceCodes[source], 0xFFFF, 0))
         return false;
     bool ok = true;
     if ((source == 0 || source == 3) && SetEmbeddedAudioInput(embeddedInput, audioSystem))
@@ -234,7 +232,7 @@ bool CQRX4Card::GetAudioSystemInputSource(uint32_t audioSystem, uint32_t& outSou
     if (audioSystem >= GetFeatureValue(kFeatureAudioSystemsWithMixerAndHost) || !Valid(audioSystem))
         return false;
     uint32_t code = 0;
-    if (!ReadRegister(kSourceSelectRegs[audioSystem], code, 0xF, 0))
+    if (!ReadRegister(kQRX4AudioSourceSelectRegs[audioSystem], code, 0xF, 0))
         return false;
     switch (code) {
     case 0: outSource = 1; return true;
@@ -275,7 +273,7 @@ bool CQRX4Card::GetDetectedAESChannelPairs(QRX4AudioChannelPairs& outPairs) {
     if (!IsFeatureSupported(kFeatureAESDetect))
         return false;
     uint32_t status = 0, select = 0;
-    if (!ReadRegister(kRegInputStatus, status) || !ReadRegister(kSourceSelectRegs[0], select))
+    if (!ReadRegister(kRegInputStatus, status) || !ReadRegister(kQRX4AudioSourceSelectRegs[0], select))
         return false;
     const uint32_t absent = ((status >> 24) & 0xF) | (((select >> 28) & 0xF) << 4);
     // Seven pairs only: bit 7 (bit 31 of the source select) is left alone, so
@@ -302,7 +300,7 @@ bool CQRX4Card::GetAudioPCMControl(uint32_t audioSystem, QRX4AudioChannelPairs& 
     outNonPCMPairs.clear();
     uint32_t channels = 0, whole = 0;
     if (!GetNumberAudioChannels(channels, audioSystem) ||
-        !ReadRegister(kSourceSelectRegs[audioSystem], whole, 1u << kBitNonPCM, kBitNonPCM))
+        !ReadRegister(kQRX4AudioSourceSelectRegs[audioSystem], whole, 1u << kBitNonPCM, kBitNonPCM))
         return false;
     if (whole) {
         for (uint32_t p = 0; p < channels / 2; ++p)
@@ -360,11 +358,11 @@ bool CQRX4Card::IsAudioChannelPairClear(uint32_t input, uint32_t pair, bool& out
 
 
 bool CQRX4Card::WriteSourceSelectBit(uint32_t audioSystem, uint32_t bit, uint32_t value) {
-    return Valid(audioSystem) && WriteRegister(kSourceSelectRegs[audioSystem], value ? 1 : 0, 1u << bit, bit);
+    return Valid(audioSystem) && WriteRegister(kQRX4AudioSourceSelectRegs[audioSystem], value ? 1 : 0, 1u << bit, bit);
 }
 
 bool CQRX4Card::ReadSourceSelectBit(uint32_t audioSystem, uint32_t bit, uint32_t& outValue) {
-    return Valid(audioSystem) && ReadRegister(kSourceSelectRegs[audioSystem], outValue, 1u << bit, bit);
+    return Valid(audioSystem) && ReadRegister(kQRX4AudioSourceSelectRegs[audioSystem], outValue, 1u << bit, bit);
 }
 
 namespace {
@@ -519,31 +517,31 @@ bool CQRX4Card::GetAudioOutputAESSyncModeBit(uint32_t audioSystem, bool& outEnab
 }
 
 bool CQRX4Card::WriteAudioSource(uint32_t value, uint32_t audioSystem) {
-    return Valid(audioSystem) && WriteRegister(kSourceSelectRegs[audioSystem], value);
+    return Valid(audioSystem) && WriteRegister(kQRX4AudioSourceSelectRegs[audioSystem], value);
 }
 
 bool CQRX4Card::ReadAudioSource(uint32_t& outValue, uint32_t audioSystem) {
-    return Valid(audioSystem) && ReadRegister(kSourceSelectRegs[audioSystem], outValue);
+    return Valid(audioSystem) && ReadRegister(kQRX4AudioSourceSelectRegs[audioSystem], outValue);
 }
 
 bool CQRX4Card::SetAudioInputDelay(uint32_t audioSystem, uint32_t delay) {
     return Valid(audioSystem) && IsFeatureSupported(kFeatureAudioDelay) &&
-           WriteRegister(kDelayRegs[audioSystem], delay, 0x1FFF, 0);
+           WriteRegister(kQRX4AudioDelayRegs[audioSystem], delay, 0x1FFF, 0);
 }
 
 bool CQRX4Card::GetAudioInputDelay(uint32_t audioSystem, uint32_t& outDelay) {
     return Valid(audioSystem) && IsFeatureSupported(kFeatureAudioDelay) &&
-           ReadRegister(kDelayRegs[audioSystem], outDelay, 0x1FFF, 0);
+           ReadRegister(kQRX4AudioDelayRegs[audioSystem], outDelay, 0x1FFF, 0);
 }
 
 bool CQRX4Card::SetAudioOutputDelay(uint32_t audioSystem, uint32_t delay) {
     return Valid(audioSystem) && IsFeatureSupported(kFeatureAudioDelay) &&
-           WriteRegister(kDelayRegs[audioSystem], delay, 0x1FFF0000, 16);
+           WriteRegister(kQRX4AudioDelayRegs[audioSystem], delay, 0x1FFF0000, 16);
 }
 
 bool CQRX4Card::GetAudioOutputDelay(uint32_t audioSystem, uint32_t& outDelay) {
     return Valid(audioSystem) && IsFeatureSupported(kFeatureAudioDelay) &&
-           ReadRegister(kDelayRegs[audioSystem], outDelay, 0x1FFF0000, 16);
+           ReadRegister(kQRX4AudioDelayRegs[audioSystem], outDelay, 0x1FFF0000, 16);
 }
 
 bool CQRX4Card::SetAudioPlayCaptureModeEnable(uint32_t audioSystem, bool enable) {
@@ -559,11 +557,11 @@ bool CQRX4Card::GetAudioPlayCaptureModeEnable(uint32_t audioSystem, bool& outEna
 }
 
 bool CQRX4Card::ReadAudioLastOut(uint32_t& outValue, uint32_t audioSystem) {
-    return Valid(audioSystem) && ReadRegister(kOutputLastRegs[audioSystem], outValue);
+    return Valid(audioSystem) && ReadRegister(kQRX4AudioOutputLastRegs[audioSystem], outValue);
 }
 
 bool CQRX4Card::ReadAudioLastIn(uint32_t& outValue, uint32_t audioSystem) {
-    return Valid(audioSystem) && ReadRegister(kInputLastRegs[audioSystem], outValue);
+    return Valid(audioSystem) && ReadRegister(kQRX4AudioInputLastRegs[audioSystem], outValue);
 }
 
 bool CQRX4Card::GetRawAudioCounter(uint32_t& outValue, uint32_t audioSystem) {

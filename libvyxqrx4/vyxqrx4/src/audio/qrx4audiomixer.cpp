@@ -11,9 +11,13 @@
 
 namespace {
 
-const uint32_t kGainCh1Regs[3] = {2305, 2306, 2307};
-const uint32_t kGainCh2Regs[3] = {2305, 2310, 2311};
-const uint32_t kEmbedderRegs[8] = {24, 24, 278, 278, 440, 440, 448, 448};
+const uint32_t kGainCh1Regs[3] = {kRegMixerMainGain, kRegMixerAux1GainCh1, kRegMixerAux2GainCh1};
+const uint32_t kGainCh2Regs[3] = {kRegMixerMainGain, kRegMixerAux1GainCh2, kRegMixerAux2GainCh2};
+// SDI outputs 2n - 1 and 2n keep their embedder bits in audio system 2n - 1's control register.
+const uint32_t kEmbedderRegs[8] = {
+    kRegAud1Control, kRegAud1Control, kRegAud3Control, kRegAud3Control, kRegAud5Control, kRegAud5Control,
+    kRegAud7Control, kRegAud7Control,
+};
 const uint32_t kHDMISourceMask = 0xFF000000;
 const uint32_t kHDMISystemMask = 0xF00000, kHDMIPairMask = 0x60000000, kHDMIUpperBit = 1u << 5;
 

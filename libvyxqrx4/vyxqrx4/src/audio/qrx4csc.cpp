@@ -1,15 +1,12 @@
 #include "vyxqrx4/src/card/qrx4card.h"
 
 #include "vyxqrx4/src/devices/qrx4featurenumbers.h"
+#include "vyxqrx4/src/registers/qrx4registertables.h"
+#include "vyxqrx4/src/vocab/qrx4registernumbers.h"
 
 namespace {
 
-// The five coefficient registers of each converter.
-const uint32_t kCoefficientRegs[8][5] = {
-    {142, 143, 144, 145, 146}, {147, 148, 149, 150, 151}, {291, 292, 293, 294, 295}, {296, 297, 298, 299, 300},
-    {347, 348, 349, 350, 351}, {460, 461, 462, 463, 464}, {465, 466, 467, 468, 469}, {470, 471, 472, 473, 474},
-};
-uint32_t EnhancedModeReg(uint32_t converter) { return 5120 + 64 * converter; }
+uint32_t EnhancedModeReg(uint32_t converter) { return kRegEnhancedCSCBase + kRegEnhancedCSCStride * converter; }
 
 const uint32_t kKeySyncFailBit = 28;
 const uint32_t kMakeAlphaBit = 29;
@@ -56,7 +53,7 @@ bool WriteCoefficients(CQRX4Card& card, const CoefficientLayout& layout, const Q
     if (card.IsChannelInvalid(converter))
         return false;
     for (uint32_t i = 0; i < 10; ++i) {
-        const uint32_t reg = kCoefficientRegs[converter][i / 2];
+        const uint32_t reg = kQRX4CSCCoefficientRegs[converter][i / 2];
         const Field& f = i % 2 ? layout.high : layout.low;
         const uint32_t value = i % 2 ? in.coefficients[i] : layout.toLow(in.coefficients[i]);
         if (!card.WriteRegister(reg, value, f.mask, f.shift))
@@ -71,7 +68,7 @@ bool ReadCoefficients(CQRX4Card& card, const CoefficientLayout& layout, QRX4Colo
         return false;
     QRX4ColorSpaceCustomCoefficients values;
     for (uint32_t i = 0; i < 10; ++i) {
-        const uint32_t reg = kCoefficientRegs[converter][i / 2];
+        const uint32_t reg = kQRX4CSCCoefficientRegs[converter][i / 2];
         const Field& f = i % 2 ? layout.high : layout.low;
         uint32_t value = 0;
         if (!card.ReadRegister(reg, value, f.mask, f.shift))
@@ -85,34 +82,37 @@ bool ReadCoefficients(CQRX4Card& card, const CoefficientLayout& layout, QRX4Colo
 }  // namespace
 
 bool CQRX4Card::SetColorSpaceMatrixSelect(QRX4ColorSpaceMatrixType matrix, uint32_t converter) {
-    return !IsChannelInvalid(converter) && WriteBit(*this, kCoefficientRegs[converter][0], kMatrixSelectBit, matrix);
+    return !IsChannelInvalid(converter) &&
+           WriteBit(*this, kQRX4CSCCoefficientRegs[converter][0], kMatrixSelectBit, matrix);
 }
 
 bool CQRX4Card::GetColorSpaceMatrixSelect(QRX4ColorSpaceMatrixType& outMatrix, uint32_t converter) {
-    return !IsChannelInvalid(converter) && ReadBit(*this, kCoefficientRegs[converter][0], kMatrixSelectBit, outMatrix);
+    return !IsChannelInvalid(converter) &&
+           ReadBit(*this, kQRX4CSCCoefficientRegs[converter][0], kMatrixSelectBit, outMatrix);
 }
 
 bool CQRX4Card::SetColorSpaceUseCustomCoefficient(uint32_t use, uint32_t converter) {
-    return !IsChannelInvalid(converter) && WriteBit(*this, kCoefficientRegs[converter][0], kUseCustomBit, use);
+    return !IsChannelInvalid(converter) && WriteBit(*this, kQRX4CSCCoefficientRegs[converter][0], kUseCustomBit, use);
 }
 
 bool CQRX4Card::GetColorSpaceUseCustomCoefficient(uint32_t& outUse, uint32_t converter) {
-    return !IsChannelInvalid(converter) && ReadBit(*this, kCoefficientRegs[converter][0], kUseCustomBit, outUse);
+    return !IsChannelInvalid(converter) && ReadBit(*this, kQRX4CSCCoefficientRegs[converter][0], kUseCustomBit, outUse);
 }
 
 bool CQRX4Card::SetColorSpaceMakeAlphaFromKey(uint32_t make, uint32_t converter) {
     return !IsChannelInvalid(converter) &&
-           WriteBit(*this, kCoefficientRegs[converter][0], kMakeAlphaBit, make ? 1 : 0);
+           WriteBit(*this, kQRX4CSCCoefficientRegs[converter][0], kMakeAlphaBit, make ? 1 : 0);
 }
 
 bool CQRX4Card::GetColorSpaceMakeAlphaFromKey(uint32_t& outMake, uint32_t converter) {
-    return !IsChannelInvalid(converter) && ReadBit(*this, kCoefficientRegs[converter][0], kMakeAlphaBit, outMake);
+    return !IsChannelInvalid(converter) &&
+           ReadBit(*this, kQRX4CSCCoefficientRegs[converter][0], kMakeAlphaBit, outMake);
 }
 
 bool CQRX4Card::GetColorSpaceVideoKeySyncFail(bool& outFail, uint32_t converter) {
     outFail = false;
     uint32_t bit = 0;
-    if (IsChannelInvalid(converter) || !ReadBit(*this, kCoefficientRegs[converter][0], kKeySyncFailBit, bit))
+    if (IsChannelInvalid(converter) || !ReadBit(*this, kQRX4CSCCoefficientRegs[converter][0], kKeySyncFailBit, bit))
         return false;
     outFail = bit != 0;
     return true;
@@ -121,12 +121,13 @@ bool CQRX4Card::GetColorSpaceVideoKeySyncFail(bool& outFail, uint32_t converter)
 bool CQRX4Card::SetColorSpaceRGBBlackRange(uint32_t range, uint32_t converter) {
     if (IsChannelInvalid(converter) || range > 1)
         return false;
-    return WriteBit(*this, kCoefficientRegs[converter][1], kRGBRangeBit, range);
+    return WriteBit(*this, kQRX4CSCCoefficientRegs[converter][1], kRGBRangeBit, range);
 }
 
 bool CQRX4Card::GetColorSpaceRGBBlackRange(uint32_t& outRange, uint32_t converter) {
     outRange = 2;
-    return !IsChannelInvalid(converter) && ReadBit(*this, kCoefficientRegs[converter][1], kRGBRangeBit, outRange);
+    return !IsChannelInvalid(converter) &&
+           ReadBit(*this, kQRX4CSCCoefficientRegs[converter][1], kRGBRangeBit, outRange);
 }
 
 bool CQRX4Card::SetColorSpaceCustomCoefficients(const QRX4ColorSpaceCustomCoefficients& values, uint32_t converter) {

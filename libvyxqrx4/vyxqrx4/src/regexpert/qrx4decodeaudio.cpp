@@ -51,10 +51,10 @@ std::string QuadText(uint32_t value) {
 // register without embedder fields.
 uint32_t EmbedderOutput(uint32_t regNum) {
     switch (regNum) {
-    case 24: return 1;
-    case 278: return 3;
-    case 440: return 5;
-    case 448: return 7;
+    case kRegAud1Control: return 1;
+    case kRegAud3Control: return 3;
+    case kRegAud5Control: return 5;
+    case kRegAud7Control: return 7;
     default: return 0;
     }
 }
@@ -100,7 +100,7 @@ std::string RegisterExpert::DecodeAudControlReg::operator()(uint32_t regNum, uin
 
 // The tables attach it to a third detect register too; that one has no text.
 std::string RegisterExpert::DecodeAudDetectReg::operator()(uint32_t regNum, uint32_t value, QRX4DeviceID) const {
-    if (regNum != 23 && regNum != 282)
+    if (regNum != kRegAud1Detect && regNum != kRegAudDetect2)
         return std::string();
     std::ostringstream os;
     for (int k = 0; k < 8; ++k)

@@ -5,13 +5,9 @@
 #include <sstream>
 
 #include "vyxqrx4/src/regexpert/qrx4decoderformatters.h"
+#include "vyxqrx4/src/registers/qrx4registertables.h"
 
 namespace {
-
-// Coefficient registers of the eight classic converters.
-const uint32_t kCoeff34Regs[8] = {143, 148, 292, 297, 348, 461, 466, 471};
-const uint32_t kCoeff78Regs[8] = {145, 150, 294, 299, 350, 463, 468, 473};
-const uint32_t kCoeff910Regs[8] = {146, 151, 295, 300, 351, 464, 469, 474};
 
 const char* const kFilterSelect[4] = {"Full", "Simple", "None", "?"};
 const char* const kEdgeControl[2] = {"black", "extended pixels"};
@@ -20,11 +16,14 @@ const char* const kKeySource[2] = {"Key Input", "Video Y Input"};
 const char* const kKeyRange[2] = {"Full Range", "SMPTE Range"};
 const char* const kCoefficientNames[9] = {"A0", "A1", "A2", "B0", "B1", "B2", "C0", "C1", "C2"};
 
-bool IsOneOf(uint32_t regNum, const uint32_t (&regs)[8]) {
-    for (uint32_t r : regs)
-        if (r == regNum)
-            return true;
-    return false;
+// Which of its converter's five coefficient registers regNum is: 0 for
+// coefficients 1-2 up to 4 for 9-10; 5 for a register of none.
+uint32_t CoefficientRegister(uint32_t regNum) {
+    for (const auto& regs : kQRX4CSCCoefficientRegs)
+        for (uint32_t k = 0; k < 5; ++k)
+            if (regs[k] == regNum)
+                return k;
+    return 5;
 }
 
 // The odd coefficient takes bits 11-12 into its two lowest bits.
@@ -49,7 +48,7 @@ std::string OffsetField(const char* label, uint32_t half, bool signedKey) {
 
 std::string RegisterExpert::DecodeCSCoeff1234::operator()(uint32_t regNum, uint32_t value, QRX4DeviceID) const {
     std::ostringstream os;
-    const uint32_t n = IsOneOf(regNum, kCoeff34Regs) ? 3 : 1;
+    const uint32_t n = CoefficientRegister(regNum) == 1 ? 3 : 1;
     if (n == 1) {
         os << "Video Key Sync Status: " << BitWord(value, 28, "SyncFail", "OK") << "\n"
            << "Make Alpha From Key Input: " << BitWord(value, 29, "Enabled", "Disabled") << "\n"
@@ -63,7 +62,8 @@ std::string RegisterExpert::DecodeCSCoeff1234::operator()(uint32_t regNum, uint3
 }
 
 std::string RegisterExpert::DecodeCSCoeff567890::operator()(uint32_t regNum, uint32_t value, QRX4DeviceID) const {
-    const uint32_t n = IsOneOf(regNum, kCoeff78Regs) ? 7 : IsOneOf(regNum, kCoeff910Regs) ? 9 : 5;
+    const uint32_t k = CoefficientRegister(regNum);
+    const uint32_t n = k == 3 ? 7 : k == 4 ? 9 : 5;
     return CoefficientPair(n, value);
 }
 

@@ -13,10 +13,6 @@
 
 namespace {
 
-const uint32_t kFirstRedLUTReg = 512;
-const uint32_t kFirstGreenLUTReg = 1024;
-const uint32_t kFirstBlueLUTReg = 1536;
-
 const char* const kInputGeometries[8] = {"Unknown", "525", "625", "750", "1125", "1250", "Reserved", "Reserved"};
 const char* const kReferenceGeometries[8] = {"QRX4_SG_UNKNOWN", "QRX4_SG_525", "QRX4_SG_625", "QRX4_SG_750",
                                              "QRX4_SG_1125",    "QRX4_SG_1250", "Invalid",   "Invalid"};
@@ -115,13 +111,13 @@ std::string RegisterExpert::DecodeLTCStatusControlReg::operator()(uint32_t, uint
 
 std::string RegisterExpert::DecodeLUT::operator()(uint32_t regNum, uint32_t value, QRX4DeviceID) const {
     const char* prefix = "Blue[";
-    uint32_t first = kFirstBlueLUTReg;
-    if (regNum >= kFirstRedLUTReg && regNum < kFirstGreenLUTReg) {
+    uint32_t first = kRegLUTBlue;
+    if (regNum >= kRegLUTRed && regNum < kRegLUTGreen) {
         prefix = "Red[";
-        first = kFirstRedLUTReg;
-    } else if (regNum >= kFirstGreenLUTReg && regNum < kFirstBlueLUTReg) {
+        first = kRegLUTRed;
+    } else if (regNum >= kRegLUTGreen && regNum < kRegLUTBlue) {
         prefix = "Green[";
-        first = kFirstGreenLUTReg;
+        first = kRegLUTGreen;
     }
     // A register below the blue band wraps its index as unsigned; it is only a label.
     const uint32_t index = 2 * (regNum - first);

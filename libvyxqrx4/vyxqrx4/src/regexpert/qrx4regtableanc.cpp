@@ -10,13 +10,9 @@
 #include <string>
 
 #include "vyxqrx4/src/regexpert/qrx4registerexpert.h"
+#include "vyxqrx4/src/vocab/qrx4registernumbers.h"
 
 namespace {
-
-const uint32_t kAncExtractorBase = 4096;
-const uint32_t kAncInserterBase = 4608;
-const uint32_t kAuxExtractorBase = 7616;
-const uint32_t kBlockStride = 64;
 
 // Which decoder an offset's row gets; None names the register and adds no row.
 enum class Dec {
@@ -139,19 +135,19 @@ struct Unit {
     const char* directionClass;
 };
 
-const Unit kAncExtractor = {"Extract ", kAncExtractorBase, kAncExtractorFields, std::size(kAncExtractorFields),
+const Unit kAncExtractor = {"Extract ", kRegAncExtractorBase, kAncExtractorFields, std::size(kAncExtractorFields),
                             kRegClass_Anc, kRegClass_Input};
-const Unit kAncInserter = {"Insert ", kAncInserterBase, kAncInserterFields, std::size(kAncInserterFields),
+const Unit kAncInserter = {"Insert ", kRegAncInserterBase, kAncInserterFields, std::size(kAncInserterFields),
                            kRegClass_Anc, kRegClass_Output};
 // Built on first use: a query may build the registry while statics still start up.
 const Unit& AuxExtractor() {
     static const std::array<Field, 17> fields = AuxExtractorFields();
-    static const Unit unit = {"Extract ", kAuxExtractorBase, fields.data(), fields.size(), kRegClass_Aux,
+    static const Unit unit = {"Extract ", kRegAuxExtractorBase, fields.data(), fields.size(), kRegClass_Aux,
                               kRegClass_Input};
     return unit;
 }
 
-uint32_t Base(const Unit& u, uint32_t n) { return u.firstBase + kBlockStride * (n - 1); }
+uint32_t Base(const Unit& u, uint32_t n) { return u.firstBase + kRegAncBlockStride * (n - 1); }
 
 void NameUnit(RegisterExpert& e, const Unit& u, uint32_t n) {
     const std::string prefix = u.prefix + std::to_string(n) + " ";

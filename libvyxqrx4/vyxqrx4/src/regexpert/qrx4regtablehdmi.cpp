@@ -9,6 +9,7 @@
 #include <string>
 
 #include "vyxqrx4/src/regexpert/qrx4regtablerow.h"
+#include "vyxqrx4/src/vocab/qrx4registernumbers.h"
 
 namespace {
 
@@ -73,37 +74,41 @@ struct Block {
 };
 
 const Block kBlocks[] = {
-    {7424, kHDMIIn4Fields, std::size(kHDMIIn4Fields), kRegClass_Input, kRegClass_Channel1},
-    {9472, kHDMIIn4Fields, std::size(kHDMIIn4Fields), kRegClass_Input, kRegClass_Channel2},
-    {11264, kHDMIInFields, std::size(kHDMIInFields), kRegClass_Input, kRegClass_Channel3},
-    {12288, kHDMIInFields, std::size(kHDMIInFields), kRegClass_Input, kRegClass_Channel4},
-    {7488, kHDMIOut4Fields, std::size(kHDMIOut4Fields), kRegClass_Output, kRegClass_Channel1},
+    {kRegHDMIIn4Block1, kHDMIIn4Fields, std::size(kHDMIIn4Fields), kRegClass_Input, kRegClass_Channel1},
+    {kRegHDMIIn4Block2, kHDMIIn4Fields, std::size(kHDMIIn4Fields), kRegClass_Input, kRegClass_Channel2},
+    {kRegHDMIInBlock3, kHDMIInFields, std::size(kHDMIInFields), kRegClass_Input, kRegClass_Channel3},
+    {kRegHDMIInBlock4, kHDMIInFields, std::size(kHDMIInFields), kRegClass_Input, kRegClass_Channel4},
+    {kRegHDMIOut4Block1, kHDMIOut4Fields, std::size(kHDMIOut4Fields), kRegClass_Output, kRegClass_Channel1},
 };
 
-const uint32_t kHDRPrimaryRegs[6] = {330, 331, 332, 333, 334, 335};
-const uint32_t kMRControlRegs[4] = {5952, 5953, 5954, 5955};
-const uint32_t kHDMIV2First = 359;
-const uint32_t kHDMIV2Last = 375;
+const uint32_t kHDRPrimaryRegs[6] = {
+    kRegHDMIHDRGreenPrimary, kRegHDMIHDRBluePrimary, kRegHDMIHDRRedPrimary, kRegHDMIHDRWhitePoint,
+    kRegHDMIHDRMasteringLuminence, kRegHDMIHDRLightLevel,
+};
+const uint32_t kMRControlRegs[4] = {kRegMRQ1Control, kRegMRQ2Control, kRegMRQ3Control, kRegMRQ4Control};
 
 }  // namespace
 
 void AddHDMIRegisters(RegisterExpert& e) {
     const QRX4RegTableRow control[] = {
-        {125, nullptr, &e.mDecodeHDMIOutputControl, RW, {kRegClass_HDMI, kRegClass_Output, kRegClass_Channel1}},
-        {126, nullptr, &e.mDecodeHDMIInputStatus, RW, {kRegClass_HDMI, kRegClass_Input, kRegClass_Channel1}},
-        {127, nullptr, &e.mDecodeHDMIInputControl, RW, {kRegClass_HDMI, kRegClass_Input, kRegClass_Channel1}},
+        {kRegHDMIOutControl, nullptr, &e.mDecodeHDMIOutputControl, RW,
+         {kRegClass_HDMI, kRegClass_Output, kRegClass_Channel1}},
+        {kRegHDMIInputStatus, nullptr, &e.mDecodeHDMIInputStatus, RW,
+         {kRegClass_HDMI, kRegClass_Input, kRegClass_Channel1}},
+        {kRegHDMIInputControl, nullptr, &e.mDecodeHDMIInputControl, RW,
+         {kRegClass_HDMI, kRegClass_Input, kRegClass_Channel1}},
     };
     AddRegTableRows(e, control, std::size(control));
     for (uint32_t reg : kHDRPrimaryRegs)
         e.AddRegister(reg, std::string(), &e.mDecodeHDMIOutHDRPrimary, RW, kRegClass_HDMI, kRegClass_Output,
                       kRegClass_HDR);
-    e.AddRegister(336, std::string(), &e.mDecodeHDMIOutHDRControl, RW, kRegClass_HDMI, kRegClass_Output,
+    e.AddRegister(kRegHDMIHDRControl, std::string(), &e.mDecodeHDMIOutHDRControl, RW, kRegClass_HDMI, kRegClass_Output,
                   kRegClass_HDR);
     // Named, and given their decoder, by the multi-raster table first.
     for (uint32_t reg : kMRControlRegs)
         e.AddRegister(reg, std::string(), &e.mDecodeHDMIOutMRControl, RW, kRegClass_HDMI, kRegClass_Output,
                       kRegClass_Channel1);
-    for (uint32_t reg = kHDMIV2First; reg <= kHDMIV2Last; ++reg)
+    for (uint32_t reg = kRegHDMIV2I2C1Control; reg <= kRegHDMIV2i2c2Data; ++reg)
         e.AddRegister(reg, std::string(), &e.mDefaultDecoder, RW, kRegClass_HDMI, kRegClass_Input);
     for (const Block& block : kBlocks)
         for (size_t i = 0; i < block.count; ++i)

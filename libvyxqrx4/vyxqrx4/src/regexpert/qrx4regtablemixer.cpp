@@ -9,13 +9,12 @@
 
 #include "vyxqrx4/src/registers/qrx4registertables.h"
 #include "vyxqrx4/src/regexpert/qrx4regtablerow.h"
+#include "vyxqrx4/src/vocab/qrx4registernumbers.h"
 
 namespace {
 
 const uint32_t RW = RegisterReadWrite;
 
-const uint32_t kFrameStoreBase = 13312;
-const uint32_t kFrameStoreStride = 64;
 const uint32_t kFrameStoreInputSourceSelect = 63;
 
 void AddMixerRows(RegisterExpert& e, const uint32_t (&regs)[4], const RegisterExpert::Decoder* decoder) {
@@ -29,9 +28,9 @@ void AddMixerRows(RegisterExpert& e, const uint32_t (&regs)[4], const RegisterEx
 void AddMRRegisters(RegisterExpert& e) {
     const RegisterExpert::Decoder* const base = &e.mDefaultDecoder;
     const QRX4RegTableRow rows[] = {
-        {5952, "kRegMRQ1Control", base, RW, {}}, {5953, "kRegMRQ2Control", base, RW, {}},
-        {5954, "kRegMRQ3Control", base, RW, {}}, {5955, "kRegMRQ4Control", base, RW, {}},
-        {5956, "kRegMROutControl", base, RW, {}}, {5959, "kRegMRSupport", base, RW, {}},
+        {kRegMRQ1Control, "kRegMRQ1Control", base, RW, {}},   {kRegMRQ2Control, "kRegMRQ2Control", base, RW, {}},
+        {kRegMRQ3Control, "kRegMRQ3Control", base, RW, {}},   {kRegMRQ4Control, "kRegMRQ4Control", base, RW, {}},
+        {kRegMROutControl, "kRegMROutControl", base, RW, {}}, {kRegMRSupport, "kRegMRSupport", base, RW, {}},
     };
     AddRegTableRows(e, rows, std::size(rows));
 }
@@ -39,7 +38,7 @@ void AddMRRegisters(RegisterExpert& e) {
 void AddMixerRegisters(RegisterExpert& e) {
     AddMixerRows(e, kQRX4MixerControlRegs, &e.mDecodeVidProcControl);
     // The one split register belongs to channel 1 alone.
-    e.AddRegister(12, std::string(), &e.mDecodeSplitControl, RW, kRegClass_Mixer, kRegClass_Channel1);
+    e.AddRegister(kRegSplitControl, std::string(), &e.mDecodeSplitControl, RW, kRegClass_Mixer, kRegClass_Channel1);
     AddMixerRows(e, kQRX4FlatMatteRegs, &e.mDecodeFlatMatteValue);
     AddMixerRows(e, kQRX4MixerCoefficientRegs, &e.mDefaultDecoder);
 }
@@ -48,10 +47,14 @@ void AddLEDRegisters(RegisterExpert& e) {
     const RegisterExpert::Decoder* const base = &e.mDefaultDecoder;
     const RegisterExpert::Decoder* const led = &e.mDecodeLEDControl;
     const QRX4RegTableRow rows[] = {
-        {13888, "kRegLEDReserved0", base, RW, {}},     {13889, "kRegLEDClockDivide", base, RW, {}},
-        {13890, "kRegLEDReserved2", base, RW, {}},     {13891, "kRegLEDReserved3", base, RW, {}},
-        {13892, "kRegLEDSDI1Control", led, RW, {}},    {13893, "kRegLEDSDI2Control", led, RW, {}},
-        {13894, "kRegLEDHDMIInControl", led, RW, {}},  {13895, "kRegLEDHDMIOutControl", led, RW, {}},
+        {kRegLEDReserved0, "kRegLEDReserved0", base, RW, {}},
+        {kRegLEDClockDivide, "kRegLEDClockDivide", base, RW, {}},
+        {kRegLEDReserved2, "kRegLEDReserved2", base, RW, {}},
+        {kRegLEDReserved3, "kRegLEDReserved3", base, RW, {}},
+        {kRegLEDSDI1Control, "kRegLEDSDI1Control", led, RW, {}},
+        {kRegLEDSDI2Control, "kRegLEDSDI2Control", led, RW, {}},
+        {kRegLEDHDMIInControl, "kRegLEDHDMIInControl", led, RW, {}},
+        {kRegLEDHDMIOutControl, "kRegLEDHDMIOutControl", led, RW, {}},
     };
     AddRegTableRows(e, rows, std::size(rows));
 }
@@ -59,9 +62,9 @@ void AddLEDRegisters(RegisterExpert& e) {
 // Offsets 0 to 22 have field names, 63 selects the input; the rest go by number.
 void AddQRX6FrameStoreRegisters(RegisterExpert& e) {
     for (uint32_t n = 1; n <= 4; ++n) {
-        const uint32_t base = kFrameStoreBase + kFrameStoreStride * (n - 1);
+        const uint32_t base = kRegQRX6FrameStoreBase + kRegQRX6FrameStoreStride * (n - 1);
         const std::string prefix = "kRegQRX6FS" + std::to_string(n) + "_";
-        for (uint32_t k = 0; k < kFrameStoreStride; ++k) {
+        for (uint32_t k = 0; k < kRegQRX6FrameStoreStride; ++k) {
             const bool named = k < std::size(RegisterExpert::QRX6FrameStoreFieldNames);
             const bool decoded = named || k == kFrameStoreInputSourceSelect;
             std::string field = named ? RegisterExpert::QRX6FrameStoreFieldNames[k]

@@ -9,6 +9,7 @@
 
 #include "vyxqrx4/src/registers/qrx4registertables.h"
 #include "vyxqrx4/src/regexpert/qrx4regtablerow.h"
+#include "vyxqrx4/src/vocab/qrx4registernumbers.h"
 
 namespace {
 
@@ -16,12 +17,16 @@ const uint32_t RW = RegisterReadWrite;
 const uint32_t RO = RegisterReadOnly;
 
 // Payload identifiers A and B of SDI input and output n.
-const uint32_t kInputVPIDRegs[8][2] = {{188, 189}, {238, 239}, {306, 307}, {308, 309},
-                                       {410, 411}, {412, 413}, {421, 422}, {430, 431}};
-const uint32_t kOutputVPIDRegs[8][2] = {{234, 235}, {236, 237}, {271, 272}, {276, 277},
-                                        {338, 339}, {414, 415}, {423, 424}, {432, 433}};
-
-const uint32_t kFreeRunningClockLow = 2112;
+const uint32_t kInputVPIDRegs[8][2] = {
+    {kRegSDIIn1VPIDA, kRegSDIIn1VPIDB}, {kRegSDIIn2VPIDA, kRegSDIIn2VPIDB}, {kRegSDIIn3VPIDA, kRegSDIIn3VPIDB},
+    {kRegSDIIn4VPIDA, kRegSDIIn4VPIDB}, {kRegSDIIn5VPIDA, kRegSDIIn5VPIDB}, {kRegSDIIn6VPIDA, kRegSDIIn6VPIDB},
+    {kRegSDIIn7VPIDA, kRegSDIIn7VPIDB}, {kRegSDIIn8VPIDA, kRegSDIIn8VPIDB},
+};
+const uint32_t kOutputVPIDRegs[8][2] = {
+    {kRegSDIOut1VPIDA, kRegSDIOut1VPIDB}, {kRegSDIOut2VPIDA, kRegSDIOut2VPIDB}, {kRegSDIOut3VPIDA, kRegSDIOut3VPIDB},
+    {kRegSDIOut4VPIDA, kRegSDIOut4VPIDB}, {kRegSDIOut5VPIDA, kRegSDIOut5VPIDB}, {kRegSDIOut6VPIDA, kRegSDIOut6VPIDB},
+    {kRegSDIOut7VPIDA, kRegSDIOut7VPIDB}, {kRegSDIOut8VPIDA, kRegSDIOut8VPIDB},
+};
 
 enum class ErrDec { Status, Count, Default };
 struct SDIErrorField {
@@ -55,59 +60,62 @@ void AddTimecodeRegisters(RegisterExpert& e) {
     const RegisterExpert::Decoder* const dbb = &e.mDecodeRP188InOutDBB;
     const char* const tc = kRegClass_Timecode;
     const QRX4RegTableRow first[] = {
-        {29, nullptr, dbb, RW, {tc, kRegClass_Channel1}},
-        {30, nullptr, base, RW, {tc, kRegClass_Channel1}},
-        {31, nullptr, base, RW, {tc, kRegClass_Channel1}},
-        {64, nullptr, dbb, RW, {tc, kRegClass_Channel2}},
-        {65, nullptr, base, RW, {tc, kRegClass_Channel2}},
-        {66, nullptr, base, RW, {tc, kRegClass_Channel2}},
-        {110, nullptr, base, RW, {tc, kRegClass_Channel1, kRegClass_Output}},
-        {111, nullptr, base, RW, {tc, kRegClass_Channel1, kRegClass_Output}},
-        {112, nullptr, base, RW, {tc, kRegClass_Channel1, kRegClass_Input}},
-        {113, nullptr, base, RW, {tc, kRegClass_Channel1, kRegClass_Input}},
+        {kRegRP188InOut1DBB, nullptr, dbb, RW, {tc, kRegClass_Channel1}},
+        {kRegRP188InOut1Bits0_31, nullptr, base, RW, {tc, kRegClass_Channel1}},
+        {kRegRP188InOut1Bits32_63, nullptr, base, RW, {tc, kRegClass_Channel1}},
+        {kRegRP188InOut2DBB, nullptr, dbb, RW, {tc, kRegClass_Channel2}},
+        {kRegRP188InOut2Bits0_31, nullptr, base, RW, {tc, kRegClass_Channel2}},
+        {kRegRP188InOut2Bits32_63, nullptr, base, RW, {tc, kRegClass_Channel2}},
+        {kRegLTCEmbeddedBits0_31, nullptr, base, RW, {tc, kRegClass_Channel1, kRegClass_Output}},
+        {kRegLTCEmbeddedBits32_63, nullptr, base, RW, {tc, kRegClass_Channel1, kRegClass_Output}},
+        {kRegLTCAnalogBits0_31, nullptr, base, RW, {tc, kRegClass_Channel1, kRegClass_Input}},
+        {kRegLTCAnalogBits32_63, nullptr, base, RW, {tc, kRegClass_Channel1, kRegClass_Input}},
     };
     AddRegTableRows(e, first, std::size(first));
-    // Second RP188 words of channel n: 200 + 2n and 201 + 2n.
-    for (uint32_t n = 1; n <= 8; ++n) {
-        e.AddRegister(200 + 2 * n, std::string(), base, RW, tc, RegisterExpert::ChannelRegClasses[n - 1]);
-        e.AddRegister(201 + 2 * n, std::string(), base, RW, tc, RegisterExpert::ChannelRegClasses[n - 1]);
+    // Second RP188 words of each channel.
+    for (uint32_t n = 0; n < 8; ++n) {
+        const uint32_t stride = kRegRP188Words2Stride * n;
+        e.AddRegister(kRegRP188InOut1Bits0_31_2 + stride, std::string(), base, RW, tc,
+                      RegisterExpert::ChannelRegClasses[n]);
+        e.AddRegister(kRegRP188InOut1Bits32_63_2 + stride, std::string(), base, RW, tc,
+                      RegisterExpert::ChannelRegClasses[n]);
     }
     const QRX4RegTableRow rest[] = {
-        {233, nullptr, &e.mDecodeLTCStatusControlReg, RW, {tc}},
-        {252, nullptr, base, RW, {tc, kRegClass_Channel2}},
-        {253, nullptr, base, RW, {tc, kRegClass_Channel2}},
-        {254, nullptr, base, RO, {tc}},
-        {255, nullptr, base, RO, {tc}},
-        {268, nullptr, dbb, RW, {tc, kRegClass_Channel3}},
-        {269, nullptr, base, RW, {tc, kRegClass_Channel3}},
-        {270, nullptr, base, RW, {tc, kRegClass_Channel3}},
-        {273, nullptr, dbb, RW, {tc, kRegClass_Channel4}},
-        {274, nullptr, base, RW, {tc, kRegClass_Channel4}},
-        {275, nullptr, base, RW, {tc, kRegClass_Channel4}},
-        {316, nullptr, base, RW, {tc, kRegClass_Channel3}},
-        {317, nullptr, base, RW, {tc, kRegClass_Channel3}},
-        {318, nullptr, base, RW, {tc, kRegClass_Channel4}},
-        {319, nullptr, base, RW, {tc, kRegClass_Channel4}},
-        {340, nullptr, base, RW, {tc, kRegClass_Channel5}},
-        {341, nullptr, base, RW, {tc, kRegClass_Channel5}},
-        {342, nullptr, dbb, RW, {tc, kRegClass_Channel5}},
-        {344, nullptr, base, RW, {tc, kRegClass_Channel5}},
-        {345, nullptr, base, RW, {tc, kRegClass_Channel5}},
-        {416, nullptr, base, RW, {tc, kRegClass_Channel6}},
-        {417, nullptr, base, RW, {tc, kRegClass_Channel6}},
-        {418, nullptr, dbb, RW, {tc, kRegClass_Channel6}},
-        {419, nullptr, base, RW, {tc, kRegClass_Channel6}},
-        {420, nullptr, base, RW, {tc, kRegClass_Channel6}},
-        {425, nullptr, base, RW, {tc, kRegClass_Channel7}},
-        {426, nullptr, base, RW, {tc, kRegClass_Channel7}},
-        {427, nullptr, dbb, RW, {tc, kRegClass_Channel7}},
-        {428, nullptr, base, RW, {tc, kRegClass_Channel7}},
-        {429, nullptr, base, RW, {tc, kRegClass_Channel7}},
-        {434, nullptr, base, RW, {tc, kRegClass_Channel8}},
-        {435, nullptr, base, RW, {tc, kRegClass_Channel8}},
-        {436, nullptr, dbb, RW, {tc, kRegClass_Channel8}},
-        {437, nullptr, base, RW, {tc, kRegClass_Channel8}},
-        {438, nullptr, base, RW, {tc, kRegClass_Channel8}},
+        {kRegLTCStatusControl, nullptr, &e.mDecodeLTCStatusControlReg, RW, {tc}},
+        {kRegLTC2EmbeddedBits0_31, nullptr, base, RW, {tc, kRegClass_Channel2}},
+        {kRegLTC2EmbeddedBits32_63, nullptr, base, RW, {tc, kRegClass_Channel2}},
+        {kRegLTC2AnalogBits0_31, nullptr, base, RO, {tc}},
+        {kRegLTC2AnalogBits32_63, nullptr, base, RO, {tc}},
+        {kRegRP188InOut3DBB, nullptr, dbb, RW, {tc, kRegClass_Channel3}},
+        {kRegRP188InOut3Bits0_31, nullptr, base, RW, {tc, kRegClass_Channel3}},
+        {kRegRP188InOut3Bits32_63, nullptr, base, RW, {tc, kRegClass_Channel3}},
+        {kRegRP188InOut4DBB, nullptr, dbb, RW, {tc, kRegClass_Channel4}},
+        {kRegRP188InOut4Bits0_31, nullptr, base, RW, {tc, kRegClass_Channel4}},
+        {kRegRP188InOut4Bits32_63, nullptr, base, RW, {tc, kRegClass_Channel4}},
+        {kRegLTC3EmbeddedBits0_31, nullptr, base, RW, {tc, kRegClass_Channel3}},
+        {kRegLTC3EmbeddedBits32_63, nullptr, base, RW, {tc, kRegClass_Channel3}},
+        {kRegLTC4EmbeddedBits0_31, nullptr, base, RW, {tc, kRegClass_Channel4}},
+        {kRegLTC4EmbeddedBits32_63, nullptr, base, RW, {tc, kRegClass_Channel4}},
+        {kRegRP188InOut5Bits0_31, nullptr, base, RW, {tc, kRegClass_Channel5}},
+        {kRegRP188InOut5Bits32_63, nullptr, base, RW, {tc, kRegClass_Channel5}},
+        {kRegRP188InOut5DBB, nullptr, dbb, RW, {tc, kRegClass_Channel5}},
+        {kRegLTC5EmbeddedBits0_31, nullptr, base, RW, {tc, kRegClass_Channel5}},
+        {kRegLTC5EmbeddedBits32_63, nullptr, base, RW, {tc, kRegClass_Channel5}},
+        {kRegRP188InOut6Bits0_31, nullptr, base, RW, {tc, kRegClass_Channel6}},
+        {kRegRP188InOut6Bits32_63, nullptr, base, RW, {tc, kRegClass_Channel6}},
+        {kRegRP188InOut6DBB, nullptr, dbb, RW, {tc, kRegClass_Channel6}},
+        {kRegLTC6EmbeddedBits0_31, nullptr, base, RW, {tc, kRegClass_Channel6}},
+        {kRegLTC6EmbeddedBits32_63, nullptr, base, RW, {tc, kRegClass_Channel6}},
+        {kRegRP188InOut7Bits0_31, nullptr, base, RW, {tc, kRegClass_Channel7}},
+        {kRegRP188InOut7Bits32_63, nullptr, base, RW, {tc, kRegClass_Channel7}},
+        {kRegRP188InOut7DBB, nullptr, dbb, RW, {tc, kRegClass_Channel7}},
+        {kRegLTC7EmbeddedBits0_31, nullptr, base, RW, {tc, kRegClass_Channel7}},
+        {kRegLTC7EmbeddedBits32_63, nullptr, base, RW, {tc, kRegClass_Channel7}},
+        {kRegRP188InOut8Bits0_31, nullptr, base, RW, {tc, kRegClass_Channel8}},
+        {kRegRP188InOut8Bits32_63, nullptr, base, RW, {tc, kRegClass_Channel8}},
+        {kRegRP188InOut8DBB, nullptr, dbb, RW, {tc, kRegClass_Channel8}},
+        {kRegLTC8EmbeddedBits0_31, nullptr, base, RW, {tc, kRegClass_Channel8}},
+        {kRegLTC8EmbeddedBits32_63, nullptr, base, RW, {tc, kRegClass_Channel8}},
     };
     AddRegTableRows(e, rest, std::size(rest));
 }
@@ -126,7 +134,8 @@ void AddSDIErrorRegisters(RegisterExpert& e) {
                           kRegClass_SDIError, RegisterExpert::ChannelRegClasses[n - 1], kRegClass_Input);
         }
     }
-    e.AddRegister(kFreeRunningClockLow, "kRegRXSDIFreeRunningClockLow", &e.mDefaultDecoder, RO, kRegClass_SDIError);
-    e.AddRegister(kFreeRunningClockLow + 1, "kRegRXSDIFreeRunningClockHigh", &e.mDefaultDecoder, RO,
+    e.AddRegister(kRegRXSDIFreeRunningClockLow, "kRegRXSDIFreeRunningClockLow", &e.mDefaultDecoder, RO,
+                  kRegClass_SDIError);
+    e.AddRegister(kRegRXSDIFreeRunningClockHigh, "kRegRXSDIFreeRunningClockHigh", &e.mDefaultDecoder, RO,
                   kRegClass_SDIError);
 }

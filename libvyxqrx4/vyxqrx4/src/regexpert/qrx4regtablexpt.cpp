@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "vyxbase/vyxstringutils.h"
+#include "vyxqrx4/src/vocab/qrx4registernumbers.h"
 #include "vyxqrx4/src/vocab/qrx4routingutils.h"
 
 namespace {
@@ -17,54 +18,50 @@ struct XptSelectRow {
 
 // In the order of definition; no input crosspoint sits in two lanes.
 const XptSelectRow kXptSelectRows[] = {
-    {136, {33, 17, 129, 128}},  // kRegXptSelectGroup1
-    {137, {1, 132, 131, 77}},
-    {138, {117, 45, 47, 18}},
-    {139, {88, 87, 86, 85}},
-    {140, {3, 34, 19, 20}},
-    {141, {124, 123, 101, 127}},
-    {163, {125, -1, 78, -1}},
-    {164, {49, 51, 53, -1}},
-    {250, {92, 91, 90, 89}},
-    {251, {46, 48, -1, -1}},  // kRegXptSelectGroup10
-    {191, {61, 62, 63, 64}},
-    {193, {35, 36, 37, 118}},
-    {263, {5, -1, 7, -1}},
-    {264, {-1, 50, 54, 52}},
-    {302, {65, 66, 67, 68}},
-    {303, {79, 80, 81, -1}},
-    {301, {21, 22, 23, 24}},
-    {352, {25, 26, -1, -1}},
-    {356, {105, 106, 107, 108}},
-    {357, {-1, 102, 103, 104}},  // kRegXptSelectGroup20
-    {400, {9, 11, 13, 15}},
-    {401, {55, 56, 57, 58}},
-    {403, {29, 30, 31, 32}},
-    {404, {38, 39, 40, -1}},
-    {405, {69, 70, 71, 72}},
-    {406, {73, 74, 75, 76}},
-    {407, {82, 83, 84, -1}},
-    {408, {96, 95, 94, 93}},
-    {409, {100, 99, 98, 97}},
-    {402, {59, 60, 27, 28}},  // kRegXptSelectGroup30; group 31 (439) has no row
-    {506, {109, 110, 111, 112}},
-    {507, {113, 114, 115, 116}},
-    {508, {2, 4, 6, 8}},
-    {509, {10, 12, 14, 16}},
-    {174, {41, 42, -1, -1}},  // kRegXptSelectGroup36
+    {kRegXptSelectGroup1, {33, 17, 129, 128}},
+    {kRegXptSelectGroup2, {1, 132, 131, 77}},
+    {kRegXptSelectGroup3, {117, 45, 47, 18}},
+    {kRegXptSelectGroup4, {88, 87, 86, 85}},
+    {kRegXptSelectGroup5, {3, 34, 19, 20}},
+    {kRegXptSelectGroup6, {124, 123, 101, 127}},
+    {kRegXptSelectGroup7, {125, -1, 78, -1}},
+    {kRegXptSelectGroup8, {49, 51, 53, -1}},
+    {kRegXptSelectGroup9, {92, 91, 90, 89}},
+    {kRegXptSelectGroup10, {46, 48, -1, -1}},
+    {kRegXptSelectGroup11, {61, 62, 63, 64}},
+    {kRegXptSelectGroup12, {35, 36, 37, 118}},
+    {kRegXptSelectGroup13, {5, -1, 7, -1}},
+    {kRegXptSelectGroup14, {-1, 50, 54, 52}},
+    {kRegXptSelectGroup15, {65, 66, 67, 68}},
+    {kRegXptSelectGroup16, {79, 80, 81, -1}},
+    {kRegXptSelectGroup17, {21, 22, 23, 24}},
+    {kRegXptSelectGroup18, {25, 26, -1, -1}},
+    {kRegXptSelectGroup19, {105, 106, 107, 108}},
+    {kRegXptSelectGroup20, {-1, 102, 103, 104}},
+    {kRegXptSelectGroup21, {9, 11, 13, 15}},
+    {kRegXptSelectGroup22, {55, 56, 57, 58}},
+    {kRegXptSelectGroup23, {29, 30, 31, 32}},
+    {kRegXptSelectGroup24, {38, 39, 40, -1}},
+    {kRegXptSelectGroup25, {69, 70, 71, 72}},
+    {kRegXptSelectGroup26, {73, 74, 75, 76}},
+    {kRegXptSelectGroup27, {82, 83, 84, -1}},
+    {kRegXptSelectGroup28, {96, 95, 94, 93}},
+    {kRegXptSelectGroup29, {100, 99, 98, 97}},
+    {kRegXptSelectGroup30, {59, 60, 27, 28}},  // group 31 has no row
+    {kRegXptSelectGroup32, {109, 110, 111, 112}},
+    {kRegXptSelectGroup33, {113, 114, 115, 116}},
+    {kRegXptSelectGroup34, {2, 4, 6, 8}},
+    {kRegXptSelectGroup35, {10, 12, 14, 16}},
+    {kRegXptSelectGroup36, {41, 42, -1, -1}},
 };
 
-// Registers below this one name an input crosspoint and lane; the rest of
-// the ROM is named by number.
-const uint32_t kFirstNumberedROMRegister = 3600;
-
 std::string ROMRegisterName(uint32_t reg) {
-    if (reg >= kFirstNumberedROMRegister) {
+    if (reg >= kRegXptROMNumbered) {
         char text[24];
         std::snprintf(text, sizeof text, "kRegXptValue%04X", reg);
         return text;
     }
-    const uint32_t offset = reg - 3072;
+    const uint32_t offset = reg - kRegXptROM;
     std::string input = QRX4InputCrosspointIDToString(static_cast<QRX4InputCrosspointID>(offset / 4 + 1), false);
     VYXReplaceAll(input, "QRX4_Xpt", "");
     return "kRegXptValid" + input + std::to_string(offset % 4);
@@ -79,7 +76,7 @@ void RegisterExpert::SetupCrosspointRegisters() {
                               static_cast<QRX4InputCrosspointID>(row.lanes[1]),
                               static_cast<QRX4InputCrosspointID>(row.lanes[2]),
                               static_cast<QRX4InputCrosspointID>(row.lanes[3]));
-    for (uint32_t reg = 3072; reg <= 4095; ++reg) {
+    for (uint32_t reg = kRegXptROM; reg <= kRegXptROMLast; ++reg) {
         AddRegisterName(reg, ROMRegisterName(reg));
         AddRegisterDecoder(reg, &mDecodeXptValidReg);
         SetRegisterAccess(reg, RegisterReadOnly);

@@ -3,6 +3,7 @@
 #include "vyxqrx4/src/card/qrx4card.h"
 #include "vyxqrx4/src/devices/qrx4featurenumbers.h"
 #include "vyxqrx4/src/vocab/qrx4channelutils.h"
+#include "vyxqrx4/src/vocab/qrx4registernumbers.h"
 
 namespace QRX4AncBlocks {
 
@@ -33,6 +34,10 @@ bool IsAddressSizeCode(uint32_t code) {
 }
 
 }  // namespace
+
+uint32_t InserterBase(uint32_t output) { return kRegAncInserterBase + kRegAncBlockStride * output; }
+uint32_t ExtractorBase(uint32_t input) { return kRegAncExtractorBase + kRegAncBlockStride * input; }
+uint32_t AuxExtractorBase(uint32_t index) { return kRegAuxExtractorBase + kRegAncBlockStride * index; }
 
 const uint32_t* ExtractTimingRow(QRX4Standard standard) {
     return standard < 16 ? kExtractTiming[standard] : kRowNone;

@@ -19,17 +19,14 @@ namespace QRX4AncBlocks {
 // Models whose field buffers hold a monitor copy below each main region.
 inline bool HasMonitorRegions(QRX4DeviceID id) { return id == DEVICE_ID_EVIP_2110 || id == DEVICE_ID_EVIP_2110_RGB12; }
 
-// Eight blocks of each kind, 64 registers apart; four auxiliary extractors.
-const uint32_t kBlockSpan = 64;
+// Eight blocks of each kind; four auxiliary extractors.
 const uint32_t kSDIBlockCount = 8;
 const uint32_t kAuxBlockCount = 4;
-const uint32_t kInserterBase = 4608;
-const uint32_t kExtractorBase = 4096;
-const uint32_t kAuxExtractorBase = 7616;
 
-inline uint32_t InserterBase(uint32_t output) { return kInserterBase + kBlockSpan * output; }
-inline uint32_t ExtractorBase(uint32_t input) { return kExtractorBase + kBlockSpan * input; }
-inline uint32_t AuxExtractorBase(uint32_t index) { return kAuxExtractorBase + kBlockSpan * index; }
+// The first register of inserter, extractor or aux extractor n (from 0).
+uint32_t InserterBase(uint32_t output);
+uint32_t ExtractorBase(uint32_t input);
+uint32_t AuxExtractorBase(uint32_t index);
 
 // Offsets both kinds of extractor share.
 const uint32_t kExtractControl = 0;

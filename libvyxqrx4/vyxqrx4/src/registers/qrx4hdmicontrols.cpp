@@ -13,9 +13,12 @@ namespace {
 // Green, blue, red, white, mastering luminance, light level follow the info register.
 const uint32_t kDrmValueRegisters = 6;
 
-// The four-input model's status and control register of each input.
-const uint32_t kFourInputStatusRegs[4] = {7445, 9493, 11283, 12307};
-const uint32_t kFourInputControlRegs[4] = {7446, 9494, 11284, 12308};
+// The four-input model's status and control register of each input: at 21
+// and 22 in a four-lane input block, at 19 and 20 in an older one.
+const uint32_t kFourInputStatusRegs[4] = {kRegHDMIIn4Block1 + 21, kRegHDMIIn4Block2 + 21, kRegHDMIInBlock3 + 19,
+                                          kRegHDMIInBlock4 + 19};
+const uint32_t kFourInputControlRegs[4] = {kRegHDMIIn4Block1 + 22, kRegHDMIIn4Block2 + 22, kRegHDMIInBlock3 + 20,
+                                           kRegHDMIInBlock4 + 20};
 const QRX4DeviceID kFourInputModel = DEVICE_ID_OVRAHDMI;
 // Its locked state is two bits.
 const QRX4DeviceID kTwoBitLockModel = DEVICE_ID_OVRATZIDVI;

@@ -30,6 +30,14 @@ extern const uint32_t kQRX4MixerCoefficientRegs[4];
 extern const uint32_t kQRX4FlatMatteRegs[4];
 extern const uint32_t kQRX4SerialPortControlRegs[2];
 extern const uint32_t kQRX4RP188BypassSourceCodes[8];
+// The five coefficient registers of the classic colour converter of channel 1 to 8.
+extern const uint32_t kQRX4CSCCoefficientRegs[8][5];
+// Per audio system 1 to 8.
+extern const uint32_t kQRX4AudioControlRegs[8];
+extern const uint32_t kQRX4AudioSourceSelectRegs[8];
+extern const uint32_t kQRX4AudioDelayRegs[8];
+extern const uint32_t kQRX4AudioOutputLastRegs[8];
+extern const uint32_t kQRX4AudioInputLastRegs[8];
 
 // Receiver status and CRC error count of SDI input n (from 0).
 uint32_t QRX4SDIReceiverStatusReg(uint32_t input);

@@ -3,14 +3,27 @@
 #include "vyxqrx4/src/card/qrx4card.h"
 
 #include "vyxqrx4/src/registers/qrx4registertables.h"
+#include "vyxqrx4/src/vocab/qrx4registernumbers.h"
 #include "vyxqrx4/src/vocab/qrx4virtualregisters.h"
 
 namespace {
 
-const uint32_t kSDIOutVPIDARegs[8] = {234, 236, 271, 276, 338, 414, 423, 432};
-const uint32_t kSDIOutVPIDBRegs[8] = {235, 237, 272, 277, 339, 415, 424, 433};
-const uint32_t kSDIInVPIDARegs[8] = {188, 238, 306, 308, 410, 412, 421, 430};
-const uint32_t kSDIInVPIDBRegs[8] = {189, 239, 307, 309, 411, 413, 422, 431};
+const uint32_t kSDIOutVPIDARegs[8] = {
+    kRegSDIOut1VPIDA, kRegSDIOut2VPIDA, kRegSDIOut3VPIDA, kRegSDIOut4VPIDA, kRegSDIOut5VPIDA, kRegSDIOut6VPIDA,
+    kRegSDIOut7VPIDA, kRegSDIOut8VPIDA,
+};
+const uint32_t kSDIOutVPIDBRegs[8] = {
+    kRegSDIOut1VPIDB, kRegSDIOut2VPIDB, kRegSDIOut3VPIDB, kRegSDIOut4VPIDB, kRegSDIOut5VPIDB, kRegSDIOut6VPIDB,
+    kRegSDIOut7VPIDB, kRegSDIOut8VPIDB,
+};
+const uint32_t kSDIInVPIDARegs[8] = {
+    kRegSDIIn1VPIDA, kRegSDIIn2VPIDA, kRegSDIIn3VPIDA, kRegSDIIn4VPIDA, kRegSDIIn5VPIDA, kRegSDIIn6VPIDA,
+    kRegSDIIn7VPIDA, kRegSDIIn8VPIDA,
+};
+const uint32_t kSDIInVPIDBRegs[8] = {
+    kRegSDIIn1VPIDB, kRegSDIIn2VPIDB, kRegSDIIn3VPIDB, kRegSDIIn4VPIDB, kRegSDIIn5VPIDB, kRegSDIIn6VPIDB,
+    kRegSDIIn7VPIDB, kRegSDIIn8VPIDB,
+};
 const uint32_t kVRegVPIDTransferCharacteristics[8] = {
     kVRegQRX4VPIDTransferCharacteristics1, kVRegQRX4VPIDTransferCharacteristics2,
     kVRegQRX4VPIDTransferCharacteristics3, kVRegQRX4VPIDTransferCharacteristics4,

@@ -14,6 +14,7 @@
 #include "vyxqrx4/src/regexpert/qrx4registerexpert.h"
 #include "vyxqrx4/src/routing/qrx4routeset.h"
 #include "vyxqrx4/src/routing/qrx4signalrouter.h"
+#include "vyxqrx4/src/vocab/qrx4registernumbers.h"
 #include "vyxqrx4/src/vocab/qrx4routingutils.h"
 
 namespace {
@@ -241,7 +242,7 @@ bool CQRX4Card::CanConnect(QRX4InputCrosspointID input, QRX4OutputCrosspointID o
     }
     QRX4OutputCrosspointSet legal;
     for (uint32_t group = 0; group < 4; ++group) {
-        const uint32_t reg = kQRX4RouteROMFirstRegister + 4 * uint32_t(input - 1) + group;
+        const uint32_t reg = kRegXptROM + 4 * uint32_t(input - 1) + group;
         uint32_t value = 0;
         if (!ReadRegister(reg, value))
             value = 0;  // an unreadable group allows nothing

@@ -6,6 +6,7 @@
 #include "vyxqrx4/src/regexpert/qrx4registerexpert.h"
 #include "vyxqrx4/src/routing/qrx4routeset.h"
 #include "vyxqrx4/src/routing/qrx4routingexpert.h"
+#include "vyxqrx4/src/vocab/qrx4registernumbers.h"
 #include "vyxqrx4/src/vocab/qrx4routingutils.h"
 
 namespace {
@@ -46,9 +47,9 @@ bool GetRouteROMInfoFromReg(uint32_t reg, uint32_t value, QRX4InputCrosspointID&
     if (!append)
         outOutputs.clear();
     outInput = QRX4_INPUT_CROSSPOINT_INVALID;
-    if (reg < kQRX4RouteROMFirstRegister || reg > kQRX4RouteROMLastRegister)
+    if (reg < kRegXptROM || reg > kRegXptROMLast)
         return false;
-    const uint32_t offset = reg - kQRX4RouteROMFirstRegister;
+    const uint32_t offset = reg - kRegXptROM;
     outInput = static_cast<QRX4InputCrosspointID>((offset >> 2) + 1);
     if (value == 0)
         return true;
@@ -82,7 +83,7 @@ bool GetPossibleConnections(const QRX4RegisterRecordList& romValues, QRX4Possibl
 
 bool MakeRouteROMRegisters(QRX4RegisterRecordList& outRegisters) {
     outRegisters.clear();
-    for (uint32_t reg = kQRX4RouteROMFirstRegister; reg <= kQRX4RouteROMLastRegister; ++reg)
+    for (uint32_t reg = kRegXptROM; reg <= kRegXptROMLast; ++reg)
         outRegisters.push_back(QRX4RegisterRecord(reg, 0));
     return true;
 }

@@ -14,9 +14,7 @@ class CQRX4RouteSet;
 // Route ROM: registers 3072 to 4095, four per input crosspoint. Bit i of
 // register r lets output ((r - 3072) & 3) * 32 + i feed input
 // ((r - 3072) >> 2) + 1, and with it that output + 128; only outputs some
-// widget produces count.
-const uint32_t kQRX4RouteROMFirstRegister = 3072;
-const uint32_t kQRX4RouteROMLastRegister = 4095;
+// widget produces count. The ROM's registers are kRegXptROM to kRegXptROMLast.
 
 // Every out container is emptied first (GetRouteROMInfoFromReg: unless
 // append is set). The queries of the routing expert answer as if it knew
