@@ -10,7 +10,12 @@ extern "C" const char* __tsan_default_suppressions()
            "called_from_lib:libQt5Gui.so.5\n"
            "called_from_lib:libQt5XcbQpa.so.5\n"
            "called_from_lib:libglib-2.0.so.0\n"
-           "race:QMetaCallEvent\n";
+           "race:QMetaCallEvent\n"
+           // A functor slot's storage is freed by whichever thread drops its
+           // last reference, counted inside the library: a queued lambda read
+           // on the GUI thread and its sender's end on the sender's thread
+           // look raced.
+           "race:QObjectPrivate::ConnectionData::deleteOrphaned\n";
 }
 
 extern "C" const char* __lsan_default_suppressions()

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <functional>
 #include <mutex>
 #include <random>
 
@@ -588,7 +589,8 @@ protected:
     void SetUp() override { testApp(); }
 
     // Runs the query in its own thread, as the node does, until it finishes.
-    void runQuery(DnsQuery* q, int timeoutMs = 20000)
+    // Once `stopWhen` holds, the thread is asked to stop, as a node that goes does.
+    void runQuery(DnsQuery* q, int timeoutMs = 20000, const std::function<bool()>& stopWhen = nullptr)
     {
         QThread thread;
         q->moveToThread(&thread);
@@ -602,8 +604,15 @@ protected:
         // The finished query ends its thread; this thread's events go on meanwhile.
         QElapsedTimer waited;
         waited.start();
-        while (!thread.wait(10) && waited.elapsed() < timeoutMs)
+        bool stopped = false;
+        while (!thread.wait(10) && waited.elapsed() < timeoutMs) {
             QCoreApplication::processEvents();
+            if (stopWhen && !stopped && stopWhen()) {
+                thread.requestInterruption();
+                thread.quit();
+                stopped = true;
+            }
+        }
         thread.quit();
         thread.wait();
         EXPECT_EQ(1, finished.loadAcquire());
@@ -732,6 +741,26 @@ TEST_F(DnsQueryLive, UnansweredQueryTimesOutAndTheLoopEnds)
     runQuery(q);
     EXPECT_GE(t.elapsed(), 2000);
     EXPECT_TRUE(ok.isEmpty());
+    EXPECT_TRUE(bad.isEmpty());
+    EXPECT_EQ(1, dns.questions().size());
+    delete q;
+}
+
+TEST_F(DnsQueryLive, StopOfItsThreadEndsTheQueryWithoutWaitingOutTheTimeOut)
+{
+    FakeDns dns("127.0.0.162");
+    if (!dns.start([](const DnsQuestion&) { return QList<DnsReply>(); }))
+        GTEST_SKIP() << "needs root to bind a loopback DNS server: " << dns.errorText().toStdString();
+    ResolverFile rf("nameserver 127.0.0.162\n");
+    auto* q = new DnsQuery;
+    ASSERT_TRUE(q->addQuery("_nmos-register._tcp"));
+    QSignalSpy bad(q, &DnsQuery::browseFailed);
+    LogCapture log;
+    // Stopped in its pause, with its question out and unanswered.
+    runQuery(q, 20000, [&dns] { return !dns.questions().isEmpty(); });
+    const QStringList lines = log.taken();
+    EXPECT_TRUE(lines.contains("thread quitting"));
+    EXPECT_TRUE(lines.filter(QRegularExpression(" timed out$")).isEmpty()) << lines.join('\n').toStdString();
     EXPECT_TRUE(bad.isEmpty());
     EXPECT_EQ(1, dns.questions().size());
     delete q;

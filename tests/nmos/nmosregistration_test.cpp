@@ -7,6 +7,7 @@
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTemporaryFile>
 
@@ -576,6 +577,39 @@ TEST(RegistryUnicast, BrowseOfAnEarlierStartLeavesTheNewOneAlone)
         EXPECT_EQ(1, log.count(done));
         nmos.enable(false);
     }
+    Resource::deleteAll();
+    QCoreApplication::removePostedEvents(&hw);
+}
+
+// Regression: a node that went while its unicast query was still asking left
+// the query's thread to release it later, racing the node's own end.
+TEST(RegistryUnicast, NodeThatGoesEndsItsQueryFirst)
+{
+    ensureRegistrationApp();
+    // Nothing answers on 127.0.0.1:53: left alone, the query waits out its time-out.
+    ResolverFile resolver("nameserver 127.0.0.1\n");
+    RecordingHW hw;
+    const auto logged = [&hw] {
+        QStringList out;
+        for (const RecordingHW::Stamped& m : hw.stampedMessages())
+            out << m.msg;
+        return out;
+    };
+    {
+        Nmos nmos(nullptr, &hw, nullptr);
+        nmos.setHttpEndpoint(0, kLocal);
+        nmos.init(1);
+        ASSERT_TRUE(FakeRegistry::waitUntil(
+            [&] { return !logged().filter(QRegularExpression(QStringLiteral("^sent dns query "))).isEmpty(); },
+            8000))
+            << logged().join('\n').toStdString();
+    }
+    // Logged on the query's thread as it went: before the node's end returned.
+    const QStringList log = logged();
+    EXPECT_TRUE(log.contains(QStringLiteral("thread quitting"))) << log.join('\n').toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("DnsQuery going away!")));
+    EXPECT_TRUE(log.filter(QRegularExpression(QStringLiteral(" timed out$"))).isEmpty())
+        << log.join('\n').toStdString();
     Resource::deleteAll();
     QCoreApplication::removePostedEvents(&hw);
 }

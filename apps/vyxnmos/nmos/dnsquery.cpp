@@ -4,10 +4,12 @@
 #include "nmos/dnstxtrecord.h"
 
 #include <QDateTime>
+#include <QEventLoop>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QThread>
+#include <QTimer>
 #include <QUdpSocket>
 
 namespace {
@@ -15,6 +17,7 @@ namespace {
 constexpr quint16 kDnsPort = 53;
 constexpr int kBufferSize = 2048;
 constexpr qint64 kQueryTimeoutMs = 2000;
+constexpr int kPassIntervalMs = 1000;
 
 // Bounds-checked reader of a DNS message: every read checks the length and
 // a failed read poisons the reader, so a truncated or looping packet yields
@@ -111,6 +114,15 @@ private:
     int m_pos = 0;
     bool m_ok = true;
 };
+
+// Waits between two passes on the thread's own event loop: its owner's
+// quit() ends the wait at once, where a sleep would hold the owner up.
+void pauseBetweenPasses()
+{
+    QEventLoop pause;
+    QTimer::singleShot(kPassIntervalMs, Qt::PreciseTimer, &pause, &QEventLoop::quit);
+    pause.exec();
+}
 
 // The name a record asks for with its current type.
 const QString& askedName(const DnsQueryRecord* r)
@@ -412,7 +424,8 @@ void DnsQuery::process()
             s->socket = new QUdpSocket(this);
     }
     QByteArray buffer(kBufferSize, '\0');
-    while (!queries.isEmpty()) {
+    QThread* const self = QThread::currentThread();
+    while (!queries.isEmpty() && !self->isInterruptionRequested()) {
         for (int i = 0; i < queries.size(); ++i) {
             DnsQueryRecord* r = queries[i];
             if (r->sent == 0) {
@@ -445,7 +458,7 @@ void DnsQuery::process()
         }
         queries = keep;
         if (!queries.isEmpty())
-            QThread::sleep(1);
+            pauseBetweenPasses();
     }
     for (DnsServer* s : servers) {
         if (s->socket) {

@@ -3,6 +3,8 @@
 // instance, then A of its host, asked of every configured DNS server over
 // UDP port 53 with datagrams of our own. Runs in a thread of its own
 // (process() blocks it, polling once a second) and reports by queued signals.
+// Its owner ends it early with requestInterruption() and quit() on that
+// thread: what is still asked is then dropped, and finished() follows.
 
 #include <QHostAddress>
 #include <QList>

@@ -16,6 +16,7 @@ class DnsQuery;
 class HWInterface;
 class Mdns;
 class Node;
+class QThread;
 class QTimer;
 class TcpServer;
 class Transport;
@@ -184,6 +185,8 @@ private:
     bool postNextUnposted(int version);
     void markAllUnpostedLocked();
     void dropUnicastQuery();
+    void forgetUnicastWorker(QThread* worker);
+    void endUnicastWorkers();
     void logWebServerFailure(quint16 port);
 
     bool emberEnabled = false;
@@ -202,6 +205,9 @@ private:
     bool unicastQueryInThread = false;
     // Bumped whenever a query is dropped: its late signals are ignored.
     int unicastGeneration = 0;
+    // The threads of started queries, dropped ones too, until the node sees
+    // them end: their queries signal the node, so it ends them before it goes.
+    QList<QThread*> unicastWorkers;
     RegistryEntry* currentRegistry = nullptr;
     QList<RegistryEntry*> registries;
     // 0 browsing, 2 done; nothing runs until the first cycle starts.

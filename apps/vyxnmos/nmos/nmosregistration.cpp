@@ -109,6 +109,9 @@ void Nmos::stopRegistration()
 void Nmos::releaseRegistration()
 {
     dropUnicastQuery();
+    // Before the node's members and connections go: each query is released
+    // on its own thread, and only then is its thread deleted here.
+    endUnicastWorkers();
     delete browseWindowTimer;
     browseWindowTimer = nullptr;
     delete browseRetryTimer;
@@ -351,7 +354,8 @@ void Nmos::browseForServer()
         connect(query, &DnsQuery::finished, worker, &QThread::quit, Qt::DirectConnection);
         // Runs in the worker as it ends: the query goes with its thread.
         connect(worker, &QThread::finished, query, &QObject::deleteLater);
-        connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+        connect(worker, &QThread::finished, this, [this, worker] { forgetUnicastWorker(worker); });
+        unicastWorkers.append(worker);
         worker->start();
         return;
     }
@@ -372,6 +376,28 @@ void Nmos::dropUnicastQuery()
     unicastQuery = nullptr;
     unicastQueryInThread = false;
     ++unicastGeneration;
+}
+
+void Nmos::forgetUnicastWorker(QThread* worker)
+{
+    if (!unicastWorkers.removeOne(worker))
+        return;
+    // Its finished signal comes before the query is released there.
+    worker->wait();
+    delete worker;
+}
+
+void Nmos::endUnicastWorkers()
+{
+    for (QThread* worker : qAsConst(unicastWorkers)) {
+        worker->requestInterruption();
+        worker->quit();
+    }
+    for (QThread* worker : qAsConst(unicastWorkers)) {
+        worker->wait();
+        delete worker;
+    }
+    unicastWorkers.clear();
 }
 
 void Nmos::foundRegistry(char* addr, int port, int pri, int version)
