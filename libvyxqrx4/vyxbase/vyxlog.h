@@ -10,6 +10,7 @@
 //   VYX_LOG(DriverInterface, Error, "Open failed for " + path);
 //   VYX_LOG(Firmware, Debug, "bank %u selected", bank);   // printf form
 //   VYX_LOG_AS(unit, severity, text);                     // unit held in a variable
+//   VYX_LOG_AT(site, unit, severity, text);               // a helper's record at its caller's line
 //
 // A file whose records have carried a short name rather than its path says so
 // once, at file scope, before its first message: VYX_LOG_FILE("qrx4card").
@@ -50,15 +51,27 @@ inline const char* VYXLogFileName(Path path)
                   ReportFormatted, ReportFormatted, ReportFormatted, ReportFormatted, ReportFormatted,              \
                   ReportFormatted, ReportFormatted, ReportFormatted, ReportFormatted, ReportFormatted, Report, unused)
 
-#define VYX_LOG_AS(unit, severity, ...)                                                                         \
-    do {                                                                                                        \
-        const uint32_t vyxLogUnit_ = (unit);                                                                    \
-        if (VYXDebug::Admit(vyxLogUnit_))                                                                       \
-            VYXDebug::VYX_LOG_WRITER_(__VA_ARGS__)(vyxLogUnit_, (severity), VYXLogFileName(__FILE__), __LINE__, \
-                                                   __VA_ARGS__);                                                \
+#define VYX_LOG_FROM_(file, line, unit, severity, ...)                                                    \
+    do {                                                                                                  \
+        const uint32_t vyxLogUnit_ = (unit);                                                              \
+        if (VYXDebug::Admit(vyxLogUnit_))                                                                 \
+            VYXDebug::VYX_LOG_WRITER_(__VA_ARGS__)(vyxLogUnit_, (severity), (file), (line), __VA_ARGS__); \
     } while (0)
 
+#define VYX_LOG_AS(unit, severity, ...) \
+    VYX_LOG_FROM_(VYXLogFileName(__FILE__), __LINE__, unit, severity, __VA_ARGS__)
+
 #define VYX_LOG(unit, severity, ...) VYX_LOG_AS(VYX_DebugUnit_##unit, VYX_DebugSeverity_##severity, __VA_ARGS__)
+
+// Where a record says it was logged. A helper that logs for its callers takes
+// one, VYX_LOG_SITE at each call, and logs with VYX_LOG_AT: its records carry
+// the call's file and line, not the helper's.
+struct VYXLogSite {
+    const char* file;
+    int line;
+};
+#define VYX_LOG_SITE (VYXLogSite{VYXLogFileName(__FILE__), __LINE__})
+#define VYX_LOG_AT(site, unit, severity, ...) VYX_LOG_FROM_((site).file, (site).line, unit, severity, __VA_ARGS__)
 
 // VYX_LOG_ECHO(Unit, Severity, text [, prefix]) also writes the line to stderr;
 // VYX_LOG_ECHO_AS(unit, severity, stream, text [, prefix]) to the stream given,

@@ -392,6 +392,31 @@ TEST_F(S2110Anc, MissingTimeCodeArrayIsReported) {
     EXPECT_TRUE(AtcPackets(message).empty());
 }
 
+// The list and missing-array lines take several statements to build; they
+// were skipped unseen while their unit was off. No VPID and no time code:
+// nothing to convert, so these two are the unit's only lines.
+TEST_F(S2110Anc, LinesSkippedWhileTheUnitIsOffCountAsDropped) {
+    auto droppedByOneTransfer = [&] {
+        QRX4AutoCirculateTransferMessage message;
+        message.ancField1Buffer.Allocate(kBufferBytes);
+        message.ancField2Buffer.Allocate(kBufferBytes);
+        message.acOutputTimeCodes.Deallocate();
+        const uint64_t before = viewer.u64(debugview::kDropped);
+        EXPECT_TRUE(card->S2110DeviceAncToXferBuffers(0, message));
+        return viewer.u64(debugview::kDropped) - before;
+    };
+    const uint64_t droppedWhileOn = droppedByOneTransfer();
+    const std::string prefix = Prefix("CQRX4Card::S2110DeviceAncToXferBuffers");
+    EXPECT_EQ((std::vector<std::string>{"7 " + prefix + "ORIG: 0 pkts:\n",
+                                        "4 " + prefix +
+                                            "Cannot insert ATC/VITC -- Xfer struct has no acOutputTimeCodes array!"}),
+              Lines(unit));
+    viewer.setUnit(unit, 0);
+    Mark();
+    EXPECT_EQ(droppedWhileOn + 2, droppedByOneTransfer()) << "one drop for each line logged while on";
+    EXPECT_TRUE(Lines(unit).empty());
+}
+
 TEST_F(S2110Anc, FailedVPIDReadNamesTheSpigot) {
     ASSERT_TRUE(card->SetEveryFrameTaskMode(1));
     Fail(RegFile::kRead, 271);  // the third output's VPID A

@@ -152,6 +152,17 @@ int Viewer::count(const std::string& text) const
     return n;
 }
 
+uint32_t Viewer::lineOf(const std::string& text) const
+{
+    const uint64_t last = u64(kMessageCounter);
+    for (uint64_t seq = last; seq > 0 && seq + 4096 > last; --seq) {
+        const uint32_t index = static_cast<uint32_t>(seq & 0xFFF);
+        if (slotU64(index, kMsgSequence) == seq && slotText(index, kMsgText) == text)
+            return slotU32(index, kMsgLine);
+    }
+    return 0;
+}
+
 void ReportingTest::SetUp()
 {
     ASSERT_TRUE(viewer.ok());

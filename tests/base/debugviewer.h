@@ -87,6 +87,8 @@ public:
     // Every completed message text so far, oldest first, and how often one occurs.
     std::vector<std::string> texts() const;
     int count(const std::string& text) const;
+    // The line the newest message with this text was recorded at; 0 when none.
+    uint32_t lineOf(const std::string& text) const;
     // The completed messages of one unit after sequence number `after`, each
     // "<severity> <text>".
     std::vector<std::string> unitLines(uint64_t after, uint32_t unit) const;

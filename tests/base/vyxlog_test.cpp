@@ -59,6 +59,34 @@ TEST_F(VYXLogTest, RecordCarriesTheCallersFileAndLine)
     EXPECT_EQ(uint32_t(VYX_DebugSeverity_Error), viewer.slotU32(newest(), kMsgSeverity));
 }
 
+// Logs for its callers, as the SDK's log helpers do.
+void LogFor(const VYXLogSite& site, int& calls, const std::string& text)
+{
+    VYX_LOG_AT(site, VYX_DebugUnit_Firmware, VYX_DebugSeverity_Notice, "%s", Counted(calls, text).c_str());
+}
+
+TEST_F(VYXLogTest, HelperRecordCarriesItsCallersLineAndCountsItsDrop)
+{
+    int calls = 0;
+    LogFor(VYX_LOG_SITE, calls, "off");
+    EXPECT_EQ(0, calls);
+    EXPECT_EQ(1u, viewer.u64(kDropped));
+
+    viewer.setUnit(VYX_DebugUnit_Firmware, 1);
+    const int line = __LINE__ + 1;
+    LogFor(VYX_LOG_SITE, calls, "first");
+    const uint32_t first = newest();
+    LogFor(VYX_LOG_SITE, calls, "second");
+    EXPECT_EQ(2, calls);
+    EXPECT_EQ("first", viewer.slotText(first, kMsgText));
+    EXPECT_EQ(static_cast<uint32_t>(line), viewer.slotU32(first, kMsgLine));
+    EXPECT_EQ(static_cast<uint32_t>(line + 2), viewer.slotU32(newest(), kMsgLine)) << "each call its own line";
+    EXPECT_EQ(std::string(__FILE__), viewer.slotText(newest(), kMsgFile));
+    EXPECT_EQ(uint32_t(VYX_DebugUnit_Firmware), viewer.slotU32(newest(), kMsgUnit));
+    EXPECT_EQ(uint32_t(VYX_DebugSeverity_Notice), viewer.slotU32(newest(), kMsgSeverity));
+    EXPECT_EQ(1u, viewer.u64(kDropped));
+}
+
 // Each form the call sites use, and what the viewer reads.
 TEST_F(VYXLogTest, EveryMessageFormKeepsItsText)
 {

@@ -271,6 +271,17 @@ TEST_F(LUT, ShortTablesAreRefusedBeforeAnyAccess) {
     EXPECT_EQ(W(2047, 0xFFFFFFFF, 0, (1023u << 22) | (1022u << 6)), WritesOf(Log())[1535 + 2]);
 }
 
+TEST_F(LUT, EachCheckRecordsItsOwnLine) {
+    const Words table(1024);
+    EXPECT_FALSE(card->DownloadLUTToHW(table, table, table, 8, 0));
+    EXPECT_FALSE(card->DownloadLUTToHW(table, table, table, 0, 2));
+    const uint32_t lut = viewer.lineOf(Prefix("CQRX4Card::DownloadLUTToHW") + "Bad LUT/channel (> 7): 8");
+    const uint32_t bank = viewer.lineOf(Prefix("CQRX4Card::DownloadLUTToHW") + "Bad bank value (> 1): 2");
+    EXPECT_NE(0u, lut);
+    EXPECT_NE(0u, bank);
+    EXPECT_NE(lut, bank) << "a record carries the line of its check, not its log helper's";
+}
+
 TEST_F(LUT, DownloadOpensTheBankWritesAndClosesAccess) {
     ASSERT_TRUE(card->DownloadLUTToHW(Ramp(1024, 1, 0), Ramp(1024, 2, 0), Ramp(1024, 3, 0), 2, 1));
     const std::vector<std::string> log = Log();

@@ -61,6 +61,18 @@ TEST_F(Mixer, CoefficientLineIsLoggedAlsoWhenTheWriteIsRefused) {
     EXPECT_EQ(1, viewer.count(want));
 }
 
+TEST_F(Mixer, EachChangeRecordsItsOwnLine) {
+    ASSERT_TRUE(card->SetMixerMode(0, QRX4MIXERMODE_MIX));
+    ASSERT_TRUE(card->SetMixerCoefficient(0, 0x10000));
+    const std::string name = "'" + DisplayName() + "' Mixer1: ";
+    const uint32_t mode = viewer.lineOf(Prefix("CQRX4Card::SetMixerMode") + name + "mode=QRX4MIXERMODE_MIX");
+    const uint32_t coefficient =
+        viewer.lineOf(Prefix("CQRX4Card::SetMixerCoefficient") + name + "mixCoeff=0x00010000");
+    EXPECT_NE(0u, mode);
+    EXPECT_NE(0u, coefficient);
+    EXPECT_NE(mode, coefficient) << "a record carries the line of its setter, not its log helper's";
+}
+
 struct ControlCase {
     const char* name;
     std::function<bool(FeatureCard&)> set;

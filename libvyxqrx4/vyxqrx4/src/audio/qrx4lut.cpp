@@ -28,8 +28,8 @@ const int32_t kSeverityWarning = 4;
 typedef std::vector<uint16_t> Words;
 typedef std::vector<double> Doubles;
 
-void LUTReport(CQRX4Card& card, int32_t severity, const char* method, const std::string& text) {
-    VYX_LOG_AS(VYX_DebugUnit_LUT, severity, QRX4CardLogPrefix(&card, method) + text);
+void LUTReport(const VYXLogSite& site, CQRX4Card& card, int32_t severity, const char* method, const std::string& text) {
+    VYX_LOG_AT(site, VYX_DebugUnit_LUT, severity, QRX4CardLogPrefix(&card, method) + text);
 }
 
 std::string DisplayName(CQRX4Card& card) {
@@ -50,7 +50,7 @@ bool HasEntries(CQRX4Card& card, const char* method, size_t red, size_t green, s
         return true;
     std::ostringstream text;
     text << "Size error (< " << need << "): R=" << red << " G=" << green << " B=" << blue;
-    LUTReport(card, kSeverityError, method, text.str());
+    LUTReport(VYX_LOG_SITE, card, kSeverityError, method, text.str());
     return false;
 }
 
@@ -69,12 +69,12 @@ struct TransferCount {
 // Every access was tried; the failures and an all-zero table are told here.
 bool ReportTransfer(CQRX4Card& card, const char* method, const TransferCount& count, const char* call) {
     if (count.failures) {
-        LUTReport(card, kSeverityError, method,
+        LUTReport(VYX_LOG_SITE, card, kSeverityError, method,
                DisplayName(card) + " " + std::to_string(count.failures) + " " + call + " calls failed");
         return false;
     }
     if (count.nonZero == 0)
-        LUTReport(card, kSeverityWarning, method, DisplayName(card) + " All zero LUT table values!");
+        LUTReport(VYX_LOG_SITE, card, kSeverityWarning, method, DisplayName(card) + " All zero LUT table values!");
     return true;
 }
 
@@ -141,11 +141,11 @@ bool MayDownload(CQRX4Card& card, const char* method, size_t red, size_t green, 
     if (!HasEntries(card, method, red, green, blue, twelveBit ? k12BitEntries : k10BitEntries))
         return false;
     if (card.IsChannelInvalid(lut)) {
-        LUTReport(card, kSeverityError, method, "Bad LUT/channel (> 7): " + std::to_string(lut));
+        LUTReport(VYX_LOG_SITE, card, kSeverityError, method, "Bad LUT/channel (> 7): " + std::to_string(lut));
         return false;
     }
     if (bank > 1) {
-        LUTReport(card, kSeverityError, method, "Bad bank value (> 1): " + std::to_string(bank));
+        LUTReport(VYX_LOG_SITE, card, kSeverityError, method, "Bad bank value (> 1): " + std::to_string(bank));
         return false;
     }
     const bool hasLUTs = card.GetFeatureValue(kFeatureLUTCount) != 0;
@@ -360,7 +360,7 @@ bool CopyToDoubles(CQRX4Card& card, const char* method, const Words* words[3], D
         std::ostringstream text;
         text << "Unexpected size mismatch: R(" << words[0]->size() << ")!=G(" << words[1]->size() << ")!=B("
              << words[2]->size() << ")";
-        LUTReport(card, kSeverityError, method, text.str());
+        LUTReport(VYX_LOG_SITE, card, kSeverityError, method, text.str());
         return false;
     }
     if (words[0]->size() != out[0]->size() || words[1]->size() != out[1]->size() ||
@@ -369,7 +369,7 @@ bool CopyToDoubles(CQRX4Card& card, const char* method, const Words* words[3], D
         text << "Unexpected size mismatch: R(" << words[0]->size() << ")!=oR(" << out[0]->size() << ") G("
              << words[1]->size() << ")!=oG(" << out[1]->size() << ") B(" << words[2]->size() << ")!=oB("
              << out[2]->size() << ")";
-        LUTReport(card, kSeverityError, method, text.str());
+        LUTReport(VYX_LOG_SITE, card, kSeverityError, method, text.str());
         return false;
     }
     for (int c = 0; c < 3; ++c)
@@ -407,7 +407,7 @@ bool CQRX4Card::Get12BitLUTTables(Doubles& outRed, Doubles& outGreen, Doubles& o
 bool CQRX4Card::SetLUTEnable(bool enable, uint32_t lut) {
     const char* method = "CQRX4Card::SetLUTEnable";
     if (IsChannelInvalid(lut)) {
-        LUTReport(*this, kSeverityError, method, "Bad LUT number (> 7): " + std::to_string(lut));
+        LUTReport(VYX_LOG_SITE, *this, kSeverityError, method, "Bad LUT number (> 7): " + std::to_string(lut));
         return false;
     }
     if (!IsV2(*this))
@@ -416,23 +416,23 @@ bool CQRX4Card::SetLUTEnable(bool enable, uint32_t lut) {
     uint32_t value = 0;
     if (ReadRegister(kRegLUTV2Control, value)) {
         if (((value >> lut) & 1) == (enable ? 1u : 0u))
-            LUTReport(*this, kSeverityWarning, method,
+            LUTReport(VYX_LOG_SITE, *this, kSeverityWarning, method,
                    DisplayName(*this) + lutName + " Enable bit already " + (enable ? "set" : "clear"));
         // Host access is meant for one LUT at a time; the others are left alone.
         if (enable && (value & 0xFF))
-            LUTReport(*this, kSeverityWarning, method,
+            LUTReport(VYX_LOG_SITE, *this, kSeverityWarning, method,
                    DisplayName(*this) + " Setting" + lutName + " Enable bit: multiple Enable bits set: " +
                        Hex4(value & 0xFF));
     }
     if (!WriteFlag(*this, kRegLUTV2Control, lut, enable ? 1 : 0)) {
-        LUTReport(*this, kSeverityError, method,
+        LUTReport(VYX_LOG_SITE, *this, kSeverityError, method,
                DisplayName(*this) + " WriteRegister kRegLUTV2Control failed, enable=" + (enable ? "1" : "0"));
         return false;
     }
     if (!enable) {
         uint32_t still = 0;
         if (ReadRegister(kRegLUTV2Control, still, 0xFF, 0) && still != 0)
-            LUTReport(*this, kSeverityWarning, method,
+            LUTReport(VYX_LOG_SITE, *this, kSeverityWarning, method,
                    DisplayName(*this) + " Clearing" + lutName + " Enable bit: still has Enable bit(s) set: " +
                        Hex4(still));
     }

@@ -122,13 +122,14 @@ TimecodeClass ClassOf(QRX4TCIndex index) {
     return kNotUsed;
 }
 
-// One method's log lines under one unit; Active() says whether the unit was
-// on when the method began, for texts that take several statements to build.
+// One method's log lines under one unit. A text that takes several statements
+// to build is built after Admit(), which counts the message as dropped while
+// the unit is off, as the seam counts any other.
 class ConversionLog {
 public:
     ConversionLog(const CQRX4Card* card, uint32_t unit, const char* method)
-        : fCard(card), fUnit(unit), fMethod(method), fActive(VYXDebug::IsActive(unit)) {}
-    bool Active() const { return fActive; }
+        : fCard(card), fUnit(unit), fMethod(method) {}
+    bool Admit() const { return VYXDebug::Admit(fUnit); }
     uint32_t Unit() const { return fUnit; }
     std::string Text(const std::string& text) const { return QRX4ACLogText(fCard, fMethod, text); }
 
@@ -136,7 +137,6 @@ private:
     const CQRX4Card* fCard;
     uint32_t fUnit;
     const char* fMethod;
-    bool fActive;
 };
 
 std::string Hex8(uint32_t value) {
@@ -158,9 +158,8 @@ VPIDInsertion InsertVPIDPackets(CQRX4Card& card, VYXAncillaryList& list, const C
     VPIDInsertion result;
     const uint32_t given = list.CountAncillaryDataWithID(kVPIDDID, kVPIDSID);
     if (given) {
-        if (log.Active())
-            VYX_LOG_AS(log.Unit(), VYX_DebugSeverity_Debug,
-                       log.Text(std::to_string(given) + " VPID packet(s) already provided, won't insert any here"));
+        VYX_LOG_AS(log.Unit(), VYX_DebugSeverity_Debug,
+                   log.Text(std::to_string(given) + " VPID packet(s) already provided, won't insert any here"));
         return result;
     }
     // The line table ends at the 4K standards: the 8K and quad-interlaced
@@ -333,7 +332,7 @@ bool CQRX4Card::S2110DeviceAncToXferBuffers(uint32_t channel, QRX4AutoCirculateT
             }
         }
     }
-    if (log.Active()) {
+    if (log.Admit()) {
         std::ostringstream text;
         text << "ORIG: ";
         list.Print(text, true);
@@ -341,14 +340,13 @@ bool CQRX4Card::S2110DeviceAncToXferBuffers(uint32_t channel, QRX4AutoCirculateT
     }
 
     const VPIDInsertion vpid = InsertVPIDPackets(*this, list, video, spigot, log);
-    if (vpid.readFailed && log.Active())
+    if (vpid.readFailed)
         VYX_LOG_AS(log.Unit(), VYX_DebugSeverity_Warning,
                    log.Text("GetSDIOutVPID failed for SDI spigot " + QRX4ChannelToString(QRX4Channel(spigot), true)));
     uint32_t inserted = vpid.inserted;
 
     if (HasTimecodePackets(list)) {
-        if (log.Active())
-            VYX_LOG_AS(log.Unit(), VYX_DebugSeverity_Debug, log.Text(kTimecodesGiven));
+        VYX_LOG_AS(log.Unit(), VYX_DebugSeverity_Debug, log.Text(kTimecodesGiven));
     } else if (message.acOutputTimeCodes.IsAllocated()) {
         const QRX4ByteBuffer& array = message.acOutputTimeCodes;
         const uint32_t entries = array.GetByteCount() / sizeof(QRX4RP188Value);
@@ -359,7 +357,7 @@ bool CQRX4Card::S2110DeviceAncToXferBuffers(uint32_t channel, QRX4AutoCirculateT
                         sizeof value);
             return true;
         });
-    } else if (log.Active()) {
+    } else {
         VYX_LOG_AS(log.Unit(), VYX_DebugSeverity_Warning,
                    log.Text("Cannot insert ATC/VITC -- Xfer struct has no acOutputTimeCodes array!"));
     }
@@ -392,8 +390,7 @@ bool CQRX4Card::S2110DeviceAncToBuffers(uint32_t channel, QRX4ByteBuffer& field1
     }
     uint32_t inserted = InsertVPIDPackets(*this, list, video, channel, log).inserted;
     if (HasTimecodePackets(list)) {
-        if (log.Active())
-            VYX_LOG_AS(log.Unit(), VYX_DebugSeverity_Debug, log.Text(kTimecodesGiven));
+        VYX_LOG_AS(log.Unit(), VYX_DebugSeverity_Debug, log.Text(kTimecodesGiven));
     } else if (IsFeatureSupported(kFeatureBiDirectionalSDI) && IsFeatureSupported(kFeatureFrameCountFromMemory)) {
         QRX4RP188Value registers = QRX4RP188Value::Invalid();
         // Words that could not be read stay invalid, which the check below catches.
@@ -463,13 +460,13 @@ bool CQRX4Card::S2110DeviceAncFromXferBuffers(uint32_t channel, QRX4AutoCirculat
             rp188.GetRP188Registers(value);
             stamp.SetInputTimecode(index, value);
         } else if (packet->GetAncDataType() == VYXAncDataType_Timecode_VITC) {
-            if (log.Active())
-                VYX_LOG_AS(log.Unit(), VYX_DebugSeverity_Warning,
-                           log.Text("Skipped VITC packet: " + packet->AsString(16)));
+            VYX_LOG_AS(log.Unit(), VYX_DebugSeverity_Warning, log.Text("Skipped VITC packet: " + packet->AsString(16)));
         }
     }
 
-    if (log.Active()) {
+    // Off, this counts one drop whether or not there are codes: finding out
+    // would take the look-up that only the text needs.
+    if (log.Admit()) {
         QRX4TimecodeMap codes;
         if (stamp.GetInputTimeCodes(codes, QRX4Channel(channel), true) && !codes.empty()) {
             std::ostringstream text;
@@ -479,10 +476,9 @@ bool CQRX4Card::S2110DeviceAncFromXferBuffers(uint32_t channel, QRX4AutoCirculat
         }
     }
     if (vpidA || vpidB) {
-        if (log.Active())
-            VYX_LOG_AS(log.Unit(), VYX_DebugSeverity_Debug,
-                       log.Text("WriteSDIInVPID chan=" + std::to_string(channel + 1) + " VPIDa=" + Hex8(vpidA) +
-                                " VPIDb=" + Hex8(vpidB)));
+        VYX_LOG_AS(log.Unit(), VYX_DebugSeverity_Debug,
+                   log.Text("WriteSDIInVPID chan=" + std::to_string(channel + 1) + " VPIDa=" + Hex8(vpidA) +
+                            " VPIDb=" + Hex8(vpidB)));
         WriteSDIInVPID(channel, vpidA, vpidB);
     }
     const uint32_t status = QRX4SDIReceiverStatusReg(channel);

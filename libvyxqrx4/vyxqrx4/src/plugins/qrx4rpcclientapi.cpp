@@ -13,17 +13,17 @@ namespace {
 
 std::atomic<QRX4RPCClientAPI::Factory> gFactory{nullptr};
 
-void ReportCreated(const QRX4RPCClientAPI* client, const ParamMap& params) {
+void ReportCreated(const VYXLogSite& site, const QRX4RPCClientAPI* client, const ParamMap& params) {
     if (client) {
         char text[96];
         std::snprintf(text, sizeof text, "QRX4RPCClientAPI::CreateClient: 'CreateClient' created client instance 0x%016llX",
                       static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(client)));
-        VYX_LOG(RPCClient, Info, text);
+        VYX_LOG_AT(site, VYX_DebugUnit_RPCClient, VYX_DebugSeverity_Info, text);
     } else {
         std::ostringstream text;
         text << "QRX4RPCClientAPI::CreateClient: 'CreateClient' returned NULL client instance from: ";
         params.Print(text, true);
-        VYX_LOG(RPCClient, Error, text.str());
+        VYX_LOG_AT(site, VYX_DebugUnit_RPCClient, VYX_DebugSeverity_Error, text.str());
     }
 }
 
@@ -35,7 +35,7 @@ QRX4RPCClientAPI* QRX4RPCClientAPI::CreateClient(ParamMap& params, CountedPlugin
     outPlugin.reset();
     if (const Factory factory = gFactory.load()) {
         QRX4RPCClientAPI* client = factory(params);
-        ReportCreated(client, params);
+        ReportCreated(VYX_LOG_SITE, client, params);
         return client;
     }
     QRX4PluginLoader loader(params);
@@ -46,7 +46,7 @@ QRX4RPCClientAPI* QRX4RPCClientAPI::CreateClient(ParamMap& params, CountedPlugin
     int32_t* useCount = PluginRegistry::instance()->useCountSlotForPath(params.GetValue("PluginPath"));
     QRX4RPCClientAPI* client =
         reinterpret_cast<QRX4CreateClientFunction>(address)(useCount, params, kQRX4PluginHostVersion);
-    ReportCreated(client, params);
+    ReportCreated(VYX_LOG_SITE, client, params);
     if (client)
         outPlugin = loader.plugin();
     return client;

@@ -50,11 +50,11 @@ bool ReadControlFlag(CQRX4Card& card, uint16_t mixer, const QRX4RegisterField& f
 }
 
 // Logged before the write, whatever it gives.
-void LogChange(CQRX4Card& card, const char* method, uint16_t mixer, const std::string& rest) {
+void LogChange(const VYXLogSite& site, CQRX4Card& card, const char* method, uint16_t mixer, const std::string& rest) {
     std::string name;
     card.GetDisplayName(name);
     const std::string text = QRX4CardLogPrefix(&card, method) + "'" + name + "' Mixer" + std::to_string(mixer + 1) + rest;
-    VYX_LOG_AS(VYX_DebugUnit_VideoGeneric, kSeverityInfo, text);
+    VYX_LOG_AT(site, VYX_DebugUnit_VideoGeneric, kSeverityInfo, text);
 }
 
 std::string Hex8(uint32_t value) {
@@ -68,7 +68,7 @@ std::string Hex8(uint32_t value) {
 bool CQRX4Card::SetMixerVancOutputFromForeground(uint16_t mixer, bool fromForeground) {
     if (!IsMixerValid(*this, mixer))
         return false;
-    LogChange(*this, "CQRX4Card::SetMixerVancOutputFromForeground", mixer,
+    LogChange(VYX_LOG_SITE, *this, "CQRX4Card::SetMixerVancOutputFromForeground", mixer,
               std::string(": Vanc from ") + (fromForeground ? "FG" : "BG"));
     return WriteControl(*this, mixer, kVancFromForeground, fromForeground ? 1 : 0);
 }
@@ -80,7 +80,7 @@ bool CQRX4Card::GetMixerVancOutputFromForeground(uint16_t mixer, bool& outFromFo
 bool CQRX4Card::SetMixerFGInputControl(uint16_t mixer, QRX4MixerInputControl control) {
     if (!IsMixerValid(*this, mixer))
         return false;
-    LogChange(*this, "CQRX4Card::SetMixerFGInputControl", mixer,
+    LogChange(VYX_LOG_SITE, *this, "CQRX4Card::SetMixerFGInputControl", mixer,
               ": FG input ctrl=" + QRX4MixerInputControlToString(control));
     return WriteControl(*this, mixer, kFGInputControl, control);
 }
@@ -97,7 +97,7 @@ bool CQRX4Card::GetMixerFGInputControl(uint16_t mixer, QRX4MixerInputControl& ou
 bool CQRX4Card::SetMixerBGInputControl(uint16_t mixer, QRX4MixerInputControl control) {
     if (!IsMixerValid(*this, mixer))
         return false;
-    LogChange(*this, "CQRX4Card::SetMixerBGInputControl", mixer,
+    LogChange(VYX_LOG_SITE, *this, "CQRX4Card::SetMixerBGInputControl", mixer,
               ": BG input ctrl=" + QRX4MixerInputControlToString(control));
     return WriteControl(*this, mixer, kBGInputControl, control);
 }
@@ -114,7 +114,7 @@ bool CQRX4Card::GetMixerBGInputControl(uint16_t mixer, QRX4MixerInputControl& ou
 bool CQRX4Card::SetMixerMode(uint16_t mixer, QRX4MixerMode mode) {
     if (!IsMixerValid(*this, mixer))
         return false;
-    LogChange(*this, "CQRX4Card::SetMixerMode", mixer, ": mode=" + QRX4MixerModeToString(mode));
+    LogChange(VYX_LOG_SITE, *this, "CQRX4Card::SetMixerMode", mixer, ": mode=" + QRX4MixerModeToString(mode));
     return WriteControl(*this, mixer, kMode, mode);
 }
 
@@ -130,7 +130,7 @@ bool CQRX4Card::GetMixerMode(uint16_t mixer, QRX4MixerMode& outMode) {
 bool CQRX4Card::SetMixerCoefficient(uint16_t mixer, uint32_t coefficient) {
     if (!IsMixerValid(*this, mixer))
         return false;
-    LogChange(*this, "CQRX4Card::SetMixerCoefficient", mixer, ": mixCoeff=" + Hex8(coefficient));
+    LogChange(VYX_LOG_SITE, *this, "CQRX4Card::SetMixerCoefficient", mixer, ": mixCoeff=" + Hex8(coefficient));
     return WriteRegister(kQRX4MixerCoefficientRegs[mixer], coefficient);
 }
 
@@ -192,7 +192,7 @@ bool CQRX4Card::SetMixerMatteColor(uint16_t mixer, QRX4YCbCrColor color) {
     char rest[96];
     std::snprintf(rest, sizeof rest, ": set to YCbCr=%u|%u|%u:%03X|%03X|%03X, write 0x%08X into reg %u", y, cb, cr, y,
                   cb, cr, value, reg);
-    LogChange(*this, "CQRX4Card::SetMixerMatteColor", mixer, rest);
+    LogChange(VYX_LOG_SITE, *this, "CQRX4Card::SetMixerMatteColor", mixer, rest);
     return WriteRegister(reg, value);
 }
 

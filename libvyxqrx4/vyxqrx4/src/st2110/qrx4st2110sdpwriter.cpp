@@ -12,10 +12,6 @@ namespace {
 
 const uint32_t kStream4K = 12;
 
-const uint32_t kVidPixels = 0x4;
-const uint32_t kVidLines = 0x6;
-const uint32_t kVidInterlaced = 0x1E;
-
 // The four video streams of a 4K group in the order of its sections, plain and swizzled.
 const uint32_t k4KOrder[2][4] = {{0, 1, 2, 3}, {2, 3, 0, 1}};
 
@@ -128,9 +124,9 @@ void CQRX4St2110Settings::WriteVideoSection(std::ostringstream& sdp, uint32_t li
     ReadTransmitStream(stream, settings);
     // The raster is what the encoder was set up with, not the record's format.
     const uint32_t encoder = SelectTransmitEncoder(stream, ReadVideoSamples(encoderLink, stream));
-    const uint32_t width = ReadCardRegister(encoder + kVidPixels);
-    uint32_t height = ReadCardRegister(encoder + kVidLines);
-    if (ReadCardRegister(encoder + kVidInterlaced) == 1)
+    const uint32_t width = ReadCardRegister(encoder + kRegVideoEncoderPixels);
+    uint32_t height = ReadCardRegister(encoder + kRegVideoEncoderLines);
+    if (ReadCardRegister(encoder + kRegVideoEncoderInterlaced) == 1)
         height *= 2;
     uint8_t format = 0;
     GetStreamStatusByte(stream, format);

@@ -10,16 +10,6 @@
 
 namespace {
 
-// Offsets in a receive filter block.
-const uint32_t kFilterControl = 0;
-const uint32_t kFilterSourceIp = 2;
-const uint32_t kFilterDestIp = 3;
-const uint32_t kFilterSourcePort = 4;
-const uint32_t kFilterDestPort = 5;
-const uint32_t kFilterPayloadType = 6;
-const uint32_t kFilterSsrc = 7;
-const uint32_t kFilterMatch = 8;
-
 const uint32_t kAudioSamples1ms = 48;
 const uint32_t kAudioSamples125us = 6;
 
@@ -76,11 +66,11 @@ uint32_t CQRX4St2110Settings::ReceiveRegisterBase(uint32_t link, uint32_t stream
     const uint32_t base = link == 0 ? kRegRxFilterLink1 : kRegRxFilterLink2;
     switch (StreamKind(stream)) {
     case kKindVideo:
-        return base + 32 * stream;
+        return base + kRegRxFilterStreamStride * stream;
     case kKindAudio:
-        return base + 32 * (stream - 4) + 16;
+        return base + kRegRxFilterStreamStride * (stream - 4) + kRegRxFilterAudioAt;
     case kKindAnc:
-        return base + 128 + 16 * (stream - 8);
+        return base + kRegRxFilterAncAt + kRegRxFilterAncStride * (stream - 8);
     default:
         return base;
     }
@@ -174,19 +164,19 @@ bool CQRX4St2110Settings::ReadReceiveStream(uint32_t link, uint32_t stream, QRX4
     if (!CheckReceiver(stream))
         return false;
     const uint32_t base = ReceiveRegisterBase(link, stream);
-    outSettings.sourceIP = QRX4HostOrderToIPv4Text(ReadCardRegister(base + kFilterSourceIp));
-    outSettings.destIP = QRX4HostOrderToIPv4Text(ReadCardRegister(base + kFilterDestIp));
-    outSettings.sourcePort = ReadCardRegister(base + kFilterSourcePort);
-    outSettings.destPort = ReadCardRegister(base + kFilterDestPort);
-    outSettings.ssrc = ReadCardRegister(base + kFilterSsrc);
-    outSettings.payloadType = uint16_t(ReadCardRegister(base + kFilterPayloadType) & 0x7F);
-    outSettings.matchFlags = ReadCardRegister(base + kFilterMatch);
+    outSettings.sourceIP = QRX4HostOrderToIPv4Text(ReadCardRegister(base + kRegRxFilterSourceIp));
+    outSettings.destIP = QRX4HostOrderToIPv4Text(ReadCardRegister(base + kRegRxFilterDestIp));
+    outSettings.sourcePort = ReadCardRegister(base + kRegRxFilterSourcePort);
+    outSettings.destPort = ReadCardRegister(base + kRegRxFilterDestPort);
+    outSettings.ssrc = ReadCardRegister(base + kRegRxFilterSsrc);
+    outSettings.payloadType = uint16_t(ReadCardRegister(base + kRegRxFilterPayloadType) & 0x7F);
+    outSettings.matchFlags = ReadCardRegister(base + kRegRxFilterMatch);
     switch (StreamKind(stream)) {
     case kKindVideo:
         outSettings.videoFormat = ReadCardRegister(kRegRxVideoFormat + stream);
         break;
     case kKindAudio: {
-        const uint32_t word = ReadCardRegister(ReceiveDecoderBase(stream) + 1);
+        const uint32_t word = ReadCardRegister(ReceiveDecoderBase(stream) + kRegRxDecoderAudioFormat);
         outSettings.numAudioChannels = word & 0xFF;
         outSettings.audioPktInterval = ((word >> 8) & 0xFF) == kAudioSamples125us ? 0 : 1;
         break;
@@ -207,7 +197,7 @@ bool CQRX4St2110Settings::ReadReceiveEnable(uint32_t link, uint32_t stream, bool
         SetLastError(kQRX4ErrBadStream);
         return false;
     }
-    outEnabled = (ReadCardRegister(ReceiveRegisterBase(link, stream) + kFilterControl) & 1) != 0;
+    outEnabled = (ReadCardRegister(ReceiveRegisterBase(link, stream) + kRegRxFilterControl) & 1) != 0;
     return true;
 }
 
@@ -234,23 +224,23 @@ bool CQRX4St2110Settings::WriteReceiveStream(uint32_t link, uint32_t stream,
         break;
     }
     case kKindAudio:
-        WriteCardRegister(decoder, 0);
-        WriteCardRegister(decoder + 1, settings.numAudioChannels +
-                                           ((settings.audioPktInterval != 0 ? kAudioSamples1ms : kAudioSamples125us)
-                                            << 8));
-        WriteCardRegister(decoder, 1);
+        WriteCardRegister(decoder + kRegRxDecoderControl, 0);
+        WriteCardRegister(decoder + kRegRxDecoderAudioFormat,
+                          settings.numAudioChannels +
+                              ((settings.audioPktInterval != 0 ? kAudioSamples1ms : kAudioSamples125us) << 8));
+        WriteCardRegister(decoder + kRegRxDecoderControl, 1);
         break;
     default:
         break;
     }
     const uint32_t base = ReceiveRegisterBase(link, stream);
-    WriteCardRegister(base + kFilterSourceIp, QRX4IPv4TextToHostOrder(settings.sourceIP));
-    WriteCardRegister(base + kFilterDestIp, QRX4IPv4TextToHostOrder(settings.destIP));
-    WriteCardRegister(base + kFilterSourcePort, settings.sourcePort);
-    WriteCardRegister(base + kFilterDestPort, settings.destPort);
-    WriteCardRegister(base + kFilterSsrc, settings.ssrc);
-    WriteCardRegister(base + kFilterPayloadType, settings.payloadType);
-    WriteCardRegister(base + kFilterMatch, settings.matchFlags);
+    WriteCardRegister(base + kRegRxFilterSourceIp, QRX4IPv4TextToHostOrder(settings.sourceIP));
+    WriteCardRegister(base + kRegRxFilterDestIp, QRX4IPv4TextToHostOrder(settings.destIP));
+    WriteCardRegister(base + kRegRxFilterSourcePort, settings.sourcePort);
+    WriteCardRegister(base + kRegRxFilterDestPort, settings.destPort);
+    WriteCardRegister(base + kRegRxFilterSsrc, settings.ssrc);
+    WriteCardRegister(base + kRegRxFilterPayloadType, settings.payloadType);
+    WriteCardRegister(base + kRegRxFilterMatch, settings.matchFlags);
     return true;
 }
 
@@ -264,22 +254,22 @@ bool CQRX4St2110Settings::WriteReceiveEnable(uint32_t link, uint32_t stream, boo
     const uint32_t base = ReceiveRegisterBase(link, stream);
     const uint32_t decoder = ReceiveDecoderBase(stream);
     if (enable) {
-        const uint32_t source = ReadCardRegister(base + kFilterSourceIp);
-        const uint32_t destination = ReadCardRegister(base + kFilterDestIp);
+        const uint32_t source = ReadCardRegister(base + kRegRxFilterSourceIp);
+        const uint32_t destination = ReadCardRegister(base + kRegRxFilterDestIp);
         const uint32_t first = destination >> 24;
         if (first >= 224 && first <= 239)
             SetMulticastEntry(link, stream, destination, source, true);
         else
             ClearMulticastEntry(link, stream);
         if (decoder)
-            WriteCardRegister(decoder, 1);
-        WriteCardRegister(base + kFilterControl, 1);
+            WriteCardRegister(decoder + kRegRxDecoderControl, 1);
+        WriteCardRegister(base + kRegRxFilterControl, 1);
     } else {
         if (ReadCardRegister(kRegKeepMulticast + (link == 0 ? 0 : 1)) != 1)
             SetMulticastEntryActive(link, stream, false);
-        WriteCardRegister(base + kFilterControl, 0);
+        WriteCardRegister(base + kRegRxFilterControl, 0);
         if (decoder)
-            WriteCardRegister(decoder, 0);
+            WriteCardRegister(decoder + kRegRxDecoderControl, 0);
     }
     return true;
 }

@@ -15,18 +15,7 @@ namespace {
 const uint32_t kTxBlockVideo[2] = {kRegTxVideoBlockLink1, kRegTxVideoBlockLink2};
 const uint32_t kTxBlockOther[2] = {kRegTxOtherBlockLink1, kRegTxOtherBlockLink2};
 
-// Offsets in a transmit network block; the bank register (+2) takes the channel index.
-const uint32_t kBlockControl = 0;
-const uint32_t kBlockStatus = 1;
-const uint32_t kBlockBank = 2;
-const uint32_t kBlockLinkEnable = 0x20;
-const uint32_t kBlockMacLow = 0x21;
-const uint32_t kBlockMacHigh = 0x22;
-const uint32_t kBlockTosTtl = 0x24;
-const uint32_t kBlockSourceIp = 0x26;
-const uint32_t kBlockDestIp = 0x2A;
-const uint32_t kBlockSourcePort = 0x2E;
-const uint32_t kBlockDestPort = 0x2F;
+// A transmit block's control values and its status's busy bit.
 const uint32_t kControlStop = 0;
 const uint32_t kControlRun = 2;
 const uint32_t kStatusBusy = 0x2;
@@ -34,25 +23,6 @@ const uint64_t kHaltPollMs = 10;
 // A block that never goes idle must not hang the caller; a card settles in a few polls.
 const uint64_t kHaltLimitMs = 1000;
 
-// Encoder offsets: video, then audio.
-const uint32_t kEncControl = 0;
-const uint32_t kVidPixels = 0x4;
-const uint32_t kVidLines = 0x6;
-const uint32_t kVidSampling = 0x8;
-const uint32_t kVidPackets = 0xA;
-const uint32_t kVidPayload = 0xC;
-const uint32_t kVidLastPayload = 0xE;
-const uint32_t kVidSsrc = 0x10;
-const uint32_t kVidPayloadType = 0x12;
-const uint32_t kVidChannel = 0x16;
-const uint32_t kVidPixelField = 0x1A;
-const uint32_t kVidInterlaced = 0x1E;
-const uint32_t kAudSamples = 0x4;
-const uint32_t kAudChannels = 0x6;
-const uint32_t kAudPayload = 0x8;
-const uint32_t kAudChannel = 0xA;
-const uint32_t kAudPayloadType = 0xC;
-const uint32_t kAudSsrc = 0xE;
 const uint32_t kEncoderStart[] = {0, 0x80, 0x81};
 
 const uint32_t kAudioSamples1ms = 48;
@@ -137,7 +107,7 @@ uint32_t CQRX4St2110Settings::ReadBanked(uint32_t reg) {
 }
 
 void CQRX4St2110Settings::SelectNetworkBlock(uint32_t link, uint32_t stream) {
-    SelectBank(TransmitNetworkBlock(link, stream) + kBlockBank, StreamChannel(stream));
+    SelectBank(TransmitNetworkBlock(link, stream) + kRegTxBlockBank, StreamChannel(stream));
 }
 
 uint32_t CQRX4St2110Settings::SelectTransmitEncoder(uint32_t stream, int32_t videoSamples) {
@@ -145,12 +115,12 @@ uint32_t CQRX4St2110Settings::SelectTransmitEncoder(uint32_t stream, int32_t vid
     case kKindVideo: {
         const bool rgb = videoSamples == kSamplesRgb && IsRgb12Model();
         const uint32_t encoder = (rgb ? kRegRgbVideoEncoders : kRegVideoEncoders) + kRegCodecStride * stream;
-        WriteCardRegister(encoder + kVidChannel, StreamChannel(stream));
+        WriteCardRegister(encoder + kRegVideoEncoderChannel, StreamChannel(stream));
         return encoder;
     }
     case kKindAudio: {
         const uint32_t encoder = kRegAudioEncoders + kRegCodecStride * (stream - 4);
-        WriteCardRegister(encoder + kAudChannel, StreamChannel(stream));
+        WriteCardRegister(encoder + kRegAudioEncoderChannel, StreamChannel(stream));
         return encoder;
     }
     default:
@@ -195,9 +165,9 @@ bool CQRX4St2110Settings::WriteTransmitLinkEnable(uint32_t link, uint32_t stream
 }
 
 bool CQRX4St2110Settings::HaltTransmitLink(uint32_t block) {
-    WriteBankedRegister(block + kBlockControl, kControlStop);
+    WriteBankedRegister(block + kRegTxBlockControl, kControlStop);
     // Counted in polls: each sleeps at least its step, whatever the clock does.
-    for (uint64_t waitedMs = 0; ReadCardRegister(block + kBlockStatus) & kStatusBusy; waitedMs += kHaltPollMs) {
+    for (uint64_t waitedMs = 0; ReadCardRegister(block + kRegTxBlockStatus) & kStatusBusy; waitedMs += kHaltPollMs) {
         if (waitedMs >= kHaltLimitMs) {
             SetLastError(kQRX4ErrTransmitBusy);
             return false;
@@ -213,13 +183,13 @@ bool CQRX4St2110Settings::SetTransmitLinkEnable(uint32_t link, uint32_t stream, 
     if (!HaltTransmitLink(block))
         return false;
     if (enable) {
-        WriteBankedRegister(block + kBlockSourceIp,
+        WriteBankedRegister(block + kRegTxBlockSourceIp,
                             QRX4SwapIPv4Order(ReadCardRegister(kRegLinkIp + (link == 0 ? 0 : 1))));
-        WriteBankedRegister(block + kBlockLinkEnable, 1);
+        WriteBankedRegister(block + kRegTxBlockLinkEnable, 1);
     } else {
-        WriteBankedRegister(block + kBlockLinkEnable, 0);
+        WriteBankedRegister(block + kRegTxBlockLinkEnable, 0);
     }
-    WriteBankedRegister(block + kBlockControl, kControlRun);
+    WriteBankedRegister(block + kRegTxBlockControl, kControlRun);
     return true;
 }
 
@@ -227,12 +197,12 @@ bool CQRX4St2110Settings::ReadTransmitLink(uint32_t link, uint32_t stream, QRX4T
     const uint32_t block = TransmitNetworkBlock(link, stream);
     const uint32_t at = link == 0 ? 0 : 1;
     SelectNetworkBlock(link, stream);
-    const uint32_t tosTtl = ReadBanked(block + kBlockTosTtl);
+    const uint32_t tosTtl = ReadBanked(block + kRegTxBlockTosTtl);
     settings.tos = uint8_t(tosTtl >> 8);
     settings.ttl = uint8_t(tosTtl);
-    settings.remoteIP[at] = QRX4HostOrderToIPv4Text(ReadBanked(block + kBlockDestIp));
-    settings.localPort[at] = ReadBanked(block + kBlockSourcePort);
-    settings.remotePort[at] = ReadBanked(block + kBlockDestPort);
+    settings.remoteIP[at] = QRX4HostOrderToIPv4Text(ReadBanked(block + kRegTxBlockDestIp));
+    settings.localPort[at] = ReadBanked(block + kRegTxBlockSourcePort);
+    settings.remotePort[at] = ReadBanked(block + kRegTxBlockDestPort);
     return true;
 }
 
@@ -244,16 +214,16 @@ bool CQRX4St2110Settings::WriteTransmitLink(uint32_t link, uint32_t stream,
     // A block that is still sending must not take a new destination.
     if (!HaltTransmitLink(block))
         return false;
-    WriteBankedRegister(block + kBlockTosTtl, uint32_t(settings.tos) * 256 + settings.ttl);
-    WriteBankedRegister(block + kBlockDestIp, QRX4IPv4TextToHostOrder(settings.remoteIP[at]));
-    WriteBankedRegister(block + kBlockSourcePort, settings.localPort[at]);
-    WriteBankedRegister(block + kBlockDestPort, settings.remotePort[at]);
+    WriteBankedRegister(block + kRegTxBlockTosTtl, uint32_t(settings.tos) * 256 + settings.ttl);
+    WriteBankedRegister(block + kRegTxBlockDestIp, QRX4IPv4TextToHostOrder(settings.remoteIP[at]));
+    WriteBankedRegister(block + kRegTxBlockSourcePort, settings.localPort[at]);
+    WriteBankedRegister(block + kRegTxBlockDestPort, settings.remotePort[at]);
     uint32_t high = 0, low = 0;
     if (!ResolveDestinationMac(link, stream, settings.remoteIP[at], high, low))
         return false;
-    WriteBankedRegister(block + kBlockMacLow, low);
-    WriteBankedRegister(block + kBlockMacHigh, high);
-    WriteBankedRegister(block + kBlockControl, kControlRun);
+    WriteBankedRegister(block + kRegTxBlockMacLow, low);
+    WriteBankedRegister(block + kRegTxBlockMacHigh, high);
+    WriteBankedRegister(block + kRegTxBlockControl, kControlRun);
     return true;
 }
 
@@ -284,14 +254,14 @@ bool CQRX4St2110Settings::ResolveDestinationMac(uint32_t link, uint32_t stream, 
         const uint32_t block = TransmitNetworkBlock(l, stream);
         SelectNetworkBlock(l, stream);
         HaltTransmitLink(block);
-        WriteBankedRegister(block + kBlockLinkEnable, 0);
-        WriteBankedRegister(block + kBlockControl, kControlRun);
+        WriteBankedRegister(block + kRegTxBlockLinkEnable, 0);
+        WriteBankedRegister(block + kRegTxBlockControl, kControlRun);
     }
     WriteTransmitLinkEnable(0, stream, false);
     WriteTransmitLinkEnable(1, stream, false);
     GenerateSDP(false, false, stream, true);
     if (const uint32_t encoder = SelectTransmitEncoder(stream, ReadVideoSamples(0, stream)))
-        WriteCardRegister(encoder + kEncControl, 0);
+        WriteCardRegister(encoder + kRegEncoderControl, 0);
     SetLastError(kQRX4ErrMacNotResolved);
     return false;
 }
@@ -308,8 +278,8 @@ bool CQRX4St2110Settings::ReadTransmitStream(uint32_t stream, QRX4TransmitStream
     switch (StreamKind(stream)) {
     case kKindVideo: {
         const uint32_t encoder = SelectTransmitEncoder(stream, outSettings.videoSamples);
-        outSettings.payloadType = uint16_t(ReadCardRegister(encoder + kVidPayloadType));
-        outSettings.ssrc = ReadCardRegister(encoder + kVidSsrc);
+        outSettings.payloadType = uint16_t(ReadCardRegister(encoder + kRegVideoEncoderPayloadType));
+        outSettings.ssrc = ReadCardRegister(encoder + kRegVideoEncoderSsrc);
         uint8_t format = 0;
         GetStreamStatusByte(stream, format);
         outSettings.videoFormat = format;
@@ -317,12 +287,13 @@ bool CQRX4St2110Settings::ReadTransmitStream(uint32_t stream, QRX4TransmitStream
     }
     case kKindAudio: {
         const uint32_t encoder = SelectTransmitEncoder(stream, 0);
-        outSettings.payloadType = uint16_t(ReadCardRegister(encoder + kAudPayloadType));
-        outSettings.ssrc = ReadCardRegister(encoder + kAudSsrc);
+        outSettings.payloadType = uint16_t(ReadCardRegister(encoder + kRegAudioEncoderPayloadType));
+        outSettings.ssrc = ReadCardRegister(encoder + kRegAudioEncoderSsrc);
         const uint32_t word = ReadCardRegister(kRegAudioChannelWords + kRegAudioChannelWordsStride * (stream - 4));
         outSettings.firstAudioChannel = uint8_t(word >> 16);
         outSettings.numAudioChannels = uint8_t((word & 0xFF) + 1);
-        outSettings.audioPktInterval = ReadCardRegister(encoder + kAudSamples) == kAudioSamples125us ? 0 : 1;
+        outSettings.audioPktInterval =
+            ReadCardRegister(encoder + kRegAudioEncoderSamples) == kAudioSamples125us ? 0 : 1;
         break;
     }
     default:
@@ -350,16 +321,16 @@ void CQRX4St2110Settings::WriteVideoEncoder(uint32_t stream, const QRX4TransmitS
     const QRX4FormatDescriptor fd(QRX4VideoFormat(settings.videoFormat), QRX4_FBF_10BIT_YCBCR, QRX4_VANCMODE_OFF);
     const bool interlaced = IsInterlacedFormat(settings.videoFormat) || IsSegmentedFrameFormat(settings.videoFormat);
     const VideoPacking packing = PackLine(settings.videoFormat, fd.pixelsPerLine, rgb, IsRgb12Model());
-    WriteCardRegister(encoder + kVidPixels, fd.pixelsPerLine);
-    WriteCardRegister(encoder + kVidLines, interlaced ? fd.lines / 2 : fd.lines);
-    WriteCardRegister(encoder + kVidSampling, rgb ? 0 : 2);
-    WriteCardRegister(encoder + kVidPackets, packing.packets);
-    WriteCardRegister(encoder + kVidPayload, packing.payloadBytes);
-    WriteCardRegister(encoder + kVidLastPayload, packing.lastBytes);
-    WriteCardRegister(encoder + kVidPayloadType, settings.payloadType);
-    WriteCardRegister(encoder + kVidSsrc, settings.ssrc);
-    WriteCardRegister(encoder + kVidPixelField, packing.pixelField);
-    WriteCardRegister(encoder + kVidInterlaced, interlaced ? 1 : 0);
+    WriteCardRegister(encoder + kRegVideoEncoderPixels, fd.pixelsPerLine);
+    WriteCardRegister(encoder + kRegVideoEncoderLines, interlaced ? fd.lines / 2 : fd.lines);
+    WriteCardRegister(encoder + kRegVideoEncoderSampling, rgb ? 0 : 2);
+    WriteCardRegister(encoder + kRegVideoEncoderPackets, packing.packets);
+    WriteCardRegister(encoder + kRegVideoEncoderPayload, packing.payloadBytes);
+    WriteCardRegister(encoder + kRegVideoEncoderLastPayload, packing.lastBytes);
+    WriteCardRegister(encoder + kRegVideoEncoderPayloadType, settings.payloadType);
+    WriteCardRegister(encoder + kRegVideoEncoderSsrc, settings.ssrc);
+    WriteCardRegister(encoder + kRegVideoEncoderPixelField, packing.pixelField);
+    WriteCardRegister(encoder + kRegVideoEncoderInterlaced, interlaced ? 1 : 0);
     SetStreamStatusByte(stream, uint8_t(settings.videoFormat));
 }
 
@@ -402,11 +373,11 @@ bool CQRX4St2110Settings::WriteTransmitStream(uint32_t stream, const QRX4Transmi
         WriteCardRegister(kRegAudioChannelWords + kRegAudioChannelWordsStride * (stream - 4),
                           (settings.channel << 24) + (uint32_t(settings.firstAudioChannel) << 16) +
                               settings.numAudioChannels - 1);
-        WriteCardRegister(encoder + kAudSamples, samples);
-        WriteCardRegister(encoder + kAudChannels, settings.numAudioChannels);
-        WriteCardRegister(encoder + kAudPayload, samples * settings.numAudioChannels * 3);
-        WriteCardRegister(encoder + kAudPayloadType, settings.payloadType);
-        WriteCardRegister(encoder + kAudSsrc, settings.ssrc);
+        WriteCardRegister(encoder + kRegAudioEncoderSamples, samples);
+        WriteCardRegister(encoder + kRegAudioEncoderChannels, settings.numAudioChannels);
+        WriteCardRegister(encoder + kRegAudioEncoderPayload, samples * settings.numAudioChannels * 3);
+        WriteCardRegister(encoder + kRegAudioEncoderPayloadType, settings.payloadType);
+        WriteCardRegister(encoder + kRegAudioEncoderSsrc, settings.ssrc);
         break;
     }
     default:
@@ -443,10 +414,10 @@ bool CQRX4St2110Settings::WriteTransmitEnable(uint32_t stream, bool link1Enable,
     GenerateSDP(link1Enable, link2Enable, stream, true);
     if (const uint32_t encoder = SelectTransmitEncoder(stream, ReadVideoSamples(0, stream))) {
         if (!link1Enable && !link2Enable) {
-            WriteCardRegister(encoder + kEncControl, 0);
+            WriteCardRegister(encoder + kRegEncoderControl, 0);
         } else {
             for (uint32_t value : kEncoderStart)
-                WriteCardRegister(encoder + kEncControl, value);
+                WriteCardRegister(encoder + kRegEncoderControl, value);
         }
     }
     if (!halted) {

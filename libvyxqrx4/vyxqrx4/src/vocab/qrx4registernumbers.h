@@ -517,6 +517,60 @@ inline constexpr uint32_t kRegAudioEncoders = 0x88000;
 inline constexpr uint32_t kRegAudioChannelWords = 0x8C000;  // by audio stream
 inline constexpr uint32_t kRegAudioChannelWordsStride = 4;
 
+// --- Word offsets inside the network blocks (this group only) ---
+// A transmit block: the bank register takes the channel index and banks every
+// word of the block but itself and the status.
+inline constexpr uint32_t kRegTxBlockControl = 0;  // 0 stops, 2 runs
+inline constexpr uint32_t kRegTxBlockStatus = 1;   // bit 1: still sending
+inline constexpr uint32_t kRegTxBlockBank = 2;
+inline constexpr uint32_t kRegTxBlockLinkEnable = 0x20;
+inline constexpr uint32_t kRegTxBlockMacLow = 0x21;
+inline constexpr uint32_t kRegTxBlockMacHigh = 0x22;
+inline constexpr uint32_t kRegTxBlockTosTtl = 0x24;
+inline constexpr uint32_t kRegTxBlockSourceIp = 0x26;
+inline constexpr uint32_t kRegTxBlockDestIp = 0x2A;
+inline constexpr uint32_t kRegTxBlockSourcePort = 0x2E;
+inline constexpr uint32_t kRegTxBlockDestPort = 0x2F;
+inline constexpr uint32_t kRegTxBlockSpan = 0x400;
+// A link's receive filters: video stream n's at 32 n, audio stream n's 16
+// after video stream n's, anc stream n's at 128 + 16 n.
+inline constexpr uint32_t kRegRxFilterStreamStride = 32;
+inline constexpr uint32_t kRegRxFilterAudioAt = 16;
+inline constexpr uint32_t kRegRxFilterAncAt = 128;
+inline constexpr uint32_t kRegRxFilterAncStride = 16;
+// One receive filter.
+inline constexpr uint32_t kRegRxFilterControl = 0;
+inline constexpr uint32_t kRegRxFilterSourceIp = 2;
+inline constexpr uint32_t kRegRxFilterDestIp = 3;
+inline constexpr uint32_t kRegRxFilterSourcePort = 4;
+inline constexpr uint32_t kRegRxFilterDestPort = 5;
+inline constexpr uint32_t kRegRxFilterPayloadType = 6;
+inline constexpr uint32_t kRegRxFilterSsrc = 7;
+inline constexpr uint32_t kRegRxFilterMatch = 8;
+// A receive decoder; the audio ones take their format at +1.
+inline constexpr uint32_t kRegRxDecoderControl = 0;
+inline constexpr uint32_t kRegRxDecoderAudioFormat = 1;  // channels, samples per packet << 8
+// An encoder, video or audio: the control word, then the format words.
+inline constexpr uint32_t kRegEncoderControl = 0;
+inline constexpr uint32_t kRegVideoEncoderPixels = 0x4;
+inline constexpr uint32_t kRegVideoEncoderLines = 0x6;  // per field
+inline constexpr uint32_t kRegVideoEncoderSampling = 0x8;
+inline constexpr uint32_t kRegVideoEncoderPackets = 0xA;
+inline constexpr uint32_t kRegVideoEncoderPayload = 0xC;
+inline constexpr uint32_t kRegVideoEncoderLastPayload = 0xE;
+inline constexpr uint32_t kRegVideoEncoderSsrc = 0x10;
+inline constexpr uint32_t kRegVideoEncoderPayloadType = 0x12;
+inline constexpr uint32_t kRegVideoEncoderChannel = 0x16;
+inline constexpr uint32_t kRegVideoEncoderPixelField = 0x1A;
+inline constexpr uint32_t kRegVideoEncoderInterlaced = 0x1E;
+inline constexpr uint32_t kRegAudioEncoderSamples = 0x4;
+inline constexpr uint32_t kRegAudioEncoderChannels = 0x6;
+inline constexpr uint32_t kRegAudioEncoderPayload = 0x8;
+inline constexpr uint32_t kRegAudioEncoderChannel = 0xA;
+inline constexpr uint32_t kRegAudioEncoderPayloadType = 0xC;
+inline constexpr uint32_t kRegAudioEncoderSsrc = 0xE;
+// --- end of the network-block offsets ---
+
 // The newer cards' AXI Quad SPI flash core, at byte address 0x300000.
 inline constexpr uint32_t kRegAxiSpiControl = 0xC0018;
 inline constexpr uint32_t kRegAxiSpiStatus = 0xC0019;

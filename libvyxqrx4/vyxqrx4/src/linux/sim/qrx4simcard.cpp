@@ -27,7 +27,6 @@ const uint32_t kErrorGenFailure = 31;
 // A transmit network block sends while its control register runs and its
 // link is enabled (both in the selected bank).
 const uint32_t kTxControlRun = 2;
-const uint32_t kTxLinkEnable = 0x20;
 
 // kRegLUTV2Control's bits 24-25 page the 12-bit LUT window.
 const uint32_t kLut12PageShift = 24;
@@ -97,7 +96,7 @@ void QRX4SimCard::Reset(const QRX4SimCardConfig& config, uint32_t index) {
                                kRegTxOtherBlockLink2};
     s.bankBlockCount = 4;
     for (uint32_t i = 0; i < 4; ++i)
-        s.bankBlocks[i] = QRX4SimBankBlock{blocks[i], 0x400};
+        s.bankBlocks[i] = QRX4SimBankBlock{blocks[i], kRegTxBlockSpan};
 
     char serial[8] = {0};
     std::memcpy(serial, config.serial.data(), std::min<size_t>(8, config.serial.size()));
@@ -207,8 +206,8 @@ uint32_t* QRX4SimCard::Storage(uint32_t reg, bool create) {
     int b = BankBlockOf(reg);
     if (b >= 0) {
         uint32_t base = fState->bankBlocks[b].base;
-        if (reg != base + 1 && reg != base + 2) {
-            uint32_t* bank = Slot(base + 2, false);
+        if (reg != base + kRegTxBlockStatus && reg != base + kRegTxBlockBank) {
+            uint32_t* bank = Slot(base + kRegTxBlockBank, false);
             return BankedSlot(reg, bank ? *bank : 0, create);
         }
     }
@@ -352,7 +351,8 @@ uint32_t QRX4SimCard::ReadCard(uint32_t reg, uint32_t mask, uint32_t shift, uint
     default: {
         v = Peek(reg);
         int b = BankBlockOf(reg);
-        if (b >= 0 && reg == s.bankBlocks[b].base + 1 && ((s.busyBlocks | s.faults.busyStuckBlocks) & (1u << b))) {
+        if (b >= 0 && reg == s.bankBlocks[b].base + kRegTxBlockStatus &&
+            ((s.busyBlocks | s.faults.busyStuckBlocks) & (1u << b))) {
             // A drain ends within one status read; a stuck block never does.
             v |= 2;
             s.busyBlocks &= ~(1u << b);
@@ -397,7 +397,7 @@ uint32_t QRX4SimCard::WriteCard(uint32_t reg, uint32_t value, uint32_t mask, uin
     // Stopping a block that is sending leaves it draining: its status reads
     // busy once. A block that sends nothing has nothing to drain.
     const int b = BankBlockOf(reg);
-    const bool drains = b >= 0 && reg == s.bankBlocks[b].base && IsTransmitSending(uint32_t(b)) &&
+    const bool drains = b >= 0 && reg == s.bankBlocks[b].base + kRegTxBlockControl && IsTransmitSending(uint32_t(b)) &&
                         !(((Peek(reg) & ~mask) | bits) & kTxControlRun);
     if (uint32_t* p = Storage(reg, true))
         *p = (*p & ~mask) | bits;
@@ -408,7 +408,7 @@ uint32_t QRX4SimCard::WriteCard(uint32_t reg, uint32_t value, uint32_t mask, uin
 
 bool QRX4SimCard::IsTransmitSending(uint32_t block) const {
     const uint32_t base = fState->bankBlocks[block].base;
-    return (Peek(base) & kTxControlRun) && (Peek(base + kTxLinkEnable) & 1);
+    return (Peek(base + kRegTxBlockControl) & kTxControlRun) && (Peek(base + kRegTxBlockLinkEnable) & 1);
 }
 
 bool QRX4SimCard::GetVirtualData(uint32_t tag, std::vector<uint8_t>& out) const {

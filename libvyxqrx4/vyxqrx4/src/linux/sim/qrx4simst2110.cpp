@@ -135,31 +135,31 @@ void QRX4SimSt2110Reset(QRX4SimCard& card, const QRX4SimSt2110Config& config, co
             const uint32_t block = kTxBlocks[l][video ? 0 : 1];
             uint32_t dest = 0;
             QRX4SimParseIPv4(link.destIp, dest);
-            card.PokeBanked(block + 0x24, channel, ((t.tos & 0xFF) << 8) | (t.ttl & 0xFF));
-            card.PokeBanked(block + 0x26, channel, linkIps[l]);
-            card.PokeBanked(block + 0x2A, channel, dest);
-            card.PokeBanked(block + 0x2E, channel, link.srcPort);
-            card.PokeBanked(block + 0x2F, channel, link.destPort);
-            card.PokeBanked(block + 0x20, channel, link.enable ? 1 : 0);
-            card.PokeBanked(block + 0x00, channel, link.enable ? 2 : 0);
+            card.PokeBanked(block + kRegTxBlockTosTtl, channel, ((t.tos & 0xFF) << 8) | (t.ttl & 0xFF));
+            card.PokeBanked(block + kRegTxBlockSourceIp, channel, linkIps[l]);
+            card.PokeBanked(block + kRegTxBlockDestIp, channel, dest);
+            card.PokeBanked(block + kRegTxBlockSourcePort, channel, link.srcPort);
+            card.PokeBanked(block + kRegTxBlockDestPort, channel, link.destPort);
+            card.PokeBanked(block + kRegTxBlockLinkEnable, channel, link.enable ? 1 : 0);
+            card.PokeBanked(block + kRegTxBlockControl, channel, link.enable ? 2 : 0);
             const uint32_t enables = video ? kRegTxLinkEnableVideo : kRegTxLinkEnableOther;
             if (link.enable)
                 card.Poke(enables, card.Peek(enables) | (1u << (channel + 16 * l + (rgb(l) ? 4 : 0))));
         }
         if (video) {
             const uint32_t enc = (rgb(0) ? kRegRgbVideoEncoders : kRegVideoEncoders) + kRegCodecStride * t.stream;
-            card.Poke(enc + 0x4, t.width);
-            card.Poke(enc + 0x6, t.linesPerField);
-            card.Poke(enc + 0x10, t.ssrc);
-            card.Poke(enc + 0x12, t.payloadType);
-            card.Poke(enc + 0x1E, t.interlaced ? 1 : 0);
+            card.Poke(enc + kRegVideoEncoderPixels, t.width);
+            card.Poke(enc + kRegVideoEncoderLines, t.linesPerField);
+            card.Poke(enc + kRegVideoEncoderSsrc, t.ssrc);
+            card.Poke(enc + kRegVideoEncoderPayloadType, t.payloadType);
+            card.Poke(enc + kRegVideoEncoderInterlaced, t.interlaced ? 1 : 0);
         } else if (t.stream < 8) {
             const uint32_t enc = kRegAudioEncoders + kRegCodecStride * (t.stream - 4);
-            card.Poke(enc + 0x4, t.samplesPerPacket);
-            card.Poke(enc + 0x6, t.audioChannels);
-            card.Poke(enc + 0x8, t.samplesPerPacket * t.audioChannels * 3);
-            card.Poke(enc + 0xC, t.payloadType);
-            card.Poke(enc + 0xE, t.ssrc);
+            card.Poke(enc + kRegAudioEncoderSamples, t.samplesPerPacket);
+            card.Poke(enc + kRegAudioEncoderChannels, t.audioChannels);
+            card.Poke(enc + kRegAudioEncoderPayload, t.samplesPerPacket * t.audioChannels * 3);
+            card.Poke(enc + kRegAudioEncoderPayloadType, t.payloadType);
+            card.Poke(enc + kRegAudioEncoderSsrc, t.ssrc);
             card.Poke(kRegAudioChannelWords + kRegAudioChannelWordsStride * (t.stream - 4),
                       ((t.firstAudioChannel & 0xFF) << 16) | ((t.audioChannels - 1) & 0xFF));
         } else {

@@ -30,8 +30,8 @@ struct QRX4SimSt2110Config {
     struct Transmit {
         uint32_t stream = 0;
         uint32_t payloadType = 0, ssrc = 1000, tos = 100, ttl = 64;
-        uint32_t width = 0, linesPerField = 0;  // video encoder +4, +6
-        bool interlaced = false;                // video encoder +0x1E
+        uint32_t width = 0, linesPerField = 0;  // the video encoder's pixels and lines words
+        bool interlaced = false;                // and its interlaced word
         uint32_t audioChannels = 2, samplesPerPacket = 48, firstAudioChannel = 0;
         TransmitLink links[2];
     };
