@@ -5,6 +5,7 @@
 
 #include "libvyxretail/src/ipconfigreceive2110.h"
 #include "libvyxretail/src/ipconfigtransmit2110.h"
+#include "libvyxretail/src/r2prefssettings.h"
 
 class R2Prefs;
 
@@ -13,7 +14,9 @@ class R2Prefs;
 // with one path. Reads always take the stored value, never the card's virtual data.
 class BridgeRecords {
 public:
-    BridgeRecords(R2Prefs& prefs, int format) : mPrefs(prefs), mFormat(format) {}
+    BridgeRecords(R2Prefs& prefs, int format);
+    BridgeRecords(const BridgeRecords&) = delete;
+    BridgeRecords& operator=(const BridgeRecords&) = delete;
 
     // The receive record of the format, read from the store.
     // The writes return false when the store or the card refused them; the store's lastError
@@ -30,13 +33,16 @@ public:
 
 private:
     R2Prefs& mPrefs;
-    int mFormat;
+    R2PrefsStreamKind mKind;
     IpConfigReceiveVideo2110 mRxVideo;
     IpConfigReceiveAudio2110 mRxAudio;
     IpConfigReceiveAnc2110 mRxAnc;
     IpConfigTransmitVideo2110 mTxVideo;
     IpConfigTransmitAudio2110 mTxAudio;
     IpConfigTransmitAnc2110 mTxAnc;
+    // The format's two records among the six above.
+    IpConfigReceive2110* mRx;
+    IpConfigStream2110Record* mTx;
 };
 
 #endif

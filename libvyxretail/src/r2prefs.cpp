@@ -175,7 +175,7 @@ bool R2Prefs::storeValue(const char* key, const void* bytes, VYXPersistenceType 
     return false;
 }
 
-bool R2Prefs::getRecord(IpConfig2110Record& record, bool fromCard)
+bool R2Prefs::GetIpConfig2110(IpConfig2110Record& record, bool fromCard)
 {
     const IpConfig2110RecordInfo& info = record.info();
     const IpConfig2110Record& image = mSettings.image(record.kind());
@@ -188,7 +188,7 @@ bool R2Prefs::getRecord(IpConfig2110Record& record, bool fromCard)
     return GetBlob(info.key, record.bytes(), info.size, image.bytes(), info.size);
 }
 
-bool R2Prefs::setRecord(const IpConfig2110Record& record)
+bool R2Prefs::SetIpConfig2110(const IpConfig2110Record& record)
 {
     const IpConfig2110RecordInfo& info = record.info();
     bool cardTook = true;
@@ -206,76 +206,76 @@ bool R2Prefs::setRecord(const IpConfig2110Record& record)
 
 bool R2Prefs::GetIpConfigNetwork2110(IpConfigNetwork2110& record, bool fromCard)
 {
-    return getRecord(record, fromCard);
+    return GetIpConfig2110(record, fromCard);
 }
 
 bool R2Prefs::GetIpConfigReceiveVideo2110(IpConfigReceiveVideo2110& record, bool fromCard)
 {
-    return getRecord(record, fromCard);
+    return GetIpConfig2110(record, fromCard);
 }
 
 bool R2Prefs::GetIpConfigReceiveAudio2110(IpConfigReceiveAudio2110& record, bool fromCard)
 {
-    return getRecord(record, fromCard);
+    return GetIpConfig2110(record, fromCard);
 }
 
 bool R2Prefs::GetIpConfigReceiveAnc2110(IpConfigReceiveAnc2110& record, bool fromCard)
 {
-    return getRecord(record, fromCard);
+    return GetIpConfig2110(record, fromCard);
 }
 
 bool R2Prefs::GetIpConfigTransmitVideo2110(IpConfigTransmitVideo2110& record, bool fromCard)
 {
-    return getRecord(record, fromCard);
+    return GetIpConfig2110(record, fromCard);
 }
 
 bool R2Prefs::GetIpConfigTransmitAudio2110(IpConfigTransmitAudio2110& record, bool fromCard)
 {
-    return getRecord(record, fromCard);
+    return GetIpConfig2110(record, fromCard);
 }
 
 bool R2Prefs::GetIpConfigTransmitAnc2110(IpConfigTransmitAnc2110& record, bool fromCard)
 {
-    return getRecord(record, fromCard);
+    return GetIpConfig2110(record, fromCard);
 }
 
 bool R2Prefs::SetIpConfigReceiveVideo2110(const IpConfigReceiveVideo2110& record)
 {
-    return setRecord(record);
+    return SetIpConfig2110(record);
 }
 
 bool R2Prefs::SetIpConfigReceiveAudio2110(const IpConfigReceiveAudio2110& record)
 {
-    return setRecord(record);
+    return SetIpConfig2110(record);
 }
 
 bool R2Prefs::SetIpConfigReceiveAnc2110(const IpConfigReceiveAnc2110& record)
 {
-    return setRecord(record);
+    return SetIpConfig2110(record);
 }
 
 bool R2Prefs::SetIpConfigTransmitVideo2110(const IpConfigTransmitVideo2110& record)
 {
-    return setRecord(record);
+    return SetIpConfig2110(record);
 }
 
 bool R2Prefs::SetIpConfigTransmitAudio2110(const IpConfigTransmitAudio2110& record)
 {
-    return setRecord(record);
+    return SetIpConfig2110(record);
 }
 
 bool R2Prefs::SetIpConfigTransmitAnc2110(const IpConfigTransmitAnc2110& record)
 {
-    return setRecord(record);
+    return SetIpConfig2110(record);
 }
 
-bool R2Prefs::getIsSdp(R2PrefsStreamKind kind, int entry, int stream, int link)
+bool R2Prefs::GetIpConfigReceiveIsSdp2110(R2PrefsStreamKind kind, int entry, int stream, int link)
 {
     const std::string key = R2PrefsKeys::receiveKey(R2PrefsKeys::isSdpBase(kind), entry, stream, link);
     return GetInt(key.c_str(), mSettings.isSdp[kind]) != 0;
 }
 
-bool R2Prefs::setIsSdp(R2PrefsStreamKind kind, int entry, int stream, int link, bool isSdp)
+bool R2Prefs::SetIpConfigReceiveIsSdp2110(R2PrefsStreamKind kind, int entry, int stream, int link, bool isSdp)
 {
     const std::string key = R2PrefsKeys::receiveKey(R2PrefsKeys::isSdpBase(kind), entry, stream, link);
     return SetInt(key.c_str(), isSdp ? 1 : 0);
@@ -291,13 +291,15 @@ bool R2Prefs::getText(const std::string& key, std::string& text, const std::stri
     return found;
 }
 
-bool R2Prefs::getSdp(R2PrefsStreamKind kind, std::string& text, int entry, int stream, int link)
+bool R2Prefs::GetIpConfigReceiveSdp2110(R2PrefsStreamKind kind, std::string& text, int entry, int stream,
+                                        int link)
 {
     return getText(R2PrefsKeys::receiveKey(R2PrefsKeys::sdpBase(kind), entry, stream, link), text,
                    mSettings.sdp[kind]);
 }
 
-bool R2Prefs::setSdp(R2PrefsStreamKind kind, const std::string& text, int entry, int stream, int link)
+bool R2Prefs::SetIpConfigReceiveSdp2110(R2PrefsStreamKind kind, const std::string& text, int entry, int stream,
+                                        int link)
 {
     const std::string key = R2PrefsKeys::receiveKey(R2PrefsKeys::sdpBase(kind), entry, stream, link);
     return SetBlob(key.c_str(), text.c_str(), uint32_t(text.size() + 1));
@@ -305,62 +307,62 @@ bool R2Prefs::setSdp(R2PrefsStreamKind kind, const std::string& text, int entry,
 
 bool R2Prefs::GetIpConfigReceiveIsSdpVideo2110(int entry, int stream, int link)
 {
-    return getIsSdp(kR2PrefsVideo, entry, stream, link);
+    return GetIpConfigReceiveIsSdp2110(kR2PrefsVideo, entry, stream, link);
 }
 
 bool R2Prefs::GetIpConfigReceiveIsSdpAudio2110(int entry, int stream, int link)
 {
-    return getIsSdp(kR2PrefsAudio, entry, stream, link);
+    return GetIpConfigReceiveIsSdp2110(kR2PrefsAudio, entry, stream, link);
 }
 
 bool R2Prefs::GetIpConfigReceiveIsSdpAnc2110(int entry, int stream, int link)
 {
-    return getIsSdp(kR2PrefsAnc, entry, stream, link);
+    return GetIpConfigReceiveIsSdp2110(kR2PrefsAnc, entry, stream, link);
 }
 
 bool R2Prefs::SetIpConfigReceiveIsSdpVideo2110(int entry, int stream, int link, bool isSdp)
 {
-    return setIsSdp(kR2PrefsVideo, entry, stream, link, isSdp);
+    return SetIpConfigReceiveIsSdp2110(kR2PrefsVideo, entry, stream, link, isSdp);
 }
 
 bool R2Prefs::SetIpConfigReceiveIsSdpAudio2110(int entry, int stream, int link, bool isSdp)
 {
-    return setIsSdp(kR2PrefsAudio, entry, stream, link, isSdp);
+    return SetIpConfigReceiveIsSdp2110(kR2PrefsAudio, entry, stream, link, isSdp);
 }
 
 bool R2Prefs::SetIpConfigReceiveIsSdpAnc2110(int entry, int stream, int link, bool isSdp)
 {
-    return setIsSdp(kR2PrefsAnc, entry, stream, link, isSdp);
+    return SetIpConfigReceiveIsSdp2110(kR2PrefsAnc, entry, stream, link, isSdp);
 }
 
 bool R2Prefs::GetIpConfigReceiveSdpVideo2110(std::string& text, int entry, int stream, int link)
 {
-    return getSdp(kR2PrefsVideo, text, entry, stream, link);
+    return GetIpConfigReceiveSdp2110(kR2PrefsVideo, text, entry, stream, link);
 }
 
 bool R2Prefs::GetIpConfigReceiveSdpAudio2110(std::string& text, int entry, int stream, int link)
 {
-    return getSdp(kR2PrefsAudio, text, entry, stream, link);
+    return GetIpConfigReceiveSdp2110(kR2PrefsAudio, text, entry, stream, link);
 }
 
 bool R2Prefs::GetIpConfigReceiveSdpAnc2110(std::string& text, int entry, int stream, int link)
 {
-    return getSdp(kR2PrefsAnc, text, entry, stream, link);
+    return GetIpConfigReceiveSdp2110(kR2PrefsAnc, text, entry, stream, link);
 }
 
 bool R2Prefs::SetIpConfigReceiveSdpVideo2110(const std::string& text, int entry, int stream, int link)
 {
-    return setSdp(kR2PrefsVideo, text, entry, stream, link);
+    return SetIpConfigReceiveSdp2110(kR2PrefsVideo, text, entry, stream, link);
 }
 
 bool R2Prefs::SetIpConfigReceiveSdpAudio2110(const std::string& text, int entry, int stream, int link)
 {
-    return setSdp(kR2PrefsAudio, text, entry, stream, link);
+    return SetIpConfigReceiveSdp2110(kR2PrefsAudio, text, entry, stream, link);
 }
 
 bool R2Prefs::SetIpConfigReceiveSdpAnc2110(const std::string& text, int entry, int stream, int link)
 {
-    return setSdp(kR2PrefsAnc, text, entry, stream, link);
+    return SetIpConfigReceiveSdp2110(kR2PrefsAnc, text, entry, stream, link);
 }
 
 bool R2Prefs::RequestStreamRefresh(uint32_t stream)

@@ -62,7 +62,9 @@ public:
     bool SetBlob(const char* key, const void* bytes, uint32_t size);
 
     // Records: from the card's virtual data when fromCard is set and the card is open, else
-    // from the store; false with the settings record's image when neither had it.
+    // from the store; false with the settings record's image when neither had it. The typed
+    // calls and the one for any record kind read and write the same way.
+    bool GetIpConfig2110(IpConfig2110Record& record, bool fromCard = false);
     bool GetIpConfigNetwork2110(IpConfigNetwork2110& record, bool fromCard = false);
     bool GetIpConfigReceiveVideo2110(IpConfigReceiveVideo2110& record, bool fromCard = false);
     bool GetIpConfigReceiveAudio2110(IpConfigReceiveAudio2110& record, bool fromCard = false);
@@ -71,6 +73,7 @@ public:
     bool GetIpConfigTransmitAudio2110(IpConfigTransmitAudio2110& record, bool fromCard = false);
     bool GetIpConfigTransmitAnc2110(IpConfigTransmitAnc2110& record, bool fromCard = false);
     // To the open card's virtual data (result not looked at), then to the store.
+    bool SetIpConfig2110(const IpConfig2110Record& record);
     bool SetIpConfigReceiveVideo2110(const IpConfigReceiveVideo2110& record);
     bool SetIpConfigReceiveAudio2110(const IpConfigReceiveAudio2110& record);
     bool SetIpConfigReceiveAnc2110(const IpConfigReceiveAnc2110& record);
@@ -80,6 +83,12 @@ public:
 
     // Received SDP bookkeeping per receiver entry, card stream and active link; store only.
     // The SDP entry holds what the caller puts there (the bridge keeps a file path in it).
+    // The calls naming the kind as an argument are the ones the named calls make.
+    bool GetIpConfigReceiveIsSdp2110(R2PrefsStreamKind kind, int entry, int stream, int link);
+    bool SetIpConfigReceiveIsSdp2110(R2PrefsStreamKind kind, int entry, int stream, int link, bool isSdp);
+    bool GetIpConfigReceiveSdp2110(R2PrefsStreamKind kind, std::string& text, int entry, int stream, int link);
+    bool SetIpConfigReceiveSdp2110(R2PrefsStreamKind kind, const std::string& text, int entry, int stream,
+                                   int link);
     bool GetIpConfigReceiveIsSdpVideo2110(int entry, int stream, int link);
     bool GetIpConfigReceiveIsSdpAudio2110(int entry, int stream, int link);
     bool GetIpConfigReceiveIsSdpAnc2110(int entry, int stream, int link);
@@ -103,13 +112,7 @@ private:
     R2Prefs(const R2Prefs&) = delete;
     R2Prefs& operator=(const R2Prefs&) = delete;
 
-    bool getRecord(IpConfig2110Record& record, bool fromCard);
     bool storeValue(const char* key, const void* bytes, VYXPersistenceType type, int32_t size);
-    bool setRecord(const IpConfig2110Record& record);
-    bool getIsSdp(R2PrefsStreamKind kind, int entry, int stream, int link);
-    bool setIsSdp(R2PrefsStreamKind kind, int entry, int stream, int link, bool isSdp);
-    bool getSdp(R2PrefsStreamKind kind, std::string& text, int entry, int stream, int link);
-    bool setSdp(R2PrefsStreamKind kind, const std::string& text, int entry, int stream, int link);
     // GetBlob of a text key into the text buffer; the text up to its first zero byte.
     bool getText(const std::string& key, std::string& text, const std::string& defaultText);
     void readReceivedSdpKeys();

@@ -719,6 +719,66 @@ TEST_F(AncWireLog, GUMPWriterSaysTheBufferIsTooSmall)
               OnlyTextWith("too small"));
 }
 
+// The byte forms share their refusal texts; each names its own method.
+struct ByteRefusalCase {
+    const char* name;
+    VYXStatus (*call)(VYXAncillaryData&);
+    VYXStatus want;
+    const char* text;
+};
+
+const uint8_t kSixBytes[6] = {0xFF, 0xA0, 0x09, 0x61, 0x02, 0x00};
+const uint8_t kThirtyOneBytes[31] = {0x82, 0x01, 0x0D};
+
+const ByteRefusalCase kByteRefusals[] = {
+    {"gump_reader_null",
+     [](VYXAncillaryData& p) {
+         uint32_t consumed = 0;
+         return p.InitWithReceivedData(nullptr, 10, VYXAncDataLoc(), consumed);
+     },
+     VYX_STATUS_NULL, "VYXAncillaryData::InitWithReceivedData:  VYX_STATUS_NULL: NULL pointer"},
+    {"aux_reader_null",
+     [](VYXAncillaryData& p) {
+         uint32_t consumed = 0;
+         return p.InitAuxWithReceivedData(nullptr, 32, consumed);
+     },
+     VYX_STATUS_NULL, "VYXAncillaryData::InitAuxWithReceivedData:  VYX_STATUS_NULL: NULL pointer"},
+    {"gump_writer_null",
+     [](VYXAncillaryData& p) {
+         p = MakePacket(0x61, 0x02, Pattern(10, 1));
+         uint32_t written = 0;
+         return p.GenerateTransmitData(nullptr, 64, written);
+     },
+     VYX_STATUS_NULL, "VYXAncillaryData::GenerateTransmitData:  VYX_STATUS_NULL: NULL pointer"},
+    {"gump_reader_short",
+     [](VYXAncillaryData& p) {
+         uint32_t consumed = 0;
+         return p.InitWithReceivedData(kSixBytes, sizeof kSixBytes, VYXAncDataLoc(), consumed);
+     },
+     VYX_STATUS_RANGE, "VYXAncillaryData::InitWithReceivedData:  VYX_STATUS_RANGE: Buffer size 6 smaller than 7 bytes"},
+    {"aux_reader_short",
+     [](VYXAncillaryData& p) {
+         uint32_t consumed = 0;
+         return p.InitAuxWithReceivedData(kThirtyOneBytes, sizeof kThirtyOneBytes, consumed);
+     },
+     VYX_STATUS_RANGE,
+     "VYXAncillaryData::InitAuxWithReceivedData:  VYX_STATUS_RANGE: Buffer size 31 smaller than 32 bytes"},
+};
+
+class ByteRefusal : public AncLogTest, public ::testing::WithParamInterface<ByteRefusalCase> {};
+
+TEST_P(ByteRefusal, IsOneErrorNamingItsMethod)
+{
+    const ByteRefusalCase& c = GetParam();
+    VYXAncillaryData packet;
+    EXPECT_EQ(c.want, c.call(packet));
+    EXPECT_EQ(c.text, OnlyTextWith("VYX_STATUS_"));
+    EXPECT_EQ(VYX_DebugSeverity_Error, SeverityOf(c.text));
+}
+
+INSTANTIATE_TEST_SUITE_P(AncWireLog, ByteRefusal, ::testing::ValuesIn(kByteRefusals),
+                         [](const auto& tc) { return std::string(tc.param.name); });
+
 TEST_F(AncWireLog, NothingIsReportedWhileTheUnitIsOff)
 {
     for (uint32_t unit : {VYX_DebugUnit_VYXAncData, VYX_DebugUnit_Anc2110Xmit, VYX_DebugUnit_Anc2110Rcv})

@@ -194,6 +194,31 @@ TEST(AncillaryList, CompareTexts)
               a.CompareWithInfoText(b));
 }
 
+// The list of differences names every packet that differs; the text only the first.
+TEST(AncillaryList, CompareListsEveryDifferenceAndTheTextTheFirst)
+{
+    VYXAncillaryList a, b;
+    for (uint8_t did : {0x61, 0x41, 0x61})
+        a.AddAncillaryDataByReference(MakePacket(did, 0x02, {1, 2}, 9));
+    for (uint8_t did : {0x62, 0x41, 0x63})
+        b.AddAncillaryDataByReference(MakePacket(did, 0x02, {1, 2}, 9));
+    for (uint32_t i : {0u, 2u})
+        b.GetAncillaryDataAtIndex(i)->SetChecksum(a.GetAncillaryDataAtIndex(i)->GetChecksum());
+
+    std::vector<std::string> diffs;
+    EXPECT_FALSE(a.CompareWithInfo(diffs, b));
+    ASSERT_EQ(2u, diffs.size());
+    EXPECT_EQ("Pkt 1 of 3:\nLHS " + a.GetAncillaryDataAtIndex(0)->AsString(250) + "\nRHS " +
+                  b.GetAncillaryDataAtIndex(0)->AsString(250) + "\nDID mismatch: 0x61 != 0x62",
+              diffs[0]);
+    EXPECT_EQ("Pkt 3 of 3:\nLHS " + a.GetAncillaryDataAtIndex(2)->AsString(250) + "\nRHS " +
+                  b.GetAncillaryDataAtIndex(2)->AsString(250) + "\nDID mismatch: 0x61 != 0x63",
+              diffs[1]);
+    EXPECT_EQ("Pkt 1 of 3: " + a.GetAncillaryDataAtIndex(0)->AsString(0) + " != " +
+                  b.GetAncillaryDataAtIndex(0)->AsString(0) + ": DID mismatch: 0x61 != 0x62",
+              a.CompareWithInfoText(b));
+}
+
 TEST(AncillaryList, PrintNumbersThePackets)
 {
     VYXAncillaryList list;

@@ -26,6 +26,30 @@ public:
     uint64_t RegisterWindowAddress() const { return fRegisterWindowAddress; }
     uint32_t WindowLength() const { return fWindowLength; }
     uint64_t FlashWindowAddress() const { return fFlashWindowAddress; }
+    // Stands for an earlier map: what a refused map or unmap must clear.
+    void SetWindows(uint64_t address, uint32_t length) {
+        fFrameBufferAddress = fCh1FrameAddress = fCh2FrameAddress = address;
+        fRegisterWindowAddress = fFlashWindowAddress = address;
+        fWindowLength = length;
+    }
+};
+
+// Each window's map and unmap, with where its address lands and whether it has the length.
+struct WindowCase {
+    const char* name;
+    uint8_t window;
+    bool (MappedCard::*map)();
+    bool (MappedCard::*unmap)();
+    uint64_t (MappedCard::*address)() const;
+    bool hasLength;
+};
+
+const WindowCase kWindowCases[] = {
+    {"frame_buffers", 0, &MappedCard::MapFrameBuffers, &MappedCard::UnmapFrameBuffers,
+     &MappedCard::FrameBufferAddress, false},
+    {"registers", 1, &MappedCard::MapRegisters, &MappedCard::UnmapRegisters, &MappedCard::RegisterWindowAddress,
+     true},
+    {"flash", 2, &MappedCard::MapMorlo2Flash, &MappedCard::UnmapMorlo2Flash, &MappedCard::FlashWindowAddress, true},
 };
 
 uint64_t Address(const void* p) { return uint64_t(reinterpret_cast<uintptr_t>(p)); }
@@ -300,6 +324,40 @@ TEST_F(Dma, FailedUnmapStillClearsTheFrameBufferAddresses) {
     EXPECT_EQ(0u, card.FrameBufferAddress());
     EXPECT_EQ(0u, card.Ch1FrameAddress());
     EXPECT_EQ(0u, card.Ch2FrameAddress());
+}
+
+TEST_F(Dma, RefusedMapOrUnmapClearsOnlyItsWindow) {
+    const uint64_t kEarlier = 0x7F0000001000;
+    for (const WindowCase& c : kWindowCases) {
+        SCOPED_TRACE(c.name);
+        SimFaults([](QRX4SimFaults& f) { f.refusedCodes = 1u << 2; });
+        card.SetWindows(kEarlier, 0x4000);
+        uint64_t mark = SimLogCount();
+        EXPECT_FALSE((card.*c.unmap)());
+        std::vector<QRX4SimLogEntry> log = LoggedSince(mark);
+        ASSERT_EQ(1u, log.size());
+        EXPECT_EQ(Wire(2, 2).u64(kEarlier).u32(0).u32(0).u8(c.window).zeros(7).bytes(),
+                  BytesOf(log[0].data, log[0].copied));
+        EXPECT_EQ(0u, (card.*c.address)());
+        EXPECT_EQ(c.hasLength ? 0u : 0x4000u, card.WindowLength());
+
+        card.SetWindows(kEarlier, 0x4000);
+        mark = SimLogCount();
+        EXPECT_FALSE((card.*c.map)());
+        log = LoggedSince(mark);
+        ASSERT_EQ(1u, log.size());
+        EXPECT_EQ(Wire(2, 1).u64(0).u32(0).u32(0).u8(c.window).zeros(7).bytes(), BytesOf(log[0].data, log[0].copied));
+        EXPECT_EQ(0u, (card.*c.address)());
+        EXPECT_EQ(c.hasLength ? 0u : 0x4000u, card.WindowLength());
+        // The other windows keep theirs.
+        for (const WindowCase& other : kWindowCases) {
+            if (other.window != c.window) {
+                EXPECT_EQ(kEarlier, (card.*other.address)()) << other.name;
+            }
+        }
+    }
+    // Nothing mapped for real: no unmap request at the fixture's close.
+    card.SetWindows(0, 0);
 }
 
 TEST_F(Dma, MappingOnAClosedCardSendsNothing) {

@@ -529,35 +529,17 @@ QString Nmos::getNodeId() const
     return nodeResource ? nodeResource->getId() : QString();
 }
 
-QStringList Nmos::getDeviceIds() const
+QStringList Nmos::getIds(ResourceType type) const
 {
     ReadGuard guard(this);
-    return Resource::idsByKind(ResourceType::Device);
+    return Resource::idsByKind(type);
 }
 
-QStringList Nmos::getSourceIds() const
-{
-    ReadGuard guard(this);
-    return Resource::idsByKind(ResourceType::Source);
-}
-
-QStringList Nmos::getFlowIds() const
-{
-    ReadGuard guard(this);
-    return Resource::idsByKind(ResourceType::Flow);
-}
-
-QStringList Nmos::getSenderIds() const
-{
-    ReadGuard guard(this);
-    return Resource::idsByKind(ResourceType::Sender);
-}
-
-QStringList Nmos::getReceiverIds() const
-{
-    ReadGuard guard(this);
-    return Resource::idsByKind(ResourceType::Receiver);
-}
+QStringList Nmos::getDeviceIds() const { return getIds(ResourceType::Device); }
+QStringList Nmos::getSourceIds() const { return getIds(ResourceType::Source); }
+QStringList Nmos::getFlowIds() const { return getIds(ResourceType::Flow); }
+QStringList Nmos::getSenderIds() const { return getIds(ResourceType::Sender); }
+QStringList Nmos::getReceiverIds() const { return getIds(ResourceType::Receiver); }
 
 QString Nmos::getResourceJson(const QString& id, int version) const
 {

@@ -94,6 +94,8 @@ public:
     // ---- reads (any thread); "" / false / -1 for an unknown id; the JSON
     // texts rendered afresh ----
     QString getNodeId() const;
+    // The ids of every resource of the kind, in list order.
+    QStringList getIds(ResourceType type) const;
     QStringList getDeviceIds() const;
     QStringList getSourceIds() const;
     QStringList getFlowIds() const;

@@ -26,6 +26,18 @@ JsonCache& listCache(ResourceType kind, int apiVersion)
     return lists[int(kind)][apiVersion - 12];
 }
 
+// The listed resources that `keep` takes, in list order.
+template <typename Keep>
+QList<Resource*> listWhere(Keep keep)
+{
+    QList<Resource*> out;
+    for (Resource* r : resourceList()) {
+        if (keep(*r))
+            out.append(r);
+    }
+    return out;
+}
+
 void dropLists()
 {
     for (int kind = 0; kind < kKinds; ++kind) {
@@ -231,32 +243,20 @@ Resource* Resource::findById(const QString& resourceId)
 
 QList<Resource*> Resource::listByKind(ResourceType kind)
 {
-    QList<Resource*> out;
-    for (Resource* r : resourceList()) {
-        if (r->type == kind)
-            out.append(r);
-    }
-    return out;
+    return listWhere([kind](const Resource& r) { return r.getType() == kind; });
 }
 
 QStringList Resource::idsByKind(ResourceType kind)
 {
     QStringList out;
-    for (Resource* r : resourceList()) {
-        if (r->type == kind)
-            out.append(r->id);
-    }
+    for (Resource* r : listByKind(kind))
+        out.append(r->id);
     return out;
 }
 
 QList<Resource*> Resource::listByChannel(int resourceChannel)
 {
-    QList<Resource*> out;
-    for (Resource* r : resourceList()) {
-        if (r->channel == resourceChannel)
-            out.append(r);
-    }
-    return out;
+    return listWhere([resourceChannel](const Resource& r) { return r.getChannel() == resourceChannel; });
 }
 
 int Resource::channelOf(const QString& resourceId)

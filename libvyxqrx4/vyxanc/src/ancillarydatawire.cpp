@@ -52,6 +52,21 @@ uint32_t Take(uint32_t word, int step)
     return shift >= 0 ? bits >> shift : bits << -shift;
 }
 
+// The byte forms' refusals of a missing buffer and of one too short for any packet, in the
+// packet unit's log.
+VYXStatus ReportNull(const char* method)
+{
+    ANC_REPORT(VYX_DebugUnit_VYXAncData, VYX_DebugSeverity_Error, method, "VYX_STATUS_NULL: NULL pointer");
+    return VYX_STATUS_NULL;
+}
+
+VYXStatus ReportShort(const char* method, uint32_t byteCount, uint32_t least)
+{
+    ANC_REPORT(VYX_DebugUnit_VYXAncData, VYX_DebugSeverity_Error, method,
+               "VYX_STATUS_RANGE: Buffer size " << byteCount << " smaller than " << least << " bytes");
+    return VYX_STATUS_RANGE;
+}
+
 std::string PrintedUWords(const std::vector<uint16_t>& values)
 {
     std::ostringstream text;
@@ -363,10 +378,8 @@ VYXStatus VYXAncillaryData::GenerateTransmitData(uint8_t* buffer, uint32_t buffe
                    "VYX_STATUS_FAIL: nothing to do -- raw packet size is zero: " << AsString(kSummaryBytes));
         return VYX_STATUS_FAIL;
     }
-    if (!buffer) {
-        ANC_REPORT(unit, VYX_DebugSeverity_Error, kMethod, "VYX_STATUS_NULL: NULL pointer");
-        return VYX_STATUS_NULL;
-    }
+    if (!buffer)
+        return ReportNull(kMethod);
     if (bufferSize < size) {
         ANC_REPORT(unit, VYX_DebugSeverity_Error, kMethod,
                    "VYX_STATUS_FAIL: " << bufferSize << "-byte client buffer too small to hold " << size
@@ -375,15 +388,19 @@ VYXStatus VYXAncillaryData::GenerateTransmitData(uint8_t* buffer, uint32_t buffe
     }
     const uint8_t flags = GetGUMPFlagsByte();
     const uint8_t line = GetGUMPLineByte();
+    // Start, flags, line, DID, SID and data count: the six bytes before each packet's payload.
+    auto writeHeader = [&](uint8_t* out, uint32_t dc) {
+        out[0] = kGUMPStart;
+        out[1] = flags;
+        out[2] = line;
+        out[3] = GetDID();
+        out[4] = GetSID();
+        out[5] = uint8_t(dc);
+    };
     VYXStatus status = generated;
     if (IsDigital()) {
         const uint32_t dc = GetDC() > kMaxDC ? kMaxDC : GetDC();
-        buffer[0] = kGUMPStart;
-        buffer[1] = flags;
-        buffer[2] = line;
-        buffer[3] = GetDID();
-        buffer[4] = GetSID();
-        buffer[5] = uint8_t(dc);
+        writeHeader(buffer, dc);
         status = CopyPayloadData(buffer + 6, dc);
         // The checksum covers what is written: a payload cut to 255 bytes
         // must not carry the checksum of the whole payload.
@@ -396,12 +413,7 @@ VYXStatus VYXAncillaryData::GenerateTransmitData(uint8_t* buffer, uint32_t buffe
         for (uint32_t start = 0; start < GetDC(); start += kMaxDC) {
             const uint32_t chunk = GetDC() - start < kMaxDC ? GetDC() - start : kMaxDC;
             uint8_t* out = buffer + offset;
-            out[0] = kGUMPStart;
-            out[1] = flags;
-            out[2] = line;
-            out[3] = GetDID();
-            out[4] = GetSID();
-            out[5] = uint8_t(chunk);
+            writeHeader(out, chunk);
             std::memcpy(out + 6, fPayload.data() + start, chunk);
             out[6 + chunk] = GetChecksum();
             offset += chunk + kGUMPFrameBytes;
@@ -431,14 +443,11 @@ VYXStatus VYXAncillaryData::InitWithReceivedData(const uint8_t* bytes, uint32_t 
     Clear();
     if (!bytes) {
         consumed = 0;
-        ANC_REPORT(unit, VYX_DebugSeverity_Error, kMethod, "VYX_STATUS_NULL: NULL pointer");
-        return VYX_STATUS_NULL;
+        return ReportNull(kMethod);
     }
     if (byteCount < kGUMPFrameBytes) {
         consumed = byteCount;
-        ANC_REPORT(unit, VYX_DebugSeverity_Error, kMethod,
-                   "VYX_STATUS_RANGE: Buffer size " << byteCount << " smaller than " << kGUMPFrameBytes << " bytes");
-        return VYX_STATUS_RANGE;
+        return ReportShort(kMethod, byteCount, kGUMPFrameBytes);
     }
     if (bytes[0] != kGUMPStart) {
         consumed = 0;
@@ -485,8 +494,7 @@ VYXStatus VYXAncillaryData::InitAuxWithReceivedData(const uint8_t* bytes, uint32
     Clear();
     if (!bytes) {
         consumed = 0;
-        ANC_REPORT(unit, VYX_DebugSeverity_Error, kMethod, "VYX_STATUS_NULL: NULL pointer");
-        return VYX_STATUS_NULL;
+        return ReportNull(kMethod);
     }
     // An empty buffer has no first byte to look at: it is too small.
     if (byteCount > 0 && !IsKnownAuxPacketType(bytes[0])) {
@@ -497,9 +505,7 @@ VYXStatus VYXAncillaryData::InitAuxWithReceivedData(const uint8_t* bytes, uint32
     }
     if (byteCount < kAuxPacketBytes) {
         consumed = byteCount;
-        ANC_REPORT(unit, VYX_DebugSeverity_Error, kMethod,
-                   "VYX_STATUS_RANGE: Buffer size " << byteCount << " smaller than " << kAuxPacketBytes << " bytes");
-        return VYX_STATUS_RANGE;
+        return ReportShort(kMethod, byteCount, kAuxPacketBytes);
     }
     fAuxType = bytes[0];
     fAuxHB1 = bytes[1];

@@ -25,6 +25,27 @@ bool Matches(const VYXAncillaryData& packet, uint8_t did, uint8_t sid)
     return (did == kAnyID || packet.GetDID() == did) && (sid == kAnyID || packet.GetSID() == sid);
 }
 
+// The packet count mismatch's text when the counts differ; else "" once `differs(index, count,
+// mine, theirs, difference)` has heard each pair of packets that differ, until it returns false.
+template <typename Differs>
+std::string WalkDifferences(const VYXAncillaryList& lhs, const VYXAncillaryList& rhs, bool ignoreLocation,
+                            bool ignoreChecksum, Differs differs)
+{
+    const uint32_t count = lhs.CountAncillaryData();
+    if (rhs.CountAncillaryData() != count)
+        return "Packet count mismatch: " + std::to_string(count) + " vs " + std::to_string(rhs.CountAncillaryData());
+    for (uint32_t i = 0; i < count; ++i) {
+        const VYXAncillaryData* mine = lhs.GetAncillaryDataAtIndex(i);
+        const VYXAncillaryData* theirs = rhs.GetAncillaryDataAtIndex(i);
+        if (!mine || !theirs)
+            continue;
+        const std::string difference = mine->CompareWithInfo(*theirs, ignoreLocation, ignoreChecksum);
+        if (!difference.empty() && !differs(i, count, *mine, *theirs, difference))
+            break;
+    }
+    return std::string();
+}
+
 }  // namespace
 
 VYXAncillaryList::VYXAncillaryList()
@@ -230,43 +251,33 @@ bool VYXAncillaryList::CompareWithInfo(std::vector<std::string>& diffs, const VY
                                        bool ignoreLocation, bool ignoreChecksum) const
 {
     diffs.clear();
-    const uint32_t count = CountAncillaryData();
-    if (other.CountAncillaryData() != count) {
-        diffs.push_back("Packet count mismatch: " + std::to_string(count) + " vs " +
-                        std::to_string(other.CountAncillaryData()));
-        return false;
-    }
-    for (uint32_t i = 0; i < count; ++i) {
-        const VYXAncillaryData* mine = GetAncillaryDataAtIndex(i);
-        const VYXAncillaryData* theirs = other.GetAncillaryDataAtIndex(i);
-        if (!mine || !theirs)
-            continue;
-        const std::string difference = mine->CompareWithInfo(*theirs, ignoreLocation, ignoreChecksum);
-        if (!difference.empty())
-            diffs.push_back("Pkt " + std::to_string(i + 1) + " of " + std::to_string(count) + ":\nLHS " +
-                            mine->AsString(kCompareSummaryBytes) + "\nRHS " + theirs->AsString(kCompareSummaryBytes) +
-                            "\n" + difference);
-    }
+    const std::string mismatch =
+        WalkDifferences(*this, other, ignoreLocation, ignoreChecksum,
+                        [&](uint32_t i, uint32_t count, const VYXAncillaryData& mine, const VYXAncillaryData& theirs,
+                            const std::string& difference) {
+                            diffs.push_back("Pkt " + std::to_string(i + 1) + " of " + std::to_string(count) +
+                                            ":\nLHS " + mine.AsString(kCompareSummaryBytes) + "\nRHS " +
+                                            theirs.AsString(kCompareSummaryBytes) + "\n" + difference);
+                            return true;
+                        });
+    if (!mismatch.empty())
+        diffs.push_back(mismatch);
     return diffs.empty();
 }
 
 std::string VYXAncillaryList::CompareWithInfoText(const VYXAncillaryList& other, bool ignoreLocation,
                                                   bool ignoreChecksum) const
 {
-    const uint32_t count = CountAncillaryData();
-    if (other.CountAncillaryData() != count)
-        return "Packet count mismatch: " + std::to_string(count) + " vs " + std::to_string(other.CountAncillaryData());
-    for (uint32_t i = 0; i < count; ++i) {
-        const VYXAncillaryData* mine = GetAncillaryDataAtIndex(i);
-        const VYXAncillaryData* theirs = other.GetAncillaryDataAtIndex(i);
-        if (!mine || !theirs)
-            continue;
-        const std::string difference = mine->CompareWithInfo(*theirs, ignoreLocation, ignoreChecksum);
-        if (!difference.empty())
-            return "Pkt " + std::to_string(i + 1) + " of " + std::to_string(count) + ": " + mine->AsString(0) +
-                   " != " + theirs->AsString(0) + ": " + difference;
-    }
-    return std::string();
+    std::string first;
+    const std::string mismatch =
+        WalkDifferences(*this, other, ignoreLocation, ignoreChecksum,
+                        [&](uint32_t i, uint32_t count, const VYXAncillaryData& mine, const VYXAncillaryData& theirs,
+                            const std::string& difference) {
+                            first = "Pkt " + std::to_string(i + 1) + " of " + std::to_string(count) + ": " +
+                                    mine.AsString(0) + " != " + theirs.AsString(0) + ": " + difference;
+                            return false;
+                        });
+    return mismatch.empty() ? first : mismatch;
 }
 
 std::ostream& VYXAncillaryList::Print(std::ostream& stream, bool detailed) const

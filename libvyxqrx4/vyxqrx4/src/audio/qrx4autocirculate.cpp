@@ -23,8 +23,6 @@ const uint32_t kNoCrosspoint = QRX4AutoCirculateCommand::kNoChannel;
 const uint32_t kModeCapture = 1;
 const uint32_t kModeDisplay = 0;
 
-enum Severity { kError = 3, kWarning = 4, kInfo = 6 };
-
 std::string Ch(uint32_t channel) { return "Ch" + std::to_string(channel + 1); }
 
 }  // namespace
@@ -47,7 +45,8 @@ bool CQRX4Card::SendToChannelCrosspoint(QRX4AutoCirculateCommand& command, uint3
         return false;
     command.channelSpec = crosspoint;
     const bool ok = AutoCirculate(command);
-    VYX_LOG_AS(VYX_DebugUnit_AutoCirculate, ok ? kInfo : kError, QRX4ACLogText(this, method, ok ? done : failed));
+    VYX_LOG_AS(VYX_DebugUnit_AutoCirculate, ok ? VYX_DebugSeverity_Info : VYX_DebugSeverity_Error,
+               QRX4ACLogText(this, method, ok ? done : failed));
     return ok;
 }
 

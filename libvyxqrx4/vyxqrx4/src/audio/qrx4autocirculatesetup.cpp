@@ -32,8 +32,6 @@ const uint32_t kMaxFrame = 511;
 const uint32_t kAudioBufferBytes = 0x400000;
 const uint32_t kMultiLinkBits = 0x70000;
 
-enum Severity { kError = 3, kWarning = 4, kInfo = 6 };
-
 std::string Pad3(uint32_t value) {
     char text[16];
     std::snprintf(text, sizeof text, "%03u", value);

@@ -27,9 +27,6 @@ const uint32_t kDBBLTCValid = 0x20000;
 // A capture buffer the caller left empty still takes what the card received.
 const uint32_t kCaptureAncBytes = 2048;
 
-enum Severity { kError = 3, kWarning = 4, kDebug = 7 };
-
-
 std::string Hex8(uint32_t value) {
     char text[16];
     std::snprintf(text, sizeof text, "%08X", value);
@@ -164,7 +161,7 @@ bool CQRX4Card::AutoCirculateTransfer(uint32_t inChannel, QRX4AutoCirculateTrans
             fields[i]->Deallocate();
 
     // Every frame passes here: the success line is built only for a listener.
-    VYX_LOG_AS(VYX_DebugUnit_AutoCirculate, ok ? kDebug : kError,
+    VYX_LOG_AS(VYX_DebugUnit_AutoCirculate, ok ? VYX_DebugSeverity_Debug : VYX_DebugSeverity_Error,
                QRX4ACLogText(this, kMethod,
                              (ok ? "Transfer successful for Ch" : "Transfer failed on Ch") +
                                  std::to_string(inChannel + 1)));

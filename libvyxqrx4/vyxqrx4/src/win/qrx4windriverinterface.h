@@ -88,6 +88,13 @@ protected:
     // One mapping request for window 0, 1 or 2; outAddress and outLength are
     // the driver's answer.
     bool MappingRequest(bool map, uint8_t window, uint64_t& inOutAddress, uint32_t& outLength, const char* method);
+    // A window's map and unmap: its address (and the shared window length, when given) set
+    // from the driver's answer, 0 when the map failed; an unmap clears them whatever the driver
+    // answered and sends nothing when the window is not mapped.
+    // The refused plain or segmented transfer's error line; false.
+    bool DmaFailed(uint32_t engine, uint32_t frame, uint32_t cardOffset, uint32_t length, bool isRead) const;
+    bool MapWindow(uint8_t window, uint64_t& windowAddress, uint32_t* windowLength, const char* method);
+    bool UnmapWindow(uint8_t window, uint64_t& windowAddress, uint32_t* windowLength, const char* method);
 };
 
 // The system's text for a Windows error, cut before its first ".\r"; empty

@@ -222,6 +222,16 @@ bool CQRX4WinDriverInterface::AutoCirculate(QRX4AutoCirculateCommand& c) {
     }
 }
 
+bool CQRX4WinDriverInterface::DmaFailed(uint32_t engine, uint32_t frame, uint32_t cardOffset, uint32_t length,
+                                        bool isRead) const {
+    const DWORD error = GetLastError();
+    VYX_LOG(DriverInterface, Error,
+            LogText(kDmaMethod, "failed: " + QRX4WinErrorText(error) + ": eng=" + std::to_string(engine) +
+                                    " frm=" + std::to_string(frame) + " off=" + Hex8(cardOffset) +
+                                    " len=" + Hex8(length) + " " + (isRead ? "Rd" : "Wr")));
+    return false;
+}
+
 bool CQRX4WinDriverInterface::DmaTransfer(uint32_t engine, bool isRead, uint32_t frame, const void* hostBuffer,
                                           uint32_t cardOffset, uint32_t byteCount, bool synchronous) {
     if (IsRemote())
@@ -241,12 +251,7 @@ bool CQRX4WinDriverInterface::DmaTransfer(uint32_t engine, bool isRead, uint32_t
     QRX4_TIMED_REQUEST(kStatDma, kQRX4RequestDma, &r, sizeof r, &r, sizeof r, returned, ok);
     if (ok)
         return true;
-    const DWORD error = GetLastError();
-    VYX_LOG(DriverInterface, Error,
-            LogText(kDmaMethod, "failed: " + QRX4WinErrorText(error) + ": eng=" + std::to_string(engine) +
-                                    " frm=" + std::to_string(frame) + " off=" + Hex8(cardOffset) +
-                                    " len=" + Hex8(byteCount) + " " + (isRead ? "Rd" : "Wr")));
-    return false;
+    return DmaFailed(engine, frame, cardOffset, byteCount, isRead);
 }
 
 bool CQRX4WinDriverInterface::DmaTransfer(uint32_t engine, bool isRead, uint32_t frame, const void* hostBuffer,
@@ -273,12 +278,7 @@ bool CQRX4WinDriverInterface::DmaTransfer(uint32_t engine, bool isRead, uint32_t
     QRX4_TIMED_REQUEST(kStatSegmentedDma, kQRX4RequestSegmentedDma, &r, sizeof r, &r, sizeof r, returned, ok);
     if (ok)
         return true;
-    const DWORD error = GetLastError();
-    VYX_LOG(DriverInterface, Error,
-            LogText(kDmaMethod, "failed: " + QRX4WinErrorText(error) + ": eng=" + std::to_string(engine) +
-                                    " frm=" + std::to_string(frame) + " off=" + Hex8(cardOffset) +
-                                    " len=" + Hex8(bytesPerSegment) + " " + (isRead ? "Rd" : "Wr")));
-    return false;
+    return DmaFailed(engine, frame, cardOffset, bytesPerSegment, isRead);
 }
 
 bool CQRX4WinDriverInterface::DmaTransfer(uint32_t engine, uint32_t channel, bool targetMode, uint32_t frame,
@@ -394,16 +394,42 @@ bool CQRX4WinDriverInterface::MappingRequest(bool map, uint8_t window, uint64_t&
     return true;
 }
 
+bool CQRX4WinDriverInterface::MapWindow(uint8_t window, uint64_t& windowAddress, uint32_t* windowLength,
+                                        const char* method) {
+    windowAddress = 0;
+    if (windowLength)
+        *windowLength = 0;
+    uint64_t address = 0;
+    uint32_t length = 0;
+    if (!MappingRequest(true, window, address, length, method))
+        return false;
+    windowAddress = address;
+    if (windowLength)
+        *windowLength = length;
+    return true;
+}
+
+bool CQRX4WinDriverInterface::UnmapWindow(uint8_t window, uint64_t& windowAddress, uint32_t* windowLength,
+                                          const char* method) {
+    if (!windowAddress)
+        return true;
+    uint64_t address = windowAddress;
+    uint32_t length = 0;
+    const bool ok = MappingRequest(false, window, address, length, method);
+    // Cleared whatever the answer, so the next address query maps again.
+    windowAddress = 0;
+    if (windowLength)
+        *windowLength = 0;
+    return ok;
+}
+
 bool CQRX4WinDriverInterface::MapFrameBuffers() {
     if (IsRemote() || !IsOpen())
         return false;
-    fFrameBufferAddress = 0;
     fCh1FrameAddress = 0;
-    uint64_t address = 0;
-    uint32_t length = 0;
-    if (!MappingRequest(true, kWindowFrameBuffers, address, length, "CQRX4WinDriverInterface::MapFrameBuffers"))
+    if (!MapWindow(kWindowFrameBuffers, fFrameBufferAddress, nullptr, "CQRX4WinDriverInterface::MapFrameBuffers"))
         return false;
-    fFrameBufferAddress = fCh1FrameAddress = fCh2FrameAddress = address;
+    fCh1FrameAddress = fCh2FrameAddress = fFrameBufferAddress;
     return true;
 }
 
@@ -412,67 +438,35 @@ bool CQRX4WinDriverInterface::UnmapFrameBuffers() {
         return false;
     if (!fFrameBufferAddress)
         return true;
-    uint64_t address = fFrameBufferAddress;
-    uint32_t length = 0;
     const bool ok =
-        MappingRequest(false, kWindowFrameBuffers, address, length, "CQRX4WinDriverInterface::UnmapFrameBuffers");
-    // Cleared whatever the answer, so the next address query maps again.
-    fFrameBufferAddress = fCh1FrameAddress = fCh2FrameAddress = 0;
+        UnmapWindow(kWindowFrameBuffers, fFrameBufferAddress, nullptr, "CQRX4WinDriverInterface::UnmapFrameBuffers");
+    fCh1FrameAddress = fCh2FrameAddress = 0;
     return ok;
 }
 
 bool CQRX4WinDriverInterface::MapRegisters() {
     if (IsRemote() || !IsOpen())
         return false;
-    fRegisterWindowAddress = 0;
-    fWindowLength = 0;
-    uint64_t address = 0;
-    uint32_t length = 0;
-    if (!MappingRequest(true, kWindowRegisters, address, length, "CQRX4WinDriverInterface::MapRegisters"))
-        return false;
-    fRegisterWindowAddress = address;
-    fWindowLength = length;
-    return true;
+    return MapWindow(kWindowRegisters, fRegisterWindowAddress, &fWindowLength, "CQRX4WinDriverInterface::MapRegisters");
 }
 
 bool CQRX4WinDriverInterface::UnmapRegisters() {
     if (IsRemote() || !IsOpen())
         return false;
-    if (!fRegisterWindowAddress)
-        return true;
-    uint64_t address = fRegisterWindowAddress;
-    uint32_t length = 0;
-    const bool ok = MappingRequest(false, kWindowRegisters, address, length, "CQRX4WinDriverInterface::UnmapRegisters");
-    fRegisterWindowAddress = 0;
-    fWindowLength = 0;
-    return ok;
+    return UnmapWindow(kWindowRegisters, fRegisterWindowAddress, &fWindowLength,
+                       "CQRX4WinDriverInterface::UnmapRegisters");
 }
 
 bool CQRX4WinDriverInterface::MapMorlo2Flash() {
     if (IsRemote() || !IsOpen())
         return false;
-    fFlashWindowAddress = 0;
-    fWindowLength = 0;
-    uint64_t address = 0;
-    uint32_t length = 0;
-    if (!MappingRequest(true, kWindowFlash, address, length, "CQRX4WinDriverInterface::MapMorlo2Flash"))
-        return false;
-    fFlashWindowAddress = address;
-    fWindowLength = length;
-    return true;
+    return MapWindow(kWindowFlash, fFlashWindowAddress, &fWindowLength, "CQRX4WinDriverInterface::MapMorlo2Flash");
 }
 
 bool CQRX4WinDriverInterface::UnmapMorlo2Flash() {
     if (IsRemote() || !IsOpen())
         return false;
-    if (!fFlashWindowAddress)
-        return true;
-    uint64_t address = fFlashWindowAddress;
-    uint32_t length = 0;
-    const bool ok = MappingRequest(false, kWindowFlash, address, length, "CQRX4WinDriverInterface::UnmapMorlo2Flash");
-    fFlashWindowAddress = 0;
-    fWindowLength = 0;
-    return ok;
+    return UnmapWindow(kWindowFlash, fFlashWindowAddress, &fWindowLength, "CQRX4WinDriverInterface::UnmapMorlo2Flash");
 }
 
 bool CQRX4WinDriverInterface::MapMemory(void* memory, uint32_t byteCount, bool map, uint32_t* outResult) {
