@@ -67,6 +67,13 @@ function(vyx_test_executable name label)
   target_link_libraries(${name} PRIVATE vyx_warnings GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   # Test helpers are included from the repository root: "tests/<library>/...".
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  # Test code is mostly GoogleTest's expansions: optimising them and writing
+  # their full debug information made most of a two-core build's time. The
+  # libraries under test keep the build's own flags; line tables are enough
+  # for a failure's backtrace.
+  if(NOT VYX_SANITIZE)
+    target_compile_options(${name} PRIVATE -Og -g1)
+  endif()
   vyx_include_parts(${CMAKE_CURRENT_SOURCE_DIR})
   get_target_property(srcs ${name} SOURCES)
   if(NOT srcs)
