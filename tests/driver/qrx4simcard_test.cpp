@@ -11,7 +11,9 @@
 #include <memory>
 #include <thread>
 
+#include "vyxqrx4/src/devices/qrx4deviceids.h"
 #include "vyxqrx4/src/linux/sim/qrx4simconfig.h"
+#include "vyxqrx4/src/linux/sim/qrx4simregisterfile.h"
 #include "vyxqrx4/src/linux/sim/qrx4simstate.h"
 
 namespace {
@@ -280,6 +282,27 @@ TEST_F(SimCard, VirtualDataStoresBlocksByTag) {
     EXPECT_EQ(block, out);
     std::vector<uint8_t> tooBig(kQRX4SimVDataBytes + 1);
     EXPECT_FALSE(card().SetVirtualData(1, tooBig.data(), uint32_t(tooBig.size())));
+}
+
+// Each model decodes its own classic window and only the IP models the
+// network blocks; a model the card does not know refuses nothing.
+struct DecodeCase {
+    uint32_t deviceId, reg;
+    bool decoded;
+};
+
+TEST(SimCardWindow, EachModelDecodesItsOwnRegisters) {
+    const DecodeCase cases[] = {
+        {DEVICE_ID_PELKOR1, 151, true},          {DEVICE_ID_PELKOR1, 152, false},
+        {DEVICE_ID_OVRATZI, 235, true},          {DEVICE_ID_OVRATZIDVI, 236, false},
+        {DEVICE_ID_EV4KUFC, 375, true},          {DEVICE_ID_EV4KUFC, 376, false},
+        {DEVICE_ID_OVRAIP_2110, 511, true},      {DEVICE_ID_OVRAIP_2110, 0x40000, true},
+        {DEVICE_ID_OVRA3G, 0x40000, false},      {DEVICE_ID_OVRA3G, 512, true},
+        {0x7EADBEEF, 511, true},                 {0x7EADBEEF, 0x40000, false},
+    };
+    for (const DecodeCase& c : cases)
+        EXPECT_EQ(c.decoded, QRX4SimRegisterFile::IsDecoded(c.deviceId, c.reg))
+            << std::hex << "model 0x" << c.deviceId << " register 0x" << c.reg;
 }
 
 }  // namespace

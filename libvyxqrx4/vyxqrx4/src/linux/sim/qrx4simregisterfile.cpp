@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "vyxqrx4/src/devices/qrx4deviceids.h"
+#include "vyxqrx4/src/devices/qrx4devicetable.h"
 #include "vyxqrx4/src/linux/sim/qrx4simcard.h"
 #include "vyxqrx4/src/linux/sim/qrx4simdriver.h"
 #include "vyxqrx4/src/linux/sim/qrx4simsidetable.h"
@@ -26,18 +27,6 @@ struct Range {
 const Range kIPRanges[] = {{0x40000, 0x4FFFF}, {0x80000, 0x8FFFF}};
 const Range kIPModels[] = {
     {DEVICE_ID_OVRAIP_2022, DEVICE_ID_OVRAIP_2110_RGB12}, {DEVICE_ID_EVIP_2022, DEVICE_ID_EVIP_2110_RGB12},
-};
-
-// The last classic register of the models whose classic block ends below 511:
-// the card's own window, which the SDK's device tables describe for the host.
-struct LastClassic {
-    uint32_t deviceId, last;
-};
-const LastClassic kLastClassic[] = {
-    {DEVICE_ID_PELKOR1, 151}, {DEVICE_ID_OVRATZI, 235}, {DEVICE_ID_OVRATZIDVI, 235}, {DEVICE_ID_EVEXPRESS, 235},
-    {DEVICE_ID_QVEL, 235}, {DEVICE_ID_OVRATZEPLUS, 239}, {DEVICE_ID_PELKOR3G, 251}, {DEVICE_ID_PELKOR22, 255},
-    {DEVICE_ID_OVRA3G, 255}, {DEVICE_ID_EVXT, 255}, {DEVICE_ID_PELKOR24, 313}, {DEVICE_ID_OVRA3GQUAD, 319},
-    {DEVICE_ID_OVRA4UFC, 358}, {DEVICE_ID_EV4KUFC, 375},
 };
 
 template <size_t N>
@@ -92,10 +81,12 @@ bool QRX4SimRegisterFile::Access::operator==(const Access& o) const {
 bool QRX4SimRegisterFile::IsDecoded(uint32_t deviceId, uint32_t reg) {
     if (InRanges(kIPRanges, reg))
         return InRanges(kIPModels, deviceId);
-    if (reg <= 511)
-        for (const LastClassic& m : kLastClassic)
-            if (m.deviceId == deviceId)
-                return reg <= m.last;
+    // Where a model's classic block ends below 511 is the card's own window;
+    // the device table describes it for the host, and the card answers by it.
+    if (reg <= 511) {
+        const QRX4DeviceFacts* facts = QRX4FindDeviceFacts(QRX4DeviceID(deviceId));
+        return !facts || reg <= facts->maxRegisterNumber;
+    }
     return true;
 }
 
