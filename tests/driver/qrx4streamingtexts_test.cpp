@@ -94,13 +94,19 @@ TEST_F(StreamingLog, AutoCirculateDriverFailureTexts) {
 }
 
 TEST_F(StreamingLog, DmaFailureTexts) {
+    const std::string plain = Dma("failed: The request is not supported: eng=7 frm=3 off=0x00001000 len=0x00000200 Rd");
+    const std::string segmented =
+        Dma("failed: The request is not supported: eng=7 frm=1 off=0x000000ab len=0x00000010 Wr");
     Refuse(5);
     uint8_t host[16];
     EXPECT_FALSE(card.DmaTransfer(7, true, 3, host, 0x1000, 0x200, true));
-    EXPECT_TRUE(Logged(Dma("failed: The request is not supported: eng=7 frm=3 off=0x00001000 len=0x00000200 Rd")));
+    EXPECT_TRUE(Logged(plain));
     Refuse(13);
     EXPECT_FALSE(card.DmaTransfer(7, false, 1, host, 0xab, 16, 4, 64, 128, true));
-    EXPECT_TRUE(Logged(Dma("failed: The request is not supported: eng=7 frm=1 off=0x000000ab len=0x00000010 Wr")));
+    EXPECT_TRUE(Logged(segmented));
+    // Each transfer's record carries its own line, not the shared helper's.
+    EXPECT_NE(0u, viewer.lineOf(plain));
+    EXPECT_NE(viewer.lineOf(plain), viewer.lineOf(segmented));
 }
 
 TEST_F(StreamingLog, PeerToPeerTexts) {

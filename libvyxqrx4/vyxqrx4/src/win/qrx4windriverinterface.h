@@ -7,6 +7,8 @@
 
 #include "vyxqrx4/src/driver/qrx4driverinterface.h"
 
+struct VYXLogSite;
+
 // The kernel-driver transport of the card object: finds the card's device
 // interface, holds the device handle and turns each driver-level operation
 // into one buffered control request. Holds no lock of its own.
@@ -88,11 +90,12 @@ protected:
     // One mapping request for window 0, 1 or 2; outAddress and outLength are
     // the driver's answer.
     bool MappingRequest(bool map, uint8_t window, uint64_t& inOutAddress, uint32_t& outLength, const char* method);
+    // The refused plain or segmented transfer's error line, recorded at the caller's site; false.
+    bool DmaFailed(const VYXLogSite& site, uint32_t engine, uint32_t frame, uint32_t cardOffset, uint32_t length,
+                   bool isRead) const;
     // A window's map and unmap: its address (and the shared window length, when given) set
     // from the driver's answer, 0 when the map failed; an unmap clears them whatever the driver
     // answered and sends nothing when the window is not mapped.
-    // The refused plain or segmented transfer's error line; false.
-    bool DmaFailed(uint32_t engine, uint32_t frame, uint32_t cardOffset, uint32_t length, bool isRead) const;
     bool MapWindow(uint8_t window, uint64_t& windowAddress, uint32_t* windowLength, const char* method);
     bool UnmapWindow(uint8_t window, uint64_t& windowAddress, uint32_t* windowLength, const char* method);
 };

@@ -222,13 +222,13 @@ bool CQRX4WinDriverInterface::AutoCirculate(QRX4AutoCirculateCommand& c) {
     }
 }
 
-bool CQRX4WinDriverInterface::DmaFailed(uint32_t engine, uint32_t frame, uint32_t cardOffset, uint32_t length,
-                                        bool isRead) const {
+bool CQRX4WinDriverInterface::DmaFailed(const VYXLogSite& site, uint32_t engine, uint32_t frame, uint32_t cardOffset,
+                                        uint32_t length, bool isRead) const {
     const DWORD error = GetLastError();
-    VYX_LOG(DriverInterface, Error,
-            LogText(kDmaMethod, "failed: " + QRX4WinErrorText(error) + ": eng=" + std::to_string(engine) +
-                                    " frm=" + std::to_string(frame) + " off=" + Hex8(cardOffset) +
-                                    " len=" + Hex8(length) + " " + (isRead ? "Rd" : "Wr")));
+    VYX_LOG_AT(site, VYX_DebugUnit_DriverInterface, VYX_DebugSeverity_Error,
+               LogText(kDmaMethod, "failed: " + QRX4WinErrorText(error) + ": eng=" + std::to_string(engine) +
+                                       " frm=" + std::to_string(frame) + " off=" + Hex8(cardOffset) +
+                                       " len=" + Hex8(length) + " " + (isRead ? "Rd" : "Wr")));
     return false;
 }
 
@@ -251,7 +251,7 @@ bool CQRX4WinDriverInterface::DmaTransfer(uint32_t engine, bool isRead, uint32_t
     QRX4_TIMED_REQUEST(kStatDma, kQRX4RequestDma, &r, sizeof r, &r, sizeof r, returned, ok);
     if (ok)
         return true;
-    return DmaFailed(engine, frame, cardOffset, byteCount, isRead);
+    return DmaFailed(VYX_LOG_SITE, engine, frame, cardOffset, byteCount, isRead);
 }
 
 bool CQRX4WinDriverInterface::DmaTransfer(uint32_t engine, bool isRead, uint32_t frame, const void* hostBuffer,
@@ -278,7 +278,7 @@ bool CQRX4WinDriverInterface::DmaTransfer(uint32_t engine, bool isRead, uint32_t
     QRX4_TIMED_REQUEST(kStatSegmentedDma, kQRX4RequestSegmentedDma, &r, sizeof r, &r, sizeof r, returned, ok);
     if (ok)
         return true;
-    return DmaFailed(engine, frame, cardOffset, bytesPerSegment, isRead);
+    return DmaFailed(VYX_LOG_SITE, engine, frame, cardOffset, bytesPerSegment, isRead);
 }
 
 bool CQRX4WinDriverInterface::DmaTransfer(uint32_t engine, uint32_t channel, bool targetMode, uint32_t frame,
