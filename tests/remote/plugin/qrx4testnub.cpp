@@ -11,8 +11,16 @@
 // before it gets here, so only unreserved characters separate. Everything
 // else it refuses, after scribbling over the caller's out value, as a
 // careless client may.
+//
+// Built twice more: needing a companion library that it finds through its
+// $ORIGIN run path, and as a library nobody signed, which a test must never
+// find loaded.
 
 #include "vyxqrx4/src/plugins/qrx4remoteplugin.h"
+
+#ifdef QRX4_TEST_NUB_COMPANION
+#include "qrx4testcompanion.h"
+#endif
 
 #include <dlfcn.h>
 
@@ -181,6 +189,18 @@ __attribute__((visibility("default"))) int32_t TestNubAcquire(int32_t* slot) {
 __attribute__((visibility("default"))) int32_t TestNubRelease(int32_t* slot) {
     return __atomic_sub_fetch(slot, 1, __ATOMIC_SEQ_CST);
 }
+
+#ifdef QRX4_TEST_NUB_COMPANION
+__attribute__((visibility("default"))) const char* TestNubCompanionWord() {
+    return QRX4TestCompanionWord();
+}
+#endif
+
+#ifdef QRX4_TEST_NUB_UNSIGNED
+__attribute__((visibility("default"))) int TestNubUnsigned() {
+    return 1;
+}
+#endif
 
 // The calls this copy's clients got, oldest first.
 __attribute__((visibility("default"))) std::vector<std::string>* TestNubCalls() {
