@@ -53,13 +53,13 @@ target_compile_definitions(remote_tests PRIVATE
   QRX4_TEST_COMPANION_PATH="$<TARGET_FILE:qrx4testcompanion>"
   QRX4_TEST_COMPANION_SONAME="$<TARGET_SONAME_FILE_NAME:qrx4testcompanion>"
   QRX4_TEST_NUB_UNSIGNED_PATH="$<TARGET_FILE:qrx4testnubunsigned>")
-# The trust seam belongs to test programs only: the shipped program keeps the
-# library's weak reference to it and has no definition, so its trust files
-# always come from the fixed root-owned folder. (Sanitizer builds leave the
-# program out.)
+# The trust seams belong to test programs only: the shipped program keeps the
+# library's weak references to them and has no definitions, so its trust
+# files always come from the fixed root-owned folder and nothing runs between
+# a plug-in's checks and its load. (Sanitizer builds leave the program out.)
 if(TARGET vyxnmos AND NOT VYX_SANITIZE)
   add_test(NAME remote_trust_seam_absent_from_program
-    COMMAND sh -c "nm \"$1\" > \"$2\" && grep -q ' w QRX4PluginTrustTestFolder$' \"$2\" && ! grep -q ' [A-TV-Za-vx-z] QRX4PluginTrustTestFolder$' \"$2\""
+    COMMAND sh -c "nm \"$1\" > \"$2\" && for seam in QRX4PluginTrustTestFolder QRX4PluginTrustTestBeforeLoad; do grep -q \" w $seam\$\" \"$2\" && ! grep -q \" [A-TV-Za-vx-z] $seam\$\" \"$2\" || exit 1; done"
       sh $<TARGET_FILE:vyxnmos> ${CMAKE_CURRENT_BINARY_DIR}/vyxnmos.nm)
   set_tests_properties(remote_trust_seam_absent_from_program PROPERTIES LABELS remote)
 endif()

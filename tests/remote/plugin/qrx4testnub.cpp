@@ -23,6 +23,7 @@
 #endif
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <map>
@@ -55,6 +56,14 @@ bool ReadRegistration(ParamMap& outInfo) {
     if (dladdr(reinterpret_cast<void*>(&ReadRegistration), &self) == 0 || !self.dli_fname)
         return false;
     std::string path = self.dli_fname;
+    // Loaded through a descriptor, the name is that descriptor's link.
+    if (path.compare(0, 14, "/proc/self/fd/") == 0) {
+        char target[4096];
+        const ssize_t n = readlink(path.c_str(), target, sizeof target - 1);
+        if (n <= 0)
+            return false;
+        path.assign(target, size_t(n));
+    }
     const size_t dot = path.rfind(".so");
     if (dot == std::string::npos)
         return false;
