@@ -26,6 +26,7 @@ target_sources(remote_tests PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/../pluginsigning.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../qrx4pluginloader_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../qrx4pluginvalidate_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../qrx4elfdynamic_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../qrx4remoteclient_test.cpp
 )
 target_compile_definitions(remote_tests PRIVATE QRX4_TEST_SCRATCH_DIR="${CMAKE_BINARY_DIR}/remote-scratch")
