@@ -63,6 +63,14 @@ protected:
                 out.push_back(text.substr(sizeof kValidate - 1));
         return out;
     }
+    // Refused before loading, with this reason as the last report.
+    void expectRefused(const QRX4PluginLoader& loader, const std::string& why) const {
+        EXPECT_FALSE(loader.isValidated());
+        EXPECT_FALSE(loader.plugin().holdsObject());
+        const std::vector<std::string> got = reports();
+        ASSERT_FALSE(got.empty());
+        EXPECT_EQ("Plugin file '" + files.plugin.library + "' refused: " + why, got.back());
+    }
     bool registryHas(const std::string& path) const {
         CountedPluginRef plugin;
         return PluginRegistry::instance()->pluginForPath(path, plugin);
@@ -507,17 +515,11 @@ TEST_P(ParentFolder, PassesOnlyWhenNobodyElseCanReplaceWhatItHolds) {
     restartLog();
     ParamMap p = params();
     QRX4PluginLoader loader(p);
-    const std::vector<std::string> got = reports();
     if (!*c.why) {
-        EXPECT_TRUE(loader.isValidated()) << VYXJoinStrings(got, "\n");
+        EXPECT_TRUE(loader.isValidated()) << VYXJoinStrings(reports(), "\n");
         return;
     }
-    EXPECT_FALSE(loader.isValidated());
-    EXPECT_FALSE(loader.plugin().holdsObject());
-    ASSERT_FALSE(got.empty());
-    EXPECT_EQ("Plugin file " + Quoted(files.plugin.library) + " refused: it is in folder " + Quoted(parent) + ", " +
-                  c.why,
-              got.back());
+    expectRefused(loader, "it is in folder '" + parent + "', " + c.why);
 }
 
 INSTANTIATE_TEST_SUITE_P(Validation, ParentFolder, ::testing::ValuesIn(kParentCases),
@@ -555,21 +557,15 @@ TEST_P(Companion, IsHeldToThePluginsRule) {
     restartLog();
     ParamMap p = params();
     QRX4PluginLoader loader(p);
-    const std::vector<std::string> got = reports();
     if (!*c.why) {
-        ASSERT_TRUE(loader.isValidated()) << VYXJoinStrings(got, "\n");
+        ASSERT_TRUE(loader.isValidated()) << VYXJoinStrings(reports(), "\n");
         typedef const char* (*WordFunction)();
         const auto word = reinterpret_cast<WordFunction>(loader.getFunctionAddress("TestNubCompanionWord"));
         ASSERT_NE(nullptr, word);
         EXPECT_STREQ("companion", word());
         return;
     }
-    EXPECT_FALSE(loader.isValidated());
-    EXPECT_FALSE(loader.plugin().holdsObject());
-    ASSERT_FALSE(got.empty());
-    EXPECT_EQ("Plugin file " + Quoted(files.plugin.library) + " refused: its library " + Quoted(companion) + " " +
-                  c.why,
-              got.back());
+    expectRefused(loader, "its library '" + companion + "' " + c.why);
 }
 
 INSTANTIATE_TEST_SUITE_P(Validation, Companion, ::testing::ValuesIn(kCompanionCases),
