@@ -19,7 +19,7 @@ public:
     // as a warning every time.
     static std::string ConfigFolder();
     // The issuer certificates as PEM text (NUL not included). False with
-    // the reason: missing, not safe (see CheckFile), empty, or too long.
+    // the reason: missing, not safe (see OpenChecked), empty, or too long.
     static bool ReadIssuers(std::string& outPem, std::string& outError);
     // The expected serial: 59 characters, lower-case hexadecimal pairs with
     // colons between them. False with the reason when the file is missing,
