@@ -15,6 +15,7 @@
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -22,6 +23,7 @@ extern char** environ;
 namespace {
 
 std::string gTrustFolder;
+std::function<void(const std::string&)> gBeforeLoad;
 
 }  // namespace
 
@@ -29,6 +31,12 @@ std::string gTrustFolder;
 // the folder the tests choose; without one, the library's fixed folder.
 extern "C" const char* QRX4PluginTrustTestFolder() {
     return gTrustFolder.empty() ? nullptr : gTrustFolder.c_str();
+}
+
+// The library's seam between a plug-in's checks and its load.
+extern "C" void QRX4PluginTrustTestBeforeLoad(const char* pluginPath) {
+    if (gBeforeLoad)
+        gBeforeLoad(pluginPath);
 }
 
 namespace pluginsigning {
@@ -43,7 +51,7 @@ namespace {
 const char kSerialArgument[] = "0x1A2B3C4D5E6F708192A3B4C5D6E7F8091A2B3C4D";
 // Raise when the kit's files change, so an older kit in the build folder is
 // not taken for this one.
-const char kKitName[] = "kit-1";
+const char kKitName[] = "kit-2";
 
 const char kConfig[] =
     "[req]\n"
@@ -58,7 +66,17 @@ const char kConfig[] =
     "basicConstraints = critical,CA:FALSE\n"
     "keyUsage = critical,digitalSignature\n"
     "subjectKeyIdentifier = hash\n"
-    "authorityKeyIdentifier = keyid\n";
+    "authorityKeyIdentifier = keyid\n"
+    "[intermediate_ext]\n"
+    "basicConstraints = critical,CA:TRUE\n"
+    "keyUsage = critical,keyCertSign\n"
+    "subjectKeyIdentifier = hash\n"
+    "authorityKeyIdentifier = keyid\n"
+    "[agreement_ext]\n"
+    "basicConstraints = critical,CA:FALSE\n"
+    "keyUsage = critical,keyAgreement\n"
+    "[no_usage_ext]\n"
+    "basicConstraints = critical,CA:FALSE\n";
 
 std::string ProcessFolderPath() {
     return std::string(QRX4_TEST_SCRATCH_DIR) + "/p" + std::to_string(getpid());
@@ -156,14 +174,18 @@ bool MakeKit(const std::string& folder, const std::string& log) {
                         "-set_serial", "1", "-out", path(cert)},
                        log);
     };
-    auto signer = [&](const char* key, const std::string& subject, const char* issuerKey, const char* issuerCert,
-                      const char* cert) {
+    auto issued = [&](const char* key, const std::string& subject, const char* issuerKey, const char* issuerCert,
+                       const char* serial, const char* extensions, const char* form, const char* cert) {
         const std::string csr = path(cert) + ".csr";
         return Openssl({"req", "-new", "-config", cnf, "-key", path(key), "-subj", subject, "-out", csr}, log) &&
                Openssl({"x509", "-req", "-in", csr, "-CA", path(issuerCert), "-CAkey", path(issuerKey), "-set_serial",
-                        kSerialArgument, "-days", "3650", "-sha256", "-extfile", cnf, "-extensions", "signer_ext",
-                        "-outform", "DER", "-out", path(cert)},
+                        serial, "-days", "3650", "-sha256", "-extfile", cnf, "-extensions", extensions, "-outform",
+                        form, "-out", path(cert)},
                        log);
+    };
+    auto signer = [&](const char* key, const std::string& subject, const char* issuerKey, const char* issuerCert,
+                      const char* cert, const char* extensions = "signer_ext") {
+        return issued(key, subject, issuerKey, issuerCert, kSerialArgument, extensions, "DER", cert);
     };
     const std::string named = std::string("/CN=Nub Signer/O=") + kIssuerO + "/OU=" + kSignerOU;
     return ecKey("issuer.key") && issuer("issuer.key", "issuer.pem") && ecKey("other.key") &&
@@ -174,7 +196,15 @@ bool MakeKit(const std::string& folder, const std::string& log) {
            signer("signer.key", named, "other.key", "other.pem", "untrusted.der") &&
            Openssl({"genpkey", "-algorithm", "RSA", "-pkeyopt", "rsa_keygen_bits:2048", "-out", path("rsa.key")},
                    log) &&
-           signer("rsa.key", named, "issuer.key", "issuer.pem", "rsa.der");
+           signer("rsa.key", named, "issuer.key", "issuer.pem", "rsa.der") &&
+           signer("signer.key", named, "issuer.key", "issuer.pem", "agreement.der", "agreement_ext") &&
+           signer("signer.key", named, "issuer.key", "issuer.pem", "nousage.der", "no_usage_ext") &&
+           ecKey("intermediate.key") &&
+           issued("intermediate.key", std::string("/CN=") + kIssuerCN + "/O=" + kIssuerO, "issuer.key", "issuer.pem",
+                   "2", "intermediate_ext", "PEM", "intermediate.pem") &&
+           issued("signer.key", named, "intermediate.key", "intermediate.pem", kSerialArgument, "signer_ext", "PEM",
+                   "leaf.pem") &&
+           WriteFile(path("chain.pem"), ReadFile(path("leaf.pem")) + ReadFile(path("intermediate.pem")));
 }
 
 const Kit& TheKit() {
@@ -227,6 +257,12 @@ const char* CertificateOf(Signer signer) {
         return "noorgunit.der";
     case Signer::Untrusted:
         return "untrusted.der";
+    case Signer::ThroughIntermediate:
+        return "chain.pem";
+    case Signer::NoDigitalSignature:
+        return "agreement.der";
+    case Signer::NoKeyUsage:
+        return "nousage.der";
     default:
         return "trusted.der";
     }
@@ -282,21 +318,23 @@ bool SignatureText(const std::string& file, Signer signer, std::string& outText)
     if (!Openssl({"dgst", "-sha256", "-sign", kit.folder + "/" + KeyOf(signer), "-out", sig, file},
                  ProcessFolderPath() + "/openssl.log"))
         return false;
-    outText = "X509Certificate\t" + HexOf(ReadFile(kit.folder + "/" + CertificateOf(signer))) + "\nSignature\t" +
-              HexOf(ReadFile(sig));
+    std::string certificate = ReadFile(kit.folder + "/" + CertificateOf(signer));
+    if (signer == Signer::ThroughIntermediate)
+        certificate += '\0';  // the chain parser takes PEM text with its NUL
+    outText = "X509Certificate\t" + HexOf(certificate) + "\nSignature\t" + HexOf(ReadFile(sig));
     std::remove(sig.c_str());
     return WriteFile(kept, outText);
 }
 
 bool MakePlugin(const std::string& folder, const std::string& base, Signer signer, const ParamMap& registration,
-                Plugin& outPlugin) {
+                Plugin& outPlugin, const std::string& library) {
     outPlugin.library = folder + "/" + base + ".so";
     outPlugin.signature = folder + "/" + base + ".sig";
     std::string reg;
     for (const auto& entry : registration)
         reg += entry.first + "\t" + entry.second + "\n";
     std::string signature;
-    return WriteFile(outPlugin.library, ReadFile(QRX4_TEST_NUB_PATH)) && WriteFile(folder + "/" + base + ".reg", reg) &&
+    return WriteFile(outPlugin.library, ReadFile(library.empty() ? QRX4_TEST_NUB_PATH : library)) && WriteFile(folder + "/" + base + ".reg", reg) &&
            SignatureText(outPlugin.library, signer, signature) && WriteFile(outPlugin.signature, signature);
 }
 
@@ -308,6 +346,10 @@ std::string UseTrust(const char* issuersPem, const char* signerSerial) {
         WriteFile(folder + "/plugin-signer-serial", signerSerial);
     gTrustFolder = folder;
     return folder;
+}
+
+void BeforeLoad(std::function<void(const std::string&)> hook) {
+    gBeforeLoad = std::move(hook);
 }
 
 void UseDefaultTrust() {

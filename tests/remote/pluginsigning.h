@@ -3,6 +3,7 @@
 
 #include "vyxqrx4/src/plugins/parammap.h"
 
+#include <functional>
 #include <string>
 
 // Signed copies of the test plug-in, made at test time with openssl: a
@@ -25,6 +26,12 @@ enum class Signer {
     TrustedRsa,   // RSA key, same issuer and names
     NoOrgUnit,    // trusted issuer, but the subject has no OU
     Untrusted,    // same names, issued by an issuer not in the trust list
+    // The pinned serial and the trusted names, issued by an intermediate CA
+    // that the trusted issuer signed; the certificate value is the PEM
+    // chain of both, as the chain parser takes it.
+    ThroughIntermediate,
+    NoDigitalSignature,  // trusted issuer, key usage key agreement only
+    NoKeyUsage,          // trusted issuer, no key usage extension at all
 };
 
 // "" when the kit is ready, else why not (the tests skip with it).
@@ -43,10 +50,11 @@ struct Plugin {
     std::string library;    // "<folder>/<base>.so"
     std::string signature;  // "<folder>/<base>.sig"
 };
-// Copies the test plug-in to "<folder>/<base>.so", writes its ".reg" and a
-// ".sig" that the signer made over the copy; false when openssl fails.
+// Copies the test plug-in (or the library given) to "<folder>/<base>.so",
+// writes its ".reg" and a ".sig" that the signer made over the copy; false
+// when openssl fails.
 bool MakePlugin(const std::string& folder, const std::string& base, Signer signer, const ParamMap& registration,
-                Plugin& outPlugin);
+                Plugin& outPlugin, const std::string& library = std::string());
 // The signature file's text for a signer over a file, as MakePlugin writes it.
 bool SignatureText(const std::string& file, Signer signer, std::string& outText);
 
@@ -57,6 +65,10 @@ std::string UseTrust(const char* issuersPem, const char* signerSerial);
 void UseDefaultTrust();
 // The trusted issuer's certificate as PEM text.
 std::string TrustedIssuerPem();
+
+// Runs between a plug-in's checks and its load (the library's test seam);
+// an empty function removes it.
+void BeforeLoad(std::function<void(const std::string& pluginPath)> hook);
 
 bool WriteFile(const std::string& path, const std::string& bytes, unsigned mode = 0644);
 std::string ReadFile(const std::string& path);

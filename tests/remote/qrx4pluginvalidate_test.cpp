@@ -2,7 +2,9 @@
 // validated and loaded; each broken signature file, certificate, trust
 // configuration, file permission or registration detail gives its report,
 // and the library is loaded only once the certificate and signature checks
-// have passed.
+// have passed. What is loaded is the file that was checked, whatever
+// happens to its path, and the folders above it and the libraries it needs
+// are held to its rule.
 
 #include "vyxqrx4/src/plugins/qrx4pluginloader.h"
 
@@ -61,6 +63,14 @@ protected:
                 out.push_back(text.substr(sizeof kValidate - 1));
         return out;
     }
+    // Refused before loading, with this reason as the last report.
+    void expectRefused(const QRX4PluginLoader& loader, const std::string& why) const {
+        EXPECT_FALSE(loader.isValidated());
+        EXPECT_FALSE(loader.plugin().holdsObject());
+        const std::vector<std::string> got = reports();
+        ASSERT_FALSE(got.empty());
+        EXPECT_EQ("Plugin file '" + files.plugin.library + "' refused: " + why, got.back());
+    }
     bool registryHas(const std::string& path) const {
         CountedPluginRef plugin;
         return PluginRegistry::instance()->pluginForPath(path, plugin);
@@ -79,6 +89,7 @@ const GoodCase kGoodCases[] = {
     {"ec_signer", Signer::Trusted, false},
     {"rsa_signer", Signer::TrustedRsa, false},
     {"pin_written_in_upper_case", Signer::Trusted, true},
+    {"leaf_without_key_usage", Signer::NoKeyUsage, false},
 };
 
 class GoodPlugin : public Validation, public ::testing::WithParamInterface<GoodCase> {};
@@ -249,6 +260,26 @@ const FailCase kFailCases[] = {
          WriteEntries(f, e);
      },
      [](const Files&) { return std::string("'mbedtls_x509_crt_parse' returned -"); }, false, false},
+    // Anyone holding a sub-CA certificate could mint the pinned serial.
+    {"certificate_chain_through_intermediate", [](Files& f) { Resign(f, Signer::ThroughIntermediate); },
+     [](const Files&) { return std::string("'mbedtls_x509_crt_parse' returned -"); }, false, false},
+    {"certificate_with_trailing_bytes",
+     [](Files& f) {
+         ParamMap e = SignatureEntries(f);
+         e.Insert("X509Certificate", e.GetValue("X509Certificate") + "0000");
+         WriteEntries(f, e);
+     },
+     [](const Files& f) {
+         return "X509 cert found in " + Quoted(f.plugin.signature) +
+                " is followed by 2 more byte(s): one DER certificate is expected";
+     },
+     true, false},
+    {"leaf_without_digital_signature_usage", [](Files& f) { Resign(f, Signer::NoDigitalSignature); },
+     [](const Files& f) {
+         return "'mbedtls_x509_crt_check_key_usage' returned -10240 (X509 - Input invalid) for X509 cert found in " +
+                Quoted(f.plugin.signature) + ": it does not allow digital signatures";
+     },
+     true, false},
     {"subject_without_org_unit", [](Files& f) { Resign(f, Signer::NoOrgUnit); },
      [](const Files& f) {
          return "Missing 'Subject' key 'OU' in X509 certificate from " + Quoted(f.plugin.signature);
@@ -305,10 +336,7 @@ const FailCase kFailCases[] = {
          if (symlink(real.c_str(), f.plugin.library.c_str()) != 0)
              std::perror("symlink");
      },
-     [](const Files& f) {
-         return "Plugin file " + Quoted(f.plugin.library) +
-                " refused: the path no longer names the file that was verified";
-     },
+     [](const Files& f) { return "Plugin file " + Quoted(f.plugin.library) + " refused: it is a symbolic link"; },
      true, false},
     {"plugin_missing_with_its_signature",
      [](Files& f) {
@@ -455,5 +483,148 @@ TEST_F(Validation, ExtraSignatureKeysAreCountedAndIgnored) {
                             "3 keys found in signature file '" + files.plugin.signature +
                                 "': Comment, Signature, X509Certificate"));
 }
+
+// A folder above the plug-in's own that someone else can rename lets them
+// put a folder of their own in its place.
+struct ParentCase {
+    const char* name;
+    unsigned mode;
+    uid_t owner;
+    const char* why;  // empty: validates
+};
+
+const ParentCase kParentCases[] = {
+    {"parent_writable_by_others", 0777, 0, "writable by group or others"},
+    {"parent_owned_by_another_user", 0755, 65534, "owned by uid 65534"},
+    {"parent_sticky_and_writable_by_all", 01777, 0, ""},
+    {"parent_sticky_but_owned_by_another_user", 01777, 65534, "owned by uid 65534"},
+};
+
+class ParentFolder : public Validation, public ::testing::WithParamInterface<ParentCase> {};
+
+TEST_P(ParentFolder, PassesOnlyWhenNobodyElseCanReplaceWhatItHolds) {
+    const ParentCase& c = GetParam();
+    if (c.owner != 0 && geteuid() != 0)
+        GTEST_SKIP() << "giving a folder to another user needs root";
+    const std::string parent = files.folder;
+    files.folder = parent + "/plugins";
+    ASSERT_EQ(0, mkdir(files.folder.c_str(), 0755));
+    ASSERT_TRUE(make(Signer::Trusted, pluginsigning::GoodRegistration()));
+    ASSERT_EQ(0, chown(parent.c_str(), c.owner, c.owner));
+    ASSERT_EQ(0, chmod(parent.c_str(), c.mode));
+    restartLog();
+    ParamMap p = params();
+    QRX4PluginLoader loader(p);
+    if (!*c.why) {
+        EXPECT_TRUE(loader.isValidated()) << VYXJoinStrings(reports(), "\n");
+        return;
+    }
+    expectRefused(loader, "it is in folder '" + parent + "', " + c.why);
+}
+
+INSTANTIATE_TEST_SUITE_P(Validation, ParentFolder, ::testing::ValuesIn(kParentCases),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+// A library the plug-in pulls in runs in this process as the plug-in does.
+struct CompanionCase {
+    const char* name;
+    int (*spoil)(const std::string& companion);
+    const char* why;  // empty: validates
+    bool needsRoot;
+};
+
+const CompanionCase kCompanionCases[] = {
+    {"companion_beside_it", nullptr, "", false},
+    {"companion_owned_by_another_user", [](const std::string& c) { return chown(c.c_str(), 65534, 65534); },
+     "is owned by uid 65534", true},
+    {"companion_writable_by_others", [](const std::string& c) { return chmod(c.c_str(), 0666); },
+     "is writable by group or others", false},
+};
+
+class Companion : public Validation, public ::testing::WithParamInterface<CompanionCase> {};
+
+TEST_P(Companion, IsHeldToThePluginsRule) {
+    const CompanionCase& c = GetParam();
+    if (c.needsRoot && geteuid() != 0)
+        GTEST_SKIP() << "giving a file to another user needs root";
+    ASSERT_TRUE(pluginsigning::MakePlugin(files.folder, "nub", Signer::Trusted, pluginsigning::GoodRegistration(),
+                                          files.plugin, QRX4_TEST_NUB_COMPANION_PATH));
+    const std::string companion = files.folder + "/" + QRX4_TEST_COMPANION_SONAME;
+    ASSERT_TRUE(pluginsigning::WriteFile(companion, pluginsigning::ReadFile(QRX4_TEST_COMPANION_PATH)));
+    if (c.spoil) {
+        ASSERT_EQ(0, c.spoil(companion));
+    }
+    restartLog();
+    ParamMap p = params();
+    QRX4PluginLoader loader(p);
+    if (!*c.why) {
+        ASSERT_TRUE(loader.isValidated()) << VYXJoinStrings(reports(), "\n");
+        typedef const char* (*WordFunction)();
+        const auto word = reinterpret_cast<WordFunction>(loader.getFunctionAddress("TestNubCompanionWord"));
+        ASSERT_NE(nullptr, word);
+        EXPECT_STREQ("companion", word());
+        return;
+    }
+    expectRefused(loader, "its library '" + companion + "' " + c.why);
+}
+
+INSTANTIATE_TEST_SUITE_P(Validation, Companion, ::testing::ValuesIn(kCompanionCases),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+// Between the checks and the load, the plug-in's path comes to name an
+// unsigned library: the file or its whole folder is renamed over.
+struct SwapCase {
+    const char* name;
+    void (*swap)(const std::string& folder, const std::string& spare);
+};
+
+const SwapCase kSwapCases[] = {
+    {"file_renamed_over",
+     [](const std::string& folder, const std::string& spare) {
+         EXPECT_EQ(0, rename((spare + "/nub.so").c_str(), (folder + "/nub.so").c_str()));
+     }},
+    {"folder_renamed_over",
+     [](const std::string& folder, const std::string& spare) {
+         EXPECT_EQ(0, rename(folder.c_str(), (folder + ".verified").c_str()));
+         EXPECT_EQ(0, rename(spare.c_str(), folder.c_str()));
+     }},
+};
+
+class Swap : public Validation, public ::testing::WithParamInterface<SwapCase> {
+protected:
+    void TearDown() override {
+        pluginsigning::BeforeLoad(nullptr);
+        Validation::TearDown();
+    }
+};
+
+TEST_P(Swap, LoadsTheFileThatWasVerified) {
+    const std::string parent = files.folder;
+    files.folder = parent + "/plugins";
+    const std::string spare = parent + "/spare";
+    ASSERT_EQ(0, mkdir(files.folder.c_str(), 0755));
+    ASSERT_EQ(0, mkdir(spare.c_str(), 0755));
+    ASSERT_TRUE(make(Signer::Trusted, pluginsigning::GoodRegistration()));
+    pluginsigning::Plugin unsigned_;
+    ASSERT_TRUE(pluginsigning::MakePlugin(spare, "nub", Signer::Untrusted, pluginsigning::GoodRegistration(),
+                                          unsigned_, QRX4_TEST_NUB_UNSIGNED_PATH));
+    int swaps = 0;
+    pluginsigning::BeforeLoad([&](const std::string& path) {
+        EXPECT_EQ(files.plugin.library, path);
+        GetParam().swap(files.folder, spare);
+        ++swaps;
+    });
+    ParamMap p = params();
+    QRX4PluginLoader loader(p);
+    pluginsigning::BeforeLoad(nullptr);
+    EXPECT_EQ(1, swaps);
+    ASSERT_TRUE(loader.isValidated()) << VYXJoinStrings(reports(), "\n");
+    EXPECT_EQ(files.plugin.library, loader.plugin()->path());
+    EXPECT_NE(nullptr, loader.getFunctionAddress("CreateClient"));
+    EXPECT_EQ(nullptr, loader.getFunctionAddress("TestNubUnsigned"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Validation, Swap, ::testing::ValuesIn(kSwapCases),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace

@@ -16,6 +16,8 @@ target_link_libraries(vyxqrx4 PRIVATE ${CMAKE_DL_LIBS})
 # configuration before it is loaded (Mbed TLS: X.509 first, then crypto).
 target_sources(vyxqrx4 PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/../src/plugins/qrx4plugintrust.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/plugins/qrx4pluginfiles.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/plugins/qrx4elfdynamic.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../src/plugins/qrx4pluginloadervalidate.cpp
 )
 target_link_libraries(vyxqrx4 PRIVATE MbedTLS::mbedx509 MbedTLS::mbedcrypto)

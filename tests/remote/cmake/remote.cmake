@@ -26,17 +26,41 @@ target_sources(remote_tests PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/../pluginsigning.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../qrx4pluginloader_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../qrx4pluginvalidate_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../qrx4elfdynamic_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../qrx4remoteclient_test.cpp
 )
 target_compile_definitions(remote_tests PRIVATE QRX4_TEST_SCRATCH_DIR="${CMAKE_BINARY_DIR}/remote-scratch")
 target_link_libraries(qrx4testnub PRIVATE ${CMAKE_DL_LIBS})
-# The trust seam belongs to test programs only: the shipped program keeps the
-# library's weak reference to it and has no definition, so its trust files
-# always come from the fixed root-owned folder. (Sanitizer builds leave the
-# program out.)
+# Two more builds of the test plug-in: one that needs a companion library
+# found through its $ORIGIN run path only (so a copy finds the companion
+# copied beside it), and one that stands for a library nobody signed.
+add_library(qrx4testcompanion SHARED ${CMAKE_CURRENT_LIST_DIR}/../plugin/qrx4testcompanion.cpp)
+target_link_libraries(qrx4testcompanion PRIVATE vyx_warnings)
+set_target_properties(qrx4testcompanion PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
+add_library(qrx4testnubcompanion MODULE ${CMAKE_CURRENT_LIST_DIR}/../plugin/qrx4testnub.cpp)
+target_compile_definitions(qrx4testnubcompanion PRIVATE QRX4_TEST_NUB_COMPANION)
+add_library(qrx4testnubunsigned MODULE ${CMAKE_CURRENT_LIST_DIR}/../plugin/qrx4testnub.cpp)
+target_compile_definitions(qrx4testnubunsigned PRIVATE QRX4_TEST_NUB_UNSIGNED)
+foreach(nub qrx4testnubcompanion qrx4testnubunsigned)
+  target_link_libraries(${nub} PRIVATE vyx_warnings ${CMAKE_DL_LIBS})
+  target_include_directories(${nub} PRIVATE ${PROJECT_SOURCE_DIR}/libvyxqrx4)
+  set_target_properties(${nub} PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}
+    BUILD_WITH_INSTALL_RPATH ON INSTALL_RPATH "$ORIGIN")
+  add_dependencies(remote_tests ${nub})
+endforeach()
+target_link_libraries(qrx4testnubcompanion PRIVATE qrx4testcompanion)
+target_compile_definitions(remote_tests PRIVATE
+  QRX4_TEST_NUB_COMPANION_PATH="$<TARGET_FILE:qrx4testnubcompanion>"
+  QRX4_TEST_COMPANION_PATH="$<TARGET_FILE:qrx4testcompanion>"
+  QRX4_TEST_COMPANION_SONAME="$<TARGET_SONAME_FILE_NAME:qrx4testcompanion>"
+  QRX4_TEST_NUB_UNSIGNED_PATH="$<TARGET_FILE:qrx4testnubunsigned>")
+# The trust seams belong to test programs only: the shipped program keeps the
+# library's weak references to them and has no definitions, so its trust
+# files always come from the fixed root-owned folder and nothing runs between
+# a plug-in's checks and its load. (Sanitizer builds leave the program out.)
 if(TARGET vyxnmos AND NOT VYX_SANITIZE)
   add_test(NAME remote_trust_seam_absent_from_program
-    COMMAND sh -c "nm \"$1\" > \"$2\" && grep -q ' w QRX4PluginTrustTestFolder$' \"$2\" && ! grep -q ' [A-TV-Za-vx-z] QRX4PluginTrustTestFolder$' \"$2\""
+    COMMAND sh -c "nm \"$1\" > \"$2\" && for seam in QRX4PluginTrustTestFolder QRX4PluginTrustTestBeforeLoad; do grep -q \" w $seam\$\" \"$2\" && ! grep -q \" [A-TV-Za-vx-z] $seam\$\" \"$2\" || exit 1; done"
       sh $<TARGET_FILE:vyxnmos> ${CMAKE_CURRENT_BINARY_DIR}/vyxnmos.nm)
   set_tests_properties(remote_trust_seam_absent_from_program PROPERTIES LABELS remote)
 endif()

@@ -11,10 +11,19 @@
 // before it gets here, so only unreserved characters separate. Everything
 // else it refuses, after scribbling over the caller's out value, as a
 // careless client may.
+//
+// Built twice more: needing a companion library that it finds through its
+// $ORIGIN run path, and as a library nobody signed, which a test must never
+// find loaded.
 
 #include "vyxqrx4/src/plugins/qrx4remoteplugin.h"
 
+#ifdef QRX4_TEST_NUB_COMPANION
+#include "qrx4testcompanion.h"
+#endif
+
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <map>
@@ -47,6 +56,14 @@ bool ReadRegistration(ParamMap& outInfo) {
     if (dladdr(reinterpret_cast<void*>(&ReadRegistration), &self) == 0 || !self.dli_fname)
         return false;
     std::string path = self.dli_fname;
+    // Loaded through a descriptor, the name is that descriptor's link.
+    if (path.compare(0, 14, "/proc/self/fd/") == 0) {
+        char target[4096];
+        const ssize_t n = readlink(path.c_str(), target, sizeof target - 1);
+        if (n <= 0)
+            return false;
+        path.assign(target, size_t(n));
+    }
     const size_t dot = path.rfind(".so");
     if (dot == std::string::npos)
         return false;
@@ -181,6 +198,18 @@ __attribute__((visibility("default"))) int32_t TestNubAcquire(int32_t* slot) {
 __attribute__((visibility("default"))) int32_t TestNubRelease(int32_t* slot) {
     return __atomic_sub_fetch(slot, 1, __ATOMIC_SEQ_CST);
 }
+
+#ifdef QRX4_TEST_NUB_COMPANION
+__attribute__((visibility("default"))) const char* TestNubCompanionWord() {
+    return QRX4TestCompanionWord();
+}
+#endif
+
+#ifdef QRX4_TEST_NUB_UNSIGNED
+__attribute__((visibility("default"))) int TestNubUnsigned() {
+    return 1;
+}
+#endif
 
 // The calls this copy's clients got, oldest first.
 __attribute__((visibility("default"))) std::vector<std::string>* TestNubCalls() {

@@ -3,11 +3,16 @@
 #include "vyxbase/system/vyxtime.h"
 #include "vyxbase/vyxlog.h"
 #include "vyxbase/vyxstringutils.h"
+#include "vyxqrx4/src/plugins/qrx4pluginfiles.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <link.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <iostream>
+#include <utility>
 
 namespace {
 
@@ -34,6 +39,57 @@ std::string LastLoaderError() {
     return text && *text ? text : "unknown error";
 }
 
+// Fresh descriptor numbers tried before a load through one gives up.
+const int kMaxNameTries = 16;
+
+// Loads the open file through its name under /proc/self/fd. The loader
+// keeps that name for as long as the library stays mapped, and a library
+// that cannot be unloaded keeps it after its descriptor is closed; a later
+// file open under the same number would then be taken for that library. So
+// a name that a mapped library already holds is left for another number,
+// moving the file there (ioFd follows it). Null with dlerror's text.
+void* LoadThroughDescriptor(int& ioFd, std::string& outError) {
+    std::vector<int> passedOver;
+    void* handle = nullptr;
+    for (int tries = 0; tries < kMaxNameTries && !handle; ++tries) {
+        const std::string name = "/proc/self/fd/" + std::to_string(ioFd);
+        dlerror();
+        void* mapped = dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+        struct link_map* map = nullptr;
+        const bool nameTaken =
+            mapped && dlinfo(mapped, RTLD_DI_LINKMAP, &map) == 0 && map && map->l_name && name == map->l_name;
+        if (mapped)
+            dlclose(mapped);
+        if (nameTaken) {
+            const int moved = fcntl(ioFd, F_DUPFD_CLOEXEC, ioFd + 1);
+            if (moved < 0)
+                break;
+            passedOver.push_back(ioFd);
+            ioFd = moved;
+            continue;
+        }
+        // Not mapped, or mapped under another name (the same file): the
+        // loader shares the mapping then.
+        dlerror();
+        handle = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            outError = LastLoaderError();
+            break;
+        }
+    }
+    for (int fd : passedOver)
+        close(fd);
+    if (!handle && outError.empty())
+        outError = "no free name under /proc/self/fd";
+    return handle;
+}
+
+void CloseLibraries(std::vector<void*>& handles) {
+    for (auto handle = handles.rbegin(); handle != handles.rend(); ++handle)
+        dlclose(*handle);
+    handles.clear();
+}
+
 VYXLock& CreationLock() {
     static VYXLock lock;
     return lock;
@@ -46,7 +102,10 @@ VYXCountedRef<PluginRegistry>& RegistryHolder() {
 
 }  // namespace
 
-QRX4Plugin::QRX4Plugin(void* handle, const std::string& path, bool echo) : mHandle(handle), mPath(path), mEcho(echo) {
+QRX4Plugin::QRX4Plugin(void* handle, const std::string& path, bool echo, std::vector<void*> companions,
+                       std::vector<int> descriptors)
+    : mHandle(handle), mPath(path), mEcho(echo), mCompanions(std::move(companions)),
+      mDescriptors(std::move(descriptors)) {
     const int32_t created = VYXAtomic::Increment(&gCreated);
     VYX_LOG_ECHO_AS(VYX_DebugUnit_Plugins, VYX_DebugSeverity_Notice, mEcho ? stdout : nullptr,
                     "QRX4Plugin::QRX4Plugin: Dynamic/shared library '" + mPath + "' (" + AddressText(mHandle) +
@@ -58,6 +117,9 @@ QRX4Plugin::QRX4Plugin(void* handle, const std::string& path, bool echo) : mHand
 QRX4Plugin::~QRX4Plugin() {
     if (mHandle)
         dlclose(mHandle);
+    CloseLibraries(mCompanions);
+    for (int fd : mDescriptors)
+        close(fd);
     const int32_t destroyed = VYXAtomic::Increment(&gDestroyed);
     VYX_LOG_ECHO_AS(VYX_DebugUnit_Plugins, VYX_DebugSeverity_Notice, mEcho ? stdout : nullptr,
                     "QRX4Plugin::~QRX4Plugin: Dynamic/shared library '" + mPath + "' (" + AddressText(mHandle) +
@@ -115,16 +177,44 @@ std::string PluginRegistry::Address() const {
 std::FILE* PluginRegistry::echoTo() const { return debugEcho ? stdout : nullptr; }
 
 bool PluginRegistry::loadLibrary(const std::string& path, const std::string& /*folder*/, CountedPluginRef& outPlugin,
-                                 std::string& outError, bool echo) {
-    // Plug-ins find their own dependencies through their $ORIGIN run path,
-    // so the folder needs no registering here.
-    dlerror();
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+                                 std::string& outError, bool echo, QRX4PluginFiles* files) {
+    if (!files) {
+        // Plug-ins find their own dependencies through their $ORIGIN run
+        // path, so the folder needs no registering here.
+        dlerror();
+        void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            outError = "Unable to open '" + path + "': " + LastLoaderError();
+            return false;
+        }
+        outPlugin.reset(new QRX4Plugin(handle, path, echo));
+        return true;
+    }
+    // The plug-in's own $ORIGIN is /proc/self/fd to the loader, so what it
+    // needs from beside it is loaded first, each through its descriptor;
+    // the loader then takes each for the name it carries. A name already
+    // loaded is what the loader would take anyway.
+    std::vector<void*> companions;
+    for (QRX4PluginFiles::File& companion : files->companions) {
+        std::string error;
+        void* handle = dlopen(companion.soname.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+        if (!handle)
+            handle = LoadThroughDescriptor(companion.fd, error);
+        if (!handle) {
+            CloseLibraries(companions);
+            outError = "Unable to open '" + companion.path + "': " + error;
+            return false;
+        }
+        companions.push_back(handle);
+    }
+    std::string error;
+    void* handle = LoadThroughDescriptor(files->plugin.fd, error);
     if (!handle) {
-        outError = "Unable to open '" + path + "': " + LastLoaderError();
+        CloseLibraries(companions);
+        outError = "Unable to open '" + path + "': " + error;
         return false;
     }
-    outPlugin.reset(new QRX4Plugin(handle, path, echo));
+    outPlugin.reset(new QRX4Plugin(handle, path, echo, std::move(companions), files->release()));
     return true;
 }
 
@@ -161,7 +251,7 @@ bool PluginRegistry::pluginForPath(const std::string& path, CountedPluginRef& ou
 }
 
 bool PluginRegistry::loadPlugin(const std::string& path, const std::string& folder, CountedPluginRef& outPlugin,
-                                bool echo) {
+                                bool echo, QRX4PluginFiles* files) {
     VYXAutoLock lock(&mLock);
     outPlugin.reset();
     if (path.empty())
@@ -185,7 +275,7 @@ bool PluginRegistry::loadPlugin(const std::string& path, const std::string& fold
         return false;
     }
     std::string error;
-    if (!loadLibrary(path, folder, outPlugin, error, echo)) {
+    if (!loadLibrary(path, folder, outPlugin, error, echo, files)) {
         VYX_LOG_ECHO_AS(VYX_DebugUnit_Plugins, VYX_DebugSeverity_Error, echoTo(),
                         "PluginRegistry::loadPlugin: " + error, EchoPrefix(VYX_DebugSeverity_Error));
         return false;

@@ -48,10 +48,15 @@ private:
     Holder* mHolder;
 };
 
-// One loaded shared library and its symbol lookup.
+class QRX4PluginFiles;
+
+// One loaded shared library and its symbol lookup. A library loaded from
+// open files also keeps the libraries loaded for it (released after it) and
+// those descriptors (closed last).
 class QRX4Plugin {
 public:
-    QRX4Plugin(void* handle, const std::string& path, bool echo);
+    QRX4Plugin(void* handle, const std::string& path, bool echo, std::vector<void*> companions = {},
+               std::vector<int> descriptors = {});
     ~QRX4Plugin();
     bool isLoaded() const { return mHandle != nullptr && !mPath.empty(); }
     const std::string& path() const { return mPath; }
@@ -63,6 +68,8 @@ private:
     void* mHandle;
     std::string mPath;
     bool mEcho;
+    std::vector<void*> mCompanions;
+    std::vector<int> mDescriptors;
 };
 
 typedef VYXCountedRef<QRX4Plugin> CountedPluginRef;
@@ -79,7 +86,10 @@ public:
     static PluginRegistry* instance();
     ~PluginRegistry();
 
-    bool loadPlugin(const std::string& path, const std::string& folder, CountedPluginRef& outPlugin, bool echo);
+    // With files, the library is loaded from those open files (their
+    // descriptors pass to the plug-in object), never looked up by path.
+    bool loadPlugin(const std::string& path, const std::string& folder, CountedPluginRef& outPlugin, bool echo,
+                    QRX4PluginFiles* files = nullptr);
     bool unloadPlugin(const std::string& path);
     bool pluginForPath(const std::string& path, CountedPluginRef& outPlugin);
     bool hasPath(const std::string& path, size_t& outIndex);
@@ -88,7 +98,7 @@ public:
     std::vector<std::string> pluginList();
 
     static bool loadLibrary(const std::string& path, const std::string& folder, CountedPluginRef& outPlugin,
-                            std::string& outError, bool echo);
+                            std::string& outError, bool echo, QRX4PluginFiles* files = nullptr);
 
 private:
     PluginRegistry();

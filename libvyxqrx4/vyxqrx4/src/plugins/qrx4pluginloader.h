@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <string>
 
+class QRX4PluginFiles;
+
 // One plug-in request. The constructor merges the specifier's URL query into
 // the caller's parameters, works out the plug-in's folder, library and
 // signature paths, and validates the plug-in, which loads it through the
@@ -70,8 +72,8 @@ private:
     // The tag an echoed line starts with, by its severity ("## ERROR: ").
     static const char* echoTag(int32_t severity);
     // The validation steps after the signature file has been read, on the
-    // plug-in file open as fd.
-    bool validateOpen(int fd, const std::string& signatureText);
+    // plug-in file open in files.
+    bool validateOpen(QRX4PluginFiles& files, const std::string& signatureText);
     bool checkRegistration(const ParamMap& issuer, const ParamMap& subject);
 
     ParamMap& mParams;

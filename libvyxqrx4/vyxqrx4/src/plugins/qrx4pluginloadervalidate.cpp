@@ -1,16 +1,17 @@
 // The plug-in loader's validation: the library must be signed with the key
 // of a certificate that a trusted issuer issued and that carries the pinned
 // serial, and its registration details must agree with that certificate and
-// with this SDK. The library file is opened once: its digest is taken from
-// that descriptor, and it is loaded by its path only while the path still
-// names the same file, which nobody but its owner (root or this user) can
-// change.
+// with this SDK. The library file is opened once, by a walk that holds every
+// folder on its way to the plug-in's rule: its digest is taken from that
+// descriptor and it is loaded through it, with the libraries it needs from
+// beside it opened and checked the same way.
 
 #include "vyxqrx4/src/plugins/qrx4pluginloader.h"
 
 #include "vyxbase/vyxlog.h"
 #include "vyxbase/vyxstringutils.h"
 #include "vyxqrx4/src/devices/qrx4version.h"
+#include "vyxqrx4/src/plugins/qrx4pluginfiles.h"
 #include "vyxqrx4/src/plugins/qrx4plugintrust.h"
 #include "vyxqrx4/src/plugins/qrx4remoteplugin.h"
 #include "vyxqrx4/src/vocab/qrx4bytebuffer.h"
@@ -84,14 +85,6 @@ std::string Compact(const ParamMap& map) {
     return text.str();
 }
 
-struct FileDescriptor {
-    int fd = -1;
-    ~FileDescriptor() {
-        if (fd >= 0)
-            close(fd);
-    }
-};
-
 // Released on every way out of validation.
 struct Certificate {
     Certificate() { mbedtls_x509_crt_init(&crt); }
@@ -108,6 +101,19 @@ struct Digest {
     Digest& operator=(const Digest&) = delete;
     mbedtls_md_context_t context;
 };
+
+// 0 when the certificate carries no key usage or one that allows signing,
+// else an Mbed TLS code.
+int KeyUsageAllowsSigning(const mbedtls_x509_crt& crt) {
+#if MBEDTLS_VERSION_MAJOR >= 3 || defined(MBEDTLS_X509_CHECK_KEY_USAGE)
+    return mbedtls_x509_crt_check_key_usage(&crt, MBEDTLS_X509_KU_DIGITAL_SIGNATURE);
+#else
+    // Built without the check: its fields are public before version 3.
+    return (crt.ext_types & MBEDTLS_X509_EXT_KEY_USAGE) && !(crt.key_usage & MBEDTLS_X509_KU_DIGITAL_SIGNATURE)
+               ? MBEDTLS_ERR_X509_BAD_INPUT_DATA
+               : 0;
+#endif
+}
 
 // SHA-256 of the whole open file, read from its start; an Mbed TLS code.
 int DigestOfFile(int fd, unsigned char (&outDigest)[kDigestBytes]) {
@@ -139,18 +145,17 @@ int DigestOfFile(int fd, unsigned char (&outDigest)[kDigestBytes]) {
 bool QRX4PluginLoader::validate() {
     const std::string path = pluginPath(), sigPath = signaturePath();
 
-    // One descriptor serves the size check, the digest and the check that
-    // the path still names this file when it is loaded.
-    FileDescriptor plugin;
-    plugin.fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (plugin.fd < 0)
+    // One descriptor serves the size check, the digest and the load.
+    QRX4PluginFiles files;
+    std::string why;
+    const QRX4PluginTrust::Opened opened = files.openPlugin(path, why);
+    if (opened == QRX4PluginTrust::Opened::Missing)
         QRX4_REFUSE(VYX_DebugSeverity_Error, "Plugin file '" + path + "' missing");
+    if (opened == QRX4PluginTrust::Opened::Refused)
+        QRX4_REFUSE(VYX_DebugSeverity_Error, "Plugin file '" + path + "' refused: it " + why);
     struct stat st;
-    if (fstat(plugin.fd, &st) == 0 && S_ISREG(st.st_mode) && uint64_t(st.st_size) >= kMaxFileBytes)
+    if (fstat(files.plugin.fd, &st) == 0 && uint64_t(st.st_size) >= kMaxFileBytes)
         QRX4_REFUSE(VYX_DebugSeverity_Warning, "EOF not reached in plugin file '" + path + "' -- over 500MB in size?");
-    const std::string unsafe = QRX4PluginTrust::CheckFile(plugin.fd, path, true);
-    if (!unsafe.empty())
-        QRX4_REFUSE(VYX_DebugSeverity_Error, "Plugin file '" + path + "' refused: it " + unsafe);
 
     FILE* sigFile = std::fopen(sigPath.c_str(), "rb");
     if (!sigFile)
@@ -168,10 +173,10 @@ bool QRX4PluginLoader::validate() {
     if (signatureText.size() >= kMaxFileBytes)
         QRX4_REFUSE(VYX_DebugSeverity_Warning,
                     "EOF not reached in signature file '" + sigPath + "' -- over 500MB in size?");
-    return validateOpen(plugin.fd, signatureText);
+    return validateOpen(files, signatureText);
 }
 
-bool QRX4PluginLoader::validateOpen(int fd, const std::string& signatureText) {
+bool QRX4PluginLoader::validateOpen(QRX4PluginFiles& files, const std::string& signatureText) {
     const std::string path = pluginPath(), sigPath = signaturePath();
     const bool echo = hasSwitch("stdout");
 
@@ -202,12 +207,19 @@ bool QRX4PluginLoader::validateOpen(int fd, const std::string& signatureText) {
         QRX4_REFUSE(VYX_DebugSeverity_Error,
                     "'psa_crypto_init' returned " + std::to_string(int(psa)) + " for '" + sigPath + "'");
 #endif
+    // Exactly one DER certificate: a chain would let an intermediate CA
+    // that a trusted issuer signed stand in for that issuer.
     Certificate cert;
-    int result = mbedtls_x509_crt_parse(
+    int result = mbedtls_x509_crt_parse_der(
         &cert.crt, static_cast<const unsigned char*>(certBytes.GetHostPointer()), certBytes.GetByteCount());
     if (result != 0)
         QRX4_REFUSE(VYX_DebugSeverity_Error, "'mbedtls_x509_crt_parse' returned " + CodeAndText(result) +
                                                  " for X509 cert found in '" + sigPath + "'");
+    if (cert.crt.next || cert.crt.raw.len != certBytes.GetByteCount())
+        QRX4_REFUSE(VYX_DebugSeverity_Error,
+                    "X509 cert found in '" + sigPath + "' is followed by " +
+                        std::to_string(certBytes.GetByteCount() - cert.crt.raw.len) +
+                        " more byte(s): one DER certificate is expected");
 
     // No trust list, no trust: an unreadable or empty list fails here.
     std::string issuersPem, trustError;
@@ -233,6 +245,11 @@ bool QRX4PluginLoader::validateOpen(int fd, const std::string& signatureText) {
         QRX4_REFUSE(VYX_DebugSeverity_Error, "'mbedtls_x509_crt_verify' returned " + CodeAndText(result) +
                                                  " for X509 cert found in '" + sigPath + "': " + reasons);
     }
+    result = KeyUsageAllowsSigning(cert.crt);
+    if (result != 0)
+        QRX4_REFUSE(VYX_DebugSeverity_Error, "'mbedtls_x509_crt_check_key_usage' returned " + CodeAndText(result) +
+                                                 " for X509 cert found in '" + sigPath +
+                                                 "': it does not allow digital signatures");
 
     std::vector<char> description(kTextBufferBytes, 0);
     result = mbedtls_x509_crt_info(description.data(), description.size(), "", &cert.crt);
@@ -296,7 +313,7 @@ bool QRX4PluginLoader::validateOpen(int fd, const std::string& signatureText) {
                     path + " not authorized/signed by VYX: Issuer serial mismatch: " + serial + " vs " + expected);
 
     unsigned char digest[kDigestBytes] = {};
-    result = DigestOfFile(fd, digest);
+    result = DigestOfFile(files.plugin.fd, digest);
     if (result != 0)
         QRX4_REFUSE(VYX_DebugSeverity_Error,
                     "'mbedtls_md_file' returned " + CodeAndText(result) + " for '" + path + "'");
@@ -318,12 +335,11 @@ bool QRX4PluginLoader::validateOpen(int fd, const std::string& signatureText) {
                     echoTag(VYX_DebugSeverity_Debug));
 
     if (!mPlugin.holdsObject() || !mPlugin->isLoaded()) {
-        // The loader maps the file by its path (plug-ins find their own
-        // libraries beside them); that must still be the file just hashed.
-        if (!QRX4PluginTrust::StillNames(fd, path))
-            QRX4_REFUSE(VYX_DebugSeverity_Error,
-                        "Plugin file '" + path + "' refused: the path no longer names the file that was verified");
-        if (!PluginRegistry::instance()->loadPlugin(path, pluginsPath(), mPlugin, echo))
+        const std::string unsafe = files.openCompanions();
+        if (!unsafe.empty())
+            QRX4_REFUSE(VYX_DebugSeverity_Error, "Plugin file '" + path + "' refused: " + unsafe);
+        QRX4PluginTrust::BeforeLoad(path);
+        if (!PluginRegistry::instance()->loadPlugin(path, pluginsPath(), mPlugin, echo, &files))
             return false;
     }
     VYX_LOG_ECHO_AS(VYX_DebugUnit_Plugins, VYX_DebugSeverity_Debug, echoTo(false),

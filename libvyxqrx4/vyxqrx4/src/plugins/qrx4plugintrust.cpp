@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -20,6 +21,10 @@
 // own user and be writable by nobody else; a set-id process ignores it, and
 // every use is logged as a warning.
 extern "C" const char* QRX4PluginTrustTestFolder() __attribute__((weak));
+// The same kind of seam: a test program's hook that runs after a plug-in
+// passed its checks and before it is loaded, so a test can change the files
+// at that moment.
+extern "C" void QRX4PluginTrustTestBeforeLoad(const char* pluginPath) __attribute__((weak));
 
 const char QRX4PluginTrust::kConfigFolder[] = "/etc/VYX/qrx4/";
 const char QRX4PluginTrust::kIssuersFile[] = "plugin-issuers.pem";
@@ -41,14 +46,9 @@ std::string TestFolder() {
     return folder && *folder ? folder : std::string();
 }
 
-std::string FolderOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
+const int kMaxLinks = 40;  // as the kernel allows in one lookup
 
-// "" when owner and mode are acceptable, else why.
+// "" when owner and mode are acceptable for a file, else why.
 std::string CheckOwnerAndMode(const struct stat& st, bool allowOwnUser) {
     if (st.st_uid != 0 && !(allowOwnUser && st.st_uid == geteuid()))
         return "owned by uid " + std::to_string(st.st_uid);
@@ -57,21 +57,65 @@ std::string CheckOwnerAndMode(const struct stat& st, bool allowOwnUser) {
     return std::string();
 }
 
-// Opens a trust file that passes CheckFile and reads up to maxBytes of it.
+// The same for a folder: in a sticky one nobody may rename or remove what
+// another owns, so writable by others does no harm there.
+std::string CheckFolder(const struct stat& st, bool allowOwnUser) {
+    struct stat closed = st;
+    if (closed.st_mode & S_ISVTX)
+        closed.st_mode &= ~mode_t(S_IWGRP | S_IWOTH);
+    return CheckOwnerAndMode(closed, allowOwnUser);
+}
+
+std::string Joined(const std::string& folder, const std::string& name) {
+    return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
+// Puts the components of text (a path or a link's target) in front of the
+// ones still to walk.
+void PushFront(const std::string& text, std::vector<std::string>& ioReversed) {
+    std::vector<std::string> parts = VYXSplitString(text, "/");
+    for (auto part = parts.rbegin(); part != parts.rend(); ++part)
+        if (!part->empty() && *part != ".")
+            ioReversed.push_back(*part);
+}
+
+// The open folders from "/" to where the walk stands.
+struct FolderStack {
+    struct Entry {
+        int fd;
+        std::string path;
+    };
+    std::vector<Entry> entries;
+    ~FolderStack() {
+        for (const Entry& entry : entries)
+            close(entry.fd);
+    }
+    void toRoot() {
+        while (entries.size() > 1) {
+            close(entries.back().fd);
+            entries.pop_back();
+        }
+    }
+};
+
+// Opens a trust file that passes OpenChecked and reads up to maxBytes of it.
 bool ReadTrustFile(const char* name, size_t maxBytes, std::string& outPath, std::string& outText,
                    std::string& outError) {
     const std::string testFolder = TestFolder();
     const std::string path = outPath = QRX4PluginTrust::ConfigFolder() + name;
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0) {
-        outError = "'" + path + "': " + std::strerror(errno);
+    int fd = -1;
+    std::string why;
+    // Only the test folder's files may belong to this process's own user.
+    const QRX4PluginTrust::Opened opened = QRX4PluginTrust::OpenChecked(path, !testFolder.empty(), false, fd, why);
+    if (opened == QRX4PluginTrust::Opened::Missing) {
+        outError = "'" + path + "': " + why;
         return false;
     }
-    // Only the test folder's files may belong to this process's own user.
-    const std::string why = QRX4PluginTrust::CheckFile(fd, path, !testFolder.empty());
-    bool good = why.empty();
-    if (!good)
+    if (opened != QRX4PluginTrust::Opened::Yes) {
         outError = "'" + path + "' " + why;
+        return false;
+    }
+    bool good = true;
     outText.clear();
     char chunk[4096];
     while (good) {
@@ -139,27 +183,114 @@ bool QRX4PluginTrust::ReadSignerSerial(std::string& outSerial, std::string& outE
     return true;
 }
 
-std::string QRX4PluginTrust::CheckFile(int fd, const std::string& path, bool allowOwnUser) {
+QRX4PluginTrust::Opened QRX4PluginTrust::OpenChecked(const std::string& path, bool allowOwnUser, bool followLinks,
+                                                      int& outFd, std::string& outWhy, std::string* outRealPath) {
+    outFd = -1;
+    outWhy.clear();
+    std::vector<std::string> todo;  // components still to walk, the next one last
+    PushFront(path, todo);
+    if (path.empty() || path[0] != '/') {
+        char cwd[PATH_MAX];
+        if (!getcwd(cwd, sizeof cwd)) {
+            outWhy = std::strerror(errno);
+            return Opened::Missing;
+        }
+        PushFront(cwd, todo);
+    }
+    FolderStack folders;
+    const int root = open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (root < 0) {
+        outWhy = std::strerror(errno);
+        return Opened::Missing;
+    }
+    folders.entries.push_back({root, "/"});
     struct stat st;
-    if (fstat(fd, &st) != 0)
-        return std::string("cannot be examined: ") + std::strerror(errno);
-    if (!S_ISREG(st.st_mode))
-        return "is not a regular file";
-    std::string why = CheckOwnerAndMode(st, allowOwnUser);
-    if (!why.empty())
-        return "is " + why;
-    const std::string folder = FolderOf(path);
-    struct stat folderStat;
-    if (stat(folder.c_str(), &folderStat) != 0)
-        return "has a folder '" + folder + "' that cannot be examined: " + std::strerror(errno);
-    why = CheckOwnerAndMode(folderStat, allowOwnUser);
-    if (!why.empty())
-        return "is in folder '" + folder + "', " + why;
-    return std::string();
+    if (fstat(root, &st) != 0 || !(outWhy = CheckFolder(st, allowOwnUser)).empty()) {
+        outWhy = "is in folder '/', " + (outWhy.empty() ? std::string(std::strerror(errno)) : outWhy);
+        return Opened::Refused;
+    }
+    int links = 0;
+    while (!todo.empty()) {
+        const std::string name = todo.back();
+        todo.pop_back();
+        if (name == "..") {
+            if (folders.entries.size() > 1) {
+                close(folders.entries.back().fd);
+                folders.entries.pop_back();
+            }
+            continue;
+        }
+        const FolderStack::Entry& here = folders.entries.back();
+        const std::string full = Joined(here.path, name);
+        const bool last = todo.empty();
+        // The last part is opened for reading; a folder only as a place.
+        const int fd = openat(here.fd, name.c_str(),
+                              last ? O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY
+                                   : O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        const int openError = errno;
+        const bool isLink = fd < 0 ? openError == ELOOP : fstat(fd, &st) == 0 && S_ISLNK(st.st_mode);
+        if (fd < 0 && !isLink) {
+            outWhy = std::strerror(openError);
+            return Opened::Missing;
+        }
+        if (fd >= 0 && !isLink && fstat(fd, &st) != 0) {
+            outWhy = std::string("cannot be examined: ") + std::strerror(errno);
+            close(fd);
+            return Opened::Refused;
+        }
+        if (isLink) {
+            if (fd >= 0)
+                close(fd);
+            if (!followLinks) {
+                outWhy = last ? "is a symbolic link" : "has a symbolic link '" + full + "' on its path";
+                return Opened::Refused;
+            }
+            char target[PATH_MAX];
+            const ssize_t n = readlinkat(here.fd, name.c_str(), target, sizeof target - 1);
+            if (n <= 0 || ++links > kMaxLinks) {
+                outWhy = "has a symbolic link '" + full + "' that cannot be followed";
+                return Opened::Refused;
+            }
+            target[n] = '\0';
+            if (target[0] == '/')
+                folders.toRoot();
+            PushFront(target, todo);
+            continue;
+        }
+        if (last) {
+            std::string why;
+            if (!S_ISREG(st.st_mode))
+                why = "is not a regular file";
+            else if (!(why = CheckOwnerAndMode(st, allowOwnUser)).empty())
+                why = "is " + why;
+            if (!why.empty()) {
+                close(fd);
+                outWhy = why;
+                return Opened::Refused;
+            }
+            outFd = fd;
+            if (outRealPath)
+                *outRealPath = full;
+            return Opened::Yes;
+        }
+        if (!S_ISDIR(st.st_mode)) {
+            close(fd);
+            outWhy = std::strerror(ENOTDIR);
+            return Opened::Missing;
+        }
+        folders.entries.push_back({fd, full});
+        const std::string why = CheckFolder(st, allowOwnUser);
+        if (!why.empty()) {
+            outWhy = "is in folder '" + full + "', " + why;
+            return Opened::Refused;
+        }
+    }
+    // The path named a folder (or nothing at all).
+    outWhy = std::strerror(EISDIR);
+    return Opened::Missing;
 }
 
-bool QRX4PluginTrust::StillNames(int fd, const std::string& path) {
-    struct stat opened, named;
-    return fstat(fd, &opened) == 0 && lstat(path.c_str(), &named) == 0 && S_ISREG(named.st_mode) &&
-           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+void QRX4PluginTrust::BeforeLoad(const std::string& pluginPath) {
+    if (QRX4PluginTrustTestBeforeLoad && getauxval(AT_SECURE) == 0)
+        QRX4PluginTrustTestBeforeLoad(pluginPath.c_str());
 }

@@ -19,20 +19,34 @@ public:
     // as a warning every time.
     static std::string ConfigFolder();
     // The issuer certificates as PEM text (NUL not included). False with
-    // the reason: missing, not safe (see CheckFile), empty, or too long.
+    // the reason: missing, not safe (see OpenChecked), empty, or too long.
     static bool ReadIssuers(std::string& outPem, std::string& outError);
     // The expected serial: 59 characters, lower-case hexadecimal pairs with
     // colons between them. False with the reason when the file is missing,
     // not safe or not of that form.
     static bool ReadSignerSerial(std::string& outSerial, std::string& outError);
 
-    // "" when the open file is a regular file and it and the folder that
-    // holds it (by the path) are owned by root, or by this process's user
-    // when allowOwnUser, and writable by neither group nor others; else why.
-    static std::string CheckFile(int fd, const std::string& path, bool allowOwnUser);
-    // The path still names the open file itself: same device and inode, and
-    // its last component is no symbolic link.
-    static bool StillNames(int fd, const std::string& path);
+    enum class Opened { Yes, Missing, Refused };
+    // Opens a file for reading by a walk from "/", one folder at a time,
+    // each opened from the one before, so a folder renamed meanwhile cannot
+    // slip another in. The file must be a regular file owned by root (or,
+    // when allowOwnUser, by this process's user) and writable by nobody
+    // else; every folder on the way must be owned so too and writable by
+    // nobody else, unless it is sticky. Symbolic links are followed only
+    // with followLinks (a link can be changed only by its folder's owner,
+    // who has passed), else refused.
+    // Yes: outFd is the open file (the caller closes it), outRealPath its
+    // path without links. Missing: some part of it does not exist or cannot
+    // be opened, and no folder before that part failed (so nobody else can
+    // make it appear); outWhy is the system's text. Refused: outWhy says why
+    // ("is writable by group or others", "is in folder '/a', owned by uid
+    // 7", "is a symbolic link", ...).
+    static Opened OpenChecked(const std::string& path, bool allowOwnUser, bool followLinks, int& outFd,
+                              std::string& outWhy, std::string* outRealPath = nullptr);
+
+    // The test programs' seam between a plug-in's checks and its load:
+    // runs their hook, when one is linked in, with the plug-in's path.
+    static void BeforeLoad(const std::string& pluginPath);
 };
 
 #endif

@@ -1,0 +1,5 @@
+#include "qrx4testcompanion.h"
+
+const char* QRX4TestCompanionWord() {
+    return "companion";
+}
