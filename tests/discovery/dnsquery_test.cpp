@@ -21,8 +21,6 @@
 
 namespace {
 
-const char* kServer = "127.0.0.153";
-
 // Points the query at a resolver file of the test's own.
 class ResolverFile
 {
@@ -621,7 +619,7 @@ protected:
 
 TEST_F(DnsQueryLive, FollowsPtrSrvTxtAToEachRegistry)
 {
-    FakeDns dns(kServer);
+    FakeDns dns(FakeDnsAddress::kChain);
     const bool started = dns.start([](const DnsQuestion& q) -> QList<DnsReply> {
         DnsAnswerBuilder b(q);
         const QByteArray owner = DnsAnswerBuilder::pointer(12);
@@ -654,10 +652,9 @@ TEST_F(DnsQueryLive, FollowsPtrSrvTxtAToEachRegistry)
         }
         return {DnsReply{b.message(), false, false}};
     });
-    if (!started)
-        GTEST_SKIP() << "needs root to bind a loopback DNS server: " << dns.errorText().toStdString();
+    FAKE_DNS_SKIP_UNLESS_STARTED(dns, started);
 
-    ResolverFile rf("nameserver 127.0.0.153\nsearch lab.example\n");
+    ResolverFile rf(QByteArray("nameserver ") + FakeDnsAddress::kChain + "\nsearch lab.example\n");
     auto* q = new DnsQuery;
     ASSERT_TRUE(q->addQuery("_nmos-register._tcp"));
     QSignalSpy ok(q, &DnsQuery::browseSucceeded);
@@ -728,10 +725,9 @@ TEST_F(DnsQueryLive, QueryIdsAreDrawnAtRandomAndNeverShared)
 
 TEST_F(DnsQueryLive, UnansweredQueryTimesOutAndTheLoopEnds)
 {
-    FakeDns dns("127.0.0.161");
-    if (!dns.start([](const DnsQuestion&) { return QList<DnsReply>(); }))
-        GTEST_SKIP() << "needs root to bind a loopback DNS server: " << dns.errorText().toStdString();
-    ResolverFile rf("nameserver 127.0.0.161\n");
+    FakeDns dns(FakeDnsAddress::kTimeOut);
+    FAKE_DNS_SKIP_UNLESS_STARTED(dns, dns.start([](const DnsQuestion&) { return QList<DnsReply>(); }));
+    ResolverFile rf(QByteArray("nameserver ") + FakeDnsAddress::kTimeOut + "\n");
     auto* q = new DnsQuery;
     ASSERT_TRUE(q->addQuery("_nmos-register._tcp"));
     QSignalSpy ok(q, &DnsQuery::browseSucceeded);
@@ -748,10 +744,9 @@ TEST_F(DnsQueryLive, UnansweredQueryTimesOutAndTheLoopEnds)
 
 TEST_F(DnsQueryLive, StopOfItsThreadEndsTheQueryWithoutWaitingOutTheTimeOut)
 {
-    FakeDns dns("127.0.0.162");
-    if (!dns.start([](const DnsQuestion&) { return QList<DnsReply>(); }))
-        GTEST_SKIP() << "needs root to bind a loopback DNS server: " << dns.errorText().toStdString();
-    ResolverFile rf("nameserver 127.0.0.162\n");
+    FakeDns dns(FakeDnsAddress::kStop);
+    FAKE_DNS_SKIP_UNLESS_STARTED(dns, dns.start([](const DnsQuestion&) { return QList<DnsReply>(); }));
+    ResolverFile rf(QByteArray("nameserver ") + FakeDnsAddress::kStop + "\n");
     auto* q = new DnsQuery;
     ASSERT_TRUE(q->addQuery("_nmos-register._tcp"));
     QSignalSpy bad(q, &DnsQuery::browseFailed);
