@@ -517,35 +517,6 @@ TEST_F(DnsQueryParse, EveryTruncationOfAValidChainGivesNoResult)
     EXPECT_EQ(1, succeeded->size());
 }
 
-TEST_F(DnsQueryParse, RandomlyDamagedAnswersNeverCrash)
-{
-    DnsAnswerBuilder b(question);
-    b.answer(DnsAnswerBuilder::pointer(12), 12, DnsAnswerBuilder::encodeName("a.b.c"));
-    b.answer(DnsAnswerBuilder::pointer(12), 33, DnsAnswerBuilder::srvData(80, DnsAnswerBuilder::pointer(12)));
-    b.answer(DnsAnswerBuilder::pointer(12), 16, DnsAnswerBuilder::txtData({"pri=1", "api_ver=v1.3", "api_proto=http"}));
-    const QByteArray base = b.message();
-    std::mt19937 rng(1234);
-    for (int i = 0; i < 3000; ++i) {
-        QByteArray m = base;
-        const int flips = 1 + int(rng() % 6);
-        for (int k = 0; k < flips; ++k)
-            m[int(rng() % unsigned(m.size()))] = char(rng());
-        m.truncate(int(rng() % unsigned(m.size() + 1)));
-        // Keep the header matching so the damage reaches the parser.
-        if (m.size() >= 6) {
-            m[0] = 0;
-            m[1] = 7;
-            m[2] = char(0x81);
-            m[4] = 0;
-            m[5] = 1;
-        }
-        record->state = DnsQuery::StateSent;
-        record->type = 12;
-        feed(m);
-    }
-    SUCCEED();
-}
-
 TEST(DnsQueryFuzz, DamagedSeedAnswersKeepTheInvariants)
 {
     QList<QByteArray> seeds;
@@ -574,6 +545,16 @@ TEST(DnsQueryFuzz, DamagedSeedAnswersKeepTheInvariants)
         }
         if (rng() % 4 == 0)
             m.truncate(int(rng() % unsigned(m.size() + 1)));
+        // Every other input keeps a header the query takes (its id, a reply, one question,
+        // from the server), so the damage behind it reaches the record parser.
+        if (i % 2 == 0 && m.size() >= 7) {
+            m[0] = char(quint8(m[0]) & ~0x08);
+            m[1] = char(kDnsFuzzId >> 8);
+            m[2] = char(kDnsFuzzId & 0xFF);
+            m[3] = char(0x81);
+            m[5] = 0;
+            m[6] = 1;
+        }
         // Exactly sized: a read past the end shows under the address sanitizer.
         std::vector<uint8_t> input(m.begin(), m.end());
         dnsQueryFeedFuzzInput(input.data(), input.size());
