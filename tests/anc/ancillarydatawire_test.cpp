@@ -159,21 +159,25 @@ TEST_P(RTPBadChecksum, KeepsTheReceivedByte)
 INSTANTIATE_TEST_SUITE_P(AncRTPForm, RTPBadChecksum, ::testing::ValuesIn(kChecksumCases),
                          [](const auto& tc) { return std::string(tc.param.name); });
 
-TEST(AncRTPForm, TruncatedVectorFailsWithTheIndexAtTheEnd)
+TEST(AncRTPForm, TruncatedVectorLeavesTheIndexAtTheEnd)
 {
     // DC 13: seventeen values in six data words; the checksum word alone is in
-    // the last one, so every cut leaves something out.
+    // the last one, so every cut leaves something out. A cut after DC + 3 values
+    // (the last of them read whole or in part) still gives a last value to stand
+    // for the checksum: that fails the check, so only the ignore flag takes it.
     for (uint32_t dc : {0u, 13u, 20u}) {
         VYXAncillaryData packet = MakePacket(0x43, 0x02, Pattern(dc, 3));
         std::vector<uint32_t> words;
         ASSERT_EQ(VYX_STATUS_SUCCESS, packet.GenerateTransmitData(words));
         for (size_t keep = 2; keep < words.size(); ++keep) {
+            const size_t values = ((keep - 1) * 32 + 9) / 10;  // a partial last one counts
             for (bool ignore : {false, true}) {
                 SCOPED_TRACE(testing::Message() << "dc " << dc << " keep " << keep << " ignore " << ignore);
                 const std::vector<uint32_t> cut(words.begin(), words.begin() + std::ptrdiff_t(keep));
                 VYXAncillaryData read;
                 uint16_t index = 0;
-                EXPECT_EQ(VYX_STATUS_FAIL, read.InitWithReceivedData(cut, index, ignore));
+                EXPECT_EQ(ignore && values >= dc + 3 ? VYX_STATUS_SUCCESS : VYX_STATUS_FAIL,
+                          read.InitWithReceivedData(cut, index, ignore));
                 EXPECT_EQ(keep, index);
             }
         }
@@ -649,23 +653,28 @@ TEST_F(AncWireLog, RTPReaderChecksumMismatchIsAWarningWhenIgnored)
 }
 
 // Words cut after `keep` data words: a value cut off by the end of the words
-// counts as read.
+// counts as read. Words that end just before the checksum word leave the last
+// value in its place: it fails the check, and only the ignore flag takes the packet.
 struct TruncationCase {
     const char* name;
     uint32_t dc, keep;
-    const char* text;  // after "Incomplete/bad packet: "
+    const char* text;  // after the method's name
+    int lastPayloadByte;  // as taken with the ignore flag; -1: refused with it too
 };
 const TruncationCase kTruncations[] = {
     // 12 whole values and the high bits of the 13th.
-    {"dc20_in_four_words", 20, 4, "13 U16s, but missing 10 byte(s), expected DC=20 -- DID=0x43 SID=0x02"},
+    {"dc20_in_four_words", 20, 4,
+     "Incomplete/bad packet: 13 U16s, but missing 10 byte(s), expected DC=20 -- DID=0x43 SID=0x02", -1},
     // DID, SID, DC and two bits of the first payload value: the DC is known.
     {"three_whole_values_and_a_partial_fourth", 5, 1,
-     "4 U16s, but missing 4 byte(s), expected DC=5 -- DID=0x43 SID=0x02"},
+     "Incomplete/bad packet: 4 U16s, but missing 4 byte(s), expected DC=5 -- DID=0x43 SID=0x02", -1},
     // Sixteen values end exactly at the fifth word: nothing partial.
-    {"cut_at_a_group_boundary", 28, 5, "16 U16s, but missing 15 byte(s), expected DC=28 -- DID=0x43 SID=0x02"},
-    {"only_the_checksum_missing", 13, 5, "16 U16s, but missing checksum, expected DC=13 -- DID=0x43 SID=0x02"},
-    // The last payload value is partial, the checksum absent.
-    {"last_payload_value_partial", 1, 1, "4 U16s, but missing checksum, expected DC=1 -- DID=0x43 SID=0x02"},
+    {"cut_at_a_group_boundary", 28, 5,
+     "Incomplete/bad packet: 16 U16s, but missing 15 byte(s), expected DC=28 -- DID=0x43 SID=0x02", -1},
+    // The last payload value 0xE2 (word 0x2E2) read whole stands for the checksum.
+    {"only_the_checksum_missing", 13, 5, "SetChecksum=0x2E2 failed, calculated=0x186", 0xE2},
+    // The last payload value partial, its two parity bits read: 0x100.
+    {"last_payload_value_partial", 1, 1, "SetChecksum=0x100 failed, calculated=0x146", 0x00},
 };
 
 class RTPTruncation : public AncLogTest, public ::testing::WithParamInterface<TruncationCase> {};
@@ -673,20 +682,31 @@ class RTPTruncation : public AncLogTest, public ::testing::WithParamInterface<Tr
 TEST_P(RTPTruncation, ReaderCountsWhatItRead)
 {
     const TruncationCase& c = GetParam();
-    VYXAncillaryData packet = MakePacket(0x43, 0x02, Pattern(c.dc, 3));
+    const std::vector<uint8_t> sent = Pattern(c.dc, 3);
+    VYXAncillaryData packet = MakePacket(0x43, 0x02, sent);
     std::vector<uint32_t> words;
     ASSERT_EQ(VYX_STATUS_SUCCESS, packet.GenerateTransmitData(words));
     ASSERT_LT(c.keep + 1, words.size());
     words.resize(c.keep + 1);
     NewTexts();
+    const bool reachesChecksum = c.lastPayloadByte >= 0;
+    const std::string text = std::string("VYXAncillaryData::InitWithReceivedData:  ") + c.text;
     for (bool ignore : {false, true}) {
         SCOPED_TRACE(ignore);
+        const bool taken = ignore && reachesChecksum;
         VYXAncillaryData read;
         uint16_t index = 0;
-        EXPECT_EQ(VYX_STATUS_FAIL, read.InitWithReceivedData(words, index, ignore));
+        EXPECT_EQ(taken ? VYX_STATUS_SUCCESS : VYX_STATUS_FAIL, read.InitWithReceivedData(words, index, ignore));
         EXPECT_EQ(words.size(), index);
-        EXPECT_EQ(std::string("VYXAncillaryData::InitWithReceivedData:  Incomplete/bad packet: ") + c.text,
-                  OnlyTextWith("Incomplete"));
+        EXPECT_EQ(text, OnlyTextWith(reachesChecksum ? "SetChecksum=" : "Incomplete"));
+        EXPECT_EQ(taken ? VYX_DebugSeverity_Warning : VYX_DebugSeverity_Error, SeverityOf(text));
+        if (!taken)
+            continue;
+        std::vector<uint8_t> payload = sent;
+        payload.back() = uint8_t(c.lastPayloadByte);
+        ASSERT_EQ(c.dc, read.GetDC());
+        EXPECT_EQ(payload, std::vector<uint8_t>(read.GetPayloadData(), read.GetPayloadData() + c.dc));
+        EXPECT_EQ(VYXAncBufferFormat_RTP, read.GetBufferFormat());
     }
 }
 

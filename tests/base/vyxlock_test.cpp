@@ -149,8 +149,15 @@ TEST(VYXAutoLock, HoldsForItsScope)
 
 TEST(VYXAutoLock, NullLockIsANoOp)
 {
-    VYXAutoLock guard(nullptr);
-    SUCCEED();
+    // Nothing is taken: another thread's guard over null gets through inside this one's
+    // scope. Were a lock taken, it would wait until the scope ends, after the bound.
+    std::future<void> other;
+    {
+        VYXAutoLock guard(nullptr);
+        other = std::async(std::launch::async, [] { VYXAutoLock inner(nullptr); });
+        EXPECT_EQ(std::future_status::ready, other.wait_for(std::chrono::seconds(10)));
+    }
+    other.get();
 }
 
 }  // namespace

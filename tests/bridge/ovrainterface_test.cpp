@@ -12,6 +12,8 @@
 #include <QSettings>
 #include <QStringListModel>
 #include <QTemporaryFile>
+#include <QTimer>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -268,9 +270,25 @@ TEST_F(BridgeTest, NoSearchListGivesTheEmptyEntryAndTheLocalDomain)
 TEST_F(BridgeTest, DialogSlotsDoNothingWithoutANode)
 {
     build({false, false, false});
-    // A modal dialog here would never return: the slots must not open one before start-up.
+    // Before start-up the slots open no dialog. One opened modally would run its own event
+    // loop: this timer fires in it, notes the new window and closes it, so the slot returns.
+    const QWidgetList before = QApplication::topLevelWidgets();
+    QStringList opened;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->isVisible() && !before.contains(w)) {
+                opened << w->metaObject()->className();
+                w->close();
+            }
+        }
+    });
+    watch.start(0);
     bridge->setRegistry();
     bridge->selectInterface();
+    watch.stop();
+    EXPECT_TRUE(opened.isEmpty()) << opened.join(", ").toStdString();
+    EXPECT_EQ(before.size(), QApplication::topLevelWidgets().size());
     QString address;
     int port = 0;
     int version = 0;

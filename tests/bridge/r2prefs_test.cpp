@@ -322,8 +322,8 @@ TEST_F(R2PrefsCard, StreamRefreshSetsBitStreamMod32)
 TEST_F(R2PrefsTest, StreamRefreshWithoutACardDoesNothing)
 {
     R2Prefs prefs;
-    prefs.RequestStreamRefresh(3); // no card: nothing to reach, nothing fails
-    EXPECT_FALSE(prefs.IsCardOpen());
+    EXPECT_FALSE(prefs.RequestStreamRefresh(3));
+    EXPECT_EQ("no card is open for the stream refresh", prefs.lastError());
 }
 
 TEST_F(R2PrefsCard, VideoFormatFallsBackToTheLoadedWord)

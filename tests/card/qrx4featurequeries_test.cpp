@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <memory>
+#include <ostream>
+#include <set>
 #include <string>
 
 #include "tests/card/cardfixture.h"
@@ -7,6 +11,9 @@
 #include "vyxqrx4/src/card/qrx4supportedvaluesets.h"
 #include "vyxqrx4/src/devices/qrx4devicefeatures.h"
 #include "vyxqrx4/src/devices/qrx4supportedsets.h"
+#include "vyxqrx4/src/plugins/qrx4rpcclientapi.h"
+#include "vyxqrx4/src/vocab/qrx4registernumbers.h"
+#include "vyxqrx4/src/win/qrx4windriverinterface.h"
 
 namespace {
 
@@ -76,10 +83,37 @@ TEST_F(CardFeatures, EveryNumericFeatureBut2045IsAnswered) {
     EXPECT_FALSE(card->GetNumericFeature(2050, value));
 }
 
+std::string HexId(QRX4DeviceID id) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "0x%08X", uint32_t(id));
+    return buf;
+}
+
+// The test's card becomes one of the given model.
+void ReopenAs(std::unique_ptr<CQRX4Card>& card, QRX4DeviceID model) {
+    card.reset();
+    ConfigureCards({"\"deviceId\": \"" + HexId(model) + "\""});
+    card.reset(new CQRX4Card(0));
+    ASSERT_TRUE(card->IsOpen());
+}
+
+// No model has 2020 and 2022 both non-zero and apart: on the first 2020 and 2022 differ,
+// on the second both differ from 2026's fixed 0, so a crossed row shows on one of them.
 TEST_F(CardFeatures, SharedNumericRows) {
-    EXPECT_EQ(card->GetFeatureValue(2022), card->GetFeatureValue(2031));
-    EXPECT_EQ(card->GetFeatureValue(2020), card->GetFeatureValue(2037));
-    EXPECT_EQ(0u, card->GetFeatureValue(2026));
+    struct Case {
+        const char* name;
+        QRX4DeviceID model;
+        uint32_t f2020, f2022;
+    };
+    for (const Case& c : {Case{"evexpress", DEVICE_ID_EVEXPRESS, 0, 1}, Case{"ovra3g", DEVICE_ID_OVRA3G, 1, 1}}) {
+        SCOPED_TRACE(c.name);
+        ReopenAs(card, c.model);
+        EXPECT_EQ(c.f2020, card->GetFeatureValue(2020));
+        EXPECT_EQ(c.f2020, card->GetFeatureValue(2037));
+        EXPECT_EQ(c.f2022, card->GetFeatureValue(2022));
+        EXPECT_EQ(c.f2022, card->GetFeatureValue(2031));
+        EXPECT_EQ(0u, card->GetFeatureValue(2026));
+    }
 }
 
 TEST_F(CardFeatures, AudioSystemCountsFollowTheMixerRegister) {
@@ -99,12 +133,6 @@ QRX4DeviceID HdmiOutputModel() {
         if (QRX4DeviceHDMIVideoOutputCount(id) != 0)
             return id;
     return DEVICE_ID_NOTFOUND;
-}
-
-std::string HexId(QRX4DeviceID id) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "0x%08X", uint32_t(id));
-    return buf;
 }
 
 TEST_F(SimCardTest, Feature115NeedsHdmiNoMixerAndNotTheHdmiOnlyCard) {
@@ -169,10 +197,57 @@ TEST(QRX4SupportedValueSets, SourceAndDestinationKindMasks) {
     EXPECT_EQ((QRX4ValueSet{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}), set);
 }
 
+// A remote device of a model no table knows, whose client answers no feature question:
+// every model in the tables has inputs or outputs, so this is the device with neither.
+class UnknownModelClient : public QRX4RPCClientAPI {
+public:
+    std::string GetRemoteClientText() const override { return std::string(); }
+    std::string GetDescription() const override { return std::string(); }
+    std::ostream& Print(std::ostream& stream) const override { return stream; }
+    bool QRX4Connect() override { return true; }
+    bool QRX4Disconnect() override { return true; }
+    bool IsConnected() const override { return true; }
+    ParamMap GetConnectParams() const override { return ParamMap(); }
+    bool ReadRegister(uint32_t reg, uint32_t& outValue, uint32_t, uint32_t) override {
+        outValue = 0x10FFFF00;
+        return reg == kRegBoardID;
+    }
+    bool WriteRegister(uint32_t, uint32_t, uint32_t, uint32_t) override { return false; }
+    bool AutoCirculate(QRX4AutoCirculateCommand&) override { return false; }
+    bool WaitForInterrupt(uint32_t, uint32_t) override { return false; }
+    bool DmaTransfer(uint32_t, bool, uint32_t, QRX4ByteBuffer&, uint32_t, uint32_t, uint32_t, uint32_t, bool) override {
+        return false;
+    }
+    bool QRX4Message(void*) override { return false; }
+    bool GetBoolFeature(uint32_t, uint32_t&) override { return false; }
+    bool GetNumericFeature(uint32_t, uint32_t&) override { return false; }
+    bool GetSupportedItems(uint32_t, std::set<uint32_t>&) override { return false; }
+};
+
 TEST_F(CardFeatures, ModeKindFollowsInputsAndOutputs) {
-    const std::set<uint32_t> modes = card->GetSupportedItems(7);
-    EXPECT_EQ(card->IsFeatureSupported(38), modes.count(0) == 1);
-    EXPECT_EQ(card->IsFeatureSupported(18), modes.count(1) == 1);
+    struct Case {
+        const char* name;
+        QRX4DeviceID model;
+        std::set<uint32_t> modes;  // 0 with outputs, 1 with inputs
+    };
+    const Case cases[] = {{"inputs_and_outputs", QRX4DeviceID(0x10710851), {0, 1}},
+                          {"inputs_only", DEVICE_ID_OVRAHDMI, {1}},
+                          {"outputs_only", DEVICE_ID_QVEL, {0}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReopenAs(card, c.model);
+        EXPECT_EQ(c.modes, card->GetSupportedItems(7));
+    }
+
+    const QRX4RPCClientAPI::Factory previous =
+        QRX4RPCClientAPI::SetFactory([](ParamMap&) -> QRX4RPCClientAPI* { return new UnknownModelClient; });
+    {
+        CQRX4WinDriverInterface neither;
+        EXPECT_TRUE(neither.Open(std::string("qrx4nub://box")));
+        EXPECT_TRUE(neither.IsOpen());
+        EXPECT_EQ(std::set<uint32_t>(), neither.GetSupportedItems(7));
+    }
+    QRX4RPCClientAPI::SetFactory(previous);
 }
 
 TEST_F(CardFeatures, ChannelAndIndexChecks) {

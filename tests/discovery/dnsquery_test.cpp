@@ -21,8 +21,6 @@
 
 namespace {
 
-const char* kServer = "127.0.0.153";
-
 // Points the query at a resolver file of the test's own.
 class ResolverFile
 {
@@ -519,35 +517,6 @@ TEST_F(DnsQueryParse, EveryTruncationOfAValidChainGivesNoResult)
     EXPECT_EQ(1, succeeded->size());
 }
 
-TEST_F(DnsQueryParse, RandomlyDamagedAnswersNeverCrash)
-{
-    DnsAnswerBuilder b(question);
-    b.answer(DnsAnswerBuilder::pointer(12), 12, DnsAnswerBuilder::encodeName("a.b.c"));
-    b.answer(DnsAnswerBuilder::pointer(12), 33, DnsAnswerBuilder::srvData(80, DnsAnswerBuilder::pointer(12)));
-    b.answer(DnsAnswerBuilder::pointer(12), 16, DnsAnswerBuilder::txtData({"pri=1", "api_ver=v1.3", "api_proto=http"}));
-    const QByteArray base = b.message();
-    std::mt19937 rng(1234);
-    for (int i = 0; i < 3000; ++i) {
-        QByteArray m = base;
-        const int flips = 1 + int(rng() % 6);
-        for (int k = 0; k < flips; ++k)
-            m[int(rng() % unsigned(m.size()))] = char(rng());
-        m.truncate(int(rng() % unsigned(m.size() + 1)));
-        // Keep the header matching so the damage reaches the parser.
-        if (m.size() >= 6) {
-            m[0] = 0;
-            m[1] = 7;
-            m[2] = char(0x81);
-            m[4] = 0;
-            m[5] = 1;
-        }
-        record->state = DnsQuery::StateSent;
-        record->type = 12;
-        feed(m);
-    }
-    SUCCEED();
-}
-
 TEST(DnsQueryFuzz, DamagedSeedAnswersKeepTheInvariants)
 {
     QList<QByteArray> seeds;
@@ -576,6 +545,16 @@ TEST(DnsQueryFuzz, DamagedSeedAnswersKeepTheInvariants)
         }
         if (rng() % 4 == 0)
             m.truncate(int(rng() % unsigned(m.size() + 1)));
+        // Every other input keeps a header the query takes (its id, a reply, one question,
+        // from the server), so the damage behind it reaches the record parser.
+        if (i % 2 == 0 && m.size() >= 7) {
+            m[0] = char(quint8(m[0]) & ~0x08);
+            m[1] = char(kDnsFuzzId >> 8);
+            m[2] = char(kDnsFuzzId & 0xFF);
+            m[3] = char(0x81);
+            m[5] = 0;
+            m[6] = 1;
+        }
         // Exactly sized: a read past the end shows under the address sanitizer.
         std::vector<uint8_t> input(m.begin(), m.end());
         dnsQueryFeedFuzzInput(input.data(), input.size());
@@ -621,7 +600,7 @@ protected:
 
 TEST_F(DnsQueryLive, FollowsPtrSrvTxtAToEachRegistry)
 {
-    FakeDns dns(kServer);
+    FakeDns dns(FakeDnsAddress::kChain);
     const bool started = dns.start([](const DnsQuestion& q) -> QList<DnsReply> {
         DnsAnswerBuilder b(q);
         const QByteArray owner = DnsAnswerBuilder::pointer(12);
@@ -654,10 +633,9 @@ TEST_F(DnsQueryLive, FollowsPtrSrvTxtAToEachRegistry)
         }
         return {DnsReply{b.message(), false, false}};
     });
-    if (!started)
-        GTEST_SKIP() << "needs root to bind a loopback DNS server: " << dns.errorText().toStdString();
+    FAKE_DNS_SKIP_UNLESS_STARTED(dns, started);
 
-    ResolverFile rf("nameserver 127.0.0.153\nsearch lab.example\n");
+    ResolverFile rf(QByteArray("nameserver ") + FakeDnsAddress::kChain + "\nsearch lab.example\n");
     auto* q = new DnsQuery;
     ASSERT_TRUE(q->addQuery("_nmos-register._tcp"));
     QSignalSpy ok(q, &DnsQuery::browseSucceeded);
@@ -728,10 +706,9 @@ TEST_F(DnsQueryLive, QueryIdsAreDrawnAtRandomAndNeverShared)
 
 TEST_F(DnsQueryLive, UnansweredQueryTimesOutAndTheLoopEnds)
 {
-    FakeDns dns("127.0.0.161");
-    if (!dns.start([](const DnsQuestion&) { return QList<DnsReply>(); }))
-        GTEST_SKIP() << "needs root to bind a loopback DNS server: " << dns.errorText().toStdString();
-    ResolverFile rf("nameserver 127.0.0.161\n");
+    FakeDns dns(FakeDnsAddress::kTimeOut);
+    FAKE_DNS_SKIP_UNLESS_STARTED(dns, dns.start([](const DnsQuestion&) { return QList<DnsReply>(); }));
+    ResolverFile rf(QByteArray("nameserver ") + FakeDnsAddress::kTimeOut + "\n");
     auto* q = new DnsQuery;
     ASSERT_TRUE(q->addQuery("_nmos-register._tcp"));
     QSignalSpy ok(q, &DnsQuery::browseSucceeded);
@@ -748,10 +725,9 @@ TEST_F(DnsQueryLive, UnansweredQueryTimesOutAndTheLoopEnds)
 
 TEST_F(DnsQueryLive, StopOfItsThreadEndsTheQueryWithoutWaitingOutTheTimeOut)
 {
-    FakeDns dns("127.0.0.162");
-    if (!dns.start([](const DnsQuestion&) { return QList<DnsReply>(); }))
-        GTEST_SKIP() << "needs root to bind a loopback DNS server: " << dns.errorText().toStdString();
-    ResolverFile rf("nameserver 127.0.0.162\n");
+    FakeDns dns(FakeDnsAddress::kStop);
+    FAKE_DNS_SKIP_UNLESS_STARTED(dns, dns.start([](const DnsQuestion&) { return QList<DnsReply>(); }));
+    ResolverFile rf(QByteArray("nameserver ") + FakeDnsAddress::kStop + "\n");
     auto* q = new DnsQuery;
     ASSERT_TRUE(q->addQuery("_nmos-register._tcp"));
     QSignalSpy bad(q, &DnsQuery::browseFailed);

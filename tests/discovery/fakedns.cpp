@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 FakeDns::FakeDns(const char* address) : m_address(address) {}
 
@@ -21,28 +22,34 @@ bool FakeDns::start(Handler handler)
     m_handler = std::move(handler);
     m_fd = ::socket(AF_INET, SOCK_DGRAM, 0);
     m_other = ::socket(AF_INET, SOCK_DGRAM, 0);
+    m_otherAddress = ::socket(AF_INET, SOCK_DGRAM, 0);
     sockaddr_in sa{};
     sa.sin_family = AF_INET;
     sa.sin_port = htons(53);
     inet_pton(AF_INET, m_address.constData(), &sa.sin_addr);
-    if (::bind(m_fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
-        m_error = QString("cannot bind %1:53: %2").arg(QString(m_address), QString(strerror(errno)));
-        ::close(m_fd);
-        ::close(m_other);
-        m_fd = m_other = -1;
-        return false;
-    }
     // The forging sockets: same address on another port, and port 53 of the
     // next loopback address.
-    sa.sin_port = 0;
-    ::bind(m_other, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-    m_otherAddress = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in sb = sa;
-    sb.sin_port = htons(53);
-    sb.sin_addr.s_addr = htonl(ntohl(sa.sin_addr.s_addr) + 1);
-    ::bind(m_otherAddress, reinterpret_cast<sockaddr*>(&sb), sizeof sb);
+    sockaddr_in other = sa;
+    other.sin_port = 0;
+    sockaddr_in next = sa;
+    next.sin_addr.s_addr = htonl(ntohl(sa.sin_addr.s_addr) + 1);
+    for (const auto& [fd, at] : {std::pair{m_fd, sa}, std::pair{m_other, other}, std::pair{m_otherAddress, next}}) {
+        if (::bind(fd, reinterpret_cast<const sockaddr*>(&at), sizeof at) == 0)
+            continue;
+        m_errno = errno;
+        char text[INET_ADDRSTRLEN] = {};
+        inet_ntop(AF_INET, &at.sin_addr, text, sizeof text);
+        m_error = QString("cannot bind %1:%2: %3").arg(text).arg(ntohs(at.sin_port)).arg(strerror(m_errno));
+        stop();
+        return false;
+    }
     m_thread = std::thread([this]() { run(); });
     return true;
+}
+
+bool FakeDns::lacksPrivilege() const
+{
+    return m_errno == EACCES || m_errno == EPERM;
 }
 
 void FakeDns::stop()

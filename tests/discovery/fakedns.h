@@ -1,6 +1,10 @@
 #pragma once
 // A scripted DNS server for tests: binds a loopback address on UDP port 53
 // (needs root), records every query and answers through a handler.
+// It also takes port 53 of the next address, for forged answers. The tests run
+// side by side, so each server has a pair of addresses no other one touches:
+
+#include <gtest/gtest.h>
 
 #include <QByteArray>
 #include <QList>
@@ -10,6 +14,26 @@
 #include <mutex>
 #include <thread>
 #include <atomic>
+
+namespace FakeDnsAddress {
+constexpr const char* kChain = "127.0.0.153";        // DnsQueryLive.FollowsPtrSrvTxtAToEachRegistry
+constexpr const char* kBrowseWalk = "127.0.0.155";   // ServiceBrowseLive.WalksEachInstance...
+constexpr const char* kBrowseError = "127.0.0.157";  // ServiceBrowseLive.FailureOfTheLastDomain...
+constexpr const char* kTimeOut = "127.0.0.159";      // DnsQueryLive.UnansweredQueryTimesOut...
+constexpr const char* kStop = "127.0.0.161";         // DnsQueryLive.StopOfItsThread...
+}  // namespace FakeDnsAddress
+
+// Skips the test when `started` is false because binding port 53 needs a
+// privilege this process lacks; any other bind error fails it.
+#define FAKE_DNS_SKIP_UNLESS_STARTED(dns, started)                                              \
+    do {                                                                                        \
+        if (!(started)) {                                                                       \
+            if ((dns).lacksPrivilege())                                                         \
+                GTEST_SKIP() << "needs root to bind a loopback DNS server: "                    \
+                             << (dns).errorText().toStdString();                                \
+            FAIL() << (dns).errorText().toStdString();                                          \
+        }                                                                                       \
+    } while (0)
 
 struct DnsQuestion
 {
@@ -35,10 +59,12 @@ public:
     explicit FakeDns(const char* address);
     ~FakeDns();
 
-    // False (with errorText) when the port cannot be bound, e.g. not root.
+    // False (with errorText) when a port cannot be bound, e.g. not root.
     bool start(Handler handler);
     void stop();
     QString errorText() const { return m_error; }
+    // The failed bind was refused for want of privilege (EACCES or EPERM).
+    bool lacksPrivilege() const;
 
     QList<DnsQuestion> questions() const;
 
@@ -55,6 +81,7 @@ private:
     mutable std::mutex m_mutex;  // guards m_questions
     QList<DnsQuestion> m_questions;
     QString m_error;
+    int m_errno = 0;
 };
 
 // Builds DNS answers. Names are written uncompressed unless a pointer to an

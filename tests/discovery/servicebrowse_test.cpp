@@ -10,7 +10,7 @@
 TEST(ServiceBrowseLive, WalksEachInstanceAndSkipsUnusableText)
 {
     testApp();
-    FakeDns dns("127.0.0.155");
+    FakeDns dns(FakeDnsAddress::kBrowseWalk);
     const bool started = dns.start([](const DnsQuestion& q) -> QList<DnsReply> {
         DnsAnswerBuilder b(q);
         const QByteArray owner = DnsAnswerBuilder::pointer(12);
@@ -30,10 +30,9 @@ TEST(ServiceBrowseLive, WalksEachInstanceAndSkipsUnusableText)
         }
         return {DnsReply{b.message(), false, false}};
     });
-    if (!started)
-        GTEST_SKIP() << "needs root to bind a loopback DNS server: " << dns.errorText().toStdString();
+    FAKE_DNS_SKIP_UNLESS_STARTED(dns, started);
 
-    ServiceBrowse browse("_nmos-register._tcp", {".lab.example"}, QHostAddress("127.0.0.155"));
+    ServiceBrowse browse("_nmos-register._tcp", {".lab.example"}, QHostAddress(FakeDnsAddress::kBrowseWalk));
     QSignalSpy found(&browse, &ServiceBrowse::found);
     QSignalSpy done(&browse, &ServiceBrowse::done);
     QSignalSpy error(&browse, &ServiceBrowse::error);
@@ -53,10 +52,11 @@ TEST(ServiceBrowseLive, WalksEachInstanceAndSkipsUnusableText)
 TEST(ServiceBrowseLive, FailureOfTheLastDomainEndsWithError)
 {
     testApp();
-    FakeDns dns("127.0.0.163");
-    if (!dns.start([](const DnsQuestion& q) { return QList<DnsReply>{DnsReply{DnsAnswerBuilder(q, 0x8183).message(), false, false}}; }))
-        GTEST_SKIP() << "needs root to bind a loopback DNS server: " << dns.errorText().toStdString();
-    ServiceBrowse browse("_nmos-register._tcp", {".a.example", ".b.example"}, QHostAddress("127.0.0.163"));
+    FakeDns dns(FakeDnsAddress::kBrowseError);
+    const bool started = dns.start(
+        [](const DnsQuestion& q) { return QList<DnsReply>{DnsReply{DnsAnswerBuilder(q, 0x8183).message(), false, false}}; });
+    FAKE_DNS_SKIP_UNLESS_STARTED(dns, started);
+    ServiceBrowse browse("_nmos-register._tcp", {".a.example", ".b.example"}, QHostAddress(FakeDnsAddress::kBrowseError));
     QSignalSpy done(&browse, &ServiceBrowse::done);
     QSignalSpy error(&browse, &ServiceBrowse::error);
     ASSERT_TRUE(browse.next());

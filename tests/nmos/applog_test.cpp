@@ -71,13 +71,15 @@ TEST_F(AppLogSeam, KindThatIsOffFormatsNothing)
     EXPECT_EQ(HWInterface::MsgDebug, got[0].type);
 }
 
-TEST(AppLogWithoutInstance, IsDropped)
+using AppLogWithoutInstance = AppLogSeam;
+
+TEST_F(AppLogWithoutInstance, IsDropped)
 {
     // The sink outlives a test's hardware interface; the message must not
-    // reach the destroyed one.
+    // reach the destroyed one, nor fall back to the one made before it.
     { FakeHW gone; }
     APP_LOG(AppLog::Info, QStringLiteral("nobody listens"));
-    SUCCEED();
+    EXPECT_TRUE(delivered().isEmpty());
 }
 
 }  // namespace

@@ -123,12 +123,16 @@ TEST(HWInterfaceMetaObject, SignalThenTheFiveSlotsInOrder)
     EXPECT_EQ(QMetaMethod::Slot, mo.method(first + 5).methodType());
 }
 
-TEST(HWInterfaceLogWithoutInstance, IsDropped)
+using HWInterfaceLogWithoutInstance = ResourceFixture;
+
+TEST_F(HWInterfaceLogWithoutInstance, IsDropped)
 {
-    // A destroyed instance must not be used by a later log call.
+    // A destroyed instance must not be used by a later log call, and the call
+    // does not fall back to the instance made before it.
     { FakeHW gone; }
     HWInterface::log(HWInterface::MsgInfo, QStringLiteral("nobody listens"), __FILE__, __LINE__);
-    SUCCEED();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(hw.loggedMessages().isEmpty());
 }
 
 }  // namespace

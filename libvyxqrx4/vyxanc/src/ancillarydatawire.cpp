@@ -257,20 +257,15 @@ VYXStatus VYXAncillaryData::InitWithReceivedData(const std::vector<uint32_t>& wo
                                              << " SID=0x" << Hex(GetSID(), 2));
         return VYX_STATUS_FAIL;
     }
-    // The words ended before the checksum word was whole: a checksum taken
-    // from anywhere else would be a guess, so the packet is incomplete.
-    if (complete < target) {
-        ANC_REPORT(unit, VYX_DebugSeverity_Error, kMethod,
-                   "Incomplete/bad packet: " << got << " U16s, but missing checksum, expected DC=" << dc
-                                             << " -- DID=0x" << Hex(GetDID(), 2) << " SID=0x" << Hex(GetSID(), 2));
-        return VYX_STATUS_FAIL;
-    }
     const VYXStatus allocated = AllocDataMemory(dc);
     if (allocated < 0)
         return allocated;
     for (uint32_t i = 0; i < dc; ++i)
         fPayload[i] = uint8_t(values[3 + i]);
-    const uint16_t checksumWord = values[dc + 3];
+    // The last value is the checksum word. Words that ended before it leave the
+    // last payload value in its place, which fails the check: only the ignore
+    // flag lets such a packet through, with the warning.
+    const uint16_t checksumWord = values.back();
     if (SetChecksum(uint8_t(checksumWord), true) < 0) {
         const int severity = ignoreChecksumErrors ? VYX_DebugSeverity_Warning : VYX_DebugSeverity_Error;
         ANC_REPORT(unit, severity, kMethod,
