@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringListModel>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -488,6 +489,37 @@ TEST_F(BridgeOverSimCard, ATargetsManifestAPatchWouldRefuseChangesNothing)
         }
         stop();
     }
+}
+
+// Regression: with a symbolic link in the place of a receiver's SDP file, the SDP was written
+// to the file the link named, outside the store.
+TEST_F(BridgeOverSimCard, AReceiversSdpReplacesALinkInItsPlaceAndLeavesWhatItNamesAlone)
+{
+    start();
+    const QString receiver = idOf(false, 1, 1);
+    const std::string sdpFile = userDir + "rxvideo1_1.sdp";
+    TempFolder outside;
+    const std::string named = outside.file("named.txt");
+    writeTextFile(named, "not the store's\n");
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(sdpFile)) || !pathExists(sdpFile));
+    ASSERT_TRUE(QFile::link(QString::fromStdString(named), QString::fromStdString(sdpFile)));
+
+    const std::string sdp = kPeerSdpHead + "m=video 5100 RTP/AVP 96\nc=IN IP4 239.30.1.1/64\n";
+    nmos->setReceiverSdp(receiver, QString::fromStdString(sdp));
+    EXPECT_FALSE(QFileInfo(QString::fromStdString(sdpFile)).isSymLink());
+    EXPECT_EQ(sdp, readTextFile(sdpFile));
+    EXPECT_EQ("not the store's\n", readTextFile(named));
+    // Nothing is left beside it.
+    EXPECT_EQ(QStringList{QStringLiteral("rxvideo1_1.sdp")},
+              QDir(QString::fromStdString(userDir)).entryList({QStringLiteral("rxvideo1_1.sdp*")}, QDir::Files));
+
+    // An empty SDP still removes the file; a link in its place goes, not what it names.
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(sdpFile)));
+    ASSERT_TRUE(QFile::link(QString::fromStdString(named), QString::fromStdString(sdpFile)));
+    nmos->setReceiverSdp(receiver, QString());
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(sdpFile)));
+    EXPECT_FALSE(QFileInfo(QString::fromStdString(sdpFile)).isSymLink());
+    EXPECT_EQ("not the store's\n", readTextFile(named));
 }
 
 // Regression: after a restart a receiver's /active showed port 5004 and no address while the
