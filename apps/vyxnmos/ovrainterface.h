@@ -91,8 +91,9 @@ public:
                           bool& enabled) override;
 
     // ---- receiver SDP ----
-    // Empty sdp removes the file; otherwise the file's content becomes sdp. False when it
-    // could not be written.
+    // Empty sdp removes the file; otherwise sdp goes into a new file in the same folder, which
+    // then replaces whatever has the name (a symbolic link itself, not what it names). False,
+    // the old file left whole, when it could not be written.
     bool writeSdpFile(const QString& sdp, const QString& path);
     // Clears text; the file's whole content when it opens.
     static void readSdpFile(const QString& path, QString& text);

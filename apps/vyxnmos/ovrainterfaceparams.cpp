@@ -282,7 +282,7 @@ void OvraInterface::applyReceiverAgent(CardRecord& card, const QString& id, int 
     const QJsonValue href = object.value(QLatin1String("manifest_href"));
     if (!href.isUndefined()) {
         QString text;
-        if (fetchUrl(href.toString(), text)) {
+        if (nmos->fetchManifest(id, href.toString(), text)) {
             setSdp(format, id, text);
             setSubscription(id, object.value(QLatin1String("id")).toString(), true);
             nmos->setReceiverSdp(id, text);
@@ -344,7 +344,7 @@ void OvraInterface::applyReceiverDirect(CardRecord& card, const QString& id, int
     if (!href.isUndefined()) {
         // No card lock here: the fetch runs a nested event loop.
         QString text;
-        if (fetchUrl(href.toString(), text)) {
+        if (nmos->fetchManifest(id, href.toString(), text)) {
             {
                 std::lock_guard<std::recursive_mutex> guard(card.lock);
                 QRX4ReceiveStreamSettings parsed = settings;

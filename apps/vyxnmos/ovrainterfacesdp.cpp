@@ -3,7 +3,12 @@
 #include "ovrainterface.h"
 
 #include <QFile>
+#include <QTemporaryFile>
 #include <QTextStream>
+
+#include <cstdio>
+
+#include <unistd.h>
 
 #include "bridgerecords.h"
 #include "nmos/nmos.h"
@@ -94,15 +99,29 @@ bool OvraInterface::writeSdpFile(const QString& sdp, const QString& path)
         QFile::remove(path);
         return true;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+    // Written beside the name and renamed over it, so a link in its place is replaced, not
+    // followed, and a crash leaves the old file whole. Not QSaveFile: it writes through a link.
+    QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
+    if (!file.open()) {
         APP_LOG(AppLog::Debug, QStringLiteral("Error opening file for video SDP!"));
         return false;
     }
+    file.setTextModeEnabled(true);
+    // The mode a file made in place had: others may read it, as before.
+    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                             QFileDevice::ReadOther))
+        return false;
     QTextStream out(&file);
     out << sdp;
     out.flush();
-    return out.status() == QTextStream::Ok && file.error() == QFileDevice::NoError;
+    if (out.status() != QTextStream::Ok || !file.flush() || ::fsync(file.handle()) != 0)
+        return false;
+    file.close();
+    if (file.error() != QFileDevice::NoError ||
+        std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+        return false;
+    file.setAutoRemove(false);
+    return true;
 }
 
 void OvraInterface::readSdpFile(const QString& path, QString& text)

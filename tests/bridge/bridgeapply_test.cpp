@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringListModel>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -34,6 +35,7 @@
 #include "nmos/nmos.h"
 #include "nmos/resource.h"
 #include "tests/driver/simfixture.h"
+#include "tests/nmos/support/loopbackhttpserver.h"
 #include "usersettings.h"
 #include "vyxqrx4/src/card/qrx4card.h"
 #include "vyxqrx4/src/card/qrx4devicescanner.h"
@@ -416,6 +418,108 @@ TEST_F(BridgeOverSimCard, AMultiStreamSdpFillsFourVideoReceiveEntries)
         EXPECT_EQ(uint32_t(90 + entry), record.value(entry, F::PayloadType));
         EXPECT_EQ(23u, record.value(entry, F::VideoFormat));  // 1080p50 (level A)
     }
+}
+
+const std::string kPeerSdpHead = "v=0\no=- 1 1 IN IP4 192.168.10.40\ns=peer\nt=0 0\n";
+
+// Regression: a target's manifest with a port or an address that no PATCH may carry became the
+// receiver's active SDP and its stored file, and reached the card (direct) or the record (agent).
+TEST_F(BridgeOverSimCard, ATargetsManifestAPatchWouldRefuseChangesNothing)
+{
+    const std::string good = kPeerSdpHead +
+                             "m=video 5100 RTP/AVP 96\nc=IN IP4 239.30.1.1/64\n"
+                             "a=source-filter: incl IN IP4 239.30.1.1 192.168.10.40\na=rtpmap:96 raw/90000\n";
+    const struct {
+        const char* name;
+        std::string page;
+        const char* why;
+    } pages[] = {
+        {"port_99999",
+         kPeerSdpHead + "m=video 99999 RTP/AVP 96\nc=IN IP4 239.30.2.2/64\na=rtpmap:96 raw/90000\n",
+         "transport_file.data: line 5: media port \"99999\" is not a port number 1-65535"},
+        {"address_300",
+         kPeerSdpHead + "m=video 5200 RTP/AVP 96\nc=IN IP4 300.300.300.300/64\na=rtpmap:96 raw/90000\n",
+         "transport_file.data: connection address: \"300.300.300.300\" is not an IPv4 address"},
+    };
+    const QString sdpFile = QString::fromStdString(userDir) + QStringLiteral("rxvideo1_1.sdp");
+    const auto target = [](const QString& sender, int port) {
+        return QString::fromUtf8(QJsonDocument(QJsonObject{{"id", sender},
+                                                            {"manifest_href", QStringLiteral("http://127.0.0.1:%1/sdp")
+                                                                                  .arg(port)}})
+                                     .toJson(QJsonDocument::Compact));
+    };
+    for (const bool agent : {false, true}) {
+        SCOPED_TRACE(agent ? "agent" : "direct");
+        start({agent, {}});
+        const QString receiver = idOf(false, 1, 1);
+        LoopbackHttpServer goodPeer(LoopbackHttpServer::answerWith("200 OK", good));
+        ASSERT_TRUE(goodPeer.start());
+        nmos->setTarget(receiver, target(QStringLiteral("sender-a"), goodPeer.port()));
+        ASSERT_EQ(QString::fromStdString(good), nmos->getTransportFile(receiver));
+        const QString active = nmos->getActiveTransport(receiver);
+        const QJsonValue subscription = object(nmos->getResourceJson(receiver, 13)).value("subscription");
+        ASSERT_EQ(QJsonValue("sender-a"), subscription.toObject().value("sender_id"));
+        ASSERT_EQ(good, readTextFile(sdpFile.toStdString()));
+        CardView card;
+        const QRX4ReceiveStreamSettings onCard = card.receive(0, 0);
+        const IpConfigReceiveVideo2110 record = stored(&R2Prefs::GetIpConfigReceiveVideo2110);
+
+        for (const auto& c : pages) {
+            SCOPED_TRACE(c.name);
+            logged.clear();
+            LoopbackHttpServer badPeer(LoopbackHttpServer::answerWith("200 OK", c.page));
+            ASSERT_TRUE(badPeer.start());
+            nmos->setTarget(receiver, target(QStringLiteral("sender-b"), badPeer.port()));
+            ASSERT_EQ(1, badPeer.connections());
+            EXPECT_EQ(active.toStdString(), nmos->getActiveTransport(receiver).toStdString());
+            EXPECT_EQ(subscription, object(nmos->getResourceJson(receiver, 13)).value("subscription"));
+            EXPECT_EQ(good, readTextFile(sdpFile.toStdString()));
+            EXPECT_EQ(onCard.destIP, card.receive(0, 0).destIP);
+            EXPECT_EQ(onCard.destPort, card.receive(0, 0).destPort);
+            const IpConfigReceiveVideo2110 after = stored(&R2Prefs::GetIpConfigReceiveVideo2110);
+            EXPECT_EQ(record.addressOf(0, F::DestAddress, 0), after.addressOf(0, F::DestAddress, 0));
+            EXPECT_EQ(record.value(0, F::DestPort, 0), after.value(0, F::DestPort, 0));
+            const QStringList errors = logged.filter(QStringLiteral("Error: "));
+            ASSERT_EQ(1, errors.size()) << logged.join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(QStringLiteral("Error: receiver %1: manifest http://127.0.0.1:%2/sdp refused: %3")
+                          .arg(receiver)
+                          .arg(badPeer.port())
+                          .arg(QLatin1String(c.why)),
+                      errors[0]);
+        }
+        stop();
+    }
+}
+
+// Regression: with a symbolic link in the place of a receiver's SDP file, the SDP was written
+// to the file the link named, outside the store.
+TEST_F(BridgeOverSimCard, AReceiversSdpReplacesALinkInItsPlaceAndLeavesWhatItNamesAlone)
+{
+    start();
+    const QString receiver = idOf(false, 1, 1);
+    const std::string sdpFile = userDir + "rxvideo1_1.sdp";
+    TempFolder outside;
+    const std::string named = outside.file("named.txt");
+    writeTextFile(named, "not the store's\n");
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(sdpFile)) || !pathExists(sdpFile));
+    ASSERT_TRUE(QFile::link(QString::fromStdString(named), QString::fromStdString(sdpFile)));
+
+    const std::string sdp = kPeerSdpHead + "m=video 5100 RTP/AVP 96\nc=IN IP4 239.30.1.1/64\n";
+    nmos->setReceiverSdp(receiver, QString::fromStdString(sdp));
+    EXPECT_FALSE(QFileInfo(QString::fromStdString(sdpFile)).isSymLink());
+    EXPECT_EQ(sdp, readTextFile(sdpFile));
+    EXPECT_EQ("not the store's\n", readTextFile(named));
+    // Nothing is left beside it.
+    EXPECT_EQ(QStringList{QStringLiteral("rxvideo1_1.sdp")},
+              QDir(QString::fromStdString(userDir)).entryList({QStringLiteral("rxvideo1_1.sdp*")}, QDir::Files));
+
+    // An empty SDP still removes the file; a link in its place goes, not what it names.
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(sdpFile)));
+    ASSERT_TRUE(QFile::link(QString::fromStdString(named), QString::fromStdString(sdpFile)));
+    nmos->setReceiverSdp(receiver, QString());
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(sdpFile)));
+    EXPECT_FALSE(QFileInfo(QString::fromStdString(sdpFile)).isSymLink());
+    EXPECT_EQ("not the store's\n", readTextFile(named));
 }
 
 // Regression: after a restart a receiver's /active showed port 5004 and no address while the

@@ -578,6 +578,64 @@ TEST_F(BridgeE2E, AReceiverActivatedBeforeARestartShowsTheCardsReceiveInActive)
     }
 }
 
+// Regression: a receiver target made the program fetch a page of its own loopback and take its
+// text as the receiver's SDP: shown in /active, written to the stored file, handed to the card.
+TEST_F(BridgeE2E, ReceiverTargetWhoseManifestIsNoSdpChangesNothing)
+{
+    NodeWorld world;
+    NodeProcess node(world);
+    node.start();
+    ASSERT_TRUE(node.waitForNode(kStartMs)) << node.log().toStdString();
+    const QString receiver = idByLabel("receivers", QStringLiteral("RxVideo1"));
+    ASSERT_FALSE(receiver.isEmpty());
+    const QByteArray targetPath = "/x-nmos/node/v1.3/receivers/" + receiver.toUtf8() + "/target";
+    const QByteArray activePath = "/x-nmos/connection/v1.1/single/receivers/" + receiver.toUtf8() + "/active";
+    const auto target = [](const QString& sender, const QString& url) {
+        return compact(QJsonObject{{QStringLiteral("id"), sender}, {QStringLiteral("manifest_href"), url}});
+    };
+
+    // A manifest that is taken first, so that there is a file, a subscription and a receive filter to keep.
+    const QString sdp = QStringLiteral(
+        "v=0\no=- 1 1 IN IP4 192.168.10.40\ns=peer\nt=0 0\nm=video 5100 RTP/AVP 96\n"
+        "c=IN IP4 239.30.1.1/64\na=source-filter: incl IN IP4 239.30.1.1 192.168.10.40\na=rtpmap:96 raw/90000\n");
+    LoopbackHttpServer sender(LoopbackHttpServer::answerWith("200 OK", sdp.toStdString()));
+    ASSERT_TRUE(sender.start());
+    const QString senderId = QStringLiteral("0b3f8c8e-6a49-4d0c-a9c4-0123456789ab");
+    ASSERT_EQ(202, http("PUT", targetPath, target(senderId, QStringLiteral("http://127.0.0.1:%1/sender.sdp").arg(sender.port()))).status);
+    ASSERT_TRUE(serveUntil([&]() { return subscriptionOf(receiver) == senderId + QStringLiteral("/true"); }, kEventMs))
+        << subscriptionOf(receiver).toStdString();
+    QFile file(world.userStore() + QStringLiteral("rxvideo1_1.sdp"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray stored = file.readAll();
+    file.close();
+    ASSERT_EQ(sdp.toUtf8(), stored);
+    const QByteArray active = http("GET", activePath).body;
+    ASSERT_TRUE(active.contains("m=video 5100 ")) << active.toStdString();
+    const QString destination = registerValue(world, kRxVideo1DestIp);
+    const QString port = registerValue(world, kRxVideo1DestPort);
+    ASSERT_EQ(registerText(QStringLiteral("239.30.1.1")), destination);
+    ASSERT_EQ(portText(5100), port);
+
+    LoopbackHttpServer secret(LoopbackHttpServer::answerWith("200 OK", "token=not-for-controllers\n"));
+    ASSERT_TRUE(secret.start());
+    const QString url = QStringLiteral("http://127.0.0.1:%1/secret").arg(secret.port());
+    const int mark = node.lineCount();
+    ASSERT_EQ(202, http("PUT", targetPath, target(QStringLiteral("9c2d1e4f-0000-4000-8000-00000000cafe"), url)).status);
+    // The refusal is the event to wait for; what it left is checked also when it never came.
+    EXPECT_TRUE(node.waitForLine(QStringLiteral("Error: receiver %1: manifest %2 refused: transport_file.data: "
+                                                "not an SDP: line 1 is not \"v=0\"")
+                                     .arg(receiver, url),
+                                 kEventMs, mark))
+        << node.log().toStdString();
+    EXPECT_EQ(1, secret.connections());
+    EXPECT_EQ(active.toStdString(), http("GET", activePath).body.toStdString());
+    EXPECT_EQ((senderId + QStringLiteral("/true")).toStdString(), subscriptionOf(receiver).toStdString());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(stored.toStdString(), file.readAll().toStdString());
+    EXPECT_EQ(destination, registerValue(world, kRxVideo1DestIp));
+    EXPECT_EQ(port, registerValue(world, kRxVideo1DestPort));
+}
+
 TEST_F(BridgeE2E, AgentModeSenderPatchChangesOnlyTheDeviceSettings)
 {
     NodeWorld world;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include "nmos/nmos.h"
 #include "tests/ember/support/embernode.h"
 #include "tests/nmos/support/fakehw.h"
@@ -236,6 +238,55 @@ TEST_P(EmberWrite, ReachesTheFirstReceiverOfItsKind)
 
 INSTANTIATE_TEST_SUITE_P(Ember, EmberWrite, ::testing::ValuesIn(kWriteCases),
                          [](const auto& tp) { return std::string(tp.param.name); });
+
+// Regression: a consumer's SDP went into the receiver's transport file and on to the card
+// whatever it held, past the checks an IS-05 PATCH of it gets.
+TEST_F(EmberTree, ASdpWriteAPatchWouldRefuseChangesNothingAndAnswersTheStandingValue)
+{
+    const std::string head = "v=0\no=- 1 1 IN IP4 192.168.100.1\ns=x\nt=0 0\n";
+    const struct {
+        const char* name;
+        std::string sdp;
+        const char* why;
+    } refused[] = {
+        {"port_99999", head + "m=video 99999 RTP/AVP 96\nc=IN IP4 239.1.1.1/64\n",
+         "transport_file.data: line 5: media port \"99999\" is not a port number 1-65535"},
+        {"address_300", head + "m=video 5004 RTP/AVP 96\nc=IN IP4 300.300.300.300/64\n",
+         "transport_file.data: connection address: \"300.300.300.300\" is not an IPv4 address"},
+        {"not_sdp", "root:x:0:0:root:/root:/bin/sh\n", "transport_file.data: not an SDP: line 1 is not \"v=0\""},
+    };
+    QString receiver;
+    for (const QString& id : nmos->getReceiverIds()) {
+        if (nmos->isVideo(id)) {
+            receiver = id;
+            break;
+        }
+    }
+    auto peer = connectPeer();
+    ask(*peer, {writeString({1, 8, 9, 10, 12}, kSdp, true)});
+    ASSERT_EQ(QString::fromUtf8(kSdp), nmos->getTransportFile(receiver));
+    const QByteArray active = nmos->activeTransportBytes(receiver);
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        hw->clearCalls();
+        const auto replies = ask(*peer, {writeString({1, 8, 9, 10, 12}, c.sdp, true)});
+        EXPECT_EQ(std::vector<Reply>({{replaceAll("qparam 1.8.9.10.12 \"SDP\" type=3 access=3 value=\"$SDP\"", "$SDP",
+                                                  kSdp)}}),
+                  replies);
+        EXPECT_EQ(QString::fromUtf8(kSdp), nmos->getTransportFile(receiver));
+        EXPECT_EQ(active, nmos->activeTransportBytes(receiver));
+        EXPECT_TRUE(hw->sdpCalls().isEmpty());
+        QCoreApplication::sendPostedEvents();
+        QStringList errors;
+        for (const auto& m : hw->loggedMessages()) {
+            if (m.msg.startsWith(QLatin1String("Error: ")))
+                errors << m.msg;
+        }
+        EXPECT_EQ(QStringList{QStringLiteral("Error: receiver %1: Ember+ SDP write refused: %2")
+                                  .arg(receiver, QLatin1String(c.why))},
+                  errors);
+    }
+}
 
 TEST_F(EmberTree, WritesOfOtherNumbersOrTypesIgnored)
 {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -11,6 +12,7 @@
 #include "nmos/transport.h"
 #include "tests/nmos/harness/fakecard.h"
 #include "tests/nmos/support/fakehw.h"
+#include "tests/nmos/support/loopbackhttpserver.h"
 #include "tests/nmos/webapitestenv.h"
 
 namespace {
@@ -367,6 +369,58 @@ TEST_F(NmosStaging, TargetIsHandedOnUnchanged)
     ASSERT_EQ(1, params.size());
     EXPECT_EQ(QStringLiteral("{\"id\": \"x\"}"), params[0].second);
     EXPECT_TRUE(object(nmos->getStagedTransport(receivers[0])).value("activation").toObject().value("mode").isNull());
+}
+
+// Regression: a receiver target's manifest became the receiver's SDP whatever the page held.
+TEST_F(NmosStaging, AFetchedManifestIsTakenOnlyWhenAPatchOfItWouldBe)
+{
+    const std::string head = "v=0\no=- 1 1 IN IP4 10.0.0.5\ns=x\nt=0 0\n";
+    std::string fourStreams = head + "a=group:MULTI-2SI 1 2 3 4\n";
+    for (const char* port : {"5100", "5101", "5102", "0"})
+        fourStreams += std::string("m=video ") + port + " RTP/AVP 96\nc=IN IP4 239.4.4.4/64\n";
+    const struct {
+        const char* name;
+        std::string page;
+        const char* why;  // start of the reason; null: taken
+    } cases[] = {
+        {"sdp", head + "m=video 5100 RTP/AVP 96\nc=IN IP4 239.4.4.1/64\n", nullptr},
+        {"not_sdp", "root:x:0:0:root:/root:/bin/sh\n", "transport_file.data: not an SDP"},
+        {"port_99999", head + "m=video 99999 RTP/AVP 96\nc=IN IP4 239.4.4.1/64\n",
+         "transport_file.data: line 5: media port \"99999\""},
+        {"address_300", head + "m=video 5100 RTP/AVP 96\nc=IN IP4 300.300.300.300/64\n",
+         "transport_file.data: connection address: \"300.300.300.300\""},
+        {"multi_stream_port_0", fourStreams, "receiver "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        env.fake()->clearCalls();
+        LoopbackHttpServer page(LoopbackHttpServer::answerWith("200 OK", c.page));
+        ASSERT_TRUE(page.start());
+        const QString url = QStringLiteral("http://127.0.0.1:%1/manifest").arg(page.port());
+        const QString activeBefore = nmos->getActiveTransport(receivers[0]);
+        QString sdp = QStringLiteral("untouched");
+        const bool taken = nmos->fetchManifest(receivers[0], url, sdp);
+        QCoreApplication::processEvents();
+        QStringList errors;
+        for (const FakeHW::LoggedMessage& m : env.fake()->loggedMessages()) {
+            if (m.msg.startsWith(QLatin1String("Error: ")))
+                errors << m.msg;
+        }
+        // Checking it changes nothing: what is taken is the caller's to apply.
+        EXPECT_EQ(activeBefore, nmos->getActiveTransport(receivers[0]));
+        EXPECT_TRUE(env.fake()->sdpCalls().isEmpty());
+        if (!c.why) {
+            EXPECT_TRUE(taken);
+            EXPECT_EQ(QString::fromStdString(c.page), sdp);
+            EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+            continue;
+        }
+        EXPECT_FALSE(taken);
+        EXPECT_EQ(QStringLiteral("untouched"), sdp);
+        ASSERT_EQ(1, errors.size());
+        const QString prefix = QStringLiteral("Error: receiver %1: manifest %2 refused: ").arg(receivers[0], url);
+        EXPECT_TRUE(errors[0].startsWith(prefix + QString::fromUtf8(c.why))) << errors[0].toStdString();
+    }
 }
 
 TEST_F(NmosStaging, SenderSdpFollowsAnActivatedDestination)

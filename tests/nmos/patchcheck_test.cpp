@@ -194,6 +194,12 @@ const StageCase kStages[] = {
      "transport_file.data: line 8: media port \"70000\"", nullptr},
     {"receiver_sdp_ipv6_connection", "rx0", sdpBody("m=video 5004 RTP/AVP 96\\nc=IN IP6 ff0e::101\\n"),
      "transport_file.data: connection address: an IPv6 address", nullptr},
+    // Regression: any text was taken as a receiver's SDP and shown in /active.
+    {"receiver_sdp_not_sdp", "rx0",
+     R"({"transport_file":{"type":"application/sdp","data":"root:x:0:0\nsecret"},"activation":{"mode":"activate_immediate"}})",
+     "transport_file.data: not an SDP: line 1 is not \"v=0\"", nullptr},
+    {"receiver_sdp_untyped_line", "rx0", sdpBody("m=video 5004 RTP/AVP 96\\nsecret text\\n"),
+     "transport_file.data: not an SDP: line 6 is not a \"<letter>=<value>\" line", nullptr},
     // The body as a whole.
     {"repeated_member", "rx0", R"({"master_enable":false,"master_enable":true})",
      "body: member \"master_enable\" repeated", nullptr},
@@ -231,6 +237,11 @@ const StageCase kStages[] = {
      R"("destination_port":65535,)"},
     {"receiver_sdp_port_1", "rx1", sdpBody("m=audio 1 RTP/AVP 97\\nc=IN IP4 239.0.0.2/64\\n"), nullptr,
      R"("destination_port":1,)"},
+    {"receiver_sdp_crlf_and_blank_lines", "rx1",
+     R"({"transport_file":{"type":"application/sdp","data":"v=0\r\no=- 1 1 IN IP4 10.0.0.5\r\n\r\n)"
+     R"(m=video 5010 RTP/AVP 96\r\nc=IN IP4 239.0.0.3/64\r\n\r\n"}})",
+     nullptr, R"("destination_port":5010,)"},
+    {"receiver_sdp_empty", "rx1", R"({"transport_file":{"type":"application/sdp","data":""}})", nullptr, nullptr},
 };
 
 class StageCheck : public ::testing::TestWithParam<StageCase> {

@@ -123,7 +123,8 @@ void TcpClient::handleParameter(const GlowContentElement& parameter, int64_t num
     const uint32_t group = video ? kVideo : kAudio;
     // Written SDPs go to a receiver whichever branch the write came through.
     const QString receiver = firstReceiverId(video);
-    node->setReceiverSdp(receiver, QString::fromUtf8(value->bytes.data(), int(value->bytes.size())));
+    // A refused write is answered with the value that stands.
+    node->writeReceiverSdp(receiver, QString::fromUtf8(value->bytes.data(), int(value->bytes.size())));
     const Listed written{uint32_t(number), true, true, QStringLiteral("SDP"), ParameterAccess::ReadWrite,
                          node->getTransportFile(receiver)};
     sendListing({kDevice, kReceivers, kGroup, group}, {written}, qualifiedReply);

@@ -331,42 +331,57 @@ bool Nmos::event(QEvent* e)
     return QObject::event(e);
 }
 
+QStringList Nmos::multiStreamTargets(const QString& id, const QString& text) const
+{
+    QStringList targets;
+    if (!text.contains(QLatin1String("a=group:MULTI-2SI")))
+        return targets;
+    ReadGuard guard(this);
+    Resource* addressed = Resource::findById(id);
+    if (addressed && addressed->getType() != ResourceType::Sender && addressed->isVideo()) {
+        // One multi-stream SDP feeds the video receivers of this card
+        // only; the other cards' and the audio/anc receivers keep theirs.
+        for (Resource* r : Resource::listByKind(ResourceType::Receiver)) {
+            if (r->getChannel() == addressed->getChannel() && r->isVideo())
+                targets.append(r->getId());
+        }
+    }
+    return targets;
+}
+
+QString Nmos::refusalOfAny(const QStringList& targets, const QString& body)
+{
+    for (const QString& target : targets) {
+        Transport* staged = stagedTransports.value(target);
+        if (!staged)
+            continue;
+        bool taken = false;
+        {
+            const std::unique_lock<std::shared_mutex> lock = lockForChange();
+            taken = staged->checkPatch(body);
+        }
+        if (!taken)
+            return QStringLiteral("receiver %1: %2").arg(target, staged->patchError());
+    }
+    return QString();
+}
+
 void Nmos::setStagedTransport(QString id, QString data, QString* resp, int* respCode)
 {
     const ReplyHandoff handoff{this};
     *respCode = 200;
-    QStringList targets;
-    if (data.contains(QLatin1String("a=group:MULTI-2SI"))) {
-        ReadGuard guard(this);
-        Resource* addressed = Resource::findById(id);
-        if (addressed && addressed->getType() != ResourceType::Sender && addressed->isVideo()) {
-            // One multi-stream SDP feeds the video receivers of this card
-            // only; the other cards' and the audio/anc receivers keep theirs.
-            for (Resource* r : Resource::listByKind(ResourceType::Receiver)) {
-                if (r->getChannel() == addressed->getChannel() && r->isVideo())
-                    targets.append(r->getId());
-            }
-        }
-    }
+    const QStringList targets = multiStreamTargets(id, data);
     if (targets.isEmpty()) {
         *respCode = applyStagedTransport(id, data, resp);
         return;
     }
     // All or nothing: every receiver it feeds must take the body before any
     // of them is changed.
-    for (const QString& target : targets) {
-        Transport* staged = stagedTransports.value(target);
-        bool taken = true;
-        if (staged) {
-            const std::unique_lock<std::shared_mutex> lock = lockForChange();
-            taken = staged->checkPatch(data);
-        }
-        if (!taken) {
-            *resp = QString::fromUtf8(
-                PatchCheck::refusalBody(QStringLiteral("receiver %1: %2").arg(target, staged->patchError())));
-            *respCode = 400;
-            return;
-        }
+    const QString why = refusalOfAny(targets, data);
+    if (!why.isEmpty()) {
+        *resp = QString::fromUtf8(PatchCheck::refusalBody(why));
+        *respCode = 400;
+        return;
     }
     for (const QString& target : targets) {
         QString reply;
@@ -376,6 +391,46 @@ void Nmos::setStagedTransport(QString id, QString data, QString* resp, int* resp
             *respCode = code;
         }
     }
+}
+
+QString Nmos::transportFileRefusal(const QString& receiverId, const QString& sdp)
+{
+    Transport* staged = stagedTransports.value(receiverId);
+    if (!staged || staged->getIsSender())
+        return QStringLiteral("names no receiver of this node");
+    const QJsonObject file{{QStringLiteral("data"), sdp}, {QStringLiteral("type"), QStringLiteral("application/sdp")}};
+    const QString body = QString::fromUtf8(
+        QJsonDocument(QJsonObject{{QStringLiteral("transport_file"), file}}).toJson(QJsonDocument::Compact));
+    const QStringList targets = multiStreamTargets(receiverId, sdp);
+    if (!targets.isEmpty())
+        return refusalOfAny(targets, body);
+    const std::unique_lock<std::shared_mutex> lock = lockForChange();
+    return staged->checkPatch(body) ? QString() : staged->patchError();
+}
+
+bool Nmos::fetchManifest(const QString& receiverId, const QString& url, QString& sdp)
+{
+    QString text;
+    if (!hw->fetchUrl(url, text))
+        return false;
+    const QString why = transportFileRefusal(receiverId, text);
+    if (!why.isEmpty()) {
+        APP_LOG(AppLog::Info, QStringLiteral("Error: receiver %1: manifest %2 refused: %3").arg(receiverId, url, why));
+        return false;
+    }
+    sdp = text;
+    return true;
+}
+
+bool Nmos::writeReceiverSdp(const QString& id, const QString& sdp)
+{
+    const QString why = transportFileRefusal(id, sdp);
+    if (!why.isEmpty()) {
+        APP_LOG(AppLog::Info, QStringLiteral("Error: receiver %1: Ember+ SDP write refused: %2").arg(id, why));
+        return false;
+    }
+    setReceiverSdp(id, sdp);
+    return true;
 }
 
 int Nmos::applyStagedTransport(const QString& id, const QString& body, QString* reply)

@@ -89,7 +89,22 @@ public:
     // 200, 202 (scheduled activation pending) or 404 (rejected; reply "").
     int applyStagedTransport(const QString& id, const QString& body, QString* reply);
     void activate(const QString& id, QString* reply = nullptr);
-    void setReceiverSdp(const QString& id, const QString& sdp) override;
+    // Stores the SDP in the receiver's active transport and hands it to the
+    // hardware's SDP slot of its format; unchecked, for the node's own texts
+    // (stored files, an unsubscribe, a manifest fetchManifest took).
+    void setReceiverSdp(const QString& id, const QString& sdp);
+    // Why a receiver would refuse `sdp` as its transport file, "" when it
+    // takes it: the checks of an IS-05 PATCH carrying it, a multi-stream SDP
+    // by every video receiver of the card. Changes nothing (GUI thread).
+    QString transportFileRefusal(const QString& receiverId, const QString& sdp);
+    // A receiver target's manifest: HWInterface::fetchUrl of `url`, taken only
+    // when it passes transportFileRefusal. A refused one is logged as an error
+    // line naming the receiver, the URL and why; false then, as for a download
+    // that did not finish, with `sdp` untouched.
+    bool fetchManifest(const QString& receiverId, const QString& url, QString& sdp);
+    // An Ember+ consumer's write: setReceiverSdp when transportFileRefusal
+    // passes it, else an error line and false, nothing changed.
+    bool writeReceiverSdp(const QString& id, const QString& sdp) override;
 
     // ---- reads (any thread); "" / false / -1 for an unknown id; the JSON
     // texts rendered afresh ----
@@ -173,6 +188,12 @@ private:
     class ReadGuard;
     // The state lock held exclusively, for a change on the GUI thread.
     std::unique_lock<std::shared_mutex> lockForChange() const;
+    // The video receivers of the card that a multi-stream SDP in `text`
+    // addressed to `id` feeds; empty for any other text or resource.
+    QStringList multiStreamTargets(const QString& id, const QString& text) const;
+    // Why one of `targets` would refuse the PATCH body, naming that receiver;
+    // "" when every one takes it.
+    QString refusalOfAny(const QStringList& targets, const QString& body);
     void activateDueTransports();
     void clearTransports();
     void deleteTransports();  // the caller holds the state lock

@@ -485,6 +485,24 @@ QString PatchCheck::stageError(const QJsonObject& params, bool isSender, int max
     return QString();
 }
 
+QString PatchCheck::sdpTextError(const QString& sdp)
+{
+    const QStringList lines = sdp.split(QLatin1Char('\n'), Qt::KeepEmptyParts);
+    for (int i = 0; i < lines.size(); ++i) {
+        QString line = lines[i];
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (i == 0 && line != QLatin1String("v=0"))
+            return QStringLiteral("transport_file.data: not an SDP: line 1 is not \"v=0\"");
+        const bool typed = line.size() >= 2 && line[0] >= QLatin1Char('a') && line[0] <= QLatin1Char('z') &&
+                           line[1] == QLatin1Char('=');
+        if (!line.isEmpty() && !typed)
+            return QStringLiteral("transport_file.data: not an SDP: line %1 is not a \"<letter>=<value>\" line")
+                .arg(i + 1);
+    }
+    return QString();
+}
+
 QString PatchCheck::sdpPortError(const QString& port, const QString& line)
 {
     bool ok = false;

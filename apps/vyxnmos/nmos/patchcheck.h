@@ -21,6 +21,10 @@ public:
     // of legs its constraints list.
     static QString stageError(const QJsonObject& params, bool isSender, int maxLegs);
 
+    // A receiver's SDP transport file as text: "v=0" first, then only
+    // "<letter>=<value>" lines (blank ones and CR line ends allowed), so that
+    // what reaches the receiver is an SDP and not just any text.
+    static QString sdpTextError(const QString& sdp);
     // The ports and addresses a receiver's SDP transport file gives. `line` is
     // where the value came from, for the reason text.
     static QString sdpPortError(const QString& port, const QString& line);

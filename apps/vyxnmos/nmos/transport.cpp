@@ -166,11 +166,16 @@ QString connectionAddress(const QString& remainder)
     return parts[1].split(QLatin1Char('/'), Qt::KeepEmptyParts).value(0);
 }
 
-// The values a receiver's SDP transport file gives the legs, checked before
-// any is taken: every media line's port, and the ports and addresses the
-// readers take out of it.
+// A receiver's SDP transport file, checked before any of it is taken: an SDP
+// text, every media line's port, and the ports and addresses the readers take
+// out of it. An empty file is no file.
 QString sdpValuesError(const QString& sdp)
 {
+    if (sdp.isEmpty())
+        return QString();
+    const QString notSdp = PatchCheck::sdpTextError(sdp);
+    if (!notSdp.isEmpty())
+        return notSdp;
     const QStringList lines = sdpLines(sdp);
     for (int i = 0; i < lines.size(); ++i) {
         if (!lines[i].startsWith(QLatin1String("m=")))
