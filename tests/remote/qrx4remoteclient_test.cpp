@@ -153,6 +153,25 @@ TEST_F(RemoteClient, CardKeepsThePluginLoadedWhileItHoldsTheClient) {
     EXPECT_EQ(1, loggedStarting(freed));
 }
 
+// Reloaded after the registry let go, a plug-in whose library stayed mapped
+// (it cannot be unloaded) was refused: its descriptor name led nowhere.
+TEST_F(RemoteClient, CardOpensAgainAfterTheRegistryUnloadedThePlugin) {
+    const std::string path = SchemePlugin();
+    for (int open = 0; open < 3; ++open) {
+        SCOPED_TRACE(open);
+        {
+            CQRX4WinDriverInterface card;
+            ASSERT_TRUE(card.Open(std::string("qrx4nub://box"))) << VYXJoinStrings(logged(), "\n");
+            EXPECT_EQ("Nub Remote Device", card.GetConnectParams().GetValue("LongName"));
+            EXPECT_TRUE(card.Close());
+        }
+        // As the monitor does once it sees the count at 0 (unless it was first).
+        PluginRegistry::instance()->unloadPlugin(path);
+        CountedPluginRef held;
+        ASSERT_FALSE(PluginRegistry::instance()->pluginForPath(path, held));
+    }
+}
+
 bool Has(const std::vector<std::string>& calls, const std::string& call) {
     return std::find(calls.begin(), calls.end(), call) != calls.end();
 }

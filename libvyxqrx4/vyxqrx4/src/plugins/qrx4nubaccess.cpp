@@ -8,10 +8,15 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <link.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
+#include <map>
+#include <mutex>
 #include <utility>
 
 namespace {
@@ -42,17 +47,17 @@ std::string LastLoaderError() {
 // Fresh descriptor numbers tried before a load through one gives up.
 const int kMaxNameTries = 16;
 
-// Loads the open file through its name under /proc/self/fd. The loader
-// keeps that name for as long as the library stays mapped, and a library
-// that cannot be unloaded keeps it after its descriptor is closed; a later
-// file open under the same number would then be taken for that library. So
-// a name that a mapped library already holds is left for another number,
-// moving the file there (ioFd follows it). Null with dlerror's text.
-void* LoadThroughDescriptor(int& ioFd, std::string& outError) {
+std::string DescriptorName(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// Loads the open file through its name under /proc/self/fd. A name that a
+// mapped library already holds (one loaded through it by other code) is
+// left for another number, moving the file there (ioFd follows it). Null
+// with dlerror's text.
+void* LoadThroughName(int& ioFd, std::string& outError) {
     std::vector<int> passedOver;
     void* handle = nullptr;
     for (int tries = 0; tries < kMaxNameTries && !handle; ++tries) {
-        const std::string name = "/proc/self/fd/" + std::to_string(ioFd);
+        const std::string name = DescriptorName(ioFd);
         dlerror();
         void* mapped = dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD);
         struct link_map* map = nullptr;
@@ -84,6 +89,86 @@ void* LoadThroughDescriptor(int& ioFd, std::string& outError) {
     return handle;
 }
 
+// The descriptors that libraries were loaded through, one per file. The
+// loader names a library by the descriptor it came through (and adds every
+// other /proc/self/fd name it later finds the same file under) for as long
+// as the library stays mapped, which for one that cannot be unloaded is
+// for good. Closed under it, that name would lead the library to nothing
+// when it looks up its own file, and a later file opened under the number
+// would be taken for it. So a descriptor stays open while its library is
+// mapped, and the same file loads again through the same name.
+class LoadedFiles {
+public:
+    // Loads the open file and takes ioFd (kept or closed; -1 after). The
+    // returned handle is released by Release(outName).
+    static void* Load(int& ioFd, int& outName, std::string& outError) {
+        struct stat st;
+        if (fstat(ioFd, &st) != 0) {
+            outError = std::strerror(errno);
+            return nullptr;
+        }
+        std::lock_guard<std::mutex> lock(Lock());
+        const Id id{st.st_dev, st.st_ino};
+        const auto known = Files().find(id);
+        if (known != Files().end()) {
+            dlerror();
+            void* handle = dlopen(DescriptorName(known->second.fd).c_str(), RTLD_NOW | RTLD_LOCAL);
+            if (!handle) {
+                outError = LastLoaderError();
+                return nullptr;
+            }
+            ++known->second.users;
+            close(ioFd);
+            ioFd = -1;
+            outName = known->second.fd;
+            return handle;
+        }
+        void* handle = LoadThroughName(ioFd, outError);
+        if (!handle)
+            return nullptr;
+        Files()[id] = Entry{ioFd, 1};
+        outName = ioFd;
+        ioFd = -1;
+        return handle;
+    }
+
+    // After the handle from Load is closed: the descriptor closes once no
+    // plug-in holds it and its library is gone.
+    static void Release(int name) {
+        std::lock_guard<std::mutex> lock(Lock());
+        for (auto file = Files().begin(); file != Files().end(); ++file) {
+            if (file->second.fd != name)
+                continue;
+            if (--file->second.users > 0)
+                return;
+            void* mapped = dlopen(DescriptorName(name).c_str(), RTLD_LAZY | RTLD_NOLOAD);
+            if (mapped) {
+                dlclose(mapped);
+                return;
+            }
+            close(name);
+            Files().erase(file);
+            return;
+        }
+    }
+
+private:
+    typedef std::pair<dev_t, ino_t> Id;
+    struct Entry {
+        int fd;
+        int users;  // plug-ins holding a handle through it
+    };
+    // Never destroyed: the registry's plug-ins go at exit, after these.
+    static std::mutex& Lock() {
+        static std::mutex* lock = new std::mutex;
+        return *lock;
+    }
+    static std::map<Id, Entry>& Files() {
+        static std::map<Id, Entry>* files = new std::map<Id, Entry>;
+        return *files;
+    }
+};
+
 void CloseLibraries(std::vector<void*>& handles) {
     for (auto handle = handles.rbegin(); handle != handles.rend(); ++handle)
         dlclose(*handle);
@@ -103,9 +188,8 @@ VYXCountedRef<PluginRegistry>& RegistryHolder() {
 }  // namespace
 
 QRX4Plugin::QRX4Plugin(void* handle, const std::string& path, bool echo, std::vector<void*> companions,
-                       std::vector<int> descriptors)
-    : mHandle(handle), mPath(path), mEcho(echo), mCompanions(std::move(companions)),
-      mDescriptors(std::move(descriptors)) {
+                       std::vector<int> names)
+    : mHandle(handle), mPath(path), mEcho(echo), mCompanions(std::move(companions)), mNames(std::move(names)) {
     const int32_t created = VYXAtomic::Increment(&gCreated);
     VYX_LOG_ECHO_AS(VYX_DebugUnit_Plugins, VYX_DebugSeverity_Notice, mEcho ? stdout : nullptr,
                     "QRX4Plugin::QRX4Plugin: Dynamic/shared library '" + mPath + "' (" + AddressText(mHandle) +
@@ -118,8 +202,8 @@ QRX4Plugin::~QRX4Plugin() {
     if (mHandle)
         dlclose(mHandle);
     CloseLibraries(mCompanions);
-    for (int fd : mDescriptors)
-        close(fd);
+    for (int name : mNames)
+        LoadedFiles::Release(name);
     const int32_t destroyed = VYXAtomic::Increment(&gDestroyed);
     VYX_LOG_ECHO_AS(VYX_DebugUnit_Plugins, VYX_DebugSeverity_Notice, mEcho ? stdout : nullptr,
                     "QRX4Plugin::~QRX4Plugin: Dynamic/shared library '" + mPath + "' (" + AddressText(mHandle) +
@@ -195,26 +279,33 @@ bool PluginRegistry::loadLibrary(const std::string& path, const std::string& /*f
     // the loader then takes each for the name it carries. A name already
     // loaded is what the loader would take anyway.
     std::vector<void*> companions;
+    std::vector<int> names;
+    auto fail = [&](const std::string& text) {
+        CloseLibraries(companions);
+        for (int name : names)
+            LoadedFiles::Release(name);
+        outError = text;
+        return false;
+    };
     for (QRX4PluginFiles::File& companion : files->companions) {
         std::string error;
         void* handle = dlopen(companion.soname.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+        int name = -1;
         if (!handle)
-            handle = LoadThroughDescriptor(companion.fd, error);
-        if (!handle) {
-            CloseLibraries(companions);
-            outError = "Unable to open '" + companion.path + "': " + error;
-            return false;
-        }
+            handle = LoadedFiles::Load(companion.fd, name, error);
+        if (!handle)
+            return fail("Unable to open '" + companion.path + "': " + error);
         companions.push_back(handle);
+        if (name >= 0)
+            names.push_back(name);
     }
     std::string error;
-    void* handle = LoadThroughDescriptor(files->plugin.fd, error);
-    if (!handle) {
-        CloseLibraries(companions);
-        outError = "Unable to open '" + path + "': " + error;
-        return false;
-    }
-    outPlugin.reset(new QRX4Plugin(handle, path, echo, std::move(companions), files->release()));
+    int name = -1;
+    void* handle = LoadedFiles::Load(files->plugin.fd, name, error);
+    if (!handle)
+        return fail("Unable to open '" + path + "': " + error);
+    names.push_back(name);
+    outPlugin.reset(new QRX4Plugin(handle, path, echo, std::move(companions), std::move(names)));
     return true;
 }
 

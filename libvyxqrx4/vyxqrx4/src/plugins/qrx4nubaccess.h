@@ -52,11 +52,12 @@ class QRX4PluginFiles;
 
 // One loaded shared library and its symbol lookup. A library loaded from
 // open files also keeps the libraries loaded for it (released after it) and
-// those descriptors (closed last).
+// the descriptors they were loaded through (let go last; each stays open
+// while its library is still mapped).
 class QRX4Plugin {
 public:
     QRX4Plugin(void* handle, const std::string& path, bool echo, std::vector<void*> companions = {},
-               std::vector<int> descriptors = {});
+               std::vector<int> names = {});
     ~QRX4Plugin();
     bool isLoaded() const { return mHandle != nullptr && !mPath.empty(); }
     const std::string& path() const { return mPath; }
@@ -69,7 +70,7 @@ private:
     std::string mPath;
     bool mEcho;
     std::vector<void*> mCompanions;
-    std::vector<int> mDescriptors;
+    std::vector<int> mNames;
 };
 
 typedef VYXCountedRef<QRX4Plugin> CountedPluginRef;
@@ -86,8 +87,9 @@ public:
     static PluginRegistry* instance();
     ~PluginRegistry();
 
-    // With files, the library is loaded from those open files (their
-    // descriptors pass to the plug-in object), never looked up by path.
+    // With files, the library is loaded from those open files (the
+    // descriptors it is loaded through are taken from them), never looked
+    // up by path.
     bool loadPlugin(const std::string& path, const std::string& folder, CountedPluginRef& outPlugin, bool echo,
                     QRX4PluginFiles* files = nullptr);
     bool unloadPlugin(const std::string& path);
