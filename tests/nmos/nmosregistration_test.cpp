@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "bonjour/mdns.h"
+#include "nmos/dnsquery.h"
 #include "nmos/resource.h"
 #include "tests/nmos/harness/fakecard.h"
 #include "tests/nmos/support/fakeregistry.h"
@@ -581,13 +582,27 @@ TEST(RegistryUnicast, BrowseOfAnEarlierStartLeavesTheNewOneAlone)
     QCoreApplication::removePostedEvents(&hw);
 }
 
+// Gives each question sent during one test a time-out of its own.
+class QueryTimeout {
+public:
+    explicit QueryTimeout(qint64 ms) : saved(DnsQuery::setQueryTimeoutForTest(ms)) {}
+    ~QueryTimeout() { DnsQuery::setQueryTimeoutForTest(saved); }
+
+private:
+    qint64 saved;
+};
+
 // Regression: a node that went while its unicast query was still asking left
 // the query's thread to release it later, racing the node's own end.
 TEST(RegistryUnicast, NodeThatGoesEndsItsQueryFirst)
 {
     ensureRegistrationApp();
-    // Nothing answers on 127.0.0.1:53: left alone, the query waits out its time-out.
+    // Nothing answers on 127.0.0.1:53. With the usual 2 s a slow run (the
+    // race detector symbolizes its first reports on this thread) saw the
+    // queries time out before the node went; with 30 s only a node that
+    // waits its query out sees a time-out, 30 s on.
     ResolverFile resolver("nameserver 127.0.0.1\n");
+    const QueryTimeout timeout(30000);
     RecordingHW hw;
     const auto logged = [&hw] {
         QStringList out;

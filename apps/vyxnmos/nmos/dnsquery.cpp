@@ -12,11 +12,15 @@
 #include <QTimer>
 #include <QUdpSocket>
 
+#include <atomic>
+
 namespace {
 
 constexpr quint16 kDnsPort = 53;
 constexpr int kBufferSize = 2048;
 constexpr qint64 kQueryTimeoutMs = 2000;
+// Read on each query's thread as it sends.
+std::atomic<qint64> gQueryTimeoutMs{kQueryTimeoutMs};
 constexpr int kPassIntervalMs = 1000;
 
 // Bounds-checked reader of a DNS message: every read checks the length and
@@ -251,9 +255,14 @@ QByteArray DnsQuery::buildQuery(quint16 id, const QString& name, int type)
     return d;
 }
 
+qint64 DnsQuery::setQueryTimeoutForTest(qint64 ms)
+{
+    return gQueryTimeoutMs.exchange(ms);
+}
+
 void DnsQuery::sendQuery(DnsQueryRecord* r)
 {
-    r->deadline = QDateTime::currentMSecsSinceEpoch() + kQueryTimeoutMs;
+    r->deadline = QDateTime::currentMSecsSinceEpoch() + gQueryTimeoutMs.load();
     // A guessable id lets anyone who reaches our port answer before the
     // server; one shared by two queries in flight would make their answers
     // interchangeable.

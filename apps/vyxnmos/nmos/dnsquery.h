@@ -65,6 +65,10 @@ public:
     // cannot be encoded: a label over 63 bytes or over 2048 bytes in all).
     static QByteArray buildQuery(quint16 id, const QString& name, int type);
 
+    // Tests only: the time-out of each question sent from now on, by every
+    // query (2 s unless set). Returns the one it replaces.
+    static qint64 setQueryTimeoutForTest(qint64 ms);
+
     const QList<DnsServer*>& serverList() const { return servers; }
     const QStringList& searchDomainList() const { return searchDomains; }
     const QList<DnsQueryRecord*>& queryList() const { return queries; }
