@@ -22,10 +22,12 @@ constexpr auto kStopPoll = std::chrono::milliseconds(500);
 // How long a kicked connection has to end, for the pool or for a new connection.
 constexpr auto kKickGrace = std::chrono::milliseconds(130);
 
-uint32_t msSince(std::chrono::steady_clock::time_point start)
+// Whole milliseconds, as the request's deadlines count them.
+int64_t nowMs()
 {
-    return static_cast<uint32_t>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 const char kHttp09Error[] =
@@ -441,11 +443,11 @@ void Httpd::serveConnection(HttpdConnectionRecord* record)
     for (uint32_t n = 0;; ++n) {
         // Waiting from the accept, or from before the last answer left.
         startWaiting(record);
-        const auto waitStart = std::chrono::steady_clock::now();
+        const int64_t waitStartMs = nowMs();
         bool parsed = request.parse(socket, record->peerAddress, this);
         stopWaiting(record);
         if (!parsed && request.headTimedOut())
-            countHeadTimeout(msSince(waitStart));
+            countHeadTimeout(static_cast<uint32_t>(nowMs() - waitStartMs));
         // The whole answer leaves in one send at its end, not piece by piece.
         socket->cork();
         if (n >= 2147483647u)
