@@ -187,7 +187,10 @@ bool Httpd::start(const char* const* options)
         std::lock_guard<std::mutex> guard(lock_);
         state_ = kRunning;
     }
+    // A worker per connection it may hold, and one for the accept loop.
+    HttpdThreadPool::reserve(limits_.maxConnections + 1);
     if (!HttpdThreadPool::dispatch(acceptJob, this, nullptr, nullptr, HttpdThreadPool::kAboveNormal)) {
+        HttpdThreadPool::unreserve(limits_.maxConnections + 1);
         std::lock_guard<std::mutex> guard(lock_);
         state_ = kStopped;
         listener_.close();
@@ -222,6 +225,7 @@ void Httpd::stop(int mode)
         }
         stateChanged_.wait_for(guard, kStopPoll, stopped);
     }
+    HttpdThreadPool::unreserve(limits_.maxConnections + 1);
 }
 
 bool Httpd::acceptConnection(uint32_t)

@@ -673,6 +673,23 @@ TEST_F(HttpdLimited, NewClientIsServedWhileTheBoundIsFullOfSilentConnections)
     EXPECT_EQ(4, httpd().activeCount());
 }
 
+TEST_F(HttpdLimited, RoomIsMadeRoundAfterRound)
+{
+    HttpdLimits limits = HttpdLimits::forDescriptorLimit();
+    limits.maxConnections = 4;
+    ASSERT_TRUE(start(limits));
+    std::vector<RawClient> clients(16);
+    for (size_t i = 0; i < clients.size(); ++i) {
+        ASSERT_TRUE(clients[i].connect(server.port()));
+        if (i >= 4) {
+            SCOPED_TRACE(i);
+            EXPECT_TRUE(clients[i - 4].closedWithin(5000));
+        }
+        ASSERT_TRUE(serverReaches([&] { return httpd().activeCount() == (i < 4 ? static_cast<int>(i + 1) : 4); }));
+    }
+    EXPECT_EQ(12u, httpd().counters().madeRoom);
+}
+
 // Regression: each header line had its own budget, so a head could take 48 of them.
 TEST_F(HttpdLimited, HeadSentALineAtATimeIsClosedAtTheHeadDeadline)
 {

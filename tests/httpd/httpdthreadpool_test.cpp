@@ -143,6 +143,32 @@ TEST(HttpdThreadPool, IdleWorkersBeyondSixteenAreNotCountedForDispatch)
     EXPECT_EQ(before - 16, HttpdThreadPool::idleCount());
 }
 
+// Regression: idle workers beyond the sixteen counted made every dispatch start one more, so a
+// server's workers grew past its connection bound under churn.
+TEST(HttpdThreadPool, AtTheServersCeilingIdleWorkersBeyondSixteenAreTaken)
+{
+    ASSERT_EQ(kHttpdOk, HttpdThreadPool::initialise());
+    ReaperHeld reaper;
+    quietWorkers();
+    {
+        Gate gate;
+        for (int i = 0; i < 24; ++i)
+            ASSERT_TRUE(HttpdThreadPool::dispatch(Gate::job, &gate, nullptr, nullptr, HttpdThreadPool::kNormal));
+        gate.waitRunning(24);
+    }
+    const int before = quietWorkers();
+    ASSERT_GE(before, 24);
+    // A server that may hold two connections: its ceiling is below the workers there are.
+    HttpdThreadPool::reserve(3);
+    Gate gate;
+    for (int i = 0; i < before; ++i)
+        ASSERT_TRUE(HttpdThreadPool::dispatch(Gate::job, &gate, nullptr, nullptr, HttpdThreadPool::kNormal)) << i;
+    gate.waitRunning(before);
+    EXPECT_EQ(before, HttpdThreadPool::workerCount());
+    EXPECT_FALSE(HttpdThreadPool::dispatch(Gate::job, &gate, nullptr, nullptr, HttpdThreadPool::kNormal));
+    HttpdThreadPool::unreserve(3);
+}
+
 TEST(HttpdThreadPool, RefusesWhenNoWorkerCanBeMadeIdle)
 {
     ASSERT_EQ(kHttpdOk, HttpdThreadPool::initialise());
