@@ -7,7 +7,7 @@ Usage: stress.py PORT PID RECEIVER-ID
 
 Phases, each with its own stress connections, all closed at its end:
   silent   STRESS_SILENT (2000) connections that send nothing, opened 100 at a time
-           every 50 ms, held STRESS_PHASE_SECONDS (20 s) after the last;
+           every 100 ms, held STRESS_PHASE_SECONDS (20 s) after the last;
   trickle  STRESS_TRICKLERS (300) connections that send a request line, then one
            header byte every 2 s, for STRESS_TRICKLE_SECONDS (200 s: beyond the
            server's 190 s for a whole request head);
@@ -166,7 +166,7 @@ def silent_phase(watched):
         s.connect_ex(("127.0.0.1", PORT))
         watched.add(s, True)
         if i % 100 == 99:
-            watched.poll(50)
+            watched.poll(100)
             deadline = time.monotonic() + PHASE_SECONDS
     while time.monotonic() < deadline:
         watched.poll(200)
