@@ -173,7 +173,8 @@ bool Httpd::start(const char* const* options)
     }
     {
         std::lock_guard<std::mutex> guard(connectionLock_);
-        head_ = tail_ = waitHead_ = waitTail_ = nullptr;
+        open_.clear();
+        waiting_.clear();
     }
     if (!listener_.open() || !listener_.listen(static_cast<uint16_t>(port_), options)) {
         listener_.close();
@@ -317,23 +318,23 @@ void Httpd::acceptLoop()
 // longest for a request head is asked to close, and its end is awaited.
 bool Httpd::makeRoom(std::unique_lock<std::mutex>& guard)
 {
-    if (kickLongestWaiting(nullptr)) {
-        {
-            std::lock_guard<std::mutex> counting(countersLock_);
-            ++counters_.madeRoom;
-        }
+    if (kickLongestWaiting(nullptr))
         stateChanged_.wait_for(guard, kKickGrace, [this] { return activeCount_ < limits_.maxConnections; });
-    }
     return activeCount_ < limits_.maxConnections;
 }
 
 bool Httpd::kickLongestWaiting(const HttpdConnectionRecord* spare)
 {
     std::lock_guard<std::mutex> guard(connectionLock_);
-    for (HttpdConnectionRecord* r = waitHead_; r; r = r->waitNext) {
+    for (HttpdConnectionRecord* r = waiting_.first(); r; r = waiting_.after(r)) {
         if (r->kicked || r == spare)
             continue;
         r->kicked = true;
+        {
+            // Counted before it can close.
+            std::lock_guard<std::mutex> counting(countersLock_);
+            ++counters_.madeRoom;
+        }
         if (r->socket->signalAbort())
             return true;
     }
@@ -353,7 +354,7 @@ void Httpd::kickAllConnections()
 {
     // A connection busy with a request closes after its answer.
     std::lock_guard<std::mutex> guard(connectionLock_);
-    for (HttpdConnectionRecord* r = head_; r; r = r->next) {
+    for (HttpdConnectionRecord* r = open_.first(); r; r = open_.after(r)) {
         if (!r->kicked) {
             r->kicked = true;
             r->socket->signalAbort();
@@ -368,76 +369,68 @@ void Httpd::connectionEnded()
     stateChanged_.notify_all();
 }
 
+void HttpdConnectionList::pushBack(HttpdConnectionRecord* record)
+{
+    HttpdConnectionLinks& l = record->*links_;
+    if (l.listed)
+        return;
+    l.next = nullptr;
+    l.prev = tail_;
+    if (tail_)
+        (tail_->*links_).next = record;
+    else
+        head_ = record;
+    tail_ = record;
+    l.listed = true;
+}
+
+void HttpdConnectionList::remove(HttpdConnectionRecord* record)
+{
+    HttpdConnectionLinks& l = record->*links_;
+    if (!l.listed)
+        return;
+    if (l.prev)
+        (l.prev->*links_).next = l.next;
+    else
+        head_ = l.next;
+    if (l.next)
+        (l.next->*links_).prev = l.prev;
+    else
+        tail_ = l.prev;
+    l.prev = l.next = nullptr;
+    l.listed = false;
+}
+
+HttpdConnectionRecord* HttpdConnectionList::after(const HttpdConnectionRecord* record) const
+{
+    return (record->*links_).next;
+}
+
 void Httpd::link(HttpdConnectionRecord* record)
 {
     // Only the accept loop links, and it kicks every linked connection itself
     // when it leaves: no connection is linked after that.
     std::lock_guard<std::mutex> guard(connectionLock_);
-    if (record->linked)
-        return;
-    record->prev = nullptr;
-    record->next = head_;
-    if (head_)
-        head_->prev = record;
-    else
-        tail_ = record;
-    head_ = record;
-    record->linked = true;
+    open_.pushBack(record);
 }
 
 void Httpd::unlink(HttpdConnectionRecord* record)
 {
     std::lock_guard<std::mutex> guard(connectionLock_);
-    dropWaiting(record);
-    if (!record->linked)
-        return;
-    if (record->prev)
-        record->prev->next = record->next;
-    else
-        head_ = record->next;
-    if (record->next)
-        record->next->prev = record->prev;
-    else
-        tail_ = record->prev;
-    record->prev = record->next = nullptr;
-    record->linked = false;
+    waiting_.remove(record);
+    open_.remove(record);
 }
 
 void Httpd::startWaiting(HttpdConnectionRecord* record)
 {
     std::lock_guard<std::mutex> guard(connectionLock_);
-    if (record->waiting)
-        return;
-    record->waitNext = nullptr;
-    record->waitPrev = waitTail_;
-    if (waitTail_)
-        waitTail_->waitNext = record;
-    else
-        waitHead_ = record;
-    waitTail_ = record;
-    record->waiting = true;
+    waiting_.pushBack(record);
 }
 
 void Httpd::stopWaiting(HttpdConnectionRecord* record)
 {
     std::lock_guard<std::mutex> guard(connectionLock_);
-    dropWaiting(record);
-}
-
-void Httpd::dropWaiting(HttpdConnectionRecord* record)
-{
-    if (!record->waiting)
-        return;
-    if (record->waitPrev)
-        record->waitPrev->waitNext = record->waitNext;
-    else
-        waitHead_ = record->waitNext;
-    if (record->waitNext)
-        record->waitNext->waitPrev = record->waitPrev;
-    else
-        waitTail_ = record->waitPrev;
-    record->waitPrev = record->waitNext = nullptr;
-    record->waiting = false;
+    waiting_.remove(record);
 }
 
 void Httpd::serveConnection(HttpdConnectionRecord* record)

@@ -17,23 +17,44 @@ HttpdResult httpdInitialise();
 
 class Httpd;
 
+struct HttpdConnectionRecord;
+
+// A record's place in one of the server's lists.
+struct HttpdConnectionLinks {
+    HttpdConnectionRecord* prev = nullptr;
+    HttpdConnectionRecord* next = nullptr;
+    bool listed = false;
+};
+
 // One open connection, from accept to close; owned by its job once dispatched.
 struct HttpdConnectionRecord {
-    HttpdConnectionRecord* prev = nullptr;  // every open connection
-    HttpdConnectionRecord* next = nullptr;
-    bool linked = false;
-    HttpdConnectionRecord* waitPrev = nullptr;  // those waiting for a request head, longest first
-    HttpdConnectionRecord* waitNext = nullptr;
-    bool waiting = false;
+    HttpdConnectionLinks open;     // every open connection
+    HttpdConnectionLinks waiting;  // those waiting for a request head, longest first
     HttpdTcpSocket* socket = nullptr;
     Httpd* server = nullptr;
     uint32_t peerAddress = 0;
     bool kicked = false;  // asked to close; never cleared
 };
 
+// Records listed through one of their link sets; not locked itself.
+class HttpdConnectionList {
+public:
+    explicit HttpdConnectionList(HttpdConnectionLinks HttpdConnectionRecord::*links) : links_(links) {}
+    void pushBack(HttpdConnectionRecord* record);
+    void remove(HttpdConnectionRecord* record);
+    void clear() { head_ = tail_ = nullptr; }
+    HttpdConnectionRecord* first() const { return head_; }
+    HttpdConnectionRecord* after(const HttpdConnectionRecord* record) const;
+
+private:
+    HttpdConnectionLinks HttpdConnectionRecord::*links_;
+    HttpdConnectionRecord* head_ = nullptr;
+    HttpdConnectionRecord* tail_ = nullptr;
+};
+
 // What a server did to keep within its limits, and what it holds now.
 struct HttpdCounters {
-    uint64_t madeRoom = 0;       // connections closed for a new one
+    uint64_t madeRoom = 0;       // connections asked to close for a new one
     uint64_t refusedFull = 0;    // new connections closed as no room could be made
     uint64_t headTimeouts = 0;   // connections closed as their request head was late
     uint32_t lastHeadWaitMs = 0; // how long the last of those had waited for it
@@ -60,8 +81,8 @@ public:
     // `options`: null-terminated list; "bind:" + dotted IPv4 is the only one.
     // True also when already running; false without side effects on failure.
     bool start(const char* const* options);
-    // Nonzero mode wakes every connection through the stop event; zero asks the
-    // connections waiting for a request to close. Returns when every connection has ended.
+    // Nonzero mode wakes every connection through the stop event; zero asks
+    // each to close when it waits for its next request. Returns when every connection has ended.
     void stop(int mode);
     // Before start(); without it start() takes HttpdLimits::forDescriptorLimit().
     void setLimits(const HttpdLimits& limits);
@@ -99,7 +120,6 @@ private:
     void unlink(HttpdConnectionRecord* record);
     void startWaiting(HttpdConnectionRecord* record);
     void stopWaiting(HttpdConnectionRecord* record);
-    void dropWaiting(HttpdConnectionRecord* record);  // connectionLock_ held
     void countBodyRefusal();
     bool chargeBody(uint64_t bytes);
     void releaseBody(uint64_t bytes);
@@ -117,10 +137,8 @@ private:
     HttpdLimits limits_;
     bool limitsSet_ = false;
     std::mutex connectionLock_;          // guards both connection lists and the records' kicked flags
-    HttpdConnectionRecord* head_ = nullptr;
-    HttpdConnectionRecord* tail_ = nullptr;
-    HttpdConnectionRecord* waitHead_ = nullptr;
-    HttpdConnectionRecord* waitTail_ = nullptr;
+    HttpdConnectionList open_{&HttpdConnectionRecord::open};
+    HttpdConnectionList waiting_{&HttpdConnectionRecord::waiting};
     mutable std::mutex countersLock_;    // guards counters_
     HttpdCounters counters_;
 };

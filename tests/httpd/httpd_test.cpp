@@ -606,8 +606,11 @@ TEST_F(HttpdServer, ExhaustedPoolWithNothingToKickClosesTheNewConnection)
 // Polls what only the server knows (its counts) until `condition` holds.
 bool serverReaches(const std::function<bool()>& condition, int ms = 10000)
 {
-    for (int i = 0; i < ms / 5 && !condition(); ++i)
+    for (int i = 0; i < ms / 5; ++i) {
+        if (condition())
+            return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     return condition();
 }
 
@@ -630,6 +633,19 @@ protected:
         server.server->setLimits(limits);
         return server.start();
     }
+    bool startWithBound(int connections)
+    {
+        HttpdLimits limits = HttpdLimits::forDescriptorLimit();
+        limits.maxConnections = connections;
+        return start(limits);
+    }
+    // Connects and waits until the server holds `active` connections, so
+    // that it took them in the order of these calls.
+    void connectInTurn(RawClient* client, int active)
+    {
+        ASSERT_TRUE(client->connect(server.port()));
+        ASSERT_TRUE(serverReaches([&] { return httpd().activeCount() == active; }));
+    }
     Httpd& httpd() { return *server.server; }
     TestServer server;
 };
@@ -650,15 +666,10 @@ TEST_F(HttpdLimited, AConnectionCostsItsSocketAndOneDescriptorMore)
 // Regression: silent connections held every worker, and a new client got no answer.
 TEST_F(HttpdLimited, NewClientIsServedWhileTheBoundIsFullOfSilentConnections)
 {
-    HttpdLimits limits = HttpdLimits::forDescriptorLimit();
-    limits.maxConnections = 4;
-    ASSERT_TRUE(start(limits));
+    ASSERT_TRUE(startWithBound(4));
     std::vector<RawClient> silent(4);
-    for (size_t i = 0; i < silent.size(); ++i) {
-        ASSERT_TRUE(silent[i].connect(server.port()));
-        // One at a time, so that the server took them in this order.
-        ASSERT_TRUE(serverReaches([&] { return httpd().activeCount() == static_cast<int>(i + 1); }));
-    }
+    for (int i = 0; i < 4; ++i)
+        ASSERT_NO_FATAL_FAILURE(connectInTurn(&silent[i], i + 1));
     RawClient fresh;
     ASSERT_TRUE(fresh.connect(server.port()));
     ASSERT_TRUE(fresh.send("GET /t/body/3 HTTP/1.1\r\n\r\n"));
@@ -673,19 +684,16 @@ TEST_F(HttpdLimited, NewClientIsServedWhileTheBoundIsFullOfSilentConnections)
     EXPECT_EQ(4, httpd().activeCount());
 }
 
-TEST_F(HttpdLimited, RoomIsMadeRoundAfterRound)
+TEST_F(HttpdLimited, EachNewConnectionAtTheBoundClosesTheOldestSilentOne)
 {
-    HttpdLimits limits = HttpdLimits::forDescriptorLimit();
-    limits.maxConnections = 4;
-    ASSERT_TRUE(start(limits));
+    ASSERT_TRUE(startWithBound(4));
     std::vector<RawClient> clients(16);
-    for (size_t i = 0; i < clients.size(); ++i) {
-        ASSERT_TRUE(clients[i].connect(server.port()));
+    for (int i = 0; i < 16; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_NO_FATAL_FAILURE(connectInTurn(&clients[i], i < 4 ? i + 1 : 4));
         if (i >= 4) {
-            SCOPED_TRACE(i);
             EXPECT_TRUE(clients[i - 4].closedWithin(5000));
         }
-        ASSERT_TRUE(serverReaches([&] { return httpd().activeCount() == (i < 4 ? static_cast<int>(i + 1) : 4); }));
     }
     EXPECT_EQ(12u, httpd().counters().madeRoom);
 }
