@@ -22,14 +22,6 @@ constexpr auto kStopPoll = std::chrono::milliseconds(500);
 // How long a kicked connection has to end, for the pool or for a new connection.
 constexpr auto kKickGrace = std::chrono::milliseconds(130);
 
-// Whole milliseconds, as the request's deadlines count them.
-int64_t nowMs()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 const char kHttp09Error[] =
     "<html><head><title>Error</title></head>\n<body>Your client sent an invalid %s request without a\n"
     "protocol version (assuming HTTP v0.9).\n<p>The request can not be processed.</body></html>";
@@ -173,8 +165,7 @@ bool Httpd::start(const char* const* options)
     }
     {
         std::lock_guard<std::mutex> guard(connectionLock_);
-        open_.clear();
-        waiting_.clear();
+        head_ = tail_ = nullptr;
     }
     if (!listener_.open() || !listener_.listen(static_cast<uint16_t>(port_), options)) {
         listener_.close();
@@ -325,10 +316,21 @@ bool Httpd::makeRoom(std::unique_lock<std::mutex>& guard)
 
 bool Httpd::kickLongestWaiting(const HttpdConnectionRecord* spare)
 {
+    // A walk over at most the bound's records, only when room is needed: a
+    // request pays two stores for its place in this order, and no lock.
     std::lock_guard<std::mutex> guard(connectionLock_);
-    for (HttpdConnectionRecord* r = waiting_.first(); r; r = waiting_.after(r)) {
-        if (r->kicked || r == spare)
-            continue;
+    for (;;) {
+        HttpdConnectionRecord* r = nullptr;
+        int64_t longest = 0;
+        for (HttpdConnectionRecord* c = head_; c; c = c->next) {
+            const int64_t since = c->waitingSinceNs.load(std::memory_order_relaxed);
+            if (since != 0 && !c->kicked && c != spare && (!r || since < longest)) {
+                r = c;
+                longest = since;
+            }
+        }
+        if (!r)
+            return false;
         r->kicked = true;
         {
             // Counted before it can close.
@@ -338,7 +340,6 @@ bool Httpd::kickLongestWaiting(const HttpdConnectionRecord* spare)
         if (r->socket->signalAbort())
             return true;
     }
-    return false;
 }
 
 bool Httpd::kickIdleConnection(int* counter, const HttpdConnectionRecord* spare)
@@ -354,7 +355,7 @@ void Httpd::kickAllConnections()
 {
     // A connection busy with a request closes after its answer.
     std::lock_guard<std::mutex> guard(connectionLock_);
-    for (HttpdConnectionRecord* r = open_.first(); r; r = open_.after(r)) {
+    for (HttpdConnectionRecord* r = head_; r; r = r->next) {
         if (!r->kicked) {
             r->kicked = true;
             r->socket->signalAbort();
@@ -369,68 +370,46 @@ void Httpd::connectionEnded()
     stateChanged_.notify_all();
 }
 
-void HttpdConnectionList::pushBack(HttpdConnectionRecord* record)
-{
-    HttpdConnectionLinks& l = record->*links_;
-    if (l.listed)
-        return;
-    l.next = nullptr;
-    l.prev = tail_;
-    if (tail_)
-        (tail_->*links_).next = record;
-    else
-        head_ = record;
-    tail_ = record;
-    l.listed = true;
-}
-
-void HttpdConnectionList::remove(HttpdConnectionRecord* record)
-{
-    HttpdConnectionLinks& l = record->*links_;
-    if (!l.listed)
-        return;
-    if (l.prev)
-        (l.prev->*links_).next = l.next;
-    else
-        head_ = l.next;
-    if (l.next)
-        (l.next->*links_).prev = l.prev;
-    else
-        tail_ = l.prev;
-    l.prev = l.next = nullptr;
-    l.listed = false;
-}
-
-HttpdConnectionRecord* HttpdConnectionList::after(const HttpdConnectionRecord* record) const
-{
-    return (record->*links_).next;
-}
-
 void Httpd::link(HttpdConnectionRecord* record)
 {
     // Only the accept loop links, and it kicks every linked connection itself
     // when it leaves: no connection is linked after that.
     std::lock_guard<std::mutex> guard(connectionLock_);
-    open_.pushBack(record);
+    if (record->linked)
+        return;
+    record->prev = tail_;
+    record->next = nullptr;
+    if (tail_)
+        tail_->next = record;
+    else
+        head_ = record;
+    tail_ = record;
+    record->linked = true;
 }
 
 void Httpd::unlink(HttpdConnectionRecord* record)
 {
     std::lock_guard<std::mutex> guard(connectionLock_);
-    waiting_.remove(record);
-    open_.remove(record);
+    if (!record->linked)
+        return;
+    if (record->prev)
+        record->prev->next = record->next;
+    else
+        head_ = record->next;
+    if (record->next)
+        record->next->prev = record->prev;
+    else
+        tail_ = record->prev;
+    record->prev = record->next = nullptr;
+    record->linked = false;
 }
 
 void Httpd::startWaiting(HttpdConnectionRecord* record)
 {
-    std::lock_guard<std::mutex> guard(connectionLock_);
-    waiting_.pushBack(record);
-}
-
-void Httpd::stopWaiting(HttpdConnectionRecord* record)
-{
-    std::lock_guard<std::mutex> guard(connectionLock_);
-    waiting_.remove(record);
+    const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch())
+                            .count();
+    record->waitingSinceNs.store(now ? now : 1, std::memory_order_relaxed);
 }
 
 void Httpd::serveConnection(HttpdConnectionRecord* record)
@@ -438,13 +417,12 @@ void Httpd::serveConnection(HttpdConnectionRecord* record)
     HttpdTcpSocket* socket = record->socket;
     HttpdRequest request;
     for (uint32_t n = 0;; ++n) {
-        // Waiting from the accept, or from before the last answer left.
-        startWaiting(record);
-        const int64_t waitStartMs = nowMs();
+        // Waiting since the accept, or since before the last answer left.
+        const int64_t waitStartMs = httpdNowMs();
         bool parsed = request.parse(socket, record->peerAddress, this);
-        stopWaiting(record);
+        record->waitingSinceNs.store(0, std::memory_order_relaxed);
         if (!parsed && request.headTimedOut())
-            countHeadTimeout(static_cast<uint32_t>(nowMs() - waitStartMs));
+            countHeadTimeout(static_cast<uint32_t>(httpdNowMs() - waitStartMs));
         // The whole answer leaves in one send at its end, not piece by piece.
         socket->cork();
         if (n >= 2147483647u)

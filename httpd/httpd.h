@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -17,39 +18,18 @@ HttpdResult httpdInitialise();
 
 class Httpd;
 
-struct HttpdConnectionRecord;
-
-// A record's place in one of the server's lists.
-struct HttpdConnectionLinks {
-    HttpdConnectionRecord* prev = nullptr;
-    HttpdConnectionRecord* next = nullptr;
-    bool listed = false;
-};
-
 // One open connection, from accept to close; owned by its job once dispatched.
 struct HttpdConnectionRecord {
-    HttpdConnectionLinks open;     // every open connection
-    HttpdConnectionLinks waiting;  // those waiting for a request head, longest first
+    HttpdConnectionRecord* prev = nullptr;  // every open connection
+    HttpdConnectionRecord* next = nullptr;
+    bool linked = false;
+    // Since when (steady clock, ns) it waits for a request head; 0 while it
+    // does not. Set and cleared by its own job without a lock, read by the kick.
+    std::atomic<int64_t> waitingSinceNs{0};
     HttpdTcpSocket* socket = nullptr;
     Httpd* server = nullptr;
     uint32_t peerAddress = 0;
     bool kicked = false;  // asked to close; never cleared
-};
-
-// Records listed through one of their link sets; not locked itself.
-class HttpdConnectionList {
-public:
-    explicit HttpdConnectionList(HttpdConnectionLinks HttpdConnectionRecord::*links) : links_(links) {}
-    void pushBack(HttpdConnectionRecord* record);
-    void remove(HttpdConnectionRecord* record);
-    void clear() { head_ = tail_ = nullptr; }
-    HttpdConnectionRecord* first() const { return head_; }
-    HttpdConnectionRecord* after(const HttpdConnectionRecord* record) const;
-
-private:
-    HttpdConnectionLinks HttpdConnectionRecord::*links_;
-    HttpdConnectionRecord* head_ = nullptr;
-    HttpdConnectionRecord* tail_ = nullptr;
 };
 
 // What a server did to keep within its limits, and what it holds now.
@@ -118,8 +98,7 @@ private:
     void connectionEnded();
     void link(HttpdConnectionRecord* record);
     void unlink(HttpdConnectionRecord* record);
-    void startWaiting(HttpdConnectionRecord* record);
-    void stopWaiting(HttpdConnectionRecord* record);
+    static void startWaiting(HttpdConnectionRecord* record);
     void countBodyRefusal();
     bool chargeBody(uint64_t bytes);
     void releaseBody(uint64_t bytes);
@@ -136,9 +115,9 @@ private:
     HttpdTcpSocket listener_;
     HttpdLimits limits_;
     bool limitsSet_ = false;
-    std::mutex connectionLock_;          // guards both connection lists and the records' kicked flags
-    HttpdConnectionList open_{&HttpdConnectionRecord::open};
-    HttpdConnectionList waiting_{&HttpdConnectionRecord::waiting};
+    std::mutex connectionLock_;          // guards the connection list and the records' kicked flags
+    HttpdConnectionRecord* head_ = nullptr;
+    HttpdConnectionRecord* tail_ = nullptr;
     mutable std::mutex countersLock_;    // guards counters_
     HttpdCounters counters_;
 };

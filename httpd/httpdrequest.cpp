@@ -1,7 +1,6 @@
 #include "httpd/httpdrequest.h"
 
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -19,13 +18,6 @@ namespace {
 
 // How long a refused body is still read and dropped after the 413 or 503.
 constexpr uint32_t kRefusalDrainMs = 2000;
-
-int64_t nowMs()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 std::atomic<uint32_t> gRequestLineTimeoutMs{HttpdRequest::kRequestLineTimeoutMs};
 std::atomic<uint32_t> gHeaderLineTimeoutMs{HttpdRequest::kHeaderLineTimeoutMs};
@@ -124,7 +116,7 @@ bool HttpdRequest::chargeBody(uint64_t capacity)
 bool HttpdRequest::readHeadLine(char* buffer, size_t size, uint32_t timeoutMs, int64_t headDeadlineMs)
 {
     // The line's own budget, within what is left of the head's.
-    const int64_t left = headDeadlineMs - nowMs();
+    const int64_t left = headDeadlineMs - httpdNowMs();
     const bool headBound = left <= static_cast<int64_t>(timeoutMs);
     if (left <= 0) {
         headTimedOut_ = true;
@@ -132,7 +124,7 @@ bool HttpdRequest::readHeadLine(char* buffer, size_t size, uint32_t timeoutMs, i
     }
     if (socket->readLine(buffer, size, headBound ? static_cast<uint32_t>(left) : timeoutMs))
         return true;
-    headTimedOut_ = headBound && nowMs() >= headDeadlineMs;
+    headTimedOut_ = headBound && httpdNowMs() >= headDeadlineMs;
     return false;
 }
 
@@ -149,7 +141,7 @@ bool HttpdRequest::parse(HttpdTcpSocket* s, uint32_t peer, Httpd* owner)
     // A peer that sends each line just in time must not hold the request for
     // the sum of 48 header-line budgets.
     const int64_t headDeadline =
-        nowMs() + (owner ? owner->limits().headTimeoutMs : HttpdLimits::kHeadTimeoutMs);
+        httpdNowMs() + (owner ? owner->limits().headTimeoutMs : HttpdLimits::kHeadTimeoutMs);
 
     if (socket->enableEvents() != kHttpdOk)
         return false;

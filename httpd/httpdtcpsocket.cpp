@@ -3,7 +3,6 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <netinet/in.h>
@@ -22,13 +21,6 @@ namespace {
 // The listen option that names the address: this prefix, then dotted IPv4.
 constexpr char kBindOption[] = "bind:";
 constexpr size_t kBindOptionLength = sizeof kBindOption - 1;
-
-int64_t nowMs()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 void closeFd(int* fd)
 {
@@ -299,7 +291,7 @@ HttpdResult HttpdTcpSocket::receive(void* buffer, size_t* length, const ReceiveW
         do {
             int waitMs = wait.waitMs;
             if (wait.deadlineMs != ReceiveWait::kEachWait) {
-                int64_t remaining = wait.deadlineMs - nowMs();
+                int64_t remaining = wait.deadlineMs - httpdNowMs();
                 if (remaining <= 0)
                     return kHttpdTimeout;
                 waitMs = static_cast<int>(remaining);
@@ -329,7 +321,7 @@ bool HttpdTcpSocket::readLine(char* buffer, size_t size, uint32_t timeoutMs)
         return false;
     // One budget for the whole line, counted in milliseconds: a peer that
     // trickles bytes must not reset it.
-    const int64_t deadline = nowMs() + timeoutMs;
+    const int64_t deadline = httpdNowMs() + timeoutMs;
     bool complete = false;
     while (stored + 2 <= size) {
         if (abort_)
@@ -389,7 +381,7 @@ HttpdResult HttpdTcpSocket::readExactly(void* buffer, size_t count, int timeoutS
 
 HttpdResult HttpdTcpSocket::sendAll(iovec* parts, int count)
 {
-    int64_t stallDeadline = nowMs() + gWriteStallMs;
+    int64_t stallDeadline = httpdNowMs() + gWriteStallMs;
     while (count > 0 && parts[0].iov_len == 0) {
         ++parts;
         --count;
@@ -412,7 +404,7 @@ HttpdResult HttpdTcpSocket::sendAll(iovec* parts, int count)
                 parts[0].iov_base = static_cast<char*>(parts[0].iov_base) + sent;
                 parts[0].iov_len -= sent;
             }
-            stallDeadline = nowMs() + gWriteStallMs;
+            stallDeadline = httpdNowMs() + gWriteStallMs;
             continue;
         }
         if (n < 0 && errno == EINTR)
@@ -421,7 +413,7 @@ HttpdResult HttpdTcpSocket::sendAll(iovec* parts, int count)
             // Blocking for the caller, but a peer that stops reading must not
             // hold the worker (and the server's stop) for ever: the stop
             // ends the wait, and so does a stall with no byte taken at all.
-            int64_t remaining = stallDeadline - nowMs();
+            int64_t remaining = stallDeadline - httpdNowMs();
             if (remaining > 0 && !stopped_) {
                 pollfd set[2] = {{socket_, POLLOUT, 0}, {wakeEvent_, POLLIN, 0}};
                 int r = ::poll(set, wakeEvent_ >= 0 ? 2 : 1, static_cast<int>(remaining));
@@ -508,7 +500,7 @@ void HttpdTcpSocket::discardInput(uint32_t budgetMs)
     if (socket_ < 0)
         return;
     inputStart_ = inputEnd_ = 0;
-    const int64_t deadline = nowMs() + budgetMs;
+    const int64_t deadline = httpdNowMs() + budgetMs;
     char discard[4096];
     for (;;) {
         ssize_t n = ::recv(socket_, discard, sizeof discard, MSG_DONTWAIT);
@@ -516,7 +508,7 @@ void HttpdTcpSocket::discardInput(uint32_t budgetMs)
             continue;
         if (n == 0 || (errno != EINTR && !wouldBlock(errno)))
             return;
-        int64_t remaining = deadline - nowMs();
+        int64_t remaining = deadline - httpdNowMs();
         if (remaining <= 0 || stopped_)
             return;
         pollfd set[2] = {{socket_, POLLIN, 0}, {wakeEvent_, POLLIN, 0}};
@@ -532,9 +524,9 @@ void HttpdTcpSocket::gracefulClose()
         shutdownOutput();
         // Drain what the peer already sent so the close does not reset the
         // answer still in flight; never wait for more.
-        const int64_t deadline = nowMs() + 3600 * 1000;
+        const int64_t deadline = httpdNowMs() + 3600 * 1000;
         char discard[512];
-        while (nowMs() < deadline) {
+        while (httpdNowMs() < deadline) {
             ssize_t n = ::recv(socket_, discard, sizeof discard, MSG_DONTWAIT);
             if (n < 0 && errno == EINTR)
                 continue;
