@@ -19,6 +19,7 @@ namespace {
 
 constexpr auto kAcceptRetry = std::chrono::milliseconds(500);
 constexpr auto kStopPoll = std::chrono::milliseconds(500);
+// How long a kicked connection has to end, for the pool or for a new connection.
 constexpr auto kKickGrace = std::chrono::milliseconds(130);
 
 const char kHttp09Error[] =
@@ -65,6 +66,47 @@ int Httpd::activeCount() const
 {
     std::lock_guard<std::mutex> guard(lock_);
     return activeCount_;
+}
+
+void Httpd::setLimits(const HttpdLimits& limits)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    limits_ = limits;
+    limitsSet_ = true;
+}
+
+HttpdCounters Httpd::counters() const
+{
+    std::lock_guard<std::mutex> guard(countersLock_);
+    return counters_;
+}
+
+bool Httpd::chargeBody(uint64_t bytes)
+{
+    std::lock_guard<std::mutex> guard(countersLock_);
+    if (bytes > limits_.bodyBudgetBytes - counters_.bodyBytesHeld)
+        return false;
+    counters_.bodyBytesHeld += bytes;
+    return true;
+}
+
+void Httpd::releaseBody(uint64_t bytes)
+{
+    std::lock_guard<std::mutex> guard(countersLock_);
+    counters_.bodyBytesHeld -= bytes;
+}
+
+void Httpd::countBodyRefusal()
+{
+    std::lock_guard<std::mutex> guard(countersLock_);
+    ++counters_.bodyRefusals;
+}
+
+void Httpd::countHeadTimeout(uint32_t waitedMs)
+{
+    std::lock_guard<std::mutex> guard(countersLock_);
+    ++counters_.headTimeouts;
+    counters_.lastHeadWaitMs = waitedMs;
 }
 
 void Httpd::addHandler(HttpdHandler* handler)
@@ -117,6 +159,11 @@ bool Httpd::start(const char* const* options)
     if (!hostName_)
         return false;
     {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (!limitsSet_)
+            limits_ = HttpdLimits::forDescriptorLimit();
+    }
+    {
         std::lock_guard<std::mutex> guard(connectionLock_);
         head_ = tail_ = nullptr;
     }
@@ -132,7 +179,10 @@ bool Httpd::start(const char* const* options)
         std::lock_guard<std::mutex> guard(lock_);
         state_ = kRunning;
     }
+    // A worker per connection it may hold, and one for the accept loop.
+    HttpdThreadPool::reserve(limits_.maxConnections + 1);
     if (!HttpdThreadPool::dispatch(acceptJob, this, nullptr, nullptr, HttpdThreadPool::kAboveNormal)) {
+        HttpdThreadPool::unreserve(limits_.maxConnections + 1);
         std::lock_guard<std::mutex> guard(lock_);
         state_ = kStopped;
         listener_.close();
@@ -167,6 +217,7 @@ void Httpd::stop(int mode)
         }
         stateChanged_.wait_for(guard, kStopPoll, stopped);
     }
+    HttpdThreadPool::unreserve(limits_.maxConnections + 1);
 }
 
 bool Httpd::acceptConnection(uint32_t)
@@ -179,10 +230,9 @@ void Httpd::acceptJob(void* server, void*, void*)
     static_cast<Httpd*>(server)->acceptLoop();
 }
 
-void Httpd::connectionJob(void* server, void* socket, void* peer)
+void Httpd::connectionJob(void* server, void* record, void*)
 {
-    static_cast<Httpd*>(server)->serveConnection(static_cast<HttpdTcpSocket*>(socket),
-                                                 static_cast<uint32_t>(reinterpret_cast<uintptr_t>(peer)));
+    static_cast<Httpd*>(server)->serveConnection(static_cast<HttpdConnectionRecord*>(record));
 }
 
 void Httpd::acceptLoop()
@@ -207,6 +257,13 @@ void Httpd::acceptLoop()
             stateChanged_.notify_all();
             return;
         }
+        if (activeCount_ >= limits_.maxConnections && !makeRoom(guard)) {
+            guard.unlock();
+            ::close(accepted);
+            std::lock_guard<std::mutex> counting(countersLock_);
+            ++counters_.refusedFull;
+            continue;
+        }
         ++activeCount_;
         guard.unlock();
 
@@ -215,47 +272,79 @@ void Httpd::acceptLoop()
             connectionEnded();
             continue;
         }
-        // Attached here, not in the job: the listener's stop event is duplicated
-        // while the listener is certainly still open.
-        HttpdTcpSocket* socket = new (std::nothrow) HttpdTcpSocket();
+        // Attached and listed here, not in the job: a stop reaches it from now
+        // on, and a kick as long as it waits for its first request.
+        HttpdConnectionRecord* record = new (std::nothrow) HttpdConnectionRecord();
+        HttpdTcpSocket* socket = record ? new (std::nothrow) HttpdTcpSocket() : nullptr;
         if (!socket || !socket->attach(&listener_, accepted)) {
             if (!socket)
                 ::close(accepted);
             delete socket;
+            delete record;
             connectionEnded();
             continue;
         }
+        record->socket = socket;
+        record->server = this;
+        record->peerAddress = peer;
+        link(record);
+        startWaiting(record);
         int kicks = 0;
         for (;;) {
-            if (HttpdThreadPool::dispatch(connectionJob, this, socket,
-                                          reinterpret_cast<void*>(static_cast<uintptr_t>(peer)),
-                                          HttpdThreadPool::kNormal))
+            if (HttpdThreadPool::dispatch(connectionJob, this, record, nullptr, HttpdThreadPool::kNormal))
                 break;
-            if (kickIdleConnection(&kicks))
+            if (kickIdleConnection(&kicks, record))
                 continue;
+            unlink(record);
             socket->close();
             delete socket;
+            delete record;
             connectionEnded();
             break;
         }
     }
 }
 
-bool Httpd::kickIdleConnection(int* counter)
+// With `lock_` held, at the connection bound: the connection that has waited
+// longest for a request head is asked to close, and its end is awaited.
+bool Httpd::makeRoom(std::unique_lock<std::mutex>& guard)
 {
-    if (*counter != 0)
-        return false;
-    bool kicked = false;
-    {
-        std::lock_guard<std::mutex> guard(connectionLock_);
-        for (HttpdConnectionRecord* r = tail_; r && !kicked; r = r->prev) {
-            if (r->kicked)
-                continue;
-            r->kicked = true;
-            kicked = r->socket->signalAbort();
+    if (kickLongestWaiting(nullptr))
+        stateChanged_.wait_for(guard, kKickGrace, [this] { return activeCount_ < limits_.maxConnections; });
+    return activeCount_ < limits_.maxConnections;
+}
+
+bool Httpd::kickLongestWaiting(const HttpdConnectionRecord* spare)
+{
+    // A walk over at most the bound's records, only when room is needed: a
+    // request pays two stores for its place in this order, and no lock.
+    std::lock_guard<std::mutex> guard(connectionLock_);
+    for (;;) {
+        HttpdConnectionRecord* r = nullptr;
+        int64_t longest = 0;
+        for (HttpdConnectionRecord* c = head_; c; c = c->next) {
+            const int64_t since = c->waitingSinceNs.load(std::memory_order_relaxed);
+            if (since != 0 && !c->kicked && c != spare && (!r || since < longest)) {
+                r = c;
+                longest = since;
+            }
         }
+        if (!r)
+            return false;
+        r->kicked = true;
+        {
+            // Counted before it can close.
+            std::lock_guard<std::mutex> counting(countersLock_);
+            ++counters_.madeRoom;
+        }
+        if (r->socket->signalAbort())
+            return true;
     }
-    if (!kicked)
+}
+
+bool Httpd::kickIdleConnection(int* counter, const HttpdConnectionRecord* spare)
+{
+    if (*counter != 0 || !kickLongestWaiting(spare))
         return false;
     ++*counter;
     std::this_thread::sleep_for(kKickGrace);
@@ -264,6 +353,7 @@ bool Httpd::kickIdleConnection(int* counter)
 
 void Httpd::kickAllConnections()
 {
+    // A connection busy with a request closes after its answer.
     std::lock_guard<std::mutex> guard(connectionLock_);
     for (HttpdConnectionRecord* r = head_; r; r = r->next) {
         if (!r->kicked) {
@@ -282,24 +372,19 @@ void Httpd::connectionEnded()
 
 void Httpd::link(HttpdConnectionRecord* record)
 {
-    // Server lock first: a stop without the stop event kicks every listed
-    // connection once, so one listed after that is asked to close right here.
-    std::lock_guard<std::mutex> server(lock_);
+    // Only the accept loop links, and it kicks every linked connection itself
+    // when it leaves: no connection is linked after that.
     std::lock_guard<std::mutex> guard(connectionLock_);
     if (record->linked)
         return;
-    record->prev = nullptr;
-    record->next = head_;
-    if (head_)
-        head_->prev = record;
+    record->prev = tail_;
+    record->next = nullptr;
+    if (tail_)
+        tail_->next = record;
     else
-        tail_ = record;
-    head_ = record;
+        head_ = record;
+    tail_ = record;
     record->linked = true;
-    if (state_ != kRunning && stopMode_ == 0 && !record->kicked) {
-        record->kicked = true;
-        record->socket->signalAbort();
-    }
 }
 
 void Httpd::unlink(HttpdConnectionRecord* record)
@@ -319,14 +404,25 @@ void Httpd::unlink(HttpdConnectionRecord* record)
     record->linked = false;
 }
 
-void Httpd::serveConnection(HttpdTcpSocket* socket, uint32_t peerAddress)
+void Httpd::startWaiting(HttpdConnectionRecord* record)
 {
-    HttpdConnectionRecord record;
-    record.socket = socket;
-    record.server = this;
+    const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch())
+                            .count();
+    record->waitingSinceNs.store(now ? now : 1, std::memory_order_relaxed);
+}
+
+void Httpd::serveConnection(HttpdConnectionRecord* record)
+{
+    HttpdTcpSocket* socket = record->socket;
     HttpdRequest request;
     for (uint32_t n = 0;; ++n) {
-        bool parsed = request.parse(socket, peerAddress, this);
+        // Waiting since the accept, or since before the last answer left.
+        const int64_t waitStartMs = httpdNowMs();
+        bool parsed = request.parse(socket, record->peerAddress, this);
+        record->waitingSinceNs.store(0, std::memory_order_relaxed);
+        if (!parsed && request.headTimedOut())
+            countHeadTimeout(static_cast<uint32_t>(httpdNowMs() - waitStartMs));
         // The whole answer leaves in one send at its end, not piece by piece.
         socket->cork();
         if (n >= 2147483647u)
@@ -363,23 +459,24 @@ void Httpd::serveConnection(HttpdTcpSocket* socket, uint32_t peerAddress)
         // An unread body would be parsed as the next request.
         if (parsed && request.bodyPending())
             request.setClose();
-        // Listed before the answer leaves: once the peer has it, the
+        // Waiting again before the answer leaves: once the peer has it, the
         // connection can be asked to close.
         if (!request.close())
-            link(&record);
+            startWaiting(record);
         if (request.writer.flush() != kHttpdOk)
             request.setClose();
         if (socket->uncork() != kHttpdOk)
             request.setClose();
         if (request.close()) {
             request.release();
-            unlink(&record);  // before the close: the kick must never see a closed socket
+            unlink(record);  // before the close: the kick must never see a closed socket
             socket->gracefulClose();
             break;
         }
         request.release();
     }
     delete socket;
+    delete record;
     connectionEnded();
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
 
+#include "httpd/httpdlimits.h"
 #include "httpd/httpdresult.h"
 #include "httpd/httpdtcpsocket.h"
 
@@ -16,14 +18,28 @@ HttpdResult httpdInitialise();
 
 class Httpd;
 
-// One open connection; owned by its job for its lifetime.
+// One open connection, from accept to close; owned by its job once dispatched.
 struct HttpdConnectionRecord {
-    HttpdConnectionRecord* prev = nullptr;
+    HttpdConnectionRecord* prev = nullptr;  // every open connection
     HttpdConnectionRecord* next = nullptr;
     bool linked = false;
+    // Since when (steady clock, ns) it waits for a request head; 0 while it
+    // does not. Set and cleared by its own job without a lock, read by the kick.
+    std::atomic<int64_t> waitingSinceNs{0};
     HttpdTcpSocket* socket = nullptr;
     Httpd* server = nullptr;
+    uint32_t peerAddress = 0;
     bool kicked = false;  // asked to close; never cleared
+};
+
+// What a server did to keep within its limits, and what it holds now.
+struct HttpdCounters {
+    uint64_t madeRoom = 0;       // connections asked to close for a new one
+    uint64_t refusedFull = 0;    // new connections closed as no room could be made
+    uint64_t headTimeouts = 0;   // connections closed as their request head was late
+    uint32_t lastHeadWaitMs = 0; // how long the last of those had waited for it
+    uint64_t bodyRefusals = 0;   // requests answered 503 for the body budget
+    uint64_t bodyBytesHeld = 0;  // of the body budget, now
 };
 
 // The embedded HTTP/1.1 server on one port.
@@ -45,9 +61,13 @@ public:
     // `options`: null-terminated list; "bind:" + dotted IPv4 is the only one.
     // True also when already running; false without side effects on failure.
     bool start(const char* const* options);
-    // Nonzero mode wakes every connection through the stop event; zero asks the
-    // kept-alive connections to close. Returns when every connection has ended.
+    // Nonzero mode wakes every connection through the stop event; zero asks
+    // each to close when it waits for its next request. Returns when every connection has ended.
     void stop(int mode);
+    // Before start(); without it start() takes HttpdLimits::forDescriptorLimit().
+    void setLimits(const HttpdLimits& limits);
+    const HttpdLimits& limits() const { return limits_; }
+    HttpdCounters counters() const;
 
     virtual bool acceptConnection(uint32_t peerAddress);
     virtual HttpdResult writeErrorPage(HttpdRequest* request, const HttpdStatusEntry* entry,
@@ -65,15 +85,24 @@ public:
     int activeCount() const;
 
 private:
+    friend class HttpdRequest;  // charges the body budget
+
     static void acceptJob(void* server, void*, void*);
-    static void connectionJob(void* server, void* socket, void* peer);
+    static void connectionJob(void* server, void* record, void*);
     void acceptLoop();
-    void serveConnection(HttpdTcpSocket* socket, uint32_t peerAddress);
-    bool kickIdleConnection(int* counter);
+    bool makeRoom(std::unique_lock<std::mutex>& guard);
+    void serveConnection(HttpdConnectionRecord* record);
+    bool kickIdleConnection(int* counter, const HttpdConnectionRecord* spare);
+    bool kickLongestWaiting(const HttpdConnectionRecord* spare);
     void kickAllConnections();
     void connectionEnded();
     void link(HttpdConnectionRecord* record);
     void unlink(HttpdConnectionRecord* record);
+    static void startWaiting(HttpdConnectionRecord* record);
+    void countBodyRefusal();
+    bool chargeBody(uint64_t bytes);
+    void releaseBody(uint64_t bytes);
+    void countHeadTimeout(uint32_t waitedMs);
 
     HttpdHandler* handlers_ = nullptr;
     int port_;
@@ -84,7 +113,11 @@ private:
     int stopMode_ = 0;
     int activeCount_ = 0;
     HttpdTcpSocket listener_;
+    HttpdLimits limits_;
+    bool limitsSet_ = false;
     std::mutex connectionLock_;          // guards the connection list and the records' kicked flags
     HttpdConnectionRecord* head_ = nullptr;
     HttpdConnectionRecord* tail_ = nullptr;
+    mutable std::mutex countersLock_;    // guards counters_
+    HttpdCounters counters_;
 };

@@ -93,6 +93,12 @@ char* HttpdFifo::reserve(uint64_t length)
     return buffer_ + writeOffset_;
 }
 
+uint64_t HttpdFifo::capacityAfterReserve(uint64_t length) const
+{
+    const uint64_t writeOffset = count_ == 0 ? 0 : writeOffset_;
+    return capacity_ - writeOffset >= length ? capacity_ : writeOffset + length;
+}
+
 void HttpdFifo::consume(uint64_t length)
 {
     if (length > count_)

@@ -27,6 +27,8 @@ public:
 
     // Room for `length` bytes at the write position; null above the maximum or out of memory.
     char* reserve(uint64_t length);
+    // The capacity reserve(length) would leave.
+    uint64_t capacityAfterReserve(uint64_t length) const;
     void consume(uint64_t length);
     uint64_t readInto(void* destination, uint64_t length);
     void releaseIfEmpty();

@@ -1,29 +1,18 @@
 #include "httpd/httpdreceiver.h"
 
-#include <chrono>
 #include <cstring>
 
 #include "httpd/httpdmemory.h"
-
-namespace {
-
-int64_t nowMs()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-} // namespace
+#include "httpd/httpdtext.h"
 
 HttpdResult HttpdReceiver::readLine(char* buffer, size_t size, int timeoutSeconds)
 {
     if (size == 0)
         return kHttpdLimit;
-    const int64_t deadline = nowMs() + int64_t(timeoutSeconds) * 1000;
+    const int64_t deadline = httpdNowMs() + int64_t(timeoutSeconds) * 1000;
     size_t stored = 0;
     while (stored + 1 < size) {
-        int64_t remainingMs = deadline - nowMs();
+        int64_t remainingMs = deadline - httpdNowMs();
         if (remainingMs <= 0) {
             buffer[stored] = '\0';
             return kHttpdTimeout;

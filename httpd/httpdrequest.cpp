@@ -7,6 +7,7 @@
 #include "httpd/httpd.h"
 #include "httpd/httpdchunkedreceiver.h"
 #include "httpd/httpdfifo.h"
+#include "httpd/httpdlimits.h"
 #include "httpd/httpdmemory.h"
 #include "httpd/httpdrawreceiver.h"
 #include "httpd/httpdresponse.h"
@@ -15,7 +16,7 @@
 
 namespace {
 
-// How long a refused body is still read and dropped after the 413.
+// How long a refused body is still read and dropped after the 413 or 503.
 constexpr uint32_t kRefusalDrainMs = 2000;
 
 std::atomic<uint32_t> gRequestLineTimeoutMs{HttpdRequest::kRequestLineTimeoutMs};
@@ -86,6 +87,45 @@ void HttpdRequest::release()
     httpdFree(extraHeaders);
     line = method = path = query = absoluteUri = hostText = extraHeaders = nullptr;
     writer.release();
+    releaseBodyCharge();
+}
+
+void HttpdRequest::releaseBodyCharge()
+{
+    if (server && bodyCharge_)
+        server->releaseBody(bodyCharge_);
+    bodyCharge_ = 0;
+}
+
+// The FIFO will have `capacity` bytes: what goes beyond the uncounted part
+// is taken from the server's body budget. False when the budget has no room.
+bool HttpdRequest::chargeBody(uint64_t capacity)
+{
+    if (!server)
+        return true;
+    const uint64_t uncounted = server->limits().uncountedBodyBytes;
+    const uint64_t counted = capacity > uncounted ? capacity - uncounted : 0;
+    if (counted <= bodyCharge_)
+        return true;
+    if (!server->chargeBody(counted - bodyCharge_))
+        return false;
+    bodyCharge_ = counted;
+    return true;
+}
+
+bool HttpdRequest::readHeadLine(char* buffer, size_t size, uint32_t timeoutMs, int64_t headDeadlineMs)
+{
+    // The line's own budget, within what is left of the head's.
+    const int64_t left = headDeadlineMs - httpdNowMs();
+    const bool headBound = left <= static_cast<int64_t>(timeoutMs);
+    if (left <= 0) {
+        headTimedOut_ = true;
+        return false;
+    }
+    if (socket->readLine(buffer, size, headBound ? static_cast<uint32_t>(left) : timeoutMs))
+        return true;
+    headTimedOut_ = headBound && httpdNowMs() >= headDeadlineMs;
+    return false;
 }
 
 bool HttpdRequest::parse(HttpdTcpSocket* s, uint32_t peer, Httpd* owner)
@@ -96,8 +136,12 @@ bool HttpdRequest::parse(HttpdTcpSocket* s, uint32_t peer, Httpd* owner)
     peerAddress = peer;
     version = 0x90;
     flags = kClose;
-    bodyRead_ = bodyRefused_ = lineTooLong_ = false;
+    bodyRead_ = bodyRefused_ = lineTooLong_ = headTimedOut_ = false;
     writer.setTarget(s);
+    // A peer that sends each line just in time must not hold the request for
+    // the sum of 48 header-line budgets.
+    const int64_t headDeadline =
+        httpdNowMs() + (owner ? owner->limits().headTimeoutMs : HttpdLimits::kHeadTimeoutMs);
 
     if (socket->enableEvents() != kHttpdOk)
         return false;
@@ -106,7 +150,7 @@ bool HttpdRequest::parse(HttpdTcpSocket* s, uint32_t peer, Httpd* owner)
 
     char buffer[kLineBytes];
     if (ok) {
-        ok = socket->readLine(buffer, sizeof buffer, gRequestLineTimeoutMs);
+        ok = readHeadLine(buffer, sizeof buffer, gRequestLineTimeoutMs, headDeadline);
         lineTooLong_ = socket->lineOverflowed();
         ok = ok && !lineTooLong_;
     }
@@ -125,7 +169,7 @@ bool HttpdRequest::parse(HttpdTcpSocket* s, uint32_t peer, Httpd* owner)
     if (ok && *words[2] != '\0') {
         version = versionCode(words[2]);
         flags |= kHasVersion;
-        ok = parseHeaders(gHeaderLineTimeoutMs);
+        ok = parseHeaders(gHeaderLineTimeoutMs, headDeadline);
     }
     if (ok && headerCount < static_cast<uint64_t>(kMaxHeaders)) {
         void* shrunk = httpdRealloc(headers, (headerCount ? headerCount : 1) * sizeof(HttpdHeader));
@@ -181,14 +225,14 @@ bool HttpdRequest::parse(HttpdTcpSocket* s, uint32_t peer, Httpd* owner)
     return true;
 }
 
-bool HttpdRequest::parseHeaders(uint32_t timeoutMs)
+bool HttpdRequest::parseHeaders(uint32_t timeoutMs, int64_t headDeadlineMs)
 {
     char buffer[kLineBytes];
     // Continuation lines have no count of their own: without a cap on what
     // they add up to, a peer could grow one value without end.
     size_t held = 0;
     for (;;) {
-        if (!socket->readLine(buffer, sizeof buffer, timeoutMs))
+        if (!readHeadLine(buffer, sizeof buffer, timeoutMs, headDeadlineMs))
             return false;
         if (socket->lineOverflowed()) {
             lineTooLong_ = true;
@@ -283,22 +327,8 @@ HttpdResult HttpdRequest::readBody(HttpdFifo* fifo, int timeoutSeconds)
         setClose();
         return kHttpdInvalid;
     }
-    auto refuse = [this]() {
-        // Nothing unbounded is kept for a peer: answer now and end the output
-        // side, so whatever the handler writes afterwards goes nowhere.
-        bodyRefused_ = true;
-        setClose();
-        if (server)
-            server->sendStatus(this, 413);
-        writer.flush();
-        socket->shutdownOutput();
-        // The peer may still be sending: closing on unread input would reset
-        // the connection and could destroy the answer before it is read.
-        socket->discardInput(kRefusalDrainMs);
-        return kHttpdNoMemory;
-    };
     if (!chunked && length > kMaxBodyBytes)
-        return refuse();
+        return refuseBody(413);
 
     HttpdRawReceiver raw(socket, true, length);
     HttpdChunkedReceiver chunks(socket);
@@ -310,6 +340,7 @@ HttpdResult HttpdRequest::readBody(HttpdFifo* fifo, int timeoutSeconds)
     }
     uint64_t total = 0;
     bool tooLarge = false;
+    bool overBudget = false;
     if (receiver->more(timeoutSeconds)) {
         do {
             uint64_t space = fifo->freeSpace();
@@ -321,6 +352,14 @@ HttpdResult HttpdRequest::readBody(HttpdFifo* fifo, int timeoutSeconds)
                 const uint64_t capLeft = kMaxBodyBytes + 1 - total;  // one more shows the excess
                 if (want > capLeft)
                     want = capLeft;
+                // Near the body budget, grow only by what this read needs.
+                if (!chargeBody(fifo->capacityAfterReserve(want))) {
+                    want = space < capLeft ? space : capLeft;
+                    if (!chargeBody(fifo->capacityAfterReserve(want))) {
+                        overBudget = true;
+                        break;
+                    }
+                }
                 char* place = fifo->reserve(want);
                 if (!place && want > space)
                     place = fifo->reserve(want = space);
@@ -339,6 +378,10 @@ HttpdResult HttpdRequest::readBody(HttpdFifo* fifo, int timeoutSeconds)
                 r = receiver->read(local, &got, timeoutSeconds);
                 if (r == kHttpdOk)
                     r = fifo->write(got, local);
+                if (r == kHttpdOk && !chargeBody(fifo->capacity())) {
+                    overBudget = true;
+                    break;
+                }
             }
             if (r != kHttpdOk)
                 break;
@@ -349,18 +392,43 @@ HttpdResult HttpdRequest::readBody(HttpdFifo* fifo, int timeoutSeconds)
             }
         } while (receiver->more(timeoutSeconds));
     }
-    if (r == kHttpdOk && !tooLarge && chunked)
+    if (r == kHttpdOk && !tooLarge && !overBudget && chunked)
         r = chunks.failure();
-    if (r == kHttpdOk && !tooLarge)
+    if (r == kHttpdOk && !tooLarge && !overBudget)
         r = fifo->finish();
     socket->disableEvents();
     if (tooLarge)
-        return refuse();
+        return refuseBody(413);
+    if (overBudget) {
+        // Given back at once, and no part of the body reaches the handler.
+        fifo->consume(fifo->count());
+        fifo->releaseIfEmpty();
+        releaseBodyCharge();
+        if (server)
+            server->countBodyRefusal();
+        return refuseBody(503);
+    }
     if (r == kHttpdOk)
         bodyRead_ = true;
     else
         setClose();  // the rest of the body must never be read as a request
     return r;
+}
+
+HttpdResult HttpdRequest::refuseBody(int code)
+{
+    // Nothing unbounded is kept for a peer: answer now and end the output
+    // side, so whatever the handler writes afterwards goes nowhere.
+    bodyRefused_ = true;
+    setClose();
+    if (server)
+        server->sendStatus(this, code);
+    writer.flush();
+    socket->shutdownOutput();
+    // The peer may still be sending: closing on unread input would reset
+    // the connection and could destroy the answer before it is read.
+    socket->discardInput(kRefusalDrainMs);
+    return kHttpdNoMemory;
 }
 
 HttpdResult HttpdRequest::sendStatus(int code)

@@ -38,7 +38,8 @@ public:
     HttpdRequest& operator=(const HttpdRequest&) = delete;
 
     // Reads one request. False (method null) when it could not be read: time-out,
-    // kick, stop, peer closed, empty first line, too many headers, no memory.
+    // kick, stop, peer closed, empty first line, too many headers, no memory,
+    // or a head not whole within the server's head time-out (HttpdLimits).
     bool parse(HttpdTcpSocket* socket, uint32_t peerAddress, Httpd* server);
     // First header of that name, ignoring case; null when absent.
     const char* header(const char* name) const;
@@ -46,8 +47,10 @@ public:
     const char* host();
     // Reads the whole body into `fifo`: 0 when all of it arrived; 2 stop,
     // 3 time-out, 5 peer closed, 4/8 malformed chunks, 7 FIFO full, 8 unknown
-    // coding. A body above kMaxBodyBytes is answered 413 here (7 returned;
-    // later output of the handler is dropped). Any failure closes the connection.
+    // coding. A body above kMaxBodyBytes is answered 413 here, one beyond the
+    // server's body budget (HttpdLimits) 503 with the FIFO emptied (7 returned
+    // either way; later output of the handler is dropped). Any failure closes
+    // the connection.
     HttpdResult readBody(HttpdFifo* fifo, int timeoutSeconds);
     void release();
 
@@ -67,6 +70,8 @@ public:
     // The request line or a header line filled the line buffer, or the
     // header lines together went over kMaxHeaderBytes (answered 400).
     bool lineTooLong() const { return lineTooLong_; }
+    // The last parse failed as the head was not whole within the head time-out.
+    bool headTimedOut() const { return headTimedOut_; }
 
     // Test-only: shortens the line budgets of every later parse (0 restores them).
     static void setLineTimeoutsForTest(uint32_t requestLineMs, uint32_t headerLineMs);
@@ -88,8 +93,14 @@ public:
     char* extraHeaders = nullptr;
 
 private:
-    bool parseHeaders(uint32_t timeoutMs);
+    bool parseHeaders(uint32_t timeoutMs, int64_t headDeadlineMs);
+    bool readHeadLine(char* buffer, size_t size, uint32_t timeoutMs, int64_t headDeadlineMs);
+    bool chargeBody(uint64_t capacity);
+    void releaseBodyCharge();
+    HttpdResult refuseBody(int code);
     bool bodyRead_ = false;
     bool bodyRefused_ = false;
     bool lineTooLong_ = false;
+    bool headTimedOut_ = false;
+    uint64_t bodyCharge_ = 0;  // of the server's body budget, until release()
 };

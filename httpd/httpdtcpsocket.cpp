@@ -3,9 +3,8 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
-#include <fcntl.h>
+#include <mutex>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -22,13 +21,6 @@ namespace {
 // The listen option that names the address: this prefix, then dotted IPv4.
 constexpr char kBindOption[] = "bind:";
 constexpr size_t kBindOptionLength = sizeof kBindOption - 1;
-
-int64_t nowMs()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 void closeFd(int* fd)
 {
@@ -67,6 +59,13 @@ bool readable(const pollfd& p)
 
 } // namespace
 
+// The sockets a listener stops: attached ones join, closed ones leave.
+struct HttpdTcpSocket::StopGroup {
+    std::mutex lock;  // guards stopped and the members' group links
+    bool stopped = false;
+    HttpdTcpSocket* members = nullptr;
+};
+
 HttpdTcpSocket::HttpdTcpSocket() = default;
 
 HttpdTcpSocket::~HttpdTcpSocket()
@@ -79,8 +78,9 @@ bool HttpdTcpSocket::open()
     close();
     localKnown_ = false;
     abort_ = false;
-    kickEvent_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    return kickEvent_ >= 0;
+    stopped_ = false;
+    wakeEvent_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    return wakeEvent_ >= 0;
 }
 
 bool HttpdTcpSocket::listen(uint16_t port, const char* const* options)
@@ -90,10 +90,7 @@ bool HttpdTcpSocket::listen(uint16_t port, const char* const* options)
         if (std::strncmp(*o, kBindOption, kBindOptionLength) == 0)
             address = httpdParseIPv4(*o + kBindOptionLength);
 
-    closeFd(&stopEvent_);
-    stopEvent_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (stopEvent_ < 0)
-        return false;
+    stopGroup_ = std::make_shared<StopGroup>();
     socket_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (socket_ < 0)
         return false;
@@ -132,25 +129,67 @@ bool HttpdTcpSocket::accept(int* socket, uint32_t* peerAddress)
     return true;
 }
 
-bool HttpdTcpSocket::attach(const HttpdTcpSocket* listener, int socket)
+bool HttpdTcpSocket::attach(HttpdTcpSocket* listener, int socket)
 {
     close();
     socket_ = socket;
     abort_ = false;
+    stopped_ = false;
     localKnown_ = false;
-    if (listener && listener->stopEvent_ >= 0) {
-        stopEvent_ = fcntl(listener->stopEvent_, F_DUPFD_CLOEXEC, 0);
-        if (stopEvent_ < 0) {
-            close();
-            return false;
-        }
-    }
-    kickEvent_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (kickEvent_ < 0) {
+    wakeEvent_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wakeEvent_ < 0) {
         close();
         return false;
     }
+    if (listener && listener->stopGroup_) {
+        stopGroup_ = listener->stopGroup_;
+        std::lock_guard<std::mutex> guard(stopGroup_->lock);
+        groupPrev_ = nullptr;
+        groupNext_ = stopGroup_->members;
+        if (groupNext_)
+            groupNext_->groupPrev_ = this;
+        stopGroup_->members = this;
+        if (stopGroup_->stopped) {
+            stopped_ = true;
+            wake();
+        }
+    }
     return true;
+}
+
+void HttpdTcpSocket::leaveStopGroup()
+{
+    if (!stopGroup_)
+        return;
+    {
+        std::lock_guard<std::mutex> guard(stopGroup_->lock);
+        // The listener's own group has no links of its own.
+        if (groupPrev_)
+            groupPrev_->groupNext_ = groupNext_;
+        else if (stopGroup_->members == this)
+            stopGroup_->members = groupNext_;
+        if (groupNext_)
+            groupNext_->groupPrev_ = groupPrev_;
+        groupPrev_ = groupNext_ = nullptr;
+    }
+    stopGroup_.reset();
+}
+
+bool HttpdTcpSocket::wake()
+{
+    uint64_t one = 1;
+    return wakeEvent_ >= 0 && ::write(wakeEvent_, &one, sizeof one) == sizeof one;
+}
+
+bool HttpdTcpSocket::stopSeen()
+{
+    if (stopped_)
+        return true;
+    uint64_t count;
+    while (::read(wakeEvent_, &count, sizeof count) < 0 && errno == EINTR) {
+    }
+    // A stop set while the kick was consumed is still seen by its flag.
+    return stopped_;
 }
 
 bool HttpdTcpSocket::connect(uint32_t networkOrderAddress, uint16_t port)
@@ -209,7 +248,8 @@ struct HttpdTcpSocket::ReceiveWait {
     int64_t deadlineMs;        // one budget for every wait; kEachWait: waitMs each time
     int waitMs;                // with kEachWait; -1 waits without limit
     int eventFd;               // readable: kHttpdTimeout (-1: none)
-    HttpdResult onStop;        // the stop event
+    bool kickEnds;             // the kick: kHttpdTimeout
+    HttpdResult onStop;        // the stop
     HttpdResult onFailedWait;  // poll itself failed
     static constexpr int64_t kEachWait = -1;
 };
@@ -231,13 +271,17 @@ HttpdResult HttpdTcpSocket::receive(void* buffer, size_t* length, const ReceiveW
         // The peer may wait for what we hold (an interim answer) before it sends.
         if (flushHeld() != kHttpdOk)
             return kHttpdIoError;
+        if (stopped_)
+            return wait.onStop;
+        if (wait.kickEnds && abort_)
+            return kHttpdTimeout;
         pollfd set[3];
         nfds_t count = 0;
         set[count++] = {socket_, POLLIN, 0};
-        int stopIndex = -1, eventIndex = -1;
-        if (stopEvent_ >= 0) {
-            stopIndex = static_cast<int>(count);
-            set[count++] = {stopEvent_, POLLIN, 0};
+        int wakeIndex = -1, eventIndex = -1;
+        if (wakeEvent_ >= 0) {
+            wakeIndex = static_cast<int>(count);
+            set[count++] = {wakeEvent_, POLLIN, 0};
         }
         if (wait.eventFd >= 0) {
             eventIndex = static_cast<int>(count);
@@ -247,7 +291,7 @@ HttpdResult HttpdTcpSocket::receive(void* buffer, size_t* length, const ReceiveW
         do {
             int waitMs = wait.waitMs;
             if (wait.deadlineMs != ReceiveWait::kEachWait) {
-                int64_t remaining = wait.deadlineMs - nowMs();
+                int64_t remaining = wait.deadlineMs - httpdNowMs();
                 if (remaining <= 0)
                     return kHttpdTimeout;
                 waitMs = static_cast<int>(remaining);
@@ -258,8 +302,12 @@ HttpdResult HttpdTcpSocket::receive(void* buffer, size_t* length, const ReceiveW
             return wait.onFailedWait;
         if (r == 0)
             return kHttpdTimeout;
-        if (stopIndex >= 0 && readable(set[stopIndex]))
-            return wait.onStop;
+        if (wakeIndex >= 0 && readable(set[wakeIndex])) {
+            if (stopSeen())
+                return wait.onStop;
+            if (wait.kickEnds)
+                return kHttpdTimeout;
+        }
         if (eventIndex >= 0 && readable(set[eventIndex]))
             return kHttpdTimeout;
     }
@@ -273,7 +321,7 @@ bool HttpdTcpSocket::readLine(char* buffer, size_t size, uint32_t timeoutMs)
         return false;
     // One budget for the whole line, counted in milliseconds: a peer that
     // trickles bytes must not reset it.
-    const int64_t deadline = nowMs() + timeoutMs;
+    const int64_t deadline = httpdNowMs() + timeoutMs;
     bool complete = false;
     while (stored + 2 <= size) {
         if (abort_)
@@ -282,7 +330,7 @@ bool HttpdTcpSocket::readLine(char* buffer, size_t size, uint32_t timeoutMs)
             // The kick is part of this wait; a stop or a failed wait ends the
             // line like its time-out.
             size_t n = sizeof input_;
-            HttpdResult r = receive(input_, &n, {deadline, -1, kickEvent_, kHttpdTimeout, kHttpdTimeout});
+            HttpdResult r = receive(input_, &n, {deadline, -1, -1, true, kHttpdTimeout, kHttpdTimeout});
             if (r == kHttpdIoError)
                 break;  // peer closed or failed: the line ends with what arrived
             if (r != kHttpdOk)
@@ -323,7 +371,7 @@ HttpdResult HttpdTcpSocket::read(void* buffer, size_t* length, int timeoutSecond
     }
     // The time-out restarts with every wait; the kick is not part of it.
     const int waitMs = timeoutSeconds < 0 ? -1 : timeoutSeconds * 1000;
-    return receive(buffer, length, {ReceiveWait::kEachWait, waitMs, extraFd, kHttpdStopped, kHttpdIoError});
+    return receive(buffer, length, {ReceiveWait::kEachWait, waitMs, extraFd, false, kHttpdStopped, kHttpdIoError});
 }
 
 HttpdResult HttpdTcpSocket::readExactly(void* buffer, size_t count, int timeoutSeconds)
@@ -333,7 +381,7 @@ HttpdResult HttpdTcpSocket::readExactly(void* buffer, size_t count, int timeoutS
 
 HttpdResult HttpdTcpSocket::sendAll(iovec* parts, int count)
 {
-    int64_t stallDeadline = nowMs() + gWriteStallMs;
+    int64_t stallDeadline = httpdNowMs() + gWriteStallMs;
     while (count > 0 && parts[0].iov_len == 0) {
         ++parts;
         --count;
@@ -356,22 +404,22 @@ HttpdResult HttpdTcpSocket::sendAll(iovec* parts, int count)
                 parts[0].iov_base = static_cast<char*>(parts[0].iov_base) + sent;
                 parts[0].iov_len -= sent;
             }
-            stallDeadline = nowMs() + gWriteStallMs;
+            stallDeadline = httpdNowMs() + gWriteStallMs;
             continue;
         }
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && wouldBlock(errno)) {
             // Blocking for the caller, but a peer that stops reading must not
-            // hold the worker (and the server's stop) for ever: the stop event
+            // hold the worker (and the server's stop) for ever: the stop
             // ends the wait, and so does a stall with no byte taken at all.
-            int64_t remaining = stallDeadline - nowMs();
-            if (remaining > 0) {
-                pollfd set[2] = {{socket_, POLLOUT, 0}, {stopEvent_, POLLIN, 0}};
-                int r = ::poll(set, stopEvent_ >= 0 ? 2 : 1, static_cast<int>(remaining));
+            int64_t remaining = stallDeadline - httpdNowMs();
+            if (remaining > 0 && !stopped_) {
+                pollfd set[2] = {{socket_, POLLOUT, 0}, {wakeEvent_, POLLIN, 0}};
+                int r = ::poll(set, wakeEvent_ >= 0 ? 2 : 1, static_cast<int>(remaining));
                 if (r < 0 && errno == EINTR)
                     continue;
-                if (r > 0 && !(stopEvent_ >= 0 && readable(set[1])))
+                if (r > 0 && !(wakeEvent_ >= 0 && readable(set[1]) && stopSeen()))
                     continue;
             }
         }
@@ -421,14 +469,21 @@ void HttpdTcpSocket::setWriteStallForTest(uint32_t stallMs)
 bool HttpdTcpSocket::signalAbort()
 {
     abort_ = true;
-    uint64_t one = 1;
-    return kickEvent_ >= 0 && ::write(kickEvent_, &one, sizeof one) == sizeof one;
+    return wake();
 }
 
 bool HttpdTcpSocket::signalStop()
 {
-    uint64_t one = 1;
-    return stopEvent_ >= 0 && ::write(stopEvent_, &one, sizeof one) == sizeof one;
+    if (!stopGroup_)
+        return false;
+    std::lock_guard<std::mutex> guard(stopGroup_->lock);
+    stopGroup_->stopped = true;
+    bool all = true;
+    for (HttpdTcpSocket* s = stopGroup_->members; s; s = s->groupNext_) {
+        s->stopped_ = true;
+        all = s->wake() && all;
+    }
+    return all;
 }
 
 void HttpdTcpSocket::shutdownOutput()
@@ -445,7 +500,7 @@ void HttpdTcpSocket::discardInput(uint32_t budgetMs)
     if (socket_ < 0)
         return;
     inputStart_ = inputEnd_ = 0;
-    const int64_t deadline = nowMs() + budgetMs;
+    const int64_t deadline = httpdNowMs() + budgetMs;
     char discard[4096];
     for (;;) {
         ssize_t n = ::recv(socket_, discard, sizeof discard, MSG_DONTWAIT);
@@ -453,12 +508,12 @@ void HttpdTcpSocket::discardInput(uint32_t budgetMs)
             continue;
         if (n == 0 || (errno != EINTR && !wouldBlock(errno)))
             return;
-        int64_t remaining = deadline - nowMs();
-        if (remaining <= 0)
+        int64_t remaining = deadline - httpdNowMs();
+        if (remaining <= 0 || stopped_)
             return;
-        pollfd set[2] = {{socket_, POLLIN, 0}, {stopEvent_, POLLIN, 0}};
-        int r = ::poll(set, stopEvent_ >= 0 ? 2 : 1, static_cast<int>(remaining));
-        if (r == 0 || (r < 0 && errno != EINTR) || (r > 0 && stopEvent_ >= 0 && readable(set[1])))
+        pollfd set[2] = {{socket_, POLLIN, 0}, {wakeEvent_, POLLIN, 0}};
+        int r = ::poll(set, wakeEvent_ >= 0 ? 2 : 1, static_cast<int>(remaining));
+        if (r == 0 || (r < 0 && errno != EINTR) || (r > 0 && wakeEvent_ >= 0 && readable(set[1]) && stopSeen()))
             return;
     }
 }
@@ -469,9 +524,9 @@ void HttpdTcpSocket::gracefulClose()
         shutdownOutput();
         // Drain what the peer already sent so the close does not reset the
         // answer still in flight; never wait for more.
-        const int64_t deadline = nowMs() + 3600 * 1000;
+        const int64_t deadline = httpdNowMs() + 3600 * 1000;
         char discard[512];
-        while (nowMs() < deadline) {
+        while (httpdNowMs() < deadline) {
             ssize_t n = ::recv(socket_, discard, sizeof discard, MSG_DONTWAIT);
             if (n < 0 && errno == EINTR)
                 continue;
@@ -484,9 +539,10 @@ void HttpdTcpSocket::gracefulClose()
 
 void HttpdTcpSocket::close()
 {
+    // Out of the group before the wake event goes: a stop never writes to a closed descriptor.
+    leaveStopGroup();
     closeFd(&socket_);
-    closeFd(&kickEvent_);
-    closeFd(&stopEvent_);
+    closeFd(&wakeEvent_);
     inputStart_ = inputEnd_ = 0;
     held_ = 0;
     corked_ = false;

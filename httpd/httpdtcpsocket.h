@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "httpd/httpdwritable.h"
 
@@ -10,8 +11,9 @@ struct iovec;
 
 // One TCP socket of the server: the listener, a connection, or the client that
 // wakes the accept loop. Line and body reads wait for readiness together with
-// the server's stop event (shared by every connection of a server; each
-// connection holds its own duplicate) and a per-connection kick event.
+// the socket's one wake event, which carries both the server's stop (the
+// listener sets it on every connection attached to it) and the kick: a
+// connection costs two descriptors, whatever the number of connections.
 class HttpdTcpSocket : public HttpdWritable {
 public:
     HttpdTcpSocket();
@@ -19,17 +21,19 @@ public:
     HttpdTcpSocket(const HttpdTcpSocket&) = delete;
     HttpdTcpSocket& operator=(const HttpdTcpSocket&) = delete;
 
-    // Fresh state with a kick event; false (nothing left open) when it cannot be made.
+    // Fresh state with a wake event; false (nothing left open) when it cannot be made.
     bool open();
     // Binds and listens; the only option is "bind:" + dotted IPv4 (the last one
-    // wins). Port 0 picks a free port (see localAddress). Creates the stop event.
+    // wins). Port 0 picks a free port (see localAddress). Starts a new stop
+    // for the connections attached to it.
     bool listen(uint16_t port, const char* const* options);
     // Blocking accept; the new socket gets TCP_NODELAY. False on error or a
     // peer that is not IPv4 (then closed).
     bool accept(int* socket, uint32_t* peerAddress);
-    // Takes over an accepted socket and a duplicate of the listener's stop event
-    // (none when `listener` is null). On failure the socket is closed, false.
-    bool attach(const HttpdTcpSocket* listener, int socket);
+    // Takes over an accepted socket and joins the listener's stop (none when
+    // `listener` is null; stopped at once when the listener already is). On
+    // failure the socket is closed, false.
+    bool attach(HttpdTcpSocket* listener, int socket);
     // New TCP socket connected to the network-order address.
     bool connect(uint32_t networkOrderAddress, uint16_t port);
     // Local network-order address (0.0.0.0 reported as 127.0.0.1) and host-order port; 5 on failure.
@@ -73,9 +77,8 @@ public:
     void close();
 
     int fd() const { return socket_; }
-    // The stop event (an eventfd that stays readable once set); -1 when none.
-    int stopFd() const { return stopEvent_; }
-    // Sets the stop event; only the listener's owner calls it.
+    // Stops every socket attached to this listener, and those attached later;
+    // only the listener's owner calls it. False when a wake event could not be set.
     bool signalStop();
     // Last line read filled its buffer without reaching LF.
     bool lineOverflowed() const { return lineOverflow_; }
@@ -84,19 +87,29 @@ public:
     static constexpr size_t kOutputBytes = 16384;
 
 private:
+    struct StopGroup;
+    bool wake();
+    // True once the stop is seen; a wake that was only a kick is consumed, as
+    // only a line read gives up for a kick (its flag stays set).
+    bool stopSeen();
+    void leaveStopGroup();
     HttpdResult sendAll(iovec* parts, int count);
     HttpdResult flushHeld();
     struct ReceiveWait;
     // One receive of at most *length bytes (*length set), waiting for
-    // readiness together with the stop event and `wait.eventFd`: 0 data,
-    // 5 peer closed, error or a failed flush of what is held; 3 time-out or
-    // the event; the stop and a failed wait as `wait` says.
+    // readiness together with the wake event and `wait.eventFd`: 0 data,
+    // 5 peer closed, error or a failed flush of what is held; 3 time-out, the
+    // event or (when `wait.kickEnds`) the kick; the stop and a failed wait as
+    // `wait` says.
     HttpdResult receive(void* buffer, size_t* length, const ReceiveWait& wait);
 
     int socket_ = -1;
-    int stopEvent_ = -1;
-    int kickEvent_ = -1;
-    std::atomic<bool> abort_{false};  // set from the server's thread with kickEvent_
+    int wakeEvent_ = -1;                  // eventfd: the stop or the kick
+    std::atomic<bool> abort_{false};      // the kick; set from the server's thread before wakeEvent_
+    std::atomic<bool> stopped_{false};    // the stop; set by the listener's thread before wakeEvent_
+    std::shared_ptr<StopGroup> stopGroup_;  // the listener's own, or the one joined
+    HttpdTcpSocket* groupPrev_ = nullptr;   // links in the group, guarded by its lock
+    HttpdTcpSocket* groupNext_ = nullptr;
     bool localKnown_ = false;
     bool lineOverflow_ = false;
     uint32_t localAddress_ = 0;

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -337,6 +338,13 @@ char* httpdHtmlEscape(const char* text)
     }
     *p++ = '\0';
     return static_cast<char*>(httpdShrinkOrFree(out, static_cast<size_t>(p - out)));
+}
+
+int64_t httpdNowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 void httpdFormatTime(char* buffer, size_t size, const char* format, time_t time)

@@ -49,6 +49,8 @@ char* httpdHtmlEscape(const char* text);
 // UTC time formatted with strftime rules but fixed English names, whatever the
 // locale. An unrepresentable time formats as all fields zero.
 void httpdFormatTime(char* buffer, size_t size, const char* format, time_t time);
+// Milliseconds of the monotonic clock; every deadline of the server counts in them.
+int64_t httpdNowMs();
 // True when a token of `list` equals `keyword` ignoring case.
 bool httpdTokenMatch(const char* list, const char* keyword);
 bool httpdIsTokenSeparator(char c);

@@ -41,6 +41,11 @@ public:
             available_.notify_one();
         }
     }
+    int count()
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        return count_;
+    }
     bool tryTake(std::chrono::milliseconds wait)
     {
         std::unique_lock<std::mutex> guard(lock_);
@@ -67,6 +72,7 @@ struct Pool {
     int workerCount = 0;
     uint32_t reaperPeriodMs = kReaperPeriodMs;
     int workerLimit = 0;
+    int reserved = 0;  // by running servers
     bool initialised = false;
 };
 
@@ -74,6 +80,12 @@ Pool& pool()
 {
     static Pool* p = new Pool();  // never destroyed: workers outlive static destruction
     return *p;
+}
+
+// With poolLock held: the servers' ceiling.
+bool atCeiling(const Pool& p)
+{
+    return p.reserved > 0 && p.workerCount >= p.reserved + kIdleKept;
 }
 
 void applyPriority(Worker* w)
@@ -190,7 +202,7 @@ bool HttpdThreadPool::spawnWorker()
     std::lock_guard<std::mutex> spawn(p.spawnLock);
     {
         std::lock_guard<std::mutex> guard(p.poolLock);
-        if (p.workerLimit > 0 && p.workerCount >= p.workerLimit)
+        if (atCeiling(p) || (p.workerLimit > 0 && p.workerCount >= p.workerLimit))
             return false;
     }
     StartInfo start;
@@ -204,12 +216,16 @@ bool HttpdThreadPool::spawnWorker()
 bool HttpdThreadPool::dispatch(Job job, void* a, void* b, void* c, int priorityIndex)
 {
     Pool& p = pool();
-    if (!p.idle.tryTake(std::chrono::milliseconds(0))) {
+    bool counted = p.idle.tryTake(std::chrono::milliseconds(0));
+    if (!counted) {
         spawnWorker();
-        if (!p.idle.tryTake(std::chrono::milliseconds(1)))
-            return false;
+        counted = p.idle.tryTake(std::chrono::milliseconds(1));
     }
     std::lock_guard<std::mutex> guard(p.poolLock);
+    // Idle workers beyond the counted ones would otherwise make the pool grow
+    // past its ceiling, one worker per dispatch, until the reaper's next round.
+    if (!counted && !(atCeiling(p) && p.idleCount > p.idle.count()))
+        return false;
     Worker* w = p.idleStack;
     if (!w)
         return false;  // cannot happen: a count is taken only for a listed worker
@@ -243,6 +259,18 @@ void HttpdThreadPool::setReaperPeriodForTest(uint32_t periodMs)
     std::lock_guard<std::mutex> guard(pool().poolLock);
     pool().reaperPeriodMs = periodMs ? periodMs : kReaperPeriodMs;
     pool().reaperWake.notify_all();
+}
+
+void HttpdThreadPool::reserve(int workers)
+{
+    std::lock_guard<std::mutex> guard(pool().poolLock);
+    pool().reserved += workers;
+}
+
+void HttpdThreadPool::unreserve(int workers)
+{
+    std::lock_guard<std::mutex> guard(pool().poolLock);
+    pool().reserved -= workers;
 }
 
 void HttpdThreadPool::setWorkerLimitForTest(int maxWorkers)

@@ -2,12 +2,15 @@
 #include <QApplication>
 #include <QSocketNotifier>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include "bonjour/mdns.h"
+#include "httpd/httpdlimits.h"
 #include "headless.h"
 #include "instanceguard.h"
 #include "logwindow.h"
@@ -58,6 +61,10 @@ int main(int argc, char** argv)
                     guard.errorString().toLocal8Bit().constData());
         return 0;
     }
+    // The HTTP server bounds its connections by the open-file limit it finds:
+    // the usual soft limit of a service or shell (1024) is far below what it may have.
+    if (!httpdRaiseOpenFileLimit())
+        fprintf(stderr, "vyxnmos: cannot raise the open-file limit: %s\n", strerror(errno));
     vyxUseOffscreenWithoutDisplay();
     int exitCode = 0;
     {

@@ -31,11 +31,13 @@ program) node="$build/bin/vyxnmos" ;;
 esac
 # shellcheck source=../nginxref.sh
 . "$top/bench/nginxref.sh"
+# shellcheck source=program.sh
+. "$top/bench/nmos/program.sh"
 [ "${BENCH_ONLY:-}" = self ] || need_tools || exit 1
 [ -x "$node" ] || { echo "missing $node: build the target $(basename "$node") first" >&2; exit 1; }
 
 work=$(mktemp -d /tmp/vyx-bench-nmos.XXXXXX)
-node_pid= registry_pid= poll_pid=
+node_pid= poll_pid=
 cleanup()
 {
     local p
@@ -51,54 +53,18 @@ trap 'exit 130' INT TERM
 
 # Every process started here also ends by itself after the limit (timeout),
 # should this script be killed outright.
-mkfifo "$work/registry-port"
-timeout "$bench_limit" python3 "$top/bench/nmos/registry.py" "$work/registered" >"$work/registry-port" &
-registry_pid=$!
-read -r _ registry_port <"$work/registry-port"
-
+registry_start "$work"
 if [ "$subject" = program ]; then
-    # The program serves on 4003 with its stores, settings and card state in the
-    # work folder; the stand-in registry is its fixed registry.
-    port=4003
-    ! curl -s -o /dev/null "http://127.0.0.1:$port/" || { echo "port $port is taken" >&2; exit 1; }
-    mkdir -p "$work/user" "$work/system" "$work/config/VYX" "$work/tmp"
-    printf '[General]\nRegistryIp=127.0.0.1\nRegistryPort=%s\nRegistryVersion=13\n' "$registry_port" \
-        >"$work/config/VYX/VYXNMOS.conf"
-    python3 - "$top/config/sim/ovra-ip.json" "$work" >"$work/sim.json" <<'PY'
-import json, sys
-config = json.load(open(sys.argv[1]))
-config["stateFile"] = sys.argv[2] + "/sim.state"
-print(json.dumps(config))
-PY
-    VYX_QRX4_SIM_CONFIG="$work/sim.json" VYX_USER_STORE="$work/user/" VYX_SYSTEM_STORE="$work/system/" \
-        VYX_RESOLV_CONF=/dev/null XDG_CONFIG_HOME="$work/config" TMPDIR="$work/tmp" QT_QPA_PLATFORM=offscreen \
-        VYX_SHM_NAMESPACE="bench$$" timeout "$bench_limit" "$node" >/dev/null 2>&1 &
+    program_start "$work" "$node" || exit 1
+    node_pid=$program_pid
 else
     port=$(free_port)
+    base="http://127.0.0.1:$port"
     timeout "$bench_limit" "$node" --port "$port" --registry "127.0.0.1:$registry_port" >/dev/null 2>&1 &
+    node_pid=$!
 fi
-node_pid=$!
-base="http://127.0.0.1:$port"
-for _ in $(seq 100); do
-    curl -sf -o /dev/null "$base/x-nmos/" && break
-    sleep 0.1
-done
-curl -sf -o /dev/null "$base/x-nmos/" || { echo "the node did not start" >&2; exit 1; }
-
-# Registered: the count of resources stays the same for 3 s.
-last=-1 same=0
-for _ in $(seq 300); do
-    now=$(cat "$work/registered" 2>/dev/null || echo 0)
-    if [ "$now" = "$last" ] && [ "$now" != 0 ]; then
-        same=$((same + 1))
-        [ "$same" -ge 30 ] && break
-    else
-        same=0
-    fi
-    last=$now
-    sleep 0.1
-done
-[ "$same" -ge 30 ] || { echo "the node did not register" >&2; exit 1; }
+program_wait_up || exit 1
+program_wait_registered "$work" || exit 1
 rss()
 {
     local p

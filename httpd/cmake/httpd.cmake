@@ -9,6 +9,7 @@ target_sources(httpd PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/../httpddynamicoutput.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../httpdfifo.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../httpdhandler.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../httpdlimits.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../httpdmemory.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../httpdnativedatasource.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../httpdnullsink.cpp

@@ -3,12 +3,16 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <dirent.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <string>
+#include <sys/resource.h>
 #include <thread>
 #include <vector>
 
+#include "httpd/httpdlimits.h"
 #include "httpd/httpdrequest.h"
 #include "httpd/httpdthreadpool.h"
 #include "tests/httpd/httpdtestsupport.h"
@@ -597,6 +601,181 @@ TEST_F(HttpdServer, ExhaustedPoolWithNothingToKickClosesTheNewConnection)
     for (int i = 0; i < 100 && server.server->activeCount() != 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(0, server.server->activeCount());
+}
+
+// Polls what only the server knows (its counts) until `condition` holds.
+bool serverReaches(const std::function<bool()>& condition, int ms = 10000)
+{
+    for (int i = 0; i < ms / 5; ++i) {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return condition();
+}
+
+int openDescriptors()
+{
+    int n = 0;
+    if (DIR* d = opendir("/proc/self/fd")) {
+        while (readdir(d))
+            ++n;
+        closedir(d);
+    }
+    return n;
+}
+
+// A server started with limits of the test's choosing.
+class HttpdLimited : public ::testing::Test {
+protected:
+    bool start(const HttpdLimits& limits)
+    {
+        server.server->setLimits(limits);
+        return server.start();
+    }
+    bool startWithBound(int connections)
+    {
+        HttpdLimits limits = HttpdLimits::forDescriptorLimit();
+        limits.maxConnections = connections;
+        return start(limits);
+    }
+    // Connects and waits until the server holds `active` connections, so
+    // that it took them in the order of these calls.
+    void connectInTurn(RawClient* client, int active)
+    {
+        ASSERT_TRUE(client->connect(server.port()));
+        ASSERT_TRUE(serverReaches([&] { return httpd().activeCount() == active; }));
+    }
+    Httpd& httpd() { return *server.server; }
+    TestServer server;
+};
+
+// Regression: a connection held its socket, a copy of the stop event and a kick event.
+TEST_F(HttpdLimited, AConnectionCostsItsSocketAndOneDescriptorMore)
+{
+    ASSERT_TRUE(start(HttpdLimits::forDescriptorLimit()));
+    const int before = openDescriptors();
+    std::vector<RawClient> clients(10);
+    for (RawClient& c : clients)
+        ASSERT_TRUE(c.connect(server.port()));
+    ASSERT_TRUE(serverReaches([&] { return httpd().activeCount() == 10; }));
+    // Each connection here also counts the client's own socket.
+    EXPECT_EQ(10 * (1 + HttpdLimits::kDescriptorsPerConnection), openDescriptors() - before);
+}
+
+// Regression: silent connections held every worker, and a new client got no answer.
+TEST_F(HttpdLimited, NewClientIsServedWhileTheBoundIsFullOfSilentConnections)
+{
+    ASSERT_TRUE(startWithBound(4));
+    std::vector<RawClient> silent(4);
+    for (int i = 0; i < 4; ++i)
+        ASSERT_NO_FATAL_FAILURE(connectInTurn(&silent[i], i + 1));
+    RawClient fresh;
+    ASSERT_TRUE(fresh.connect(server.port()));
+    ASSERT_TRUE(fresh.send("GET /t/body/3 HTTP/1.1\r\n\r\n"));
+    EXPECT_EQ("3\r\nabc\r\n0\r\n\r\n", bodyOf(fresh.readResponse()));
+    std::string extra;
+    EXPECT_TRUE(silent[0].closedWithin(5000, &extra)) << "the one that waited longest";
+    EXPECT_EQ("", extra);
+    EXPECT_EQ(1u, httpd().counters().madeRoom);
+    // The others were left alone: one of them is served when it asks.
+    ASSERT_TRUE(silent[1].send("GET /t/body/2 HTTP/1.1\r\n\r\n"));
+    EXPECT_EQ("2\r\nab\r\n0\r\n\r\n", bodyOf(silent[1].readResponse()));
+    EXPECT_EQ(4, httpd().activeCount());
+}
+
+TEST_F(HttpdLimited, EachNewConnectionAtTheBoundClosesTheOldestSilentOne)
+{
+    ASSERT_TRUE(startWithBound(4));
+    std::vector<RawClient> clients(16);
+    for (int i = 0; i < 16; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_NO_FATAL_FAILURE(connectInTurn(&clients[i], i < 4 ? i + 1 : 4));
+        if (i >= 4) {
+            EXPECT_TRUE(clients[i - 4].closedWithin(5000));
+        }
+    }
+    EXPECT_EQ(12u, httpd().counters().madeRoom);
+}
+
+// Regression: each header line had its own budget, so a head could take 48 of them.
+TEST_F(HttpdLimited, HeadSentALineAtATimeIsClosedAtTheHeadDeadline)
+{
+    HttpdLimits limits = HttpdLimits::forDescriptorLimit();
+    limits.headTimeoutMs = 800;
+    ASSERT_TRUE(start(limits));
+    RawClient c;
+    auto start = Clock::now();
+    ASSERT_TRUE(c.connect(server.port()));
+    ASSERT_TRUE(c.send("GET /t/body/1 HTTP/1.1\r\n"));
+    // Each line well within its own budget; fewer than the 48 headers a request may have.
+    bool closed = false;
+    std::string extra;
+    for (int i = 0; i < 40 && !closed; ++i) {
+        if (!c.send("X-" + std::to_string(i) + ": v\r\n"))
+            break;
+        closed = c.closedWithin(150, &extra);
+    }
+    EXPECT_TRUE(closed);
+    EXPECT_EQ("", extra);
+    EXPECT_GE(msSince(start), 800 - 1);  // the server counts whole milliseconds
+    const HttpdCounters counts = httpd().counters();
+    EXPECT_EQ(1u, counts.headTimeouts);
+    EXPECT_GE(counts.lastHeadWaitMs, 800u);
+    EXPECT_LT(counts.lastHeadWaitMs, 800u + 2000u);
+    EXPECT_EQ(0, server.handler.handled.load());
+}
+
+// Regression: every held-open body kept its megabytes, with no bound over all of them.
+TEST_F(HttpdLimited, BodyBeyondTheSharedBudgetIsAnswered503)
+{
+    HttpdLimits limits = HttpdLimits::forDescriptorLimit();
+    limits.bodyBudgetBytes = 32 * 1024;
+    limits.uncountedBodyBytes = 1024;
+    ASSERT_TRUE(start(limits));
+    RawClient holder;
+    ASSERT_TRUE(holder.connect(server.port()));
+    ASSERT_TRUE(holder.send("POST /t/echo/120 HTTP/1.1\r\nContent-length: 100000\r\n\r\n" +
+                            std::string(30 * 1024, 'h')));
+    ASSERT_TRUE(serverReaches([&] { return httpd().counters().bodyBytesHeld >= 29 * 1024; }));
+
+    RawClient big;
+    ASSERT_TRUE(big.connect(server.port()));
+    ASSERT_TRUE(big.send("POST /t/echo HTTP/1.1\r\nContent-length: 16384\r\n\r\n" + std::string(16384, 'b')));
+    bool closed = false;
+    // A wait for the close, not a bound: the refused rest is drained for a while.
+    std::string all = big.readUntilClose(30000, &closed);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(0u, all.rfind("HTTP/1.1 503 Service Unavailable\r\n", 0)) << all.substr(0, 200);
+    EXPECT_EQ("close", headerOf(all, "Connection"));
+    EXPECT_EQ(std::string::npos, all.find("HTTP/1.1", 1));
+    EXPECT_EQ(1u, httpd().counters().bodyRefusals);
+
+    // A body within what each request holds uncounted is taken all the same.
+    RawClient small;
+    ASSERT_TRUE(small.connect(server.port()));
+    ASSERT_TRUE(small.send("POST /t/echo HTTP/1.1\r\nContent-length: 500\r\n\r\n" + std::string(500, 's')));
+    std::string r = small.readResponse(10000);
+    EXPECT_EQ("0", headerOf(r, "X-Read"));
+    bool ok = false;
+    EXPECT_EQ(std::string(500, 's'), dechunk(bodyOf(r), &ok));
+}
+
+TEST(HttpdOpenFiles, SoftLimitIsRaisedToTheHardLimit)
+{
+    rlimit files;
+    ASSERT_EQ(0, getrlimit(RLIMIT_NOFILE, &files));
+    if (files.rlim_max == RLIM_INFINITY || files.rlim_max < 512)
+        GTEST_SKIP() << "the hard open-file limit leaves no room to lower the soft one";
+    const rlimit was = files;
+    files.rlim_cur = 256;
+    ASSERT_EQ(0, setrlimit(RLIMIT_NOFILE, &files));
+    const int lowBound = HttpdLimits::forDescriptorLimit().maxConnections;
+    EXPECT_TRUE(httpdRaiseOpenFileLimit());
+    ASSERT_EQ(0, getrlimit(RLIMIT_NOFILE, &files));
+    EXPECT_EQ(was.rlim_max, files.rlim_cur);
+    EXPECT_GT(HttpdLimits::forDescriptorLimit().maxConnections, lowBound);
+    setrlimit(RLIMIT_NOFILE, &was);
 }
 
 class NamedHandler : public HttpdHandler {

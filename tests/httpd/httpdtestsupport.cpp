@@ -203,9 +203,9 @@ bool TestHandler::handle(HttpdRequest* request)
         out.body()->write(body.size(), body.data());
         return true;
     }
-    if (what == "echo") {
+    if (what == "echo" || what.rfind("echo/", 0) == 0) {
         HttpdFifo fifo;
-        HttpdResult r = request->readBody(&fifo, 5);
+        HttpdResult r = request->readBody(&fifo, what == "echo" ? 5 : std::stoi(what.substr(5)));
         lastReadResult = r;
         HttpdDynamicOutput out(request, head);
         request->server->sendStatus(request, 200);

@@ -39,6 +39,7 @@ private:
 //   /t/body/N        200 with N body bytes; output opened before the status line
 //   /t/late/N        200 with N bytes; status line sent before the output is opened
 //   /t/echo          reads the body and answers it back, X-Read: readBody's result
+//   /t/echo/N        the same, waiting up to N s for each part of the body
 //   /t/status/N      HttpdRequest::sendStatus(N), no body
 //   /t/wait          waits until release() before answering 200
 // HEAD gets a head-only output. Anything else is declined.

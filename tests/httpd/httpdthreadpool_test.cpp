@@ -67,6 +67,18 @@ int quietWorkers()
     return HttpdThreadPool::workerCount();
 }
 
+// Runs `count` jobs at once and lets them end: at least that many workers, all idle. Their number.
+int idleWorkersAfter(int count)
+{
+    {
+        Gate gate;
+        for (int i = 0; i < count; ++i)
+            EXPECT_TRUE(HttpdThreadPool::dispatch(Gate::job, &gate, nullptr, nullptr, HttpdThreadPool::kNormal));
+        gate.waitRunning(count);
+    }
+    return quietWorkers();
+}
+
 // Keeps the reaper from retiring workers while a test counts them (a long run of one process
 // can reach its period).
 struct ReaperHeld {
@@ -102,12 +114,8 @@ TEST(HttpdThreadPool, ReaperRetiresIdleWorkersAboveSixteen)
     quietWorkers();
     {
         ReaperHeld reaper;
-        Gate gate;
-        for (int i = 0; i < 20; ++i)
-            ASSERT_TRUE(HttpdThreadPool::dispatch(Gate::job, &gate, nullptr, nullptr, HttpdThreadPool::kNormal));
-        gate.waitRunning(20);
+        EXPECT_GE(idleWorkersAfter(20), 20);
     }
-    EXPECT_GE(quietWorkers(), 20);
     HttpdThreadPool::setReaperPeriodForTest(100);
     EXPECT_TRUE(waitFor([] { return HttpdThreadPool::workerCount() == 16; }, 3000));
     EXPECT_EQ(16, HttpdThreadPool::idleCount());
@@ -125,14 +133,8 @@ TEST(HttpdThreadPool, IdleWorkersBeyondSixteenAreNotCountedForDispatch)
     ASSERT_EQ(kHttpdOk, HttpdThreadPool::initialise());
     ReaperHeld reaper;
     quietWorkers();
-    {
-        Gate gate;
-        for (int i = 0; i < 20; ++i)
-            ASSERT_TRUE(HttpdThreadPool::dispatch(Gate::job, &gate, nullptr, nullptr, HttpdThreadPool::kNormal));
-        gate.waitRunning(20);
-    }
     // A worker is counted for dispatch in the step that lists it idle: all idle, sixteen counted.
-    const int before = quietWorkers();
+    const int before = idleWorkersAfter(20);
     ASSERT_GE(before, 20);
     // Only sixteen of them count: the seventeenth dispatch starts a worker.
     Gate gate;
@@ -141,6 +143,26 @@ TEST(HttpdThreadPool, IdleWorkersBeyondSixteenAreNotCountedForDispatch)
     gate.waitRunning(17);
     EXPECT_EQ(before + 1, HttpdThreadPool::workerCount());
     EXPECT_EQ(before - 16, HttpdThreadPool::idleCount());
+}
+
+// Regression: idle workers beyond the sixteen counted made every dispatch start one more, so a
+// server's workers grew past its connection bound under churn.
+TEST(HttpdThreadPool, AtTheServersCeilingIdleWorkersBeyondSixteenAreTaken)
+{
+    ASSERT_EQ(kHttpdOk, HttpdThreadPool::initialise());
+    ReaperHeld reaper;
+    quietWorkers();
+    const int before = idleWorkersAfter(24);
+    ASSERT_GE(before, 24);
+    // A server that may hold two connections: its ceiling is below the workers there are.
+    HttpdThreadPool::reserve(3);
+    Gate gate;
+    for (int i = 0; i < before; ++i)
+        ASSERT_TRUE(HttpdThreadPool::dispatch(Gate::job, &gate, nullptr, nullptr, HttpdThreadPool::kNormal)) << i;
+    gate.waitRunning(before);
+    EXPECT_EQ(before, HttpdThreadPool::workerCount());
+    EXPECT_FALSE(HttpdThreadPool::dispatch(Gate::job, &gate, nullptr, nullptr, HttpdThreadPool::kNormal));
+    HttpdThreadPool::unreserve(3);
 }
 
 TEST(HttpdThreadPool, RefusesWhenNoWorkerCanBeMadeIdle)
