@@ -279,7 +279,7 @@ void OvraInterface::restoreReceiverSdp(int k)
         } else {
             restoreAncSdp(k, n - 1, text);
         }
-        nmos->setReceiverSdp(id, text);
+        nmos->writeReceiverSdp(id, text, QStringLiteral("stored SDP"));
     }
 }
 

@@ -277,7 +277,7 @@ void OvraInterface::applyReceiverAgent(CardRecord& card, const QString& id, int 
     if (object.isEmpty()) {
         setSubscription(id, QString(), false);
         setSdp(format, id, QString());
-        nmos->setReceiverSdp(id, QString());
+        nmos->writeReceiverSdp(id, QString(), QStringLiteral("unsubscribe"));
     }
     const QJsonValue href = object.value(QLatin1String("manifest_href"));
     if (!href.isUndefined()) {
@@ -285,7 +285,6 @@ void OvraInterface::applyReceiverAgent(CardRecord& card, const QString& id, int 
         if (nmos->fetchManifest(id, href.toString(), text)) {
             setSdp(format, id, text);
             setSubscription(id, object.value(QLatin1String("id")).toString(), true);
-            nmos->setReceiverSdp(id, text);
         }
     }
 }
@@ -336,7 +335,7 @@ void OvraInterface::applyReceiverDirect(CardRecord& card, const QString& id, int
     }
     if (object.isEmpty()) {
         setSubscription(id, QString(), false);
-        nmos->setReceiverSdp(id, QString());
+        nmos->writeReceiverSdp(id, QString(), QStringLiteral("unsubscribe"));
         enable[0] = enable[1] = false;
         changed = true;
     }
@@ -354,7 +353,6 @@ void OvraInterface::applyReceiverDirect(CardRecord& card, const QString& id, int
                 }
             }
             setSubscription(id, object.value(QLatin1String("id")).toString(), true);
-            nmos->setReceiverSdp(id, text);
         }
     }
     if (!changed)

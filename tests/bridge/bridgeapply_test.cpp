@@ -224,15 +224,19 @@ protected:
         CQRX4St2110Settings st2110;
     };
 
-    // The bridge's store, read as the agent would.
+    // The bridge's store, read as the agent would. Without `found` the record must be there.
     template <typename Record>
-    Record stored(bool (R2Prefs::*get)(Record&, bool))
+    Record stored(bool (R2Prefs::*get)(Record&, bool), bool* found = nullptr)
     {
         CQRX4Card* card = new CQRX4Card(0, std::string());
         R2Prefs prefs;
         prefs.SetCard(card, card->GetDeviceID(), 0, true);
         Record record;
-        EXPECT_TRUE((prefs.*get)(record, false));
+        const bool there = (prefs.*get)(record, false);
+        if (found)
+            *found = there;
+        else
+            EXPECT_TRUE(there);
         return record;
     }
 
@@ -505,7 +509,7 @@ TEST_F(BridgeOverSimCard, AReceiversSdpReplacesALinkInItsPlaceAndLeavesWhatItNam
     ASSERT_TRUE(QFile::link(QString::fromStdString(named), QString::fromStdString(sdpFile)));
 
     const std::string sdp = kPeerSdpHead + "m=video 5100 RTP/AVP 96\nc=IN IP4 239.30.1.1/64\n";
-    nmos->setReceiverSdp(receiver, QString::fromStdString(sdp));
+    ASSERT_TRUE(nmos->writeReceiverSdp(receiver, QString::fromStdString(sdp)));
     EXPECT_FALSE(QFileInfo(QString::fromStdString(sdpFile)).isSymLink());
     EXPECT_EQ(sdp, readTextFile(sdpFile));
     EXPECT_EQ("not the store's\n", readTextFile(named));
@@ -516,10 +520,101 @@ TEST_F(BridgeOverSimCard, AReceiversSdpReplacesALinkInItsPlaceAndLeavesWhatItNam
     // An empty SDP still removes the file; a link in its place goes, not what it names.
     ASSERT_TRUE(QFile::remove(QString::fromStdString(sdpFile)));
     ASSERT_TRUE(QFile::link(QString::fromStdString(named), QString::fromStdString(sdpFile)));
-    nmos->setReceiverSdp(receiver, QString());
+    ASSERT_TRUE(nmos->writeReceiverSdp(receiver, QString()));
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(sdpFile)));
     EXPECT_FALSE(QFileInfo(QString::fromStdString(sdpFile)).isSymLink());
     EXPECT_EQ("not the store's\n", readTextFile(named));
+}
+
+// Regression: a target's whole body went to the card, so its own transport values and SDP were
+// applied with none of a PATCH's checks: port 99999 on the card as 34463, an SDP address
+// 999.1.1.1 as 255.255.255.255, and in agent mode the text became the stored SDP file.
+TEST_F(BridgeOverSimCard, ATargetsOwnTransportValuesAndFileReachNeitherTheCardNorTheStore)
+{
+    const auto leg = [](const QJsonValue& port) {
+        return QJsonArray{QJsonObject{{"multicast_ip", "239.77.0.1"}, {"destination_port", port}}};
+    };
+    const auto file = [](const std::string& sdp) {
+        return QJsonObject{{"data", QString::fromStdString(sdp)}, {"type", "application/sdp"}};
+    };
+    const std::string wellFormed = kPeerSdpHead + "m=video 5300 RTP/AVP 96\nc=IN IP4 239.77.0.2/64\n";
+    const struct {
+        const char* name;
+        QJsonObject body;
+    } bodies[] = {
+        {"port_99999", {{"id", "sender-x"}, {"transport_params", leg(99999)}}},
+        {"port_70000", {{"transport_params", leg(70000)}}},
+        {"port_minus_1", {{"transport_params", leg(-1)}}},
+        {"port_auto", {{"transport_params", leg("auto")}}},
+        {"sdp_address_999", {{"transport_file", file(kPeerSdpHead + "m=video 5300 RTP/AVP 96\nc=IN IP4 999.1.1.1/64\n")}}},
+        {"sdp_without_v0", {{"transport_file", file("o=- 1 1 IN IP4 10.0.0.5\nm=video 5300 RTP/AVP 96\nc=IN IP4 239.77.0.2/64\n")}}},
+        // Well-formed values are no more the body's to apply: a target is no PATCH.
+        {"well_formed_sender",
+         {{"id", "sender-x"},
+          {"transport_params", leg(6200)},
+          {"transport_file", file(wellFormed)},
+          {"caps", QJsonObject{}},
+          {"interface_bindings", QJsonArray{"eth0"}},
+          {"subscription", QJsonObject{{"receiver_id", QJsonValue()}, {"active", false}}}}},
+        {"manifest_not_http", {{"manifest_href", "file:///etc/hostname"}, {"transport_file", file(wellFormed)}}},
+    };
+    const std::string good = kPeerSdpHead + "m=video 5100 RTP/AVP 98\nc=IN IP4 239.30.1.1/64\n"
+                                            "a=source-filter: incl IN IP4 239.30.1.1 192.168.10.40\na=rtpmap:111 raw/90000\n";
+    const std::string sdpFile = userDir + "rxvideo1_1.sdp";
+    // Agent mode first: a taken SDP fills the store's receive record in either mode.
+    for (const bool agent : {true, false}) {
+        SCOPED_TRACE(agent ? "agent" : "direct");
+        start({agent, {}});
+        const QString receiver = idOf(false, 1, 1);
+        CardView card;
+        const QRX4ReceiveStreamSettings onCard = card.receive(0, 0);
+        // No receive record is stored until the receiver takes an SDP or transport values.
+        bool hadRecord = true;
+        const IpConfigReceiveVideo2110 record = stored(&R2Prefs::GetIpConfigReceiveVideo2110, &hadRecord);
+        const QString active = nmos->getActiveTransport(receiver);
+        const QString resource = nmos->getResourceJson(receiver, 13);
+        ASSERT_FALSE(pathExists(sdpFile));
+        for (const auto& c : bodies) {
+            SCOPED_TRACE(c.name);
+            nmos->setTarget(receiver, QString::fromUtf8(QJsonDocument(c.body).toJson(QJsonDocument::Compact)));
+            EXPECT_EQ(onCard.destIP, card.receive(0, 0).destIP);
+            EXPECT_EQ(onCard.destPort, card.receive(0, 0).destPort);
+            bool hasRecord = false;
+            const IpConfigReceiveVideo2110 after = stored(&R2Prefs::GetIpConfigReceiveVideo2110, &hasRecord);
+            EXPECT_EQ(hadRecord, hasRecord);
+            EXPECT_EQ(record.addressOf(0, F::DestAddress, 0), after.addressOf(0, F::DestAddress, 0));
+            EXPECT_EQ(record.value(0, F::DestPort, 0), after.value(0, F::DestPort, 0));
+            EXPECT_FALSE(pathExists(sdpFile));
+            EXPECT_EQ(active.toStdString(), nmos->getActiveTransport(receiver).toStdString());
+            EXPECT_EQ(resource.toStdString(), nmos->getResourceJson(receiver, 13).toStdString());
+        }
+
+        // A sender with a good manifest still connects, by its manifest alone.
+        LoopbackHttpServer peer(LoopbackHttpServer::answerWith("200 OK", good));
+        ASSERT_TRUE(peer.start());
+        QJsonObject sender = bodies[6].body;
+        sender["id"] = "sender-a";
+        sender["manifest_href"] = QStringLiteral("http://127.0.0.1:%1/sdp").arg(peer.port());
+        sender["transport_params"] = leg(99999);
+        nmos->setTarget(receiver, QString::fromUtf8(QJsonDocument(sender).toJson(QJsonDocument::Compact)));
+        EXPECT_EQ(1, peer.connections());
+        EXPECT_EQ(QString::fromStdString(good), nmos->getTransportFile(receiver));
+        const QJsonObject subscription = object(nmos->getResourceJson(receiver, 13)).value("subscription").toObject();
+        EXPECT_EQ(QJsonValue("sender-a"), subscription.value("sender_id"));
+        EXPECT_TRUE(subscription.value("active").toBool());
+        EXPECT_EQ(good, readTextFile(sdpFile));
+        if (agent) {
+            // The record's links are off: of the manifest it takes the stream's own fields.
+            EXPECT_NE(111u, record.value(0, F::PayloadType));
+            EXPECT_EQ(111u, stored(&R2Prefs::GetIpConfigReceiveVideo2110).value(0, F::PayloadType));
+            EXPECT_EQ(onCard.destIP, card.receive(0, 0).destIP);
+        } else {
+            EXPECT_EQ("239.30.1.1", card.receive(0, 0).destIP);
+            EXPECT_EQ(5100u, card.receive(0, 0).destPort);
+        }
+        stop();
+        ASSERT_TRUE(QFile::remove(QString::fromStdString(sdpFile)));
+    }
 }
 
 // Regression: after a restart a receiver's /active showed port 5004 and no address while the

@@ -636,6 +636,78 @@ TEST_F(BridgeE2E, ReceiverTargetWhoseManifestIsNoSdpChangesNothing)
     EXPECT_EQ(port, registerValue(world, kRxVideo1DestPort));
 }
 
+// Regression: a target's own transport values and SDP reached the card with none of a PATCH's
+// checks (port 99999 as 34463, an SDP address 999.1.1.1 as 255.255.255.255) and, in agent mode,
+// the receive record and the stored SDP file that the next start restores.
+TEST_F(BridgeE2E, ATargetsOwnTransportValuesReachNeitherTheCardNorTheStore)
+{
+    const QByteArray bad[] = {
+        R"({"id":"s","transport_params":[{"multicast_ip":"239.77.0.1","destination_port":99999}]})",
+        R"({"transport_params":[{"destination_port":"auto"}],"transport_file":{"type":"application/sdp",)"
+        R"("data":"v=0\no=- 1 1 IN IP4 10.0.0.5\ns=x\nt=0 0\nm=video 5300 RTP/AVP 96\nc=IN IP4 999.1.1.1/64\n"}})",
+        R"({"transport_file":{"type":"application/sdp","data":"m=video 5300 RTP/AVP 96\nc=IN IP4 239.77.0.2/64\n"},)"
+        R"("manifest_href":"file:///etc/hostname"})",
+    };
+    const QString sdp = QStringLiteral(
+        "v=0\no=- 1 1 IN IP4 192.168.10.40\ns=peer\nt=0 0\nm=video 5100 RTP/AVP 96\n"
+        "c=IN IP4 239.30.1.1/64\na=source-filter: incl IN IP4 239.30.1.1 192.168.10.40\na=rtpmap:96 raw/90000\n");
+    for (const bool agent : {false, true}) {
+        SCOPED_TRACE(agent ? "agent" : "direct");
+        NodeWorld world;
+        NodeProcess node(world);
+        node.start();
+        ASSERT_TRUE(node.waitForNode(kStartMs)) << node.log().toStdString();
+        if (agent) {
+            ASSERT_FALSE(world.simCtl({QStringLiteral("agent"), QStringLiteral("0"), QStringLiteral("on")}).isNull());
+            ASSERT_TRUE(node.waitForLine(QStringLiteral("Agent is running"), kEventMs)) << node.log().toStdString();
+        }
+        const QString receiver = idByLabel("receivers", QStringLiteral("RxVideo1"));
+        ASSERT_FALSE(receiver.isEmpty());
+        const QByteArray targetPath = "/x-nmos/node/v1.3/receivers/" + receiver.toUtf8() + "/target";
+        const QByteArray activePath = "/x-nmos/connection/v1.1/single/receivers/" + receiver.toUtf8() + "/active";
+        const QStringList record = {QStringLiteral("vdata-dump"), QStringLiteral("0"), QStringLiteral("rv13")};
+        const QByteArray recordBefore = world.simCtl(record);
+        const QString destination = registerValue(world, kRxVideo1DestIp);
+        const QString port = registerValue(world, kRxVideo1DestPort);
+        const QByteArray active = http("GET", activePath).body;
+        QFile file(world.userStore() + QStringLiteral("rxvideo1_1.sdp"));
+        ASSERT_FALSE(file.exists());
+        // The target's answer comes once the node has applied it.
+        for (const QByteArray& body : bad) {
+            SCOPED_TRACE(body.toStdString());
+            ASSERT_EQ(202, http("PUT", targetPath, body).status);
+            EXPECT_EQ(destination.toStdString(), registerValue(world, kRxVideo1DestIp).toStdString());
+            EXPECT_EQ(port.toStdString(), registerValue(world, kRxVideo1DestPort).toStdString());
+            EXPECT_EQ(recordBefore.toStdString(), world.simCtl(record).toStdString());
+            EXPECT_FALSE(file.exists());
+            EXPECT_EQ(active.toStdString(), http("GET", activePath).body.toStdString());
+        }
+
+        // The same members beside a good manifest: the manifest alone is taken.
+        LoopbackHttpServer sender(LoopbackHttpServer::answerWith("200 OK", sdp.toStdString()));
+        ASSERT_TRUE(sender.start());
+        const QString senderId = QStringLiteral("0b3f8c8e-6a49-4d0c-a9c4-0123456789ab");
+        QJsonObject good = QJsonDocument::fromJson(bad[1]).object();
+        good[QStringLiteral("id")] = senderId;
+        good[QStringLiteral("manifest_href")] = QStringLiteral("http://127.0.0.1:%1/sender.sdp").arg(sender.port());
+        ASSERT_EQ(202, http("PUT", targetPath, compact(good)).status);
+        EXPECT_EQ((senderId + QStringLiteral("/true")).toStdString(), subscriptionOf(receiver).toStdString());
+        EXPECT_EQ(1, sender.connections());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(sdp.toStdString(), file.readAll().toStdString());
+        file.close();
+        const QJsonObject now = jsonObject(http("GET", activePath));
+        EXPECT_EQ(sdp, now.value(QStringLiteral("transport_file")).toObject().value(QStringLiteral("data")).toString());
+        if (agent) {
+            EXPECT_NE(recordBefore, world.simCtl(record));
+            EXPECT_EQ(destination, registerValue(world, kRxVideo1DestIp));
+        } else {
+            EXPECT_EQ(registerText(QStringLiteral("239.30.1.1")), registerValue(world, kRxVideo1DestIp));
+            EXPECT_EQ(portText(5100), registerValue(world, kRxVideo1DestPort));
+        }
+    }
+}
+
 TEST_F(BridgeE2E, AgentModeSenderPatchChangesOnlyTheDeviceSettings)
 {
     NodeWorld world;

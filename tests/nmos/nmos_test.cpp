@@ -22,6 +22,11 @@ QJsonObject object(const QString& json)
     return QJsonDocument::fromJson(json.toUtf8()).object();
 }
 
+QString compact(const QJsonObject& o)
+{
+    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
 // Two cards, each with two streams of every kind, single path.
 class NmosStaging : public ::testing::Test {
 protected:
@@ -347,10 +352,10 @@ TEST_F(NmosStaging, BulkAnswersPerElement)
 TEST_F(NmosStaging, ReceiverSdpGoesToTheSlotOfItsFormat)
 {
     const QString sdp = QStringLiteral("v=0\no=- 1 1 IN IP4 10.0.0.5\nc=IN IP4 239.0.0.1/64\nm=video 5004 RTP/AVP 96\n");
-    nmos->setReceiverSdp(receivers[0], sdp);
-    nmos->setReceiverSdp(receivers[2], QString());
-    nmos->setReceiverSdp(receivers[4], sdp);
-    nmos->setReceiverSdp(QStringLiteral("no-such-id"), sdp);
+    EXPECT_TRUE(nmos->writeReceiverSdp(receivers[0], sdp));
+    EXPECT_TRUE(nmos->writeReceiverSdp(receivers[2], QString()));
+    EXPECT_TRUE(nmos->writeReceiverSdp(receivers[4], sdp));
+    EXPECT_FALSE(nmos->writeReceiverSdp(QStringLiteral("no-such-id"), sdp));
     const auto calls = env.fake()->sdpCalls();
     ASSERT_EQ(3, calls.size());
     EXPECT_EQ(1, calls[0].format);
@@ -362,13 +367,55 @@ TEST_F(NmosStaging, ReceiverSdpGoesToTheSlotOfItsFormat)
     EXPECT_EQ(sdp, nmos->getTransportFile(receivers[0]));
 }
 
-TEST_F(NmosStaging, TargetIsHandedOnUnchanged)
+// Regression: a target's whole body went to the card, so transport values and an SDP in it were
+// applied with none of a PATCH's checks.
+TEST_F(NmosStaging, ATargetHandsOnOnlyItsSendersIdAndManifest)
 {
-    nmos->setTarget(receivers[0], QStringLiteral("{\"id\": \"x\"}"));
-    const auto params = env.fake()->hardwareParams();
-    ASSERT_EQ(1, params.size());
-    EXPECT_EQ(QStringLiteral("{\"id\": \"x\"}"), params[0].second);
-    EXPECT_TRUE(object(nmos->getStagedTransport(receivers[0])).value("activation").toObject().value("mode").isNull());
+    const QString sdp = QStringLiteral("v=0\no=- 1 1 IN IP4 10.0.0.5\nm=video 5300 RTP/AVP 96\nc=IN IP4 999.1.1.1/64\n");
+    const QJsonObject file{{"data", sdp}, {"type", "application/sdp"}};
+    const QJsonArray legs{QJsonObject{{"multicast_ip", "239.77.0.1"}, {"destination_port", 99999}}};
+    const QString href = QStringLiteral("http://10.0.0.9:4003/sdp/s1");
+    const QString handed = QStringLiteral(R"({"id":"s1","manifest_href":"http://10.0.0.9:4003/sdp/s1"})");
+    const struct {
+        const char* name;
+        QString body;
+        QString handed;  // null: nothing reaches the hardware
+    } cases[] = {
+        {"unsubscribe", QStringLiteral("{}"), QStringLiteral("{}")},
+        {"sender", compact({{"id", "s1"}, {"manifest_href", href}}), handed},
+        {"sender_with_every_member",
+         compact({{"id", "s1"},
+                  {"manifest_href", href},
+                  {"transport_params", legs},
+                  {"transport_file", file},
+                  {"caps", QJsonObject{{"media_types", QJsonArray{"video/raw"}}}},
+                  {"interface_bindings", QJsonArray{"eth9"}},
+                  {"subscription", QJsonObject{{"receiver_id", "r9"}, {"active", true}}},
+                  {"flow_id", "f1"},
+                  {"transport", "urn:x-nmos:transport:rtp.mcast"}}),
+         handed},
+        {"no_manifest", compact({{"id", "s1"}}), QString()},
+        {"transport_params_only", compact({{"transport_params", legs}}), QString()},
+        {"transport_file_only", compact({{"transport_file", file}}), QString()},
+        {"manifest_not_text", compact({{"id", "s1"}, {"manifest_href", 5}, {"transport_file", file}}), QString()},
+        {"array", QStringLiteral("[]"), QString()},
+        {"repeated_member", QStringLiteral(R"({"manifest_href":"x","manifest_href":"y"})"), QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        env.fake()->clearCalls();
+        nmos->setTarget(receivers[0], c.body);
+        const auto params = env.fake()->hardwareParams();
+        if (c.handed.isNull()) {
+            EXPECT_TRUE(params.isEmpty()) << params.value(0).second.toStdString();
+        } else {
+            ASSERT_EQ(1, params.size());
+            EXPECT_EQ(receivers[0], params[0].first);
+            EXPECT_EQ(c.handed.toStdString(), params[0].second.toStdString());
+        }
+        EXPECT_TRUE(env.fake()->sdpCalls().isEmpty());
+        EXPECT_TRUE(object(nmos->getStagedTransport(receivers[0])).value("activation").toObject().value("mode").isNull());
+    }
 }
 
 // Regression: a receiver target's manifest became the receiver's SDP whatever the page held.
@@ -406,15 +453,18 @@ TEST_F(NmosStaging, AFetchedManifestIsTakenOnlyWhenAPatchOfItWouldBe)
             if (m.msg.startsWith(QLatin1String("Error: ")))
                 errors << m.msg;
         }
-        // Checking it changes nothing: what is taken is the caller's to apply.
-        EXPECT_EQ(activeBefore, nmos->getActiveTransport(receivers[0]));
-        EXPECT_TRUE(env.fake()->sdpCalls().isEmpty());
         if (!c.why) {
+            // Taken: the receiver's transport file, handed to the slot of its format.
             EXPECT_TRUE(taken);
             EXPECT_EQ(QString::fromStdString(c.page), sdp);
+            EXPECT_EQ(sdp, nmos->getTransportFile(receivers[0]));
+            ASSERT_EQ(1, env.fake()->sdpCalls().size());
+            EXPECT_EQ(sdp, env.fake()->sdpCalls()[0].sdp);
             EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
             continue;
         }
+        EXPECT_EQ(activeBefore, nmos->getActiveTransport(receivers[0]));
+        EXPECT_TRUE(env.fake()->sdpCalls().isEmpty());
         EXPECT_FALSE(taken);
         EXPECT_EQ(QStringLiteral("untouched"), sdp);
         ASSERT_EQ(1, errors.size());

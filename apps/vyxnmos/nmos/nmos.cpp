@@ -408,28 +408,28 @@ QString Nmos::transportFileRefusal(const QString& receiverId, const QString& sdp
     return staged->checkPatch(body) ? QString() : staged->patchError();
 }
 
-bool Nmos::fetchManifest(const QString& receiverId, const QString& url, QString& sdp)
+bool Nmos::writeReceiverSdp(const QString& id, const QString& sdp, const QString& what)
 {
-    QString text;
-    if (!hw->fetchUrl(url, text))
-        return false;
-    const QString why = transportFileRefusal(receiverId, text);
+    const QString why = transportFileRefusal(id, sdp);
     if (!why.isEmpty()) {
-        APP_LOG(AppLog::Info, QStringLiteral("Error: receiver %1: manifest %2 refused: %3").arg(receiverId, url, why));
+        APP_LOG(AppLog::Info, QStringLiteral("Error: receiver %1: %2 refused: %3").arg(id, what, why));
         return false;
     }
-    sdp = text;
+    setReceiverSdp(id, sdp);
     return true;
 }
 
 bool Nmos::writeReceiverSdp(const QString& id, const QString& sdp)
 {
-    const QString why = transportFileRefusal(id, sdp);
-    if (!why.isEmpty()) {
-        APP_LOG(AppLog::Info, QStringLiteral("Error: receiver %1: Ember+ SDP write refused: %2").arg(id, why));
+    return writeReceiverSdp(id, sdp, QStringLiteral("Ember+ SDP write"));
+}
+
+bool Nmos::fetchManifest(const QString& receiverId, const QString& url, QString& sdp)
+{
+    QString text;
+    if (!hw->fetchUrl(url, text) || !writeReceiverSdp(receiverId, text, QStringLiteral("manifest ") + url))
         return false;
-    }
-    setReceiverSdp(id, sdp);
+    sdp = text;
     return true;
 }
 
@@ -575,7 +575,28 @@ void Nmos::setReceiverSdp(const QString& id, const QString& sdp)
 void Nmos::setTarget(QString id, QString data)
 {
     const ReplyHandoff handoff{this};
-    emit setHardwareParams(id, data);
+    // A target is the sender the receiver is to take: its id and the manifest its href names,
+    // which is checked once fetched. Transport values the body carries would reach the card with
+    // none of a PATCH's checks, so nothing else of it is handed on.
+    const QByteArray bytes = data.toUtf8();
+    // Before Qt's reader: it leaks on a repeated member name.
+    const QJsonDocument doc = PatchCheck::bodyError(bytes).isEmpty() ? QJsonDocument::fromJson(bytes) : QJsonDocument();
+    if (!doc.isObject()) {
+        APP_LOG(AppLog::Debug, QStringLiteral("error parsing json data"));
+        return;
+    }
+    const QJsonObject sender = doc.object();
+    QJsonObject target;  // empty: the receiver unsubscribes
+    if (!sender.isEmpty()) {
+        const QJsonValue href = sender.value(QLatin1String("manifest_href"));
+        if (!href.isString()) {
+            APP_LOG(AppLog::Debug, QStringLiteral("target of receiver %1 names no manifest: nothing applied").arg(id));
+            return;
+        }
+        target.insert(QStringLiteral("id"), sender.value(QLatin1String("id")).toString());
+        target.insert(QStringLiteral("manifest_href"), href);
+    }
+    emit setHardwareParams(id, QString::fromUtf8(QJsonDocument(target).toJson(QJsonDocument::Compact)));
 }
 
 QString Nmos::getNodeId() const

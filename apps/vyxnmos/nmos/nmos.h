@@ -89,22 +89,23 @@ public:
     // 200, 202 (scheduled activation pending) or 404 (rejected; reply "").
     int applyStagedTransport(const QString& id, const QString& body, QString* reply);
     void activate(const QString& id, QString* reply = nullptr);
-    // Stores the SDP in the receiver's active transport and hands it to the
-    // hardware's SDP slot of its format; unchecked, for the node's own texts
-    // (stored files, an unsubscribe, a manifest fetchManifest took).
-    void setReceiverSdp(const QString& id, const QString& sdp);
     // Why a receiver would refuse `sdp` as its transport file, "" when it
     // takes it: the checks of an IS-05 PATCH carrying it, a multi-stream SDP
     // by every video receiver of the card. Changes nothing (GUI thread).
     QString transportFileRefusal(const QString& receiverId, const QString& sdp);
-    // A receiver target's manifest: HWInterface::fetchUrl of `url`, taken only
-    // when it passes transportFileRefusal. A refused one is logged as an error
-    // line naming the receiver, the URL and why; false then, as for a download
-    // that did not finish, with `sdp` untouched.
-    bool fetchManifest(const QString& receiverId, const QString& url, QString& sdp);
-    // An Ember+ consumer's write: setReceiverSdp when transportFileRefusal
-    // passes it, else an error line and false, nothing changed.
+    // The only way for a text from outside to become a receiver's SDP: when
+    // transportFileRefusal passes it, stored in the receiver's active
+    // transport and handed to the hardware's SDP slot of its format. Else the
+    // error line "Error: receiver ID: WHAT refused: REASON" and false, nothing
+    // changed. An empty text (no file) always passes.
+    bool writeReceiverSdp(const QString& id, const QString& sdp, const QString& what);
+    // An Ember+ consumer's write: writeReceiverSdp as an "Ember+ SDP write".
     bool writeReceiverSdp(const QString& id, const QString& sdp) override;
+    // A receiver target's manifest: HWInterface::fetchUrl of `url`, then
+    // writeReceiverSdp as "manifest URL". True when it was taken, with `sdp`
+    // the text; false, `sdp` untouched, for a download that did not finish or
+    // a text refused.
+    bool fetchManifest(const QString& receiverId, const QString& url, QString& sdp);
 
     // ---- reads (any thread); "" / false / -1 for an unknown id; the JSON
     // texts rendered afresh ----
@@ -194,6 +195,8 @@ private:
     // Why one of `targets` would refuse the PATCH body, naming that receiver;
     // "" when every one takes it.
     QString refusalOfAny(const QStringList& targets, const QString& body);
+    // Unchecked: only writeReceiverSdp calls it.
+    void setReceiverSdp(const QString& id, const QString& sdp);
     void activateDueTransports();
     void clearTransports();
     void deleteTransports();  // the caller holds the state lock
