@@ -92,8 +92,9 @@ public:
 
     // ---- receiver SDP ----
     // Empty sdp removes the file; otherwise sdp goes into a new file in the same folder, which
-    // then replaces whatever has the name (a symbolic link itself, not what it names). False,
-    // the old file left whole, when it could not be written.
+    // then replaces whatever has the name (a symbolic link itself, not what it names), and the
+    // folder is synced. False when it could not be written (the old file left whole) or the
+    // folder not synced.
     bool writeSdpFile(const QString& sdp, const QString& path);
     // Clears text; the file's whole content when it opens.
     static void readSdpFile(const QString& path, QString& text);

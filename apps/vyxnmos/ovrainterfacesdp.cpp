@@ -3,11 +3,13 @@
 #include "ovrainterface.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryFile>
 #include <QTextStream>
 
 #include <cstdio>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "bridgerecords.h"
@@ -121,7 +123,13 @@ bool OvraInterface::writeSdpFile(const QString& sdp, const QString& path)
         std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
         return false;
     file.setAutoRemove(false);
-    return true;
+    // The rename is the folder's change: until the folder is synced a crash may lose it.
+    const int folder = ::open(QFile::encodeName(QFileInfo(path).path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return false;
+    const bool synced = ::fsync(folder) == 0;
+    ::close(folder);
+    return synced;
 }
 
 void OvraInterface::readSdpFile(const QString& path, QString& text)

@@ -5,6 +5,7 @@
 #include "ovrainterface.h"
 
 #include "bridgetestapp.h"
+#include "fsyncprobe.h"
 #include "logwindow.h"
 #include "r2prefsfixture.h"
 
@@ -524,6 +525,21 @@ TEST_F(BridgeOverSimCard, AReceiversSdpReplacesALinkInItsPlaceAndLeavesWhatItNam
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(sdpFile)));
     EXPECT_FALSE(QFileInfo(QString::fromStdString(sdpFile)).isSymLink());
     EXPECT_EQ("not the store's\n", readTextFile(named));
+}
+
+// Regression: the SDP file was renamed into place but its folder never synced, so a crash just
+// after could lose the rename.
+TEST_F(BridgeOverSimCard, AReceiversSdpFileIsInItsFolderWhenTheFolderIsSynced)
+{
+    start();
+    const QString receiver = idOf(false, 1, 1);
+    const std::string sdp = kPeerSdpHead + "m=video 5100 RTP/AVP 96\nc=IN IP4 239.30.1.1/64\n";
+    FsyncProbe::watch(userDir, "rxvideo1_1.sdp");
+    ASSERT_TRUE(nmos->writeReceiverSdp(receiver, QString::fromStdString(sdp)));
+    const std::vector<FsyncProbe::FolderSync> syncs = FsyncProbe::stop();
+    ASSERT_FALSE(syncs.empty());
+    EXPECT_TRUE(syncs.back().named);
+    EXPECT_EQ(sdp, syncs.back().text);
 }
 
 // Regression: a target's whole body went to the card, so its own transport values and SDP were
