@@ -8,6 +8,8 @@
 #include <QSettings>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,6 +40,27 @@ void makeFolder(const QString& path)
         at += QLatin1Char('/') + part;
         ::mkdir(QFile::encodeName(at).constData(), S_IRWXU);
     }
+}
+
+// The user's own group, as a user of their own gets one (named after them, no other member):
+// a folder it may write is still written by this user alone. With that, a umask that leaves
+// the group's write bit on makes no folder unusable.
+bool isOwnGroup(gid_t gid)
+{
+    if (gid != ::getegid())
+        return false;
+    char buffer[16384];
+    struct passwd user {};
+    struct passwd* foundUser = nullptr;
+    struct group group {};
+    struct group* foundGroup = nullptr;
+    if (::getpwuid_r(::geteuid(), &user, buffer, sizeof buffer / 2, &foundUser) != 0 || !foundUser ||
+        ::getgrgid_r(gid, &group, buffer + sizeof buffer / 2, sizeof buffer / 2, &foundGroup) != 0 || !foundGroup)
+        return false;
+    for (char** member = foundGroup->gr_mem; *member; ++member)
+        if (std::strcmp(*member, foundUser->pw_name) != 0)
+            return false;
+    return std::strcmp(foundGroup->gr_name, foundUser->pw_name) == 0;
 }
 
 // The lock's folder, open, when this user alone can change what it holds: the folder is this
@@ -72,7 +95,7 @@ int openFolder(const QString& path, QString& outWhy)
                                     "lock's folder");
             return -1;
         }
-        if (!sticky && (st.st_mode & (S_IWGRP | S_IWOTH))) {
+        if (!sticky && ((st.st_mode & S_IWOTH) || ((st.st_mode & S_IWGRP) && !isOwnGroup(st.st_gid)))) {
             outWhy = describe(at, st, QStringLiteral("is writable by others"),
                               "only a folder that nobody but its owner (this user, uid %1, or root) can write holds "
                               "the lock");

@@ -228,7 +228,8 @@ std::string folderOf(const QString& lockFile)
     return QFileInfo(lockFile).absolutePath().toStdString();
 }
 
-std::string spoilFolder(const std::string& folder, uid_t owner, mode_t mode, std::function<void()>& outRestore)
+std::string spoilFolder(const std::string& folder, uid_t owner, mode_t mode, std::function<void()>& outRestore,
+                        gid_t group = gid_t(-1))
 {
     struct stat st {};
     stat(folder.c_str(), &st);
@@ -236,7 +237,7 @@ std::string spoilFolder(const std::string& folder, uid_t owner, mode_t mode, std
         EXPECT_EQ(0, chown(folder.c_str(), st.st_uid, st.st_gid));
         EXPECT_EQ(0, chmod(folder.c_str(), st.st_mode & 07777));
     };
-    EXPECT_EQ(0, chown(folder.c_str(), owner, owner));
+    EXPECT_EQ(0, chown(folder.c_str(), owner, group == gid_t(-1) ? gid_t(owner) : group));
     EXPECT_EQ(0, chmod(folder.c_str(), mode));
     return folder;
 }
@@ -277,6 +278,16 @@ const PlaceCase kPlaceCases[] = {
      "is not this user's"},
     {"folder_writable_by_others",
      [](const QString& f, std::function<void()>& r) { return spoilFolder(folderOf(f), geteuid(), 0777, r); },
+     "is writable by others"},
+    // The group of a user of their own (root's "root" here) is still this user alone.
+    {"folder_writable_by_the_users_own_group",
+     [](const QString& f, std::function<void()>& r) {
+         spoilFolder(folderOf(f), geteuid(), 0775, r, getegid());
+         return std::string();
+     },
+     ""},
+    {"folder_writable_by_a_group_of_others",
+     [](const QString& f, std::function<void()>& r) { return spoilFolder(folderOf(f), geteuid(), 0775, r, 65534); },
      "is writable by others"},
     {"folder_above_writable_by_others",
      [](const QString& f, std::function<void()>& r) {

@@ -591,6 +591,7 @@ enum class Outcome {
 struct SearchCase {
     const char* name;
     const char* runPath;      // the plug-in's one run path folder; null: its $ORIGIN build
+    bool oldTag;              // the run path as DT_RPATH, not DT_RUNPATH
     const char* libraryPath;  // LD_LIBRARY_PATH, or null
     const char* currentFolder;
     const char* planted;  // the folder another user puts the companion in, made by them if missing
@@ -599,14 +600,16 @@ struct SearchCase {
 };
 
 const SearchCase kSearchCases[] = {
-    {"run_path_to_be_made_in_a_sticky_folder", "open/lib", nullptr, nullptr, "open/lib", Outcome::Refused,
+    {"run_path_to_be_made_in_a_sticky_folder", "open/lib", false, nullptr, nullptr, "open/lib", Outcome::Refused,
      "open/lib/"},
-    {"run_path_a_sticky_folder", "open", nullptr, nullptr, "open", Outcome::Refused, "open/"},
-    {"run_path_a_folder_of_this_user", "own/lib", nullptr, nullptr, nullptr, Outcome::NotLoaded, nullptr},
-    {"library_path_a_sticky_folder", "own", "open", nullptr, "open", Outcome::Refused, "open/"},
-    {"library_path_empty_element_in_a_sticky_current_folder", "own", ":", "open", "open", Outcome::Refused, "./"},
-    {"library_path_a_folder_of_this_user", "own", "own", nullptr, nullptr, Outcome::NotLoaded, nullptr},
-    {"library_path_a_sticky_folder_for_libraries_loaded_already", nullptr, "open", nullptr, nullptr,
+    {"run_path_a_sticky_folder", "open", false, nullptr, nullptr, "open", Outcome::Refused, "open/"},
+    {"rpath_a_sticky_folder", "open", true, nullptr, nullptr, "open", Outcome::Refused, "open/"},
+    {"run_path_a_folder_of_this_user", "own/lib", false, nullptr, nullptr, nullptr, Outcome::NotLoaded, nullptr},
+    {"library_path_a_sticky_folder", "own", false, "open", nullptr, "open", Outcome::Refused, "open/"},
+    {"library_path_empty_element_in_a_sticky_current_folder", "own", false, ":", "open", "open", Outcome::Refused,
+     "./"},
+    {"library_path_a_folder_of_this_user", "own", false, "own", nullptr, nullptr, Outcome::NotLoaded, nullptr},
+    {"library_path_a_sticky_folder_for_libraries_loaded_already", nullptr, false, "open", nullptr, nullptr,
      Outcome::Validated, nullptr},
 };
 
@@ -624,9 +627,9 @@ protected:
         Validation::TearDown();
     }
 
-    // The run path build, its placeholder run path overwritten with folder.
-    std::string runPathBuild(const std::string& folder) {
-        std::string bytes = pluginsigning::ReadFile(QRX4_TEST_NUB_RUN_PATH_PATH);
+    // A run path build, its placeholder run path overwritten with folder.
+    std::string runPathBuild(const std::string& folder, bool oldTag) {
+        std::string bytes = pluginsigning::ReadFile(oldTag ? QRX4_TEST_NUB_RPATH_PATH : QRX4_TEST_NUB_RUN_PATH_PATH);
         const std::string placeholder = QRX4_TEST_RUN_PATH_PLACEHOLDER;
         const size_t at = bytes.find(placeholder);
         EXPECT_NE(std::string::npos, at);
@@ -652,7 +655,7 @@ TEST_P(SearchFolder, WhereAnotherUserCanAddALibraryItNeedsRefusesThePlugin) {
     ASSERT_EQ(0, mkdir(open.c_str(), 0777));
     ASSERT_EQ(0, chmod(open.c_str(), 01777));
     ASSERT_EQ(0, mkdir(own.c_str(), 0755));
-    const std::string library = c.runPath ? runPathBuild(top + "/" + c.runPath) : QRX4_TEST_NUB_COMPANION_PATH;
+    const std::string library = c.runPath ? runPathBuild(top + "/" + c.runPath, c.oldTag) : QRX4_TEST_NUB_COMPANION_PATH;
     ASSERT_FALSE(library.empty());
     files.folder = top + "/plugins";
     ASSERT_EQ(0, mkdir(files.folder.c_str(), 0755));
