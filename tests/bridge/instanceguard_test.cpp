@@ -145,26 +145,34 @@ const OtherUserCase kOtherUserCases[] = {
 
 class OtherUsersObjects : public ::testing::TestWithParam<OtherUserCase> {};
 
-TEST_P(OtherUsersObjects, NeitherStopNorBlockAStart)
-{
-    if (geteuid() != 0)
-        GTEST_SKIP() << "acting as another user needs root";
-    bridgeTestApp();
-    const QString key = freshKey();
-    TempFolder top;
-    ASSERT_EQ(0, chmod(top.path().c_str(), 0755));
-    const std::string shared = top.file("tmp");
-    ASSERT_EQ(0, mkdir(shared.c_str(), 0777));
-    ASSERT_EQ(0, chmod(shared.c_str(), 01777));
-    ScopedEnv tmp("TMPDIR", shared.c_str());
+// That user's process, holding its object until stop().
+struct Squatter {
+    pid_t pid = -1;
+    int release = -1;
+    ~Squatter() { stop(); }
+    void stop()
+    {
+        if (release >= 0)
+            close(release);
+        release = -1;
+        int status = 0;
+        if (pid > 0) {
+            EXPECT_EQ(pid, waitpid(pid, &status, 0));
+        }
+        pid = -1;
+    }
+};
 
+// Forks the other user's process and waits until it has made its object; false when it could
+// not (Qt keys the objects by ftok of a key file, 16 bits of its inode: a key may meet an
+// object of someone else's).
+bool startSquatter(const QString& key, bool semaphore, Squatter& out)
+{
     int ready[2], release[2];
-    ASSERT_EQ(0, pipe(ready));
-    ASSERT_EQ(0, pipe(release));
-    const bool semaphore = GetParam().semaphoreAtZero;
-    QSharedMemory segment(InstanceGuard::keyOf(key, "_sharedmemKey"));
+    if (pipe(ready) != 0 || pipe(release) != 0)
+        return false;
+    auto segment = std::make_unique<QSharedMemory>(InstanceGuard::keyOf(key, "_sharedmemKey"));
     const pid_t child = fork();
-    ASSERT_GE(child, 0);
     if (child == 0) {
         close(ready[0]);
         close(release[1]);
@@ -178,27 +186,53 @@ TEST_P(OtherUsersObjects, NeitherStopNorBlockAStart)
                                                           QSystemSemaphore::Create);
                 made = lock->error() == QSystemSemaphore::NoError;
             } else {
-                made = segment.create(8);
+                made = segment->create(8);
             }
             if (write(ready[1], made ? "y" : "n", 1) != 1)
                 _exit(3);
             char c;
             (void)!read(release[0], &c, 1);  // until the test closes its end
-            segment.detach();  // the last one out removes it
+            segment.reset();  // the last one out removes it, and its lock semaphore
         }
         _exit(0);
     }
     close(ready[1]);
     close(release[0]);
+    out.pid = child;
+    out.release = release[1];
     char made = 0;
-    ASSERT_EQ(1, read(ready[0], &made, 1));
+    const bool told = child > 0 && read(ready[0], &made, 1) == 1;
     close(ready[0]);
-    ASSERT_EQ('y', made) << "the other user's object was not made";
+    if (!told || made != 'y') {
+        out.stop();
+        return false;
+    }
+    return true;
+}
+
+TEST_P(OtherUsersObjects, NeitherStopNorBlockAStart)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "acting as another user needs root";
+    bridgeTestApp();
+    TempFolder top;
+    ASSERT_EQ(0, chmod(top.path().c_str(), 0755));
+    const std::string shared = top.file("tmp");
+    ASSERT_EQ(0, mkdir(shared.c_str(), 0777));
+    ASSERT_EQ(0, chmod(shared.c_str(), 01777));
+    ScopedEnv tmp("TMPDIR", shared.c_str());
+
+    QString key;
+    Squatter squatter;
+    bool made = false;
+    for (int tries = 0; tries < 8 && !made; ++tries) {
+        key = freshKey();
+        made = startSquatter(key, GetParam().semaphoreAtZero, squatter);
+    }
+    ASSERT_TRUE(made) << "the other user's object was not made";
 
     ClaimResult first = claimAside(key);
-    close(release[1]);
-    int status = 0;
-    ASSERT_EQ(child, waitpid(child, &status, 0));
+    squatter.stop();
     ASSERT_TRUE(first.ended) << "the claim waits for ever";
     EXPECT_TRUE(first.claimed) << first.error.toStdString();
     EXPECT_TRUE(first.error.isEmpty()) << first.error.toStdString();
