@@ -1,22 +1,139 @@
 #include "instanceguard.h"
 
+#include "usersettings.h"
+
 #include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
-const int kSegmentBytes = 8;
+const mode_t kLockMode = S_IRUSR | S_IWUSR;
 
-// Holds the semaphore for one step.
-class SemaphoreHold {
-public:
-    explicit SemaphoreHold(QSystemSemaphore& s) : mSemaphore(s) { mSemaphore.acquire(); }
-    ~SemaphoreHold() { mSemaphore.release(); }
-    SemaphoreHold(const SemaphoreHold&) = delete;
-    SemaphoreHold& operator=(const SemaphoreHold&) = delete;
+QString describe(const QString& path, const struct stat& st, const QString& why, const char* rule)
+{
+    return QStringLiteral("'%1' refused: it %2 (owner uid %3, mode %4); %5")
+        .arg(path, why)
+        .arg(st.st_uid)
+        .arg(st.st_mode & 07777, 4, 8, QLatin1Char('0'))
+        .arg(QString::fromLatin1(rule).arg(::geteuid()));
+}
 
-private:
-    QSystemSemaphore& mSemaphore;
-};
+// Makes what is missing of the folder, for this user only.
+void makeFolder(const QString& path)
+{
+    const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString at;
+    for (const QString& part : parts) {
+        at += QLatin1Char('/') + part;
+        ::mkdir(QFile::encodeName(at).constData(), S_IRWXU);
+    }
+}
+
+// The user's own group, as a user of their own gets one (named after them, no other member):
+// a folder it may write is still written by this user alone. With that, a umask that leaves
+// the group's write bit on makes no folder unusable.
+bool isOwnGroup(gid_t gid)
+{
+    if (gid != ::getegid())
+        return false;
+    char buffer[16384];
+    struct passwd user {};
+    struct passwd* foundUser = nullptr;
+    struct group group {};
+    struct group* foundGroup = nullptr;
+    if (::getpwuid_r(::geteuid(), &user, buffer, sizeof buffer / 2, &foundUser) != 0 || !foundUser ||
+        ::getgrgid_r(gid, &group, buffer + sizeof buffer / 2, sizeof buffer / 2, &foundGroup) != 0 || !foundGroup)
+        return false;
+    for (char** member = foundGroup->gr_mem; *member; ++member)
+        if (std::strcmp(*member, foundUser->pw_name) != 0)
+            return false;
+    return std::strcmp(foundGroup->gr_name, foundUser->pw_name) == 0;
+}
+
+// The lock's folder, open, when this user alone can change what it holds: the folder is this
+// user's and writable by nobody else, and so is every folder above it (root's too), unless
+// sticky. Otherwise -1 and why.
+int openFolder(const QString& path, QString& outWhy)
+{
+    char real[PATH_MAX];
+    if (!::realpath(QFile::encodeName(path).constData(), real)) {
+        outWhy = QStringLiteral("'%1': %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        return -1;
+    }
+    const QString realPath = QFile::decodeName(real);
+    QStringList parts = realPath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString at;
+    struct stat st {};
+    for (int i = -1; i < parts.size(); ++i) {
+        at = i < 0 ? QStringLiteral("/") : (at == QLatin1String("/") ? at : at + QLatin1Char('/')) + parts[i];
+        const int error = ::lstat(QFile::encodeName(at).constData(), &st) != 0 ? errno
+                          : S_ISDIR(st.st_mode)                                ? 0
+                                                                               : ENOTDIR;
+        if (error != 0) {
+            outWhy = QStringLiteral("'%1': %2").arg(at, QString::fromLocal8Bit(std::strerror(error)));
+            return -1;
+        }
+        const bool own = i == parts.size() - 1;
+        const bool sticky = !own && (st.st_mode & S_ISVTX);
+        if (own ? st.st_uid != ::geteuid() : st.st_uid != 0 && st.st_uid != ::geteuid()) {
+            outWhy = describe(at, st, QStringLiteral("is not this user's"),
+                              own ? "only a folder of this user's (uid %1), writable by nobody else, holds the lock"
+                                  : "only folders of root or this user (uid %1), writable by nobody else, may hold the "
+                                    "lock's folder");
+            return -1;
+        }
+        if (!sticky && ((st.st_mode & S_IWOTH) || ((st.st_mode & S_IWGRP) && !isOwnGroup(st.st_gid)))) {
+            outWhy = describe(at, st, QStringLiteral("is writable by others"),
+                              "only a folder that nobody but its owner (this user, uid %1, or root) can write holds "
+                              "the lock");
+            return -1;
+        }
+    }
+    const int fd = ::open(real, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat opened {};
+    if (fd < 0 || ::fstat(fd, &opened) != 0 || opened.st_dev != st.st_dev || opened.st_ino != st.st_ino) {
+        outWhy = QStringLiteral("'%1' changed while it was checked").arg(realPath);
+        if (fd >= 0)
+            ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// A lock file another user could open could be locked by them, and one they made is theirs.
+QString refusalOf(const struct stat& st)
+{
+    if (!S_ISREG(st.st_mode))
+        return QStringLiteral("is not a regular file");
+    if (st.st_uid != ::geteuid())
+        return QStringLiteral("is not this user's");
+    if ((st.st_mode & 07777 & ~kLockMode) != 0)
+        return QStringLiteral("is open to others");
+    if (st.st_nlink != 1)
+        return QStringLiteral("has another name");
+    return QString();
+}
+
+struct flock wholeFile(short type)
+{
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    return lock;
+}
 
 }  // namespace
 
@@ -28,15 +145,9 @@ QString InstanceGuard::keyOf(const QString& base, const char* suffix)
 
 InstanceGuard::InstanceGuard(const QString& base)
     : baseKey(base),
-      memLockKey(keyOf(base, "_memLockKey")),
-      sharedMemKey(keyOf(base, "_sharedmemKey")),
-      sharedMem(sharedMemKey),
-      memLock(memLockKey, 1, QSystemSemaphore::Open)
+      lockKey(keyOf(base, "_sharedmemKey")),
+      folder(QFileInfo(vyxUserSettings()->fileName()).absolutePath())
 {
-    // Attaching and detaching removes a segment nobody is attached to any more.
-    SemaphoreHold hold(memLock);
-    QSharedMemory stale(sharedMemKey);
-    stale.attach(QSharedMemory::ReadWrite);
 }
 
 InstanceGuard::~InstanceGuard()
@@ -44,36 +155,90 @@ InstanceGuard::~InstanceGuard()
     releaseInstance();
 }
 
+QString InstanceGuard::lockPath() const
+{
+    return QDir(folder).filePath(lockKey + QStringLiteral(".lock"));
+}
+
+int InstanceGuard::openLockFile(bool create)
+{
+    if (create)
+        makeFolder(folder);
+    QString why;
+    const int dir = openFolder(folder, why);
+    if (dir < 0) {
+        // Before the first start there is nothing to hold.
+        if (create || QFileInfo::exists(folder))
+            mError = why;
+        return -1;
+    }
+    const QByteArray name = QFile::encodeName(lockKey + QStringLiteral(".lock"));
+    const int fd = ::openat(dir, name.constData(),
+                            O_RDWR | (create ? O_CREAT : 0) | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                            kLockMode);
+    const int openError = errno;
+    struct stat st {};
+    if (fd < 0) {
+        if (openError != ENOENT && ::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+            mError = describe(lockPath(), st,
+                              S_ISLNK(st.st_mode) ? QStringLiteral("is a symbolic link")
+                                                  : QStringLiteral("cannot be opened: %1")
+                                                        .arg(QString::fromLocal8Bit(std::strerror(openError))),
+                              "only a file of this user's (uid %1) with mode 0600 is used");
+        else if (openError != ENOENT)
+            mError = QStringLiteral("'%1': %2").arg(lockPath(), QString::fromLocal8Bit(std::strerror(openError)));
+        ::close(dir);
+        return -1;
+    }
+    ::close(dir);
+    QString refused = ::fstat(fd, &st) != 0 ? QStringLiteral("cannot be examined") : refusalOf(st);
+    if (refused.isEmpty())
+        return fd;
+    mError = describe(lockPath(), st, refused, "only a file of this user's (uid %1) with mode 0600 is used");
+    ::close(fd);
+    return -1;
+}
+
 bool InstanceGuard::otherInstanceRuns()
 {
-    if (sharedMem.isAttached())
+    if (lockFd >= 0)
         return false;
-    SemaphoreHold hold(memLock);
-    if (!sharedMem.attach(QSharedMemory::ReadWrite))
+    const int fd = openLockFile(false);
+    if (fd < 0)
         return false;
-    sharedMem.detach();
-    return true;
+    struct flock lock = wholeFile(F_WRLCK);
+    const bool held = ::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+    ::close(fd);
+    return held;
 }
 
 bool InstanceGuard::claimInstance()
 {
-    if (otherInstanceRuns())
+    if (lockFd >= 0)
+        return true;
+    mError.clear();
+    const int fd = openLockFile(true);
+    if (fd < 0)
         return false;
-    bool made = false;
-    {
-        SemaphoreHold hold(memLock);
-        made = sharedMem.create(kSegmentBytes, QSharedMemory::ReadWrite);
-        if (!made)
-            mError = sharedMem.errorString();
+    // Made by this start: the mode whatever the umask.
+    ::fchmod(fd, kLockMode);
+    // Held by the open file, so another guard of this process conflicts too; the system drops
+    // it with the process.
+    struct flock lock = wholeFile(F_WRLCK);
+    if (::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+        if (errno != EAGAIN && errno != EACCES)
+            mError = QStringLiteral("'%1': %2").arg(lockPath(), QString::fromLocal8Bit(std::strerror(errno)));
+        ::close(fd);
+        return false;
     }
-    if (!made)
-        releaseInstance();
-    return made;
+    lockFd = fd;
+    return true;
 }
 
 void InstanceGuard::releaseInstance()
 {
-    SemaphoreHold hold(memLock);
-    if (sharedMem.isAttached())
-        sharedMem.detach();
+    if (lockFd < 0)
+        return;
+    ::close(lockFd);
+    lockFd = -1;
 }

@@ -1,4 +1,4 @@
-// The tray program: one instance per host, the log window, mDNS and the card bridge.
+// The tray program: one instance per user settings, the log window, mDNS and the card bridge.
 #include <QApplication>
 #include <QSocketNotifier>
 
@@ -55,9 +55,9 @@ int main(int argc, char** argv)
 {
     InstanceGuard guard(QStringLiteral("vyx nmos"));
     if (!guard.claimInstance()) {
-        // Another instance runs: end without a word. A segment that cannot be made says why.
+        // Another instance runs: end without a word. A lock that cannot be had says why.
         if (!guard.errorString().isEmpty())
-            fprintf(stderr, "vyxnmos: cannot claim the single-instance segment: %s\n",
+            fprintf(stderr, "vyxnmos: cannot claim the single-instance lock: %s\n",
                     guard.errorString().toLocal8Bit().constData());
         return 0;
     }

@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <thread>
@@ -354,5 +359,88 @@ TEST(VYXDebugProcesses, SecondProcessSeesTheSameBlock)
         VYXDebug::Close(false);
     }
 }
+
+// A block of this name that was there before the process attached: another
+// user's, set up as a viewer would (a client counted, units on) so that what
+// this process reports lands where they read it, or this user's own from an
+// earlier run. Only the own one is used; without it the process goes on with
+// no shared view and its reports go nowhere.
+struct EarlierBlockCase {
+    const char* name;
+    bool anotherUser;
+    mode_t mode;
+    bool used;
+};
+
+const EarlierBlockCase kEarlierBlockCases[] = {
+    {"another_users_open_to_all", true, 0666, false},
+    {"another_users_private", true, 0600, false},
+    {"own_but_open_to_all", false, 0666, false},
+    {"own_from_an_earlier_run", false, 0600, true},
+};
+
+class EarlierBlock : public ::testing::TestWithParam<EarlierBlockCase> {
+protected:
+    void SetUp() override
+    {
+        useProcessNamespace();
+        VYXDebug::Close(false);
+        processNamespace = std::getenv("VYX_SHM_NAMESPACE");
+        setenv("VYX_SHM_NAMESPACE", (processNamespace + "-earlier").c_str(), 1);
+        path = "/dev/shm" + objectName("vyx-shm-debug");
+    }
+    void TearDown() override
+    {
+        VYXDebug::Close(false);
+        if (block)
+            munmap(block, kTotalSize);
+        unlink(path.c_str());
+        setenv("VYX_SHM_NAMESPACE", processNamespace.c_str(), 1);
+    }
+
+    std::string processNamespace;
+    std::string path;
+    uint8_t* block = nullptr;
+};
+
+TEST_P(EarlierBlock, IsUsedOnlyWhenItIsThisUsersOwn)
+{
+    const EarlierBlockCase& c = GetParam();
+    if (c.anotherUser && geteuid() != 0)
+        GTEST_SKIP() << "giving a block to another user needs root";
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0) << strerror(errno);
+    ASSERT_EQ(0, ftruncate(fd, 4706304));
+    block = static_cast<uint8_t*>(mmap(nullptr, kTotalSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0));
+    ASSERT_NE(MAP_FAILED, static_cast<void*>(block));
+    const uint32_t header[] = {0x44425547u, 110};
+    memcpy(block, header, sizeof header);
+    const int32_t oneClient = 1;
+    memcpy(block + kClientCount, &oneClient, 4);
+    const uint32_t on = 1;
+    memcpy(block + kUnitFlags + 4 * VYX_DebugUnit_NMOS, &on, 4);
+    ASSERT_TRUE(!c.anotherUser || fchown(fd, 65534, 65534) == 0);
+    ASSERT_EQ(0, fchmod(fd, c.mode));
+    close(fd);
+
+    testing::internal::CaptureStderr();
+    const VYXStatus opened = VYXDebug::Open(false);
+    const std::string err = testing::internal::GetCapturedStderr();
+    VYXDebug::Report(VYX_DebugUnit_NMOS, 6, "store.cpp", 1, "store at /root/.config/VYX/");
+    const uint64_t written = __atomic_load_n(reinterpret_cast<uint64_t*>(block + kWritten), __ATOMIC_SEQ_CST);
+    if (c.used) {
+        EXPECT_EQ(VYX_STATUS_SUCCESS, opened);
+        EXPECT_EQ(1u, written);
+        EXPECT_EQ("", err);
+        return;
+    }
+    EXPECT_EQ(VYX_STATUS_FAIL, opened);
+    EXPECT_EQ(0u, written) << "a report must not reach a block someone else may read";
+    EXPECT_FALSE(VYXDebug::IsActive(VYX_DebugUnit_NMOS));
+    EXPECT_NE(std::string::npos, err.find("'" + path + "' refused: it ")) << err;
+}
+
+INSTANTIATE_TEST_SUITE_P(VYXDebug, EarlierBlock, ::testing::ValuesIn(kEarlierBlockCases),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -287,5 +288,103 @@ TEST_F(VYXMemoryTest, ObjectStillBeingSizedByItsMakerIsWaitedFor)
     close(fd);
     shm_unlink(name.c_str());
 }
+
+}  // namespace
+
+namespace {
+
+// Anyone may make a name in the shared-memory folder before this process
+// asks for it. What is found there is used only when it is this user's own,
+// with one name and no more access than a block made here gets (0600);
+// anything else is refused with a line that names it, its owner and its
+// mode, and is left as it was.
+struct FoundCase {
+    const char* name;
+    // Makes what the block's name stands for at path; false when it cannot.
+    bool (*make)(const std::string& path);
+    const char* why;  // "" when the block is used
+    bool needsRoot;
+};
+
+// A block of 4096 bytes whose first byte is 7, as a process left it.
+bool makeObject(const std::string& path, uid_t owner, mode_t mode)
+{
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    const char seven = 7;
+    const bool made = ftruncate(fd, 4096) == 0 && pwrite(fd, &seven, 1, 0) == 1 &&
+                      (owner == geteuid() || fchown(fd, owner, owner) == 0) && fchmod(fd, mode) == 0;
+    close(fd);
+    return made;
+}
+
+const FoundCase kFoundCases[] = {
+    {"own_from_an_earlier_run", [](const std::string& p) { return makeObject(p, geteuid(), 0600); }, "", false},
+    {"another_users_open_to_all", [](const std::string& p) { return makeObject(p, 65534, 0666); },
+     "is not this user's", true},
+    {"another_users_private", [](const std::string& p) { return makeObject(p, 65534, 0600); },
+     "is not this user's", true},
+    {"own_but_writable_by_others", [](const std::string& p) { return makeObject(p, geteuid(), 0606); },
+     "is open to others", false},
+    {"own_but_readable_by_group", [](const std::string& p) { return makeObject(p, geteuid(), 0640); },
+     "is open to others", false},
+    {"link_to_a_block_of_its_own",
+     [](const std::string& p) { return makeObject(p + ".real", geteuid(), 0600) && symlink((p + ".real").c_str(), p.c_str()) == 0; },
+     "is a symbolic link", false},
+    {"second_name_of_a_block",
+     [](const std::string& p) { return makeObject(p + ".real", geteuid(), 0600) && link((p + ".real").c_str(), p.c_str()) == 0; },
+     "has another name", false},
+    {"fifo", [](const std::string& p) { return mkfifo(p.c_str(), 0600) == 0; }, "is not a shared-memory object", false},
+};
+
+class FoundObject : public debugview::ReportingTest, public ::testing::WithParamInterface<FoundCase> {
+protected:
+    void TearDown() override
+    {
+        unlink(path.c_str());
+        unlink((path + ".real").c_str());
+        debugview::ReportingTest::TearDown();
+    }
+    const std::string path = "/dev/shm" + debugview::objectName("found");
+};
+
+TEST_P(FoundObject, IsUsedOnlyWhenItIsThisUsersAlone)
+{
+    const FoundCase& c = GetParam();
+    if (c.needsRoot && geteuid() != 0)
+        GTEST_SKIP() << "giving a block to another user needs root";
+    ASSERT_TRUE(c.make(path)) << strerror(errno);
+    struct stat before {};
+    ASSERT_EQ(0, lstat(path.c_str(), &before));
+    testing::internal::CaptureStderr();
+    size_t size = 4096;
+    uint8_t* block = static_cast<uint8_t*>(VYXMemory::AllocateShared(&size, "found", false));
+    const std::string err = testing::internal::GetCapturedStderr();
+    if (!*c.why) {
+        ASSERT_NE(nullptr, block) << err;
+        EXPECT_EQ(7, block[0]) << "the earlier run's content is kept";
+        EXPECT_EQ("", err);
+        VYXMemory::FreeShared(block);
+        return;
+    }
+    EXPECT_EQ(nullptr, block);
+    char mode[8];
+    snprintf(mode, sizeof mode, "%04o", unsigned(before.st_mode & 07777));
+    const std::string line = "VYXMemory::AllocateShared  '" + path + "' refused: it " + c.why + " (owner uid " +
+                             std::to_string(before.st_uid) + ", mode " + mode + "; only this user's (uid " +
+                             std::to_string(geteuid()) + ") with mode 0600 is used)";
+    EXPECT_EQ(line + "\n", err);
+    EXPECT_EQ(1, viewer.count(line));
+    EXPECT_EQ("VYXMemory::AllocateShared  CreateFileMapping failed (err=13)", viewer.lastText());
+    struct stat after {};
+    ASSERT_EQ(0, lstat(path.c_str(), &after)) << "what was found stays";
+    EXPECT_EQ(before.st_ino, after.st_ino);
+    EXPECT_EQ(before.st_mode, after.st_mode);
+    EXPECT_EQ(before.st_uid, after.st_uid);
+}
+
+INSTANTIATE_TEST_SUITE_P(VYXMemory, FoundObject, ::testing::ValuesIn(kFoundCases),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace

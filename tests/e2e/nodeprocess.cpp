@@ -1,7 +1,6 @@
 #include "tests/e2e/nodeprocess.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -9,7 +8,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSettings>
-#include <QSharedMemory>
 
 #include "tests/nmos/webtestclient.h"
 
@@ -69,25 +67,6 @@ NodeWorld::NodeWorld(const QString& deviceId, int readyAfterMs)
     out.write(QJsonDocument(config).toJson());
 }
 
-NodeWorld::~NodeWorld()
-{
-    if (!dir.isValid())
-        return;
-    // What the program's next start in this folder would do: attach and detach.
-    const QByteArray oldTmp = qgetenv("TMPDIR");
-    qputenv("TMPDIR", path(QStringLiteral("tmp")).toLocal8Bit());
-    {
-        QSharedMemory segment(QString::fromLatin1(
-            QCryptographicHash::hash("vyx nmos_sharedmemKey", QCryptographicHash::Sha1).toHex()));
-        if (segment.attach())
-            segment.detach();
-    }
-    if (oldTmp.isNull())
-        qunsetenv("TMPDIR");
-    else
-        qputenv("TMPDIR", oldTmp);
-}
-
 void NodeWorld::setSetting(const QString& key, const QVariant& value)
 {
     QSettings settings(path(QStringLiteral("config/VYX/VYXNMOS.conf")), QSettings::IniFormat);
@@ -133,8 +112,7 @@ NodeProcess::NodeProcess(const NodeWorld& w) : world(w)
 NodeProcess::~NodeProcess()
 {
     if (running()) {
-        // A killed instance leaves its segment behind, and a later key file on a reused inode
-        // would meet it: give a slow (sanitizer) build all the time it needs to end by itself.
+        // Give a slow (sanitizer) build all the time it needs to end by itself.
         process.terminate();
         if (!process.waitForFinished(120000)) {
             process.kill();

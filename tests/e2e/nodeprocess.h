@@ -17,9 +17,6 @@ class NodeWorld {
 public:
     // deviceId of the one simulated card; readyAfterMs its readiness delay.
     explicit NodeWorld(const QString& deviceId = QStringLiteral("0x10646706"), int readyAfterMs = 200);
-    // Clears the single-instance segment a program that ended with code 1 or was killed left:
-    // its key file goes with this folder, and a later key file on the same inode would meet it.
-    ~NodeWorld();
 
     bool ok() const { return dir.isValid(); }
     QString path(const QString& name) const { return dir.filePath(name); }

@@ -17,6 +17,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
+#include <cstdlib>
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -569,6 +571,151 @@ TEST_P(Companion, IsHeldToThePluginsRule) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Validation, Companion, ::testing::ValuesIn(kCompanionCases),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+// A library the plug-in needs that none of its folders holds is left to the
+// loader, which looks in those places again when it loads the plug-in. Where
+// another user can add a name (a sticky folder such as /tmp, a folder still
+// to be made in one, the current folder for an empty element of the library
+// path), they can put their library there between the check and the load:
+// the plug-in is refused, naming that folder. Another user's part is played
+// by files given to uid 65534. ("open" is a sticky folder that everybody may
+// write, "own" one of this user's.) The plug-in needs a companion that no
+// other test loads, and the libraries every program has loaded.
+enum class Outcome {
+    Refused,    // naming the companion's path in the open folder
+    NotLoaded,  // nobody else can add the companion: the loader finds it nowhere
+    Validated,  // the companion beside it; what it needs besides is loaded already
+};
+
+struct SearchCase {
+    const char* name;
+    const char* runPath;      // the plug-in's one run path folder; null: its $ORIGIN build
+    bool oldTag;              // the run path as DT_RPATH, not DT_RUNPATH
+    const char* libraryPath;  // LD_LIBRARY_PATH, or null
+    const char* currentFolder;
+    const char* planted;  // the folder another user puts the companion in, made by them if missing
+    Outcome outcome;
+    const char* lookedAt;  // with Refused: the folder of the companion's path the refusal names
+};
+
+const SearchCase kSearchCases[] = {
+    {"run_path_to_be_made_in_a_sticky_folder", "open/lib", false, nullptr, nullptr, "open/lib", Outcome::Refused,
+     "open/lib/"},
+    {"run_path_a_sticky_folder", "open", false, nullptr, nullptr, "open", Outcome::Refused, "open/"},
+    {"rpath_a_sticky_folder", "open", true, nullptr, nullptr, "open", Outcome::Refused, "open/"},
+    {"run_path_a_folder_of_this_user", "own/lib", false, nullptr, nullptr, nullptr, Outcome::NotLoaded, nullptr},
+    {"library_path_a_sticky_folder", "own", false, "open", nullptr, "open", Outcome::Refused, "open/"},
+    {"library_path_empty_element_in_a_sticky_current_folder", "own", false, ":", "open", "open", Outcome::Refused,
+     "./"},
+    {"library_path_a_folder_of_this_user", "own", false, "own", nullptr, nullptr, Outcome::NotLoaded, nullptr},
+    {"library_path_a_sticky_folder_for_libraries_loaded_already", nullptr, false, "open", nullptr, nullptr,
+     Outcome::Validated, nullptr},
+};
+
+class SearchFolder : public Validation, public ::testing::WithParamInterface<SearchCase> {
+protected:
+    void TearDown() override {
+        pluginsigning::BeforeLoad(nullptr);
+        if (hadLibraryPath)
+            setenv("LD_LIBRARY_PATH", libraryPath.c_str(), 1);
+        else
+            unsetenv("LD_LIBRARY_PATH");
+        if (!currentFolder.empty()) {
+            EXPECT_EQ(0, chdir(currentFolder.c_str()));
+        }
+        Validation::TearDown();
+    }
+
+    // A run path build, its placeholder run path overwritten with folder.
+    std::string runPathBuild(const std::string& folder, bool oldTag) {
+        std::string bytes = pluginsigning::ReadFile(oldTag ? QRX4_TEST_NUB_RPATH_PATH : QRX4_TEST_NUB_RUN_PATH_PATH);
+        const std::string placeholder = QRX4_TEST_RUN_PATH_PLACEHOLDER;
+        const size_t at = bytes.find(placeholder);
+        EXPECT_NE(std::string::npos, at);
+        EXPECT_LT(folder.size(), placeholder.size());
+        if (at == std::string::npos || folder.size() >= placeholder.size())
+            return std::string();
+        bytes.replace(at, placeholder.size(), folder + std::string(placeholder.size() - folder.size(), '\0'));
+        const std::string path = files.folder + "/run-path-build.so";
+        return pluginsigning::WriteFile(path, bytes) ? path : std::string();
+    }
+
+    bool hadLibraryPath = false;
+    std::string libraryPath;
+    std::string currentFolder;
+};
+
+TEST_P(SearchFolder, WhereAnotherUserCanAddALibraryItNeedsRefusesThePlugin) {
+    const SearchCase& c = GetParam();
+    if (geteuid() != 0)
+        GTEST_SKIP() << "giving files to another user needs root";
+    const std::string top = files.folder;
+    const std::string open = top + "/open", own = top + "/own";
+    ASSERT_EQ(0, mkdir(open.c_str(), 0777));
+    ASSERT_EQ(0, chmod(open.c_str(), 01777));
+    ASSERT_EQ(0, mkdir(own.c_str(), 0755));
+    const std::string library = c.runPath ? runPathBuild(top + "/" + c.runPath, c.oldTag) : QRX4_TEST_NUB_COMPANION_PATH;
+    ASSERT_FALSE(library.empty());
+    files.folder = top + "/plugins";
+    ASSERT_EQ(0, mkdir(files.folder.c_str(), 0755));
+    ASSERT_TRUE(pluginsigning::MakePlugin(files.folder, "nub", Signer::Trusted, pluginsigning::GoodRegistration(),
+                                          files.plugin, library));
+    if (!c.runPath) {
+        ASSERT_TRUE(pluginsigning::WriteFile(files.folder + "/" + QRX4_TEST_COMPANION_SONAME,
+                                             pluginsigning::ReadFile(QRX4_TEST_COMPANION_PATH)));
+    }
+    const char* old = getenv("LD_LIBRARY_PATH");
+    hadLibraryPath = old != nullptr;
+    libraryPath = old ? old : "";
+    if (c.libraryPath)
+        setenv("LD_LIBRARY_PATH", *c.libraryPath == ':' ? c.libraryPath : (top + "/" + c.libraryPath).c_str(), 1);
+    else
+        unsetenv("LD_LIBRARY_PATH");
+    if (c.currentFolder) {
+        char here[PATH_MAX];
+        ASSERT_NE(nullptr, getcwd(here, sizeof here));
+        currentFolder = here;
+        ASSERT_EQ(0, chdir((top + "/" + c.currentFolder).c_str()));
+    }
+    const std::string soname = QRX4_TEST_RUN_COMPANION_SONAME;
+    int plants = 0;
+    pluginsigning::BeforeLoad([&](const std::string&) {
+        if (!c.planted)
+            return;
+        const std::string folder = top + "/" + c.planted;
+        if (mkdir(folder.c_str(), 0755) == 0) {
+            EXPECT_EQ(0, chown(folder.c_str(), 65534, 65534));
+        }
+        const std::string planted = folder + "/" + soname;
+        ASSERT_TRUE(pluginsigning::WriteFile(planted, pluginsigning::ReadFile(QRX4_TEST_RUN_COMPANION_PATH)));
+        EXPECT_EQ(0, chown(planted.c_str(), 65534, 65534));
+        ++plants;
+    });
+    restartLog();
+    ParamMap p = params();
+    QRX4PluginLoader loader(p);
+    pluginsigning::BeforeLoad(nullptr);
+    for (const std::string& report : reports()) {
+        if (c.outcome != Outcome::Refused) {
+            EXPECT_EQ(std::string::npos, report.find("others can make")) << report;
+        }
+    }
+    if (c.outcome == Outcome::Validated) {
+        EXPECT_TRUE(loader.isValidated()) << VYXJoinStrings(reports(), "\n");
+        return;
+    }
+    if (c.outcome == Outcome::NotLoaded) {
+        EXPECT_FALSE(loader.isValidated());
+        return;
+    }
+    const std::string lookedAt = (*c.lookedAt == '.' ? std::string(c.lookedAt) : top + "/" + c.lookedAt) + soname;
+    expectRefused(loader, "it needs '" + soname + "', which none of its folders holds; the loader would look for it at '" +
+                              lookedAt + "', which others can make in folder '" + open + "'");
+    EXPECT_EQ(0, plants) << "refused before the load";
+}
+
+INSTANTIATE_TEST_SUITE_P(Validation, SearchFolder, ::testing::ValuesIn(kSearchCases),
                          [](const auto& param) { return std::string(param.param.name); });
 
 // Between the checks and the load, the plug-in's path comes to name an

@@ -49,7 +49,32 @@ foreach(nub qrx4testnubcompanion qrx4testnubunsigned)
   add_dependencies(remote_tests ${nub})
 endforeach()
 target_link_libraries(qrx4testnubcompanion PRIVATE qrx4testcompanion)
+# The same plug-in with a run path of one absolute folder: a long placeholder
+# that the tests overwrite in a copy with a folder of their own, then sign. Its
+# companion has a name of its own, which nothing else in a test process loads.
+string(REPEAT "X" 200 run_path_padding)
+set(run_path_placeholder "/vyx-test-run-path-${run_path_padding}")
+add_library(qrx4testruncompanion SHARED ${CMAKE_CURRENT_LIST_DIR}/../plugin/qrx4testcompanion.cpp)
+target_link_libraries(qrx4testruncompanion PRIVATE vyx_warnings)
+set_target_properties(qrx4testruncompanion PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
+# One build writes it as DT_RUNPATH, the other as the older DT_RPATH.
+foreach(nub qrx4testnubrunpath qrx4testnubrpath)
+  add_library(${nub} MODULE ${CMAKE_CURRENT_LIST_DIR}/../plugin/qrx4testnub.cpp)
+  target_compile_definitions(${nub} PRIVATE QRX4_TEST_NUB_COMPANION)
+  target_link_libraries(${nub} PRIVATE vyx_warnings ${CMAKE_DL_LIBS} qrx4testruncompanion)
+  target_include_directories(${nub} PRIVATE ${PROJECT_SOURCE_DIR}/libvyxqrx4)
+  set_target_properties(${nub} PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}
+    BUILD_WITH_INSTALL_RPATH ON INSTALL_RPATH "${run_path_placeholder}")
+  add_dependencies(remote_tests ${nub})
+endforeach()
+target_link_options(qrx4testnubrunpath PRIVATE -Wl,--enable-new-dtags)
+target_link_options(qrx4testnubrpath PRIVATE -Wl,--disable-new-dtags)
 target_compile_definitions(remote_tests PRIVATE
+  QRX4_TEST_NUB_RUN_PATH_PATH="$<TARGET_FILE:qrx4testnubrunpath>"
+  QRX4_TEST_NUB_RPATH_PATH="$<TARGET_FILE:qrx4testnubrpath>"
+  QRX4_TEST_RUN_COMPANION_PATH="$<TARGET_FILE:qrx4testruncompanion>"
+  QRX4_TEST_RUN_COMPANION_SONAME="$<TARGET_SONAME_FILE_NAME:qrx4testruncompanion>"
+  QRX4_TEST_RUN_PATH_PLACEHOLDER="${run_path_placeholder}"
   QRX4_TEST_NUB_COMPANION_PATH="$<TARGET_FILE:qrx4testnubcompanion>"
   QRX4_TEST_COMPANION_PATH="$<TARGET_FILE:qrx4testcompanion>"
   QRX4_TEST_COMPANION_SONAME="$<TARGET_SONAME_FILE_NAME:qrx4testcompanion>"

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -96,29 +98,94 @@ void releaseObject(int fd, const std::string& objectName)
     ::close(fd);
 }
 
+// Where the system keeps the object, for the log.
+std::string shownPath(const std::string& objectName)
+{
+    return "/dev/shm" + objectName;
+}
+
+// "" when an object that was there already may be used: a plain object of
+// this user's with one name and no access beyond the mode ours are made with.
+// Anyone can make a name in the shared folder first; mapping theirs would hand
+// them what this process writes and let them change what it reads.
+std::string refusalOf(const struct stat& st, mode_t mode)
+{
+    if (S_ISLNK(st.st_mode))
+        return "is a symbolic link";
+    if (!S_ISREG(st.st_mode))
+        return "is not a shared-memory object";
+    if (st.st_uid != ::geteuid())
+        return "is not this user's";
+    if ((st.st_mode & 07777 & ~mode) != 0)
+        return "is open to others";
+    if (st.st_nlink > 1)
+        return "has another name";
+    return std::string();
+}
+
+void reportRefused(const std::string& objectName, const struct stat& st, const std::string& why, mode_t mode)
+{
+    char shown[160];
+    std::snprintf(shown, sizeof shown, "owner uid %lu, mode %04o; only this user's (uid %lu) with mode %04o is used",
+                  static_cast<unsigned long>(st.st_uid), static_cast<unsigned>(st.st_mode & 07777),
+                  static_cast<unsigned long>(::geteuid()), static_cast<unsigned>(mode));
+    VYX_LOG_ECHO(Unknown, Error,
+                 "VYXMemory::AllocateShared  '" + shownPath(objectName) + "' refused: it " + why + " (" + shown + ")");
+}
+
+// An existing object that cannot be opened (a link, a folder, another user's
+// that this user may not open) is refused the same way, with what the name
+// stands for; false when there is nothing to name.
+bool reportUnopenable(const std::string& objectName, int error, mode_t mode)
+{
+    struct stat st{};
+    if (::lstat(shownPath(objectName).c_str(), &st) != 0)
+        return false;
+    std::string why = refusalOf(st, mode);
+    if (why.empty())
+        why = std::string("cannot be opened: ") + std::strerror(error);
+    reportRefused(objectName, st, why, mode);
+    return true;
+}
+
 // Opens or makes the object and takes a shared hold on it with at least
 // size bytes behind it. Returns the fd, or -1 with errno set (EOVERFLOW for
-// an existing object smaller than asked).
+// an existing object smaller than asked, EACCES for one that is refused).
 int acquireObject(const std::string& objectName, size_t size, mode_t mode)
 {
     // Waits for an object that its maker has not sized yet: about a second.
     int unsizedWaits = 1000;
     for (int attempt = 0; attempt < 100; ++attempt) {
         bool created = true;
-        int fd = ::shm_open(objectName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        int fd = ::shm_open(objectName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd < 0 && errno == EEXIST) {
             created = false;
-            fd = ::shm_open(objectName.c_str(), O_RDWR | O_CLOEXEC, 0);
+            fd = ::shm_open(objectName.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
             if (fd < 0 && errno == ENOENT)
                 continue;  // removed between the two opens
+            if (fd < 0) {
+                const int saved = errno;
+                errno = reportUnopenable(objectName, saved, mode) ? EACCES : saved;
+                return -1;
+            }
+            // Before any lock: another user's object could be held for good.
+            struct stat st{};
+            const std::string why = ::fstat(fd, &st) != 0 ? std::string("cannot be examined") : refusalOf(st, mode);
+            if (!why.empty()) {
+                reportRefused(objectName, st, why, mode);
+                ::close(fd);
+                errno = EACCES;
+                return -1;
+            }
         }
         if (fd < 0)
             return -1;
         if (created) {
             // Exclusive while sizing: an opener waits for the size to be set.
             // Reserving the pages now turns a full /dev/shm into an error
-            // here rather than a SIGBUS at the first write.
-            if (::flock(fd, LOCK_EX) != 0 || ::ftruncate(fd, static_cast<off_t>(size)) != 0 ||
+            // here rather than a SIGBUS at the first write. The mode is
+            // set whatever the umask.
+            if (::flock(fd, LOCK_EX) != 0 || ::fchmod(fd, mode) != 0 || ::ftruncate(fd, static_cast<off_t>(size)) != 0 ||
                 (errno = ::posix_fallocate(fd, 0, static_cast<off_t>(size))) != 0) {
                 const int saved = errno;
                 ::shm_unlink(objectName.c_str());

@@ -31,10 +31,14 @@ public:
     // searches for them: its run paths ($ORIGIN its folder), the library
     // path of the environment, and those of the libraries that lead to it;
     // what none of them holds comes from the system's library folders and is
-    // trusted. Each one found is held to the plug-in's rule, and so are the
-    // libraries it needs. "" when all passed and are open; else why the
-    // plug-in is refused, naming the library ("its library '/p/libx.so' is
-    // writable by group or others").
+    // trusted, unless the loader would look for it first where others can
+    // add a name (a sticky folder such as /tmp, a folder still to be made in
+    // one, the current folder for an empty element): then the plug-in is
+    // refused, naming that folder, or, when this process has a library of
+    // that name loaded already, that one is held until this object goes. Each one found is held to the plug-in's
+    // rule, and so are the libraries it needs. "" when all passed and are
+    // open; else why the plug-in is refused, naming the library ("its
+    // library '/p/libx.so' is writable by group or others").
     std::string openCompanions();
     // The descriptors, now the caller's to close.
     std::vector<int> release();
@@ -44,6 +48,7 @@ public:
 
 private:
     std::string mPluginRealPath;
+    std::vector<void*> mHeld;  // loaded libraries the plug-in will take, kept loaded
 };
 
 #endif

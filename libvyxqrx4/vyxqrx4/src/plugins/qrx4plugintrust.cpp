@@ -84,6 +84,7 @@ struct FolderStack {
     struct Entry {
         int fd;
         std::string path;
+        bool open;  // others may add names to it (it passed as sticky)
     };
     std::vector<Entry> entries;
     ~FolderStack() {
@@ -184,9 +185,20 @@ bool QRX4PluginTrust::ReadSignerSerial(std::string& outSerial, std::string& outE
 }
 
 QRX4PluginTrust::Opened QRX4PluginTrust::OpenChecked(const std::string& path, bool allowOwnUser, bool followLinks,
-                                                      int& outFd, std::string& outWhy, std::string* outRealPath) {
+                                                      int& outFd, std::string& outWhy, std::string* outRealPath,
+                                                      std::string* outOpenFolder) {
     outFd = -1;
     outWhy.clear();
+    if (outOpenFolder)
+        outOpenFolder->clear();
+    FolderStack folders;
+    // Missing where the walk stands: what is missing may yet appear there.
+    const auto missing = [&](int error) {
+        outWhy = std::strerror(error);
+        if (outOpenFolder && !folders.entries.empty() && folders.entries.back().open)
+            *outOpenFolder = folders.entries.back().path;
+        return Opened::Missing;
+    };
     std::vector<std::string> todo;  // components still to walk, the next one last
     PushFront(path, todo);
     if (path.empty() || path[0] != '/') {
@@ -197,18 +209,18 @@ QRX4PluginTrust::Opened QRX4PluginTrust::OpenChecked(const std::string& path, bo
         }
         PushFront(cwd, todo);
     }
-    FolderStack folders;
     const int root = open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (root < 0) {
         outWhy = std::strerror(errno);
         return Opened::Missing;
     }
-    folders.entries.push_back({root, "/"});
+    folders.entries.push_back({root, "/", false});
     struct stat st;
     if (fstat(root, &st) != 0 || !(outWhy = CheckFolder(st, allowOwnUser)).empty()) {
         outWhy = "is in folder '/', " + (outWhy.empty() ? std::string(std::strerror(errno)) : outWhy);
         return Opened::Refused;
     }
+    folders.entries.back().open = (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
     int links = 0;
     while (!todo.empty()) {
         const std::string name = todo.back();
@@ -229,10 +241,8 @@ QRX4PluginTrust::Opened QRX4PluginTrust::OpenChecked(const std::string& path, bo
                                    : O_PATH | O_NOFOLLOW | O_CLOEXEC);
         const int openError = errno;
         const bool isLink = fd < 0 ? openError == ELOOP : fstat(fd, &st) == 0 && S_ISLNK(st.st_mode);
-        if (fd < 0 && !isLink) {
-            outWhy = std::strerror(openError);
-            return Opened::Missing;
-        }
+        if (fd < 0 && !isLink)
+            return missing(openError);
         if (fd >= 0 && !isLink && fstat(fd, &st) != 0) {
             outWhy = std::string("cannot be examined: ") + std::strerror(errno);
             close(fd);
@@ -275,10 +285,9 @@ QRX4PluginTrust::Opened QRX4PluginTrust::OpenChecked(const std::string& path, bo
         }
         if (!S_ISDIR(st.st_mode)) {
             close(fd);
-            outWhy = std::strerror(ENOTDIR);
-            return Opened::Missing;
+            return missing(ENOTDIR);
         }
-        folders.entries.push_back({fd, full});
+        folders.entries.push_back({fd, full, (st.st_mode & (S_IWGRP | S_IWOTH)) != 0});
         const std::string why = CheckFolder(st, allowOwnUser);
         if (!why.empty()) {
             outWhy = "is in folder '" + full + "', " + why;
@@ -286,8 +295,7 @@ QRX4PluginTrust::Opened QRX4PluginTrust::OpenChecked(const std::string& path, bo
         }
     }
     // The path named a folder (or nothing at all).
-    outWhy = std::strerror(EISDIR);
-    return Opened::Missing;
+    return missing(EISDIR);
 }
 
 void QRX4PluginTrust::BeforeLoad(const std::string& pluginPath) {

@@ -37,12 +37,16 @@ public:
     // who has passed), else refused.
     // Yes: outFd is the open file (the caller closes it), outRealPath its
     // path without links. Missing: some part of it does not exist or cannot
-    // be opened, and no folder before that part failed (so nobody else can
-    // make it appear); outWhy is the system's text. Refused: outWhy says why
-    // ("is writable by group or others", "is in folder '/a', owned by uid
-    // 7", "is a symbolic link", ...).
+    // be opened, and no folder before that part failed; outWhy is the
+    // system's text. Nobody else can make it appear unless the folder where
+    // the walk stopped is a sticky one that others may write (it passes,
+    // but anyone may add a name to it): outOpenFolder then names that
+    // folder, else it is left empty. Refused: outWhy says why ("is writable
+    // by group or others", "is in folder '/a', owned by uid 7", "is a
+    // symbolic link", ...).
     static Opened OpenChecked(const std::string& path, bool allowOwnUser, bool followLinks, int& outFd,
-                              std::string& outWhy, std::string* outRealPath = nullptr);
+                              std::string& outWhy, std::string* outRealPath = nullptr,
+                              std::string* outOpenFolder = nullptr);
 
     // The test programs' seam between a plug-in's checks and its load:
     // runs their hook, when one is linked in, with the plug-in's path.
