@@ -326,6 +326,12 @@ bool HttpdRequest::parseHeaders(uint32_t timeoutMs, int64_t headDeadlineMs)
             // A folded line continues the value after one space, as the
             // sender's unfolded line would read.
             HttpdHeader& last = headers[headerCount - 1];
+            // A folded length or coding is framed otherwise by a peer that does not unfold.
+            if (httpdCompareNoCase(last.name, "Content-length") == 0 ||
+                httpdCompareNoCase(last.name, "Transfer-encoding") == 0) {
+                badHead_ = true;
+                return false;
+            }
             char* more = copyTrimmed(buffer, buffer + std::strlen(buffer));
             char* joined = more ? httpdConcat(last.value, *last.value && *more ? " " : "", more, nullptr) : nullptr;
             httpdFree(more);
@@ -402,10 +408,10 @@ bool HttpdRequest::decideFraming(bool* closeAfter)
             return false;
         bodyChunked_ = chunked;
         codingGiven_ = true;
-        // A length beside it, or a coding in an HTTP/1.0 request, may have
-        // framed the body otherwise for someone in front: nothing more is
-        // read on this connection.
-        *closeAfter = haveLength || version < 0x101;
+        // A length beside it, "identity", or a coding in an HTTP/1.0 request
+        // may have framed the body otherwise for someone in front: nothing
+        // more is read on this connection.
+        *closeAfter = haveLength || !chunked || version < 0x101;
         if (chunked)
             bodyLength_ = 0;
     }

@@ -41,7 +41,8 @@ public:
     // kick, stop, peer closed, empty first line, too many headers, no memory,
     // a head not whole within the server's head time-out (HttpdLimits), or a
     // refused head (headRefused()). A Transfer-Encoding beside a Content-Length
-    // is read as chunked, and the connection closes after the answer.
+    // is read as chunked; with it, with "identity" and with any coding in an
+    // HTTP/1.0 request the connection closes after the answer.
     bool parse(HttpdTcpSocket* socket, uint32_t peerAddress, Httpd* server);
     // First header of that name, ignoring case; null when absent.
     const char* header(const char* name) const;
@@ -73,8 +74,8 @@ public:
     bool lineTooLong() const { return lineTooLong_; }
     // A header line is malformed (a name that is not one token, no colon, a
     // NUL) or the body's framing is ambiguous: several lengths that differ, a
-    // length that is not plain digits, a transfer coding other than "chunked"
-    // or "identity" alone (answered 400).
+    // length that is not plain digits, a folded length or coding, a transfer
+    // coding other than "chunked" or "identity" alone (answered 400).
     bool badHead() const { return badHead_; }
     // The head is answered 400 and the connection closed.
     bool headRefused() const { return lineTooLong_ || badHead_; }
