@@ -92,8 +92,9 @@ void HttpPost::send(const char* method, const QUrl& url, bool json, const QByteA
 {
     auto* reply = new RegistryReply(method, url, json, body, this);
     connect(reply, &RegistryReply::finished, this, &HttpPost::onFinished);
-    new ReplyTimeout(reply, timeoutMs);
     reply->start();
+    // Started as the request leaves, as the "did ..." line after it says.
+    new ReplyTimeout(reply, timeoutMs);
 }
 
 void HttpPost::postResource(Resource* resource, const QString& body, int version)
@@ -387,6 +388,8 @@ void RegistryReply::finish()
 
 ReplyTimeout::ReplyTimeout(RegistryReply* reply, int timeoutMs) : QObject(reply)
 {
+    if (!reply->isRunning())
+        return;
     // A coarse timer may fire 5 % early: the registry gets its full time.
     timer.start(timeoutMs, Qt::PreciseTimer, this);
 }
