@@ -429,8 +429,9 @@ void Httpd::serveConnection(HttpdConnectionRecord* record)
             request.setClose();
         if (!parsed) {
             request.setClose();
-            if (request.lineTooLong()) {
-                // Refuse the over-long line instead of reading it as several.
+            if (request.headRefused()) {
+                // Refuse an over-long line instead of reading it as several,
+                // and a head another peer could frame otherwise.
                 if (!request.hasVersion()) {
                     request.version = 0x100;
                     request.flags |= HttpdRequest::kHasVersion;

@@ -43,18 +43,76 @@ uint16_t versionCode(const char* word)
     return static_cast<uint16_t>(major * 256 + minor);
 }
 
-// Unsigned decimal; digits beyond 64 bits saturate so an absurd length is
-// refused instead of wrapping to a small one.
-uint64_t parseLength(const char* text)
+bool isOws(char c)
 {
-    uint64_t value = 0;
-    for (const char* p = httpdSkipSpace(text); *p >= '0' && *p <= '9'; ++p) {
-        uint64_t digit = static_cast<uint64_t>(*p - '0');
-        if (value > (UINT64_MAX - digit) / 10)
-            return UINT64_MAX;
-        value = value * 10 + digit;
+    return c == ' ' || c == '\t';
+}
+
+bool isTokenChar(char c)
+{
+    if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))
+        return true;
+    return c != '\0' && std::strchr("!#$%&'*+-.^_`|~", c) != nullptr;
+}
+
+// The text from `begin` to `end` without white space at either end, copied.
+char* copyTrimmed(const char* begin, const char* end)
+{
+    while (begin < end && isOws(*begin))
+        ++begin;
+    while (end > begin && isOws(end[-1]))
+        --end;
+    char* text = static_cast<char*>(httpdAlloc(static_cast<size_t>(end - begin) + 1));
+    if (text) {
+        std::memcpy(text, begin, static_cast<size_t>(end - begin));
+        text[end - begin] = '\0';
     }
-    return value;
+    return text;
+}
+
+// Calls `member` with each comma-separated member of a header value, white
+// space at its ends removed (empty members included); stops at the first false.
+template <typename Member>
+bool forEachMember(const char* value, Member member)
+{
+    for (const char* p = value;;) {
+        const char* end = std::strchr(p, ',');
+        if (!end)
+            end = p + std::strlen(p);
+        const char* b = p;
+        const char* e = end;
+        while (b < e && isOws(*b))
+            ++b;
+        while (e > b && isOws(e[-1]))
+            --e;
+        if (!member(b, static_cast<size_t>(e - b)))
+            return false;
+        if (!*end)
+            return true;
+        p = end + 1;
+    }
+}
+
+// Digits only; beyond 64 bits the value saturates so an absurd length is
+// refused instead of wrapping to a small one.
+bool parseLength(const char* text, size_t n, uint64_t* value)
+{
+    if (n == 0)
+        return false;
+    uint64_t v = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+        uint64_t digit = static_cast<uint64_t>(text[i] - '0');
+        v = v > (UINT64_MAX - digit) / 10 ? UINT64_MAX : v * 10 + digit;
+    }
+    *value = v;
+    return true;
+}
+
+bool memberIs(const char* text, size_t n, const char* word)
+{
+    return std::strlen(word) == n && httpdCompareNoCaseN(text, word, n) == 0;
 }
 
 } // namespace
@@ -136,7 +194,9 @@ bool HttpdRequest::parse(HttpdTcpSocket* s, uint32_t peer, Httpd* owner)
     peerAddress = peer;
     version = 0x90;
     flags = kClose;
-    bodyRead_ = bodyRefused_ = lineTooLong_ = headTimedOut_ = false;
+    bodyRead_ = bodyRefused_ = lineTooLong_ = headTimedOut_ = badHead_ = false;
+    bodyChunked_ = codingGiven_ = false;
+    bodyLength_ = 0;
     writer.setTarget(s);
     // A peer that sends each line just in time must not hold the request for
     // the sum of 48 header-line budgets.
@@ -170,6 +230,11 @@ bool HttpdRequest::parse(HttpdTcpSocket* s, uint32_t peer, Httpd* owner)
         version = versionCode(words[2]);
         flags |= kHasVersion;
         ok = parseHeaders(gHeaderLineTimeoutMs, headDeadline);
+    }
+    bool framingCloses = false;
+    if (ok && !decideFraming(&framingCloses)) {
+        badHead_ = true;
+        ok = false;
     }
     if (ok && headerCount < static_cast<uint64_t>(kMaxHeaders)) {
         void* shrunk = httpdRealloc(headers, (headerCount ? headerCount : 1) * sizeof(HttpdHeader));
@@ -221,6 +286,8 @@ bool HttpdRequest::parse(HttpdTcpSocket* s, uint32_t peer, Httpd* owner)
             break;
         }
     }
+    if (framingCloses)
+        flags |= kClose;
     socket->disableEvents();
     return true;
 }
@@ -238,6 +305,13 @@ bool HttpdRequest::parseHeaders(uint32_t timeoutMs, int64_t headDeadlineMs)
             lineTooLong_ = true;
             return false;
         }
+        // A line cut short by a NUL (or by the peer's close) is not the line
+        // a peer that reads to the LF would see.
+        const size_t n = std::strlen(buffer);
+        if (n == 0 || buffer[n - 1] != '\n') {
+            badHead_ = true;
+            return false;
+        }
         stripLineEnd(buffer);
         if (buffer[0] == '\0')
             return true;
@@ -249,8 +323,18 @@ bool HttpdRequest::parseHeaders(uint32_t timeoutMs, int64_t headDeadlineMs)
         if (httpdIsSpace(buffer[0])) {
             if (headerCount == 0)
                 return false;
+            // A folded line continues the value after one space, as the
+            // sender's unfolded line would read.
             HttpdHeader& last = headers[headerCount - 1];
-            char* joined = httpdConcat(last.value, httpdSkipSpace(buffer), nullptr);
+            // A folded length or coding is framed otherwise by a peer that does not unfold.
+            if (httpdCompareNoCase(last.name, "Content-length") == 0 ||
+                httpdCompareNoCase(last.name, "Transfer-encoding") == 0) {
+                badHead_ = true;
+                return false;
+            }
+            char* more = copyTrimmed(buffer, buffer + std::strlen(buffer));
+            char* joined = more ? httpdConcat(last.value, *last.value && *more ? " " : "", more, nullptr) : nullptr;
+            httpdFree(more);
             if (!joined)
                 return false;
             httpdFree(last.value);
@@ -259,25 +343,79 @@ bool HttpdRequest::parseHeaders(uint32_t timeoutMs, int64_t headDeadlineMs)
         }
         if (headerCount == static_cast<uint64_t>(kMaxHeaders))
             return false;
-        const char* wordEnd = httpdSkipWord(buffer);
-        const char* colon = nullptr;
-        for (const char* p = buffer; p < wordEnd; ++p)
-            if (*p == ':')
-                colon = p;
-        const char* nameEnd = colon ? colon : wordEnd;
-        char* name = static_cast<char*>(httpdAlloc(static_cast<size_t>(nameEnd - buffer) + 1));
-        char* value = httpdCopy(*wordEnd ? wordEnd + 1 : wordEnd);
+        // name ":" value: a name that is not one token (white space before the
+        // colon, no colon, control bytes) may be read otherwise by another peer.
+        const char* colon = std::strchr(buffer, ':');
+        const char* p = buffer;
+        while (p != colon && isTokenChar(*p))
+            ++p;
+        if (!colon || p != colon || colon == buffer) {
+            badHead_ = true;
+            return false;
+        }
+        char* name = copyTrimmed(buffer, colon);
+        char* value = copyTrimmed(colon + 1, colon + std::strlen(colon));
         if (!name || !value) {
             httpdFree(name);
             httpdFree(value);
             return false;
         }
-        std::memcpy(name, buffer, static_cast<size_t>(nameEnd - buffer));
-        name[nameEnd - buffer] = '\0';
         headers[headerCount].name = name;
         headers[headerCount].value = value;
         ++headerCount;
     }
+}
+
+bool HttpdRequest::decideFraming(bool* closeAfter)
+{
+    *closeAfter = false;
+    bool haveLength = false;
+    bool haveCoding = false;
+    int codings = 0;
+    bool chunked = false;
+    for (uint64_t i = 0; i < headerCount; ++i) {
+        const HttpdHeader& h = headers[i];
+        if (httpdCompareNoCase(h.name, "Content-length") == 0) {
+            // Every length given, in every header and list, must be the same.
+            const bool same = forEachMember(h.value, [&](const char* text, size_t n) {
+                uint64_t v = 0;
+                if (!parseLength(text, n, &v) || (haveLength && v != bodyLength_))
+                    return false;
+                bodyLength_ = v;
+                haveLength = true;
+                return true;
+            });
+            if (!same)
+                return false;
+        } else if (httpdCompareNoCase(h.name, "Transfer-encoding") == 0) {
+            haveCoding = true;
+            // The codings of every such header, in order; empty members do not count.
+            forEachMember(h.value, [&](const char* text, size_t n) {
+                if (n == 0)
+                    return true;
+                ++codings;
+                chunked = memberIs(text, n, "chunked");
+                if (!chunked && !memberIs(text, n, "identity"))
+                    codings = 2;  // a coding not understood: refused below
+                return true;
+            });
+        }
+    }
+    if (haveCoding) {
+        // Only "chunked" or "identity", once: any other list frames the body
+        // some other way, or not at all.
+        if (codings != 1)
+            return false;
+        bodyChunked_ = chunked;
+        codingGiven_ = true;
+        // A length beside it, "identity", or a coding in an HTTP/1.0 request
+        // may have framed the body otherwise for someone in front: nothing
+        // more is read on this connection.
+        *closeAfter = haveLength || !chunked || version < 0x101;
+        if (chunked)
+            bodyLength_ = 0;
+    }
+    return true;
 }
 
 const char* HttpdRequest::header(const char* name) const
@@ -310,23 +448,16 @@ bool HttpdRequest::bodyPending() const
 {
     if (bodyRead_ || bodyRefused_)
         return false;
-    const char* length = header("Content-length");
-    return header("Transfer-encoding") || (length && parseLength(length) > 0);
+    return codingGiven_ || bodyLength_ > 0;
 }
 
 HttpdResult HttpdRequest::readBody(HttpdFifo* fifo, int timeoutSeconds)
 {
     if (bodyRefused_)
         return kHttpdNoMemory;
-    const char* lengthText = header("Content-length");
-    const char* coding = header("Transfer-encoding");
-    // Neither header: the body is empty, not "until the peer closes".
-    uint64_t length = lengthText ? parseLength(lengthText) : 0;
-    bool chunked = coding && httpdCompareNoCase(coding, "chunked") == 0;
-    if (coding && !chunked && httpdCompareNoCase(coding, "identity") != 0) {
-        setClose();
-        return kHttpdInvalid;
-    }
+    // Framed once, by parse(); neither header: the body is empty, not "until the peer closes".
+    const uint64_t length = bodyLength_;
+    const bool chunked = bodyChunked_;
     if (!chunked && length > kMaxBodyBytes)
         return refuseBody(413);
 

@@ -39,15 +39,17 @@ public:
 
     // Reads one request. False (method null) when it could not be read: time-out,
     // kick, stop, peer closed, empty first line, too many headers, no memory,
-    // or a head not whole within the server's head time-out (HttpdLimits).
+    // a head not whole within the server's head time-out (HttpdLimits), or a
+    // refused head (headRefused()). A Transfer-Encoding beside a Content-Length
+    // is read as chunked; with it, with "identity" and with any coding in an
+    // HTTP/1.0 request the connection closes after the answer.
     bool parse(HttpdTcpSocket* socket, uint32_t peerAddress, Httpd* server);
     // First header of that name, ignoring case; null when absent.
     const char* header(const char* name) const;
     // "host:port" for absolute locations, computed once; null when unknown.
     const char* host();
     // Reads the whole body into `fifo`: 0 when all of it arrived; 2 stop,
-    // 3 time-out, 5 peer closed, 4/8 malformed chunks, 7 FIFO full, 8 unknown
-    // coding. A body above kMaxBodyBytes is answered 413 here, one beyond the
+    // 3 time-out, 5 peer closed, 4/8 malformed chunks, 7 FIFO full. A body above kMaxBodyBytes is answered 413 here, one beyond the
     // server's body budget (HttpdLimits) 503 with the FIFO emptied (7 returned
     // either way; later output of the handler is dropped). Any failure closes
     // the connection.
@@ -70,6 +72,13 @@ public:
     // The request line or a header line filled the line buffer, or the
     // header lines together went over kMaxHeaderBytes (answered 400).
     bool lineTooLong() const { return lineTooLong_; }
+    // A header line is malformed (a name that is not one token, no colon, a
+    // NUL) or the body's framing is ambiguous: several lengths that differ, a
+    // length that is not plain digits, a folded length or coding, a transfer
+    // coding other than "chunked" or "identity" alone (answered 400).
+    bool badHead() const { return badHead_; }
+    // The head is answered 400 and the connection closed.
+    bool headRefused() const { return lineTooLong_ || badHead_; }
     // The last parse failed as the head was not whole within the head time-out.
     bool headTimedOut() const { return headTimedOut_; }
 
@@ -95,6 +104,9 @@ public:
 private:
     bool parseHeaders(uint32_t timeoutMs, int64_t headDeadlineMs);
     bool readHeadLine(char* buffer, size_t size, uint32_t timeoutMs, int64_t headDeadlineMs);
+    // Reads the body's framing from the headers; false when it is ambiguous.
+    // *closeAfter when the connection must not serve another request.
+    bool decideFraming(bool* closeAfter);
     bool chargeBody(uint64_t capacity);
     void releaseBodyCharge();
     HttpdResult refuseBody(int code);
@@ -102,5 +114,9 @@ private:
     bool bodyRefused_ = false;
     bool lineTooLong_ = false;
     bool headTimedOut_ = false;
+    bool badHead_ = false;
+    bool bodyChunked_ = false;   // the body is chunked
+    bool codingGiven_ = false;   // a Transfer-Encoding was accepted
+    uint64_t bodyLength_ = 0;    // Content-Length; 0 when absent
     uint64_t bodyCharge_ = 0;  // of the server's body budget, until release()
 };

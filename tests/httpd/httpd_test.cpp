@@ -301,6 +301,115 @@ TEST_F(HttpdServer, UnreadBodyClosesTheConnection)
     EXPECT_EQ("", extra);
 }
 
+// The request hidden where one peer's framing ends and another's does not.
+const std::string kHidden = "GET /t/body/7 HTTP/1.1\r\nHost: a\r\n\r\n";
+const std::string kHiddenLength = std::to_string(kHidden.size());
+
+struct FramingCase {
+    const char* name;
+    std::string headers;  // after the request line, up to the blank line
+    std::string body;     // sent before the hidden request
+    std::string statusLine;
+    bool http10 = false;
+};
+
+// A literal with the NUL bytes it holds.
+template <size_t N>
+std::string bytes(const char (&text)[N])
+{
+    return std::string(text, N - 1);
+}
+
+const std::string kBad = "HTTP/1.1 400 Bad Request\r\n";
+const std::string kOk = "HTTP/1.1 200 OK\r\n";
+
+const FramingCase kAmbiguousFramings[] = {
+    {"two_lengths_that_differ", "Content-Length: 0\r\nContent-Length: " + kHiddenLength + "\r\n", "",
+     kBad},
+    {"length_list_that_differs", "Content-Length: 0, " + kHiddenLength + "\r\n", "", kBad},
+    {"space_before_colon", "Content-Length : " + kHiddenLength + "\r\n", "", kBad},
+    {"tab_before_colon", "Content-Length\t: " + kHiddenLength + "\r\n", "", kBad},
+    {"length_with_plus", "Content-Length: +" + kHiddenLength + "\r\n", "", kBad},
+    {"length_with_trailing_text", "Content-Length: 0x23\r\n", "", kBad},
+    {"empty_length", "Content-Length:\r\n", "", kBad},
+    {"length_member_empty", "Content-Length: 0,,0\r\n", "", kBad},
+    {"line_without_colon", "Transfer-Encoding chunked\r\n", "0\r\n\r\n", kBad},
+    {"nul_in_name", bytes("Content-Length\0: 35\r\n"), "", kBad},
+    {"nul_in_length", bytes("Content-Length: 0\0" "35\r\n"), "", kBad},
+    {"cr_in_name", "Content\rLength: " + kHiddenLength + "\r\n", "", kBad},
+    {"folded_coding", "Transfer-Encoding: chunk\r\n ed\r\n", "0\r\n\r\n", kBad},
+    {"coding_folded_onto_its_own_line", "Transfer-Encoding:\r\n chunked\r\n", "0\r\n\r\n", kBad},
+    {"folded_length", "Content-Length: 0\r\n " + kHiddenLength + "\r\n", "", kBad},
+    {"identity_then_chunked", "Transfer-Encoding: identity\r\nTransfer-Encoding: chunked\r\n", "",
+     kBad},
+    {"chunked_twice", "Transfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n", "0\r\n\r\n",
+     kBad},
+    {"unknown_coding", "Transfer-Encoding: gzip\r\n", "", kBad},
+    {"chunked_then_gzip", "Transfer-Encoding: chunked, gzip\r\n", "0\r\n\r\n", kBad},
+    {"empty_coding", "Transfer-Encoding: ,\r\n", "", kBad},
+    // Read as chunked, never as the length says, and nothing more is read after it.
+    {"chunked_beside_length", "Transfer-Encoding: chunked\r\nContent-Length: 3\r\n", "0\r\n\r\n",
+     kOk},
+    {"length_beside_chunked", "Content-Length: 300\r\nTransfer-Encoding: Chunked\r\n", "0\r\n\r\n",
+     kOk},
+    {"identity_alone", "Transfer-Encoding: identity\r\n", "", kOk},
+    {"identity_beside_length", "Transfer-Encoding: identity\r\nContent-Length: 0\r\n", "", kOk},
+    {"chunked_in_http10_keep_alive", "Connection: keep-alive\r\nTransfer-Encoding: chunked\r\n", "0\r\n\r\n",
+     kOk, true},
+};
+
+class HttpdAmbiguousFraming : public HttpdServer, public ::testing::WithParamInterface<FramingCase> {};
+
+TEST_P(HttpdAmbiguousFraming, TheHiddenRequestIsNeverAnswered)
+{
+    const FramingCase& tc = GetParam();
+    RawClient c = connected();
+    ASSERT_TRUE(c.send(std::string("POST /t/echo HTTP/1.") + (tc.http10 ? "0" : "1") + "\r\n" + tc.headers + "\r\n" +
+                       tc.body + kHidden));
+    bool closed = false;
+    // A wait for the close, not a bound: the race detector on a busy machine parses slowly.
+    std::string all = c.readUntilClose(30000, &closed);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(0u, all.rfind(tc.statusLine, 0)) << all.substr(0, 300);
+    EXPECT_EQ("close", headerOf(all, "Connection"));
+    EXPECT_EQ(std::string::npos, all.find("HTTP/1.1", 1)) << all;
+    EXPECT_EQ(std::string::npos, all.find("abcdefg")) << all;
+    if (tc.statusLine.find(" 400 ") != std::string::npos) {
+        EXPECT_EQ(0, server.handler.handled.load());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Httpd, HttpdAmbiguousFraming, ::testing::ValuesIn(kAmbiguousFramings),
+                         [](const auto& tp) { return std::string(tp.param.name); });
+
+// Forms every peer reads alike: the body is the hidden request's bytes, and the
+// request after it is the next one.
+const FramingCase kPlainFramings[] = {
+    {"no_space_after_colon", "Content-Length:" + kHiddenLength + "\r\n", "", ""},
+    {"leading_zeros", "Content-Length: 00" + kHiddenLength + "\r\n", "", ""},
+    {"same_length_twice", "Content-Length: " + kHiddenLength + "\r\ncontent-length: " + kHiddenLength + "\r\n", "", ""},
+    {"same_length_list", "Content-Length: " + kHiddenLength + " ,\t" + kHiddenLength + "\r\n", "", ""},
+    {"white_space_around_length", "Content-Length:\t " + kHiddenLength + " \t\r\n", "", ""},
+};
+
+class HttpdPlainFraming : public HttpdServer, public ::testing::WithParamInterface<FramingCase> {};
+
+TEST_P(HttpdPlainFraming, TheBodyIsReadByItsLength)
+{
+    RawClient c = connected();
+    ASSERT_TRUE(c.send("POST /t/echo HTTP/1.1\r\n" + GetParam().headers + "\r\n" + kHidden +
+                       "GET /t/body/2 HTTP/1.1\r\n\r\n"));
+    std::string first = c.readResponse();
+    EXPECT_EQ("0", headerOf(first, "X-Read")) << first;
+    bool ok = false;
+    EXPECT_EQ(kHidden, dechunk(bodyOf(first), &ok));
+    EXPECT_EQ("keep-alive", headerOf(first, "Connection"));
+    EXPECT_EQ("2\r\nab\r\n0\r\n\r\n", bodyOf(c.readResponse()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Httpd, HttpdPlainFraming, ::testing::ValuesIn(kPlainFramings),
+                         [](const auto& tp) { return std::string(tp.param.name); });
+
 struct RefusedCase {
     const char* name;
     std::string request;

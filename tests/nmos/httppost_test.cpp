@@ -117,6 +117,10 @@ const AnswerCase kAnswerCases[] = {
     {"not_found", FakeRegistry::reply(404, "{\"code\":404}"), false, 404},
     {"bad_request", FakeRegistry::reply(400), false, 400},
     {"server_error", FakeRegistry::reply(500), false, 500},
+    // Regression: a redirect counted as registered, though nothing was.
+    {"found", FakeRegistry::reply(302), false, 302},
+    {"see_other", FakeRegistry::reply(303), false, 303},
+    {"not_modified", FakeRegistry::reply(304, ""), false, 304},
 };
 
 class HttpPostAnswers : public HttpPostTest, public ::testing::WithParamInterface<AnswerCase> {};
@@ -169,6 +173,73 @@ TEST_F(HttpPostTest, HeartbeatSuccessLogsNoResult)
     EXPECT_EQ(1, log.filter(QStringLiteral("post result: ")).size());
     EXPECT_TRUE(log.contains(QStringLiteral("did post heartbeat")));
 }
+
+enum class Ask { Registration, Heartbeat, Deletion };
+
+struct CapCase {
+    const char* name;
+    Ask ask;
+    FakeRegistry::Answer answer;
+    bool succeeded;
+    int status;
+};
+
+const QByteArray kPiece(64 * 1024, 'x');
+const QByteArray kAtCap(int(HttpPost::kMaxAnswerBytes), 'y');
+const QByteArray kOverCap(int(HttpPost::kMaxAnswerBytes) + 1, 'z');
+
+const CapCase kCapCases[] = {
+    {"endless_length", Ask::Registration, FakeRegistry::stream(201, false, true, kPiece), false, 201},
+    {"endless_chunks", Ask::Registration, FakeRegistry::stream(201, true, true, kPiece), false, 201},
+    {"length_over_cap", Ask::Registration, FakeRegistry::reply(201, kOverCap), false, 201},
+    {"chunks_over_cap", Ask::Registration, FakeRegistry::stream(201, true, false, kOverCap), false, 201},
+    {"length_at_cap", Ask::Registration, FakeRegistry::reply(201, kAtCap), true, 201},
+    {"chunks_at_cap", Ask::Registration, FakeRegistry::stream(201, true, false, kAtCap), true, 201},
+    {"endless_error_body", Ask::Registration, FakeRegistry::stream(500, false, true, kPiece), false, 500},
+    {"endless_redirect_body", Ask::Registration, FakeRegistry::stream(302, true, true, kPiece), false, 302},
+    {"heartbeat_endless_chunks", Ask::Heartbeat, FakeRegistry::stream(200, true, true, kPiece), false, 200},
+    {"endless_small_chunks", Ask::Registration, FakeRegistry::stream(201, true, true, QByteArray(100, 'q')), false, 201},
+    {"heartbeat_endless", Ask::Heartbeat, FakeRegistry::stream(200, false, true, kPiece), false, 200},
+    {"heartbeat_over_cap", Ask::Heartbeat, FakeRegistry::reply(200, kOverCap), false, 200},
+    {"deletion_endless_chunks", Ask::Deletion, FakeRegistry::stream(200, true, true, kPiece), false, 200},
+    {"deletion_error_over_cap", Ask::Deletion, FakeRegistry::reply(404, kOverCap), false, 404},
+};
+
+class HttpPostCap : public HttpPostTest, public ::testing::WithParamInterface<CapCase> {};
+
+TEST_P(HttpPostCap, AnswersAreReadUpToTheCap)
+{
+    const CapCase& tc = GetParam();
+    answer = tc.answer;
+    switch (tc.ask) {
+    case Ask::Registration:
+        client->postResource(node, node->registrationBody(13), 13);
+        break;
+    case Ask::Heartbeat:
+        client->postHeartbeat(node, 13);
+        break;
+    case Ask::Deletion:
+        client->deleteResource(QStringLiteral("nodes"), QString::fromLatin1(kNodeId), 13);
+        break;
+    }
+    ASSERT_TRUE(waitForResults(1, 10000));
+    EXPECT_EQ(tc.succeeded, results[0].succeeded);
+    EXPECT_EQ(tc.status, results[0].status);
+    const QStringList log = hw->messages();
+    // Stopped by the cap, not by the time-out.
+    EXPECT_FALSE(log.contains(QStringLiteral("reply aborting, timed out")));
+    const bool overCap = tc.answer.endless || tc.answer.body.size() > HttpPost::kMaxAnswerBytes;
+    EXPECT_EQ(overCap, log.contains(QStringLiteral("reply aborting, answer over %1 bytes").arg(HttpPost::kMaxAnswerBytes)));
+    // The registry saw the client go; what it got out is the cap and what the sockets hold.
+    ASSERT_TRUE(FakeRegistry::waitUntil([&] { return registry->requests().value(0).endedMs >= 0; }, 10000));
+    EXPECT_LT(registry->requests().value(0).bodyBytesSent, 64 * 1024 * 1024);
+    // The debug log shows the start of an answer only.
+    for (const QString& line : log.filter(QStringLiteral("post result: ")))
+        EXPECT_LT(line.size(), HttpPost::kLoggedAnswerBytes + 64);
+}
+
+INSTANTIATE_TEST_SUITE_P(Nmos, HttpPostCap, ::testing::ValuesIn(kCapCases),
+                         [](const auto& tc) { return std::string(tc.param.name); });
 
 struct HangCase {
     const char* name;

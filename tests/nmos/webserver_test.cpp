@@ -162,6 +162,9 @@ const RouteCase kRoutes[] = {
     {"sdp_trailing_slash", "GET", "/sdp/{tx1}/", nullptr, 200, Kind::Sdp, "{sdp:tx1}"},
     {"sdp_bare", "GET", "/sdp", nullptr, 404, Kind::Server404, nullptr},
     {"sdp_receiver", "GET", "/sdp/{rx0}", nullptr, 404, Kind::Server404, nullptr},
+    // Regression: any byte after "/sdp" stood for the slash.
+    {"sdp_other_separator", "GET", "/sdpX{tx0}", nullptr, 404, Kind::Server404, nullptr},
+    {"sdp_dash_separator", "GET", "/sdp-{tx0}", nullptr, 404, Kind::Server404, nullptr},
     {"other_path", "GET", "/index.html", nullptr, 404, Kind::Server404, nullptr},
     {"other_options", "OPTIONS", "/anything", nullptr, 200, Kind::Cors, ""},
 };

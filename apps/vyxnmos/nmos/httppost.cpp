@@ -2,9 +2,7 @@
 
 #include <QCoreApplication>
 #include <QJsonDocument>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include <QTcpSocket>
 #include <QTimerEvent>
 #include <QUrl>
 
@@ -18,7 +16,6 @@ const char kBeatId[] = "beat";
 
 // Process-wide client state; GUI thread only.
 HttpPost* gInstance = nullptr;
-QNetworkAccessManager* gManager = nullptr;
 QString gRegistryHost;
 int gRegistryPort = 0;
 QString gLastRequestId;
@@ -38,14 +35,28 @@ QUrl registryUrl(const QString& path)
     url.setPath(path);
     return url;
 }
+
+// Digits only, at most 18 of them; -1 for anything else.
+qint64 decimal(const QByteArray& text)
+{
+    if (text.isEmpty() || text.size() > 18)
+        return -1;
+    qint64 v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return -1;
+        v = v * 10 + (c - '0');
+    }
+    return v;
+}
 }  // namespace
 
 HttpPost* HttpPost::instance()
 {
     if (!gInstance) {
         gInstance = new HttpPost();
-        // A request still connecting when the process ends would otherwise run
-        // in the network thread against Qt's destroyed statics.
+        // Ends with the application: a request still in flight then goes
+        // with it, before Qt's statics do.
         gInstance->setParent(QCoreApplication::instance());
     }
     return gInstance;
@@ -54,7 +65,6 @@ HttpPost* HttpPost::instance()
 HttpPost::~HttpPost()
 {
     gInstance = nullptr;
-    gManager = nullptr;  // a child: destroyed with this object
     gRequestBusy = false;
 }
 
@@ -78,28 +88,13 @@ bool HttpPost::begin(const QString& requestId)
     return true;
 }
 
-QNetworkAccessManager* HttpPost::manager()
+void HttpPost::send(const char* method, const QUrl& url, bool json, const QByteArray& body, int timeoutMs)
 {
-    auto create = [this] {
-        gManager = new QNetworkAccessManager(this);
-        connect(gManager, &QNetworkAccessManager::finished, this, &HttpPost::onFinished);
-    };
-    if (!gManager)
-        create();
-    // Only the bearer layer answers this; 5.15 offers nothing in its place.
-    QT_WARNING_PUSH
-    QT_WARNING_DISABLE_DEPRECATED
-    const bool accessible = gManager->networkAccessible() != QNetworkAccessManager::NotAccessible;
-    QT_WARNING_POP
-    if (!accessible) {
-        // A manager that once saw no network keeps refusing; start afresh.
-        // Nothing is in flight here: the client is idle before every send.
-        APP_LOG(AppLog::Debug, QStringLiteral("network not accessible"));
-        disconnect(gManager, nullptr, this, nullptr);
-        delete gManager;
-        create();
-    }
-    return gManager;
+    auto* reply = new RegistryReply(method, url, json, body, this);
+    connect(reply, &RegistryReply::finished, this, &HttpPost::onFinished);
+    reply->start();
+    // Started as the request leaves, as the "did ..." line after it says.
+    new ReplyTimeout(reply, timeoutMs);
 }
 
 void HttpPost::postResource(Resource* resource, const QString& body, int version)
@@ -113,10 +108,7 @@ void HttpPost::postResource(Resource* resource, const QString& body, int version
     const QByteArray bytes = body.toUtf8();
     APP_LOG(AppLog::Debug, QStringLiteral("info: %1")
                                .arg(QString::fromUtf8(QJsonDocument::fromJson(bytes).toJson(QJsonDocument::Indented))));
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    QNetworkReply* reply = manager()->post(request, bytes);
-    new ReplyTimeout(reply, kRegistrationTimeoutMs);
+    send("POST", url, true, bytes, kRegistrationTimeoutMs);
     APP_LOG(AppLog::Debug, QStringLiteral("did post"));
 }
 
@@ -126,8 +118,7 @@ void HttpPost::postHeartbeat(Resource* node, int version)
         return;
     const QUrl url = registryUrl(basePath(version) + QStringLiteral("/health/nodes/") + node->getId());
     APP_LOG(AppLog::Verbose, QStringLiteral("url: %1").arg(url.toString()));
-    QNetworkReply* reply = manager()->post(QNetworkRequest(url), QByteArray());
-    new ReplyTimeout(reply, kShortTimeoutMs);
+    send("POST", url, false, QByteArray(), kShortTimeoutMs);
     APP_LOG(AppLog::Verbose, QStringLiteral("did post heartbeat"));
 }
 
@@ -137,29 +128,33 @@ void HttpPost::deleteResource(const QString& pluralType, const QString& id, int 
         return;
     const QUrl url = registryUrl(basePath(version) + QStringLiteral("/resource/") + pluralType + QLatin1Char('/') + id);
     APP_LOG(AppLog::Debug, QStringLiteral("url: %1").arg(url.toString()));
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    QNetworkReply* reply = manager()->deleteResource(request);
-    new ReplyTimeout(reply, kShortTimeoutMs);
+    send("DELETE", url, true, QByteArray(), kShortTimeoutMs);
     APP_LOG(AppLog::Debug, QStringLiteral("did delete"));
 }
 
-void HttpPost::onFinished(QNetworkReply* reply)
+void HttpPost::onFinished(RegistryReply* reply)
 {
     gRequestBusy = false;
     // Taken before the signals: a slot may start the next request.
     const QString id = gLastRequestId;
     const bool beat = id == QLatin1String(kBeatId);
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const int status = reply->status();
     if (!beat)
         APP_LOG(AppLog::Debug, QStringLiteral("post finished"));
-    if (reply->error() != QNetworkReply::NoError) {
+    // Only a 2xx registered anything: a redirect is not followed.
+    if (!reply->answered() || status < 200 || status > 299) {
         APP_LOG(AppLog::Debug, QStringLiteral("there was an error"));
-        APP_LOG(AppLog::Debug, QStringLiteral("error: %1").arg(int(reply->error())));
+        APP_LOG(AppLog::Debug, QStringLiteral("error: %1")
+                                   .arg(reply->answered() ? QStringLiteral("status %1").arg(status) : reply->failure()));
         emit postFailed(id, status);
     } else {
-        if (!beat)
-            APP_LOG(AppLog::Debug, QStringLiteral("post result: %1").arg(QString::fromUtf8(reply->readAll())));
+        if (!beat) {
+            const QByteArray& answer = reply->body();
+            const int more = answer.size() - kLoggedAnswerBytes;
+            APP_LOG(AppLog::Debug, QStringLiteral("post result: %1%2")
+                                       .arg(QString::fromUtf8(answer.left(kLoggedAnswerBytes)),
+                                            more > 0 ? QStringLiteral(" ... (%1 bytes more)").arg(more) : QString()));
+        }
         emit postSucceeded(id, status);
     }
     reply->deleteLater();
@@ -172,20 +167,238 @@ QString HttpPost::describe(const Resource* resource)
     return QStringLiteral("%1 %2 %3").arg(Resource::kindWord(resource->getType()), format).arg(resource->getIndex());
 }
 
-ReplyTimeout::ReplyTimeout(QNetworkReply* reply, int timeoutMs) : QObject(reply)
+RegistryReply::RegistryReply(const char* method, const QUrl& url, bool json, const QByteArray& body, QObject* parent)
+    : QObject(parent), target(url)
+{
+    const QString host = url.host(QUrl::FullyEncoded);
+    const QString authority = (host.contains(QLatin1Char(':')) ? QLatin1Char('[') + host + QLatin1Char(']') : host) +
+                              QLatin1Char(':') + QString::number(url.port(80));
+    request = QByteArray(method) + ' ' + url.path(QUrl::FullyEncoded).toUtf8() + " HTTP/1.1\r\nHost: " +
+              authority.toUtf8() + "\r\n";
+    if (json)
+        request += "Content-Type: application/json\r\n";
+    if (qstrcmp(method, "DELETE") != 0)
+        request += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+    // One exchange per connection: the answer's end is never in doubt.
+    request += "Connection: close\r\n\r\n" + body;
+}
+
+void RegistryReply::start()
+{
+    running = true;
+    socket = new QTcpSocket(this);
+    // The socket holds no more than one answer's worth; the rest waits in the network.
+    socket->setReadBufferSize(HttpPost::kMaxAnswerBytes);
+    connect(socket, &QTcpSocket::connected, this, [this] { socket->write(request); });
+    connect(socket, &QTcpSocket::readyRead, this, &RegistryReply::readAnswer);
+    connect(socket, &QTcpSocket::disconnected, this, &RegistryReply::readAnswer);
+    connect(socket, &QAbstractSocket::errorOccurred, this, [this](QAbstractSocket::SocketError e) {
+        if (e == QAbstractSocket::RemoteHostClosedError)
+            readAnswer();  // the close may end a body without a length
+        else
+            fail(socket->errorString());
+    });
+    socket->connectToHost(target.host(), quint16(target.port(80)));
+}
+
+void RegistryReply::abort()
+{
+    fail(QStringLiteral("aborted"));
+}
+
+void RegistryReply::readAnswer()
+{
+    if (!running)
+        return;
+    for (;;) {
+        const qint64 room = HttpPost::kMaxAnswerBytes + 1 - input.size();
+        if (room > 0 && socket->bytesAvailable() > 0)
+            input += socket->read(room);
+        if (!headDone) {
+            // The head ends at its empty line (CR LF or a bare LF).
+            int end = input.indexOf("\r\n\r\n");
+            int endLength = 4;
+            const int bare = input.indexOf("\n\n");
+            if (bare >= 0 && (end < 0 || bare < end)) {
+                end = bare;
+                endLength = 2;
+            }
+            if (end < 0 && input.size() > HttpPost::kMaxAnswerBytes) {
+                failOverCap(QStringLiteral("answer head over %1 bytes").arg(HttpPost::kMaxAnswerBytes));
+                return;
+            }
+            if (end < 0)
+                break;
+            if (!parseHead(end, endLength))
+                return;
+            continue;  // a 1xx head may be followed by the real one
+        }
+        if (!takeBody())
+            return;
+        if (complete) {
+            finish();
+            return;
+        }
+        if (socket->bytesAvailable() == 0)
+            break;
+    }
+    if (socket->state() != QAbstractSocket::ConnectedState && socket->bytesAvailable() == 0) {
+        // The registry's close ends a body that has no other end.
+        if (headDone && !chunked && length < 0) {
+            complete = true;
+            finish();
+        } else {
+            fail(QStringLiteral("connection closed before the whole answer"));
+        }
+    }
+}
+
+bool RegistryReply::parseHead(int end, int endLength)
+{
+    const QList<QByteArray> lines = input.left(end).split('\n');
+    input.remove(0, end + endLength);
+    const QList<QByteArray> words = lines.value(0).trimmed().split(' ');
+    const int code = words.value(0).startsWith("HTTP/1.") ? int(decimal(words.value(1))) : -1;
+    if (code < 100 || code > 999) {
+        fail(QStringLiteral("no HTTP answer"));
+        return false;
+    }
+    if (code >= 100 && code < 200 && code != 101)
+        return true;  // interim: the answer follows
+    statusCode = code;
+    headDone = true;
+    headOnly = code == 101 || code == 204 || code == 304;
+    for (int i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines.at(i).trimmed();
+        const int colon = line.indexOf(':');
+        const QByteArray name = line.left(colon).trimmed().toLower();
+        const QByteArray value = line.mid(colon + 1).trimmed();
+        if (name == "content-length") {
+            const qint64 v = decimal(value);
+            if (v < 0 || (length >= 0 && v != length)) {
+                fail(QStringLiteral("answer length unreadable"));
+                return false;
+            }
+            length = v;
+        } else if (name == "transfer-encoding") {
+            chunked = value.toLower().endsWith("chunked");
+        }
+    }
+    if (headOnly) {
+        length = 0;
+        chunked = false;
+    } else if (chunked) {
+        length = -1;
+    }
+    if (length > HttpPost::kMaxAnswerBytes) {
+        failOverCap(QStringLiteral("answer of %1 bytes, over %2").arg(length).arg(HttpPost::kMaxAnswerBytes));
+        return false;
+    }
+    return true;
+}
+
+// Moves what arrived of the body from `input` to `answerBody`; false when the
+// exchange ended (over the cap or malformed).
+bool RegistryReply::takeBody()
+{
+    if (!chunked) {
+        answerBody += input;
+        input.clear();
+        if (length >= 0 && answerBody.size() >= length) {
+            answerBody.truncate(int(length));
+            complete = true;
+        }
+    } else {
+        for (;;) {
+            if (chunkLeft < 0) {
+                const int eol = input.indexOf("\r\n");
+                if (eol < 0) {
+                    if (input.size() > 64) {
+                        fail(QStringLiteral("chunk size unreadable"));
+                        return false;
+                    }
+                    break;
+                }
+                QByteArray size = input.left(eol);
+                const int ext = size.indexOf(';');
+                if (ext >= 0)
+                    size.truncate(ext);
+                bool ok = false;
+                chunkLeft = size.trimmed().toLongLong(&ok, 16);
+                if (!ok || chunkLeft < 0) {
+                    fail(QStringLiteral("chunk size unreadable"));
+                    return false;
+                }
+                input.remove(0, eol + 2);
+                if (chunkLeft > HttpPost::kMaxAnswerBytes) {
+                    failOverCap(QStringLiteral("chunk of %1 bytes, over %2").arg(chunkLeft).arg(HttpPost::kMaxAnswerBytes));
+                    return false;
+                }
+                if (chunkLeft == 0) {
+                    // Trailers are not read: the close follows.
+                    complete = true;
+                    break;
+                }
+                chunkLeft += 2;  // the chunk's own CR LF
+            }
+            const qint64 take = qMin<qint64>(chunkLeft, input.size());
+            const qint64 data = qMin<qint64>(take, chunkLeft - 2);
+            if (data > 0)
+                answerBody += input.left(int(data));
+            input.remove(0, int(take));
+            chunkLeft -= take;
+            if (chunkLeft > 0)
+                break;
+            chunkLeft = -1;
+            if (answerBody.size() > HttpPost::kMaxAnswerBytes)
+                break;
+        }
+    }
+    if (answerBody.size() > HttpPost::kMaxAnswerBytes) {
+        failOverCap(QStringLiteral("answer over %1 bytes").arg(HttpPost::kMaxAnswerBytes));
+        return false;
+    }
+    return true;
+}
+
+void RegistryReply::failOverCap(const QString& why)
+{
+    APP_LOG(AppLog::Debug, QStringLiteral("reply aborting, answer over %1 bytes").arg(HttpPost::kMaxAnswerBytes));
+    fail(why);
+}
+
+void RegistryReply::fail(const QString& why)
+{
+    if (!running)
+        return;
+    reason = why;
+    complete = false;
+    finish();
+}
+
+void RegistryReply::finish()
+{
+    if (!running)
+        return;
+    running = false;
+    disconnect(socket, nullptr, this, nullptr);
+    socket->abort();
+    emit finished(this);
+}
+
+ReplyTimeout::ReplyTimeout(RegistryReply* reply, int timeoutMs) : QObject(reply)
 {
     if (!reply->isRunning())
         return;
     // A coarse timer may fire 5 % early: the registry gets its full time.
     timer.start(timeoutMs, Qt::PreciseTimer, this);
-    connect(reply, &QNetworkReply::finished, this, &QObject::deleteLater);
 }
 
 void ReplyTimeout::timerEvent(QTimerEvent* e)
 {
     if (e->timerId() != timer.timerId())
         return;
-    auto* reply = static_cast<QNetworkReply*>(parent());
+    auto* reply = static_cast<RegistryReply*>(parent());
     if (reply->isRunning()) {
         APP_LOG(AppLog::Debug, QStringLiteral("reply aborting, timed out"));
         reply->abort();

@@ -1,24 +1,34 @@
 #pragma once
 
 #include <QBasicTimer>
+#include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QUrl>
 
-class QNetworkAccessManager;
-class QNetworkReply;
+class QTcpSocket;
 class QTimerEvent;
 class Resource;
+class RegistryReply;
 
 // The node's Registration API client: resource registrations, heartbeats and
 // deletions to one registry, one request at a time. A send asked for while a
 // request is in flight is dropped without a signal; the caller's own request
 // state keeps that from happening. Every result comes back as postSucceeded
-// or postFailed (status 0: no HTTP answer at all). GUI thread only.
+// (a 2xx answer) or postFailed (status 0: no HTTP answer at all); an answer
+// over kMaxAnswerBytes fails with its status. GUI thread only.
 class HttpPost : public QObject {
     Q_OBJECT
 public:
-    // The single client, created on first call; the application owns it, so it
-    // ends (and its network thread with it) before the process's statics do.
+    // What the client takes of one answer, its head and its body each. A
+    // registration answer is the resource echoed back (the largest the node
+    // registers is a few KiB); more is no answer of a registry, and the
+    // exchange is aborted as failed.
+    static constexpr qint64 kMaxAnswerBytes = 64 * 1024;
+    // What the debug log shows of an answer.
+    static constexpr int kLoggedAnswerBytes = 4 * 1024;
+
+    // The single client, created on first call; the application owns it.
     static HttpPost* instance();
     ~HttpPost() override;
 
@@ -39,21 +49,69 @@ signals:
     void postFailed(QString id, int status);
 
 public slots:
-    void onFinished(QNetworkReply* reply);
+    void onFinished(RegistryReply* reply);
 
 private:
     HttpPost() = default;
     // Claims the client for one request; false (nothing to do) while busy.
     bool begin(const QString& requestId);
-    QNetworkAccessManager* manager();
+    void send(const char* method, const QUrl& url, bool json, const QByteArray& body, int timeoutMs);
 };
 
-// Aborts the reply it is a child of once its time runs out; the abort ends
-// the reply with an error and no HTTP status. Goes with the reply.
+// One exchange with the registry over a connection of its own: the request,
+// then the answer read up to HttpPost::kMaxAnswerBytes (head and body each)
+// and framed by its Content-Length, its chunks or the registry's close.
+// Finishes once: answered, failed or aborted.
+class RegistryReply : public QObject {
+    Q_OBJECT
+public:
+    RegistryReply(const char* method, const QUrl& url, bool json, const QByteArray& body, QObject* parent);
+    void start();
+    // Ends the exchange as failed, keeping the status when one came.
+    void abort();
+
+    bool isRunning() const { return running; }
+    // The HTTP status; 0 when no status line came.
+    int status() const { return statusCode; }
+    // The whole answer arrived and was well formed.
+    bool answered() const { return complete; }
+    // Why the exchange failed; empty when answered.
+    const QString& failure() const { return reason; }
+    const QByteArray& body() const { return answerBody; }
+
+signals:
+    void finished(RegistryReply* reply);
+
+private:
+    void readAnswer();
+    bool parseHead(int end, int endLength);
+    bool takeBody();
+    void fail(const QString& why);
+    void failOverCap(const QString& why);
+    void finish();
+
+    QTcpSocket* socket = nullptr;
+    QByteArray request;
+    QUrl target;
+    bool headOnly = false;  // an answer without a body (204, 304)
+    bool running = false;
+    bool complete = false;
+    bool headDone = false;
+    bool chunked = false;
+    qint64 length = -1;          // Content-Length; -1 until the close
+    qint64 chunkLeft = -1;       // of the current chunk; -1 at a size line
+    int statusCode = 0;
+    QByteArray input;            // received, not yet taken
+    QByteArray answerBody;
+    QString reason;
+};
+
+// Aborts the exchange it is a child of once its time runs out; the abort ends
+// it as failed, with no HTTP status when none came. Goes with the exchange.
 class ReplyTimeout : public QObject {
     Q_OBJECT
 public:
-    ReplyTimeout(QNetworkReply* reply, int timeoutMs);
+    ReplyTimeout(RegistryReply* reply, int timeoutMs);
 
 protected:
     void timerEvent(QTimerEvent* e) override;

@@ -8,13 +8,16 @@
 
 bool SdpRequestHandler::handle(HttpdRequest* request)
 {
-    if (!prefixMatch(request->path, kPrefix))
+    const char* after = prefixMatch(request->path, kPrefix);
+    if (!after)
         return false;
     APP_LOG(AppLog::Debug, QStringLiteral("Sdp Request Handler %1: %2")
                                .arg(QString::fromUtf8(request->method), QString::fromUtf8(request->path)));
     if (strcmp(request->method, "GET") != 0)
         return false;
-    // The prefix and the byte after it, which is not examined.
+    // Only "/sdp/<id>": "/sdpX<id>" is no path of ours.
+    if (*after != '/')
+        return false;
     const QByteArray rest = restOfPath(request->path, lengthOf(kPrefix) + lengthOf("/"));
     const QStringList parts = segments(rest);
     if (parts.size() != 1)

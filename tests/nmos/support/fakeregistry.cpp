@@ -84,6 +84,44 @@ FakeRegistry::Answer FakeRegistry::hangUp()
     return a;
 }
 
+FakeRegistry::Answer FakeRegistry::stream(int status, bool chunked, bool endless, const QByteArray& body)
+{
+    Answer a = reply(status, body);
+    a.chunked = chunked;
+    a.endless = endless;
+    return a;
+}
+
+void FakeRegistry::answerStreamed(QTcpSocket* socket, int index, const Answer& a)
+{
+    // Open until the client closes: its end is when it stopped reading.
+    connections[socket].open = index;
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(a.status) + " Scripted\r\nContent-Type: application/json\r\n";
+    head += a.chunked ? QByteArray("Transfer-Encoding: chunked\r\n")
+                      : "Content-Length: " + QByteArray(a.endless ? "999999999999" : QByteArray::number(a.body.size())) +
+                            "\r\n";
+    socket->write(head + "\r\n");
+    const QByteArray piece = a.chunked ? QByteArray::number(a.body.size(), 16) + "\r\n" + a.body + "\r\n" : a.body;
+    if (!a.endless) {
+        socket->write(piece);
+        if (a.chunked)
+            socket->write("0\r\n\r\n");
+        log[index].bodyBytesSent = a.body.size();
+        return;
+    }
+    // More goes out only as the client takes it.
+    auto more = [this, socket, index, piece, size = a.body.size()] {
+        if (!connections.contains(socket))
+            return;
+        while (socket->bytesToWrite() < 4 * piece.size()) {
+            socket->write(piece);
+            log[index].bodyBytesSent += size;
+        }
+    };
+    connect(socket, &QTcpSocket::bytesWritten, this, more);
+    more();
+}
+
 void FakeRegistry::accept(QTcpServer* server)
 {
     while (QTcpSocket* socket = server->nextPendingConnection()) {
@@ -168,6 +206,10 @@ void FakeRegistry::readFrom(QTcpSocket* socket)
             return;
         }
         log[index].status = a.status;
+        if (a.chunked || a.endless) {
+            answerStreamed(socket, index, a);
+            return;
+        }
         log[index].endedMs = clock.elapsed();
         QByteArray out = "HTTP/1.1 " + QByteArray::number(a.status) + " Scripted\r\n";
         out += "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(a.body.size()) + "\r\n\r\n";

@@ -29,11 +29,17 @@ public:
         qint64 receivedMs = 0;  // since the registry was built
         qint64 endedMs = -1;    // answered or closed by the client; -1 still open
         int status = 0;         // what was answered; 0 none (hung)
+        qint64 bodyBytesSent = 0;  // of a streamed answer's body
     };
     struct Answer {
         int status = 201;
         QByteArray body;
         bool hang = false;
+        // The body goes in chunks; with `endless`, `body` is sent again and
+        // again for as long as the client reads (under a Content-Length of
+        // 999999999999 when not chunked).
+        bool chunked = false;
+        bool endless = false;
     };
     using Script = std::function<Answer(const Request& request, int index)>;
 
@@ -59,6 +65,7 @@ public:
     // Answers in a few fixed shapes.
     static Answer reply(int status, const QByteArray& body = "{}");
     static Answer hangUp();
+    static Answer stream(int status, bool chunked, bool endless, const QByteArray& body);
 
 private:
     struct Connection {
@@ -69,6 +76,7 @@ private:
     void readFrom(QTcpSocket* socket);
     void closed(QTcpSocket* socket);
     void checkOverlap(QTcpSocket* socket, int index);
+    void answerStreamed(QTcpSocket* socket, int index, const Answer& a);
 
     QList<QTcpServer*> servers;
     Script script;

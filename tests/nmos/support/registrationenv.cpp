@@ -78,7 +78,7 @@ std::vector<std::string> toStd(const QList<QStringList>& lines)
 
 namespace {
 // The tests' application is never destroyed, so the registration client (and
-// the network thread of its manager) is ended before main returns.
+// an exchange still in flight) is ended before main returns.
 class EndRegistrationClient : public ::testing::Environment {
 public:
     void TearDown() override
