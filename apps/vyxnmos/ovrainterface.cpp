@@ -142,6 +142,8 @@ void OvraInterface::startupTimeout()
         auto* card = new CQRX4Card(uint16_t(c.device.deviceIndex), std::string());
         c.prefs.SetCard(card, c.device.deviceID, int32_t(c.device.deviceIndex), true);
         c.prefs.loadAll();
+        for (const std::string& text : c.prefs.takeStoreReports())
+            APP_LOG(AppLog::Info, QStringLiteral("Error: card %1: %2").arg(k).arg(QString::fromStdString(text)));
     }
     waitForReady();
     startupTimer.stop();
@@ -278,6 +280,14 @@ void OvraInterface::restoreReceiverSdp(int k)
             restoreAudioSdp(k, n - 1, text);
         } else {
             restoreAncSdp(k, n - 1, text);
+        }
+        // A stored file is outside input too: it must pass what a PATCH would.
+        if (!text.isEmpty()) {
+            const QString why = nmos->transportFileRefusal(id, text);
+            if (!why.isEmpty()) {
+                APP_LOG(AppLog::Info, QStringLiteral("Error: receiver %1: stored SDP refused: %2").arg(id, why));
+                text.clear();
+            }
         }
         nmos->setReceiverSdp(id, text);
     }

@@ -110,10 +110,16 @@ void R2Prefs::SetPreferencePath(bool useSystemStore)
 
     int32_t code = 0;
     std::string text;
-    if (mPersistence->FileIsValid(code, text) || useSystemStore)
+    if (mPersistence->FileIsValid(code, text))
         return;
     std::string path;
     mPersistence->GetPath(path);
+    if (code == -2) {
+        report("device settings store refused: " + text + "; its defaults are used");
+        return;
+    }
+    if (useSystemStore)
+        return;
     VYX_LOG(ServiceGeneric, Notice,
             "VYXAgent: R2Prefs::SetPreferencePath: persistence db err: " + std::to_string(code) + " '" + text
                 + "', path: '" + path + "'");
@@ -122,9 +128,28 @@ void R2Prefs::SetPreferencePath(bool useSystemStore)
     VYX_LOG(ServiceGeneric, Notice,
             "VYXAgent: R2Prefs::SetPreferencePath: persistence db err: removing old file to repair db");
     // Moved aside, never deleted: a failed move leaves the file and reads use the defaults.
-    if (!mPersistence->DeletePrefFile(true))
+    std::string backup;
+    if (!mPersistence->DeletePrefFile(true, &backup)) {
         VYX_LOG(ServiceGeneric, Notice,
                 "VYXAgent: R2Prefs::SetPreferencePath: persistence db err: backup failed, file kept at '" + path + "'");
+        report("device settings store '" + path + "' is damaged (" + text + ") and could not be moved aside");
+        return;
+    }
+    report("device settings store '" + path + "' was damaged (" + text + "): moved aside to '" + backup +
+           "', a new one is made");
+}
+
+void R2Prefs::report(const std::string& text)
+{
+    if (std::find(mStoreReports.begin(), mStoreReports.end(), text) == mStoreReports.end())
+        mStoreReports.push_back(text);
+}
+
+std::vector<std::string> R2Prefs::takeStoreReports()
+{
+    std::vector<std::string> reports;
+    reports.swap(mStoreReports);
+    return reports;
 }
 
 int32_t R2Prefs::GetInt(const char* key, int32_t defaultValue)
@@ -172,6 +197,8 @@ bool R2Prefs::storeValue(const char* key, const void* bytes, VYXPersistenceType 
     std::string path;
     mPersistence->GetPath(path);
     mLastError = std::string("the store refused \"") + key + "\" (" + path + ")";
+    if (!mPersistence->Refusal().empty())
+        mLastError += ": " + mPersistence->Refusal();
     return false;
 }
 
