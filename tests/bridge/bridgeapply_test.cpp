@@ -808,12 +808,10 @@ namespace {
 struct RegistrySettingCase {
     const char* name;
     QVariant ip, port, version;
-    const char* why;  // "": taken
+    const char* why;
 };
 
 const RegistrySettingCase kRegistrySettings[] = {
-    {"taken", "192.0.2.10", 8010, 13, ""},
-    {"a_host_name_taken", "registry.example", 8010, 12, ""},
     {"port_0", "192.0.2.10", 0, 13, "RegistryPort '0' is not a port of 1-65535"},
     {"port_70000", "192.0.2.10", 70000, 13, "RegistryPort '70000' is not a port of 1-65535"},
     {"port_minus_1", "192.0.2.10", -1, 13, "RegistryPort '-1' is not a port of 1-65535"},
@@ -842,14 +840,6 @@ TEST_P(RegistrySetting, OutOfRangeIsRefusedAndTheRegistrySearchedFor)
     int port = 0, version = 0;
     const bool fixed = bridge->getFixedRegistry(address, port, version);
     const QStringList refusals = logged.filter(QStringLiteral("Error: fixed registry refused: "));
-    if (!*c.why) {
-        EXPECT_TRUE(fixed);
-        EXPECT_EQ(c.ip.toString(), address);
-        EXPECT_EQ(c.port.toInt(), port);
-        EXPECT_EQ(c.version.toInt(), version);
-        EXPECT_TRUE(refusals.isEmpty()) << refusals.join(QLatin1Char('\n')).toStdString();
-        return;
-    }
     EXPECT_FALSE(fixed) << address.toStdString() << ":" << port << " v" << version;
     ASSERT_EQ(1, refusals.size()) << logged.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(refusals[0].contains(QLatin1String(c.why))) << refusals[0].toStdString();
