@@ -278,6 +278,27 @@ TEST_F(BridgeE2E, ReceiverTargetFetchesTheManifestAndSubscribes)
         << subscriptionOf(receiver).toStdString();
 }
 
+// A start in agent mode whose first video receiver takes `sdp` by a PATCH, which the slot keeps
+// in rxvideo1_1.sdp of the user store; the receiver's id. The node is left running.
+void storeAgentReceiverSdp(const NodeWorld& world, NodeProcess& node, const QString& sdp, QString& receiver)
+{
+    node.start();
+    ASSERT_TRUE(node.waitForNode(kStartMs)) << node.log().toStdString();
+    ASSERT_FALSE(world.simCtl({QStringLiteral("agent"), QStringLiteral("0"), QStringLiteral("on")}).isNull());
+    ASSERT_TRUE(node.waitForLine(QStringLiteral("Agent is running"), kEventMs)) << node.log().toStdString();
+    receiver = idByLabel("receivers", QStringLiteral("RxVideo1"));
+    ASSERT_FALSE(receiver.isEmpty());
+    const QByteArray body = compact(QJsonObject{
+        {QStringLiteral("activation"), QJsonObject{{QStringLiteral("mode"), QStringLiteral("activate_immediate")}}},
+        {QStringLiteral("transport_file"),
+         QJsonObject{{QStringLiteral("type"), QStringLiteral("application/sdp")}, {QStringLiteral("data"), sdp}}}});
+    const HttpAnswer patch =
+        http("PATCH", "/x-nmos/connection/v1.1/single/receivers/" + receiver.toUtf8() + "/staged", body);
+    ASSERT_EQ(200, patch.status) << patch.body.toStdString();
+    const QString file = world.userStore() + QStringLiteral("rxvideo1_1.sdp");
+    ASSERT_TRUE(serveUntil([&]() { return QFile::exists(file); }, kEventMs));
+}
+
 TEST_F(BridgeE2E, AgentModeReceiverSdpIsKeptAndRestoredAfterARestart)
 {
     NodeWorld world;
@@ -287,21 +308,8 @@ TEST_F(BridgeE2E, AgentModeReceiverSdpIsKeptAndRestoredAfterARestart)
     QString receiver;
     {
         NodeProcess node(world);
-        node.start();
-        ASSERT_TRUE(node.waitForNode(kStartMs)) << node.log().toStdString();
-        ASSERT_FALSE(world.simCtl({QStringLiteral("agent"), QStringLiteral("0"), QStringLiteral("on")}).isNull());
-        ASSERT_TRUE(node.waitForLine(QStringLiteral("Agent is running"), kEventMs)) << node.log().toStdString();
-        receiver = idByLabel("receivers", QStringLiteral("RxVideo1"));
-        ASSERT_FALSE(receiver.isEmpty());
-        const QByteArray body = compact(QJsonObject{
-            {QStringLiteral("activation"), QJsonObject{{QStringLiteral("mode"), QStringLiteral("activate_immediate")}}},
-            {QStringLiteral("transport_file"),
-             QJsonObject{{QStringLiteral("type"), QStringLiteral("application/sdp")}, {QStringLiteral("data"), sdp}}}});
-        const HttpAnswer patch =
-            http("PATCH", "/x-nmos/connection/v1.1/single/receivers/" + receiver.toUtf8() + "/staged", body);
-        ASSERT_EQ(200, patch.status) << patch.body.toStdString();
+        ASSERT_NO_FATAL_FAILURE(storeAgentReceiverSdp(world, node, sdp, receiver));
         QFile file(world.userStore() + QStringLiteral("rxvideo1_1.sdp"));
-        ASSERT_TRUE(serveUntil([&]() { return file.exists(); }, kEventMs));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(sdp, QString::fromUtf8(file.readAll()));
         // The SDP reached the receiver through the SDP slot: the stream refresh is asked for.
@@ -361,21 +369,9 @@ TEST_P(SwappedSdp, IsRefusedAtTheNextStart)
     QString receiver;
     {
         NodeProcess node(world);
-        node.start();
-        ASSERT_TRUE(node.waitForNode(kStartMs)) << node.log().toStdString();
-        ASSERT_FALSE(world.simCtl({QStringLiteral("agent"), QStringLiteral("0"), QStringLiteral("on")}).isNull());
-        ASSERT_TRUE(node.waitForLine(QStringLiteral("Agent is running"), kEventMs)) << node.log().toStdString();
-        receiver = idByLabel("receivers", QStringLiteral("RxVideo1"));
-        ASSERT_FALSE(receiver.isEmpty());
         const QString sdp = QStringLiteral("v=0\no=- 7 7 IN IP4 192.168.10.50\ns=cam\nt=0 0\nm=video 5200 RTP/AVP 98\n"
                                            "c=IN IP4 239.40.1.1/64\na=rtpmap:98 raw/90000\n");
-        const QByteArray body = compact(QJsonObject{
-            {QStringLiteral("activation"), QJsonObject{{QStringLiteral("mode"), QStringLiteral("activate_immediate")}}},
-            {QStringLiteral("transport_file"),
-             QJsonObject{{QStringLiteral("type"), QStringLiteral("application/sdp")}, {QStringLiteral("data"), sdp}}}});
-        ASSERT_EQ(200, http("PATCH", "/x-nmos/connection/v1.1/single/receivers/" + receiver.toUtf8() + "/staged", body)
-                           .status);
-        ASSERT_TRUE(serveUntil([&]() { return QFile::exists(sdpFile); }, kEventMs));
+        ASSERT_NO_FATAL_FAILURE(storeAgentReceiverSdp(world, node, sdp, receiver));
         ASSERT_NO_FATAL_FAILURE(endNode(node, false));
     }
     ASSERT_TRUE(c.swap(sdpFile, secret));
