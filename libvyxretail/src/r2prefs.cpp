@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 namespace {
 
@@ -37,8 +38,22 @@ void makeUserStoreFolder()
     if (info.GetValue(VYX_SystemInfoTag_Path_UserPersistenceStore, folder) != VYX_STATUS_SUCCESS
         || folder.empty())
         return;
+    // Made for this user alone, whatever the umask: a folder others can write is refused.
     std::error_code error;
-    std::filesystem::create_directories(folder, error);
+    std::vector<std::filesystem::path> missing;
+    std::filesystem::path leaf = std::filesystem::path(folder).lexically_normal();
+    if (!leaf.has_filename())
+        leaf = leaf.parent_path();
+    for (std::filesystem::path p = leaf; !p.empty() && !std::filesystem::exists(p, error); p = p.parent_path()) {
+        missing.push_back(p);
+        if (p == p.parent_path())
+            break;
+    }
+    for (auto made = missing.rbegin(); made != missing.rend() && !error; ++made) {
+        std::filesystem::create_directory(*made, error);
+        if (!error)
+            std::filesystem::permissions(*made, std::filesystem::perms::owner_all, error);
+    }
     if (error)
         VYX_LOG(ServiceGeneric, Notice,
                 "VYXAgent: R2Prefs::SetPreferencePath: cannot create the store folder '" + folder
