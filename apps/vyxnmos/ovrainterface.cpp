@@ -143,7 +143,7 @@ void OvraInterface::startupTimeout()
         c.prefs.SetCard(card, c.device.deviceID, int32_t(c.device.deviceIndex), true);
         c.prefs.loadAll();
         for (const std::string& text : c.prefs.takeStoreReports())
-            APP_LOG(AppLog::Info, QStringLiteral("Error: card %1: %2").arg(k).arg(QString::fromStdString(text)));
+            APP_LOG(AppLog::Info, QStringLiteral("Error: card %1: %2").arg(k + 1).arg(QString::fromStdString(text)));
     }
     waitForReady();
     startupTimer.stop();
