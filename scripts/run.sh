@@ -20,7 +20,8 @@ export VYX_QRX4_SIM_CONFIG=${VYX_QRX4_SIM_CONFIG:-$top/config/sim/ovra-ip.json}
 # Unicast DNS-SD asks the servers of this resolver file. The demo asks none
 # unless you point it at one (e.g. VYX_RESOLV_CONF=/etc/resolv.conf).
 export VYX_RESOLV_CONF=${VYX_RESOLV_CONF:-/dev/null}
-mkdir -p "$VYX_USER_STORE" "$VYX_SYSTEM_STORE"
+# The simulated card keeps its state here (config/sim/ovra-ip.json names it).
+mkdir -p "$VYX_USER_STORE" "$VYX_SYSTEM_STORE" "$top/build/run"
 
 # The program keeps its own settings (user switches, interface, fixed
 # registry) under XDG_CONFIG_HOME: also inside the build tree for the demo.

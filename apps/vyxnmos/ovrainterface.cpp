@@ -142,6 +142,8 @@ void OvraInterface::startupTimeout()
         auto* card = new CQRX4Card(uint16_t(c.device.deviceIndex), std::string());
         c.prefs.SetCard(card, c.device.deviceID, int32_t(c.device.deviceIndex), true);
         c.prefs.loadAll();
+        for (const std::string& text : c.prefs.takeStoreReports())
+            APP_LOG(AppLog::Info, QStringLiteral("Error: card %1: %2").arg(k + 1).arg(QString::fromStdString(text)));
     }
     waitForReady();
     startupTimer.stop();

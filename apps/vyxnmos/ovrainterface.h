@@ -5,6 +5,7 @@
 #include <QMap>
 #include <QString>
 #include <QTimer>
+#include <QVariant>
 
 #include <chrono>
 #include <mutex>
@@ -96,13 +97,21 @@ public:
     // folder is synced. False when it could not be written (the old file left whole) or the
     // folder not synced.
     bool writeSdpFile(const QString& sdp, const QString& path);
-    // Clears text; the file's whole content when it opens.
-    static void readSdpFile(const QString& path, QString& text);
+    // Clears text; the file's whole content when it is a regular file of this user (or root)
+    // in a folder of theirs, not a link, at most kMaxSdpFileBytes. Returns why the file was
+    // refused, "" when it was read or is not there.
+    static QString readSdpFile(const QString& path, QString& text);
+    static const int kMaxSdpFileBytes;
     void restoreVideoSdp(int card, int receiver, QString& text);
     void restoreAudioSdp(int card, int receiver, QString& text);
     void restoreAncSdp(int card, int receiver, QString& text);
 
     void chooseInterface();
+    // Why a fixed registry's settings values are refused, "" when they are taken.
+    static QString fixedRegistryRefusal(const QString& ip, const QVariant& port, const QVariant& version);
+    // The fixed registry from its three values: none when one is missing, none (logged) when
+    // one is refused.
+    void takeFixedRegistry(const QString& ip, const QVariant& port, const QVariant& version);
     bool selectInterfaceForRegistry();
 
 public slots:
@@ -180,6 +189,8 @@ private:
     // The receiver SDP slot of a format, shared by the three public ones.
     void setSdp(int format, const QString& id, const QString& sdp);
     void restoreSdp(int format, int card, int receiver, QString& text);
+    // Where setSdp keeps receiver n's (from 1) SDP of that format on card k.
+    QString sdpFilePath(int format, int k, int n);
     // Parses an SDP with the format's single-stream parser over what out holds; false when
     // refused (out may then be partly changed).
     bool parseSdp(CardRecord& card, int format, const std::string& sdp, QRX4ReceiveStreamSettings& out);

@@ -8,6 +8,7 @@
 #include "logwindow.h"
 #include "netinterface.h"
 #include "nmos/nmos.h"
+#include "nmos/patchcheck.h"
 #include "registrydlg.h"
 #include "usersettings.h"
 
@@ -28,14 +29,70 @@ public:
     QuitOnLastWindowOff& operator=(const QuitOnLastWindowOff&) = delete;
 };
 
+// Letters, digits and inner hyphens, labels of 1-63 characters, 253 in all, a last label
+// that is not all digits (that would be an address gone wrong); one trailing dot allowed.
+bool isHostName(QString name)
+{
+    if (name.endsWith(QLatin1Char('.')))
+        name.chop(1);
+    if (name.isEmpty() || name.size() > 253)
+        return false;
+    const QStringList labels = name.split(QLatin1Char('.'));
+    for (const QString& label : labels) {
+        if (label.isEmpty() || label.size() > 63 || label.startsWith(QLatin1Char('-')) ||
+            label.endsWith(QLatin1Char('-')))
+            return false;
+        for (const QChar c : label) {
+            if (c.unicode() > 127 || !(c.isLetterOrNumber() || c == QLatin1Char('-')))
+                return false;
+        }
+    }
+    bool digits = false;
+    labels.last().toUInt(&digits);
+    return !digits;
+}
+
 }  // namespace
+
+QString OvraInterface::fixedRegistryRefusal(const QString& ip, const QVariant& port, const QVariant& version)
+{
+    bool number = false;
+    const int p = port.toInt(&number);
+    if (!number || p < 1 || p > 65535)
+        return QStringLiteral("%1 '%2' is not a port of 1-65535").arg(QLatin1String(kRegistryPort), port.toString());
+    const int v = version.toInt(&number);
+    if (!number || (v != 12 && v != 13))
+        return QStringLiteral("%1 '%2' is neither 12 nor 13").arg(QLatin1String(kRegistryVersion), version.toString());
+    if (!PatchCheck::isIpv4Address(ip) && !isHostName(ip))
+        return QStringLiteral("%1 '%2' is neither an IPv4 address nor a host name").arg(QLatin1String(kRegistryIp), ip);
+    return QString();
+}
+
+void OvraInterface::takeFixedRegistry(const QString& ip, const QVariant& port, const QVariant& version)
+{
+    registryIp.clear();
+    registryPort = 0;
+    registryVersion = 0;
+    // Any one missing: searched for, as always.
+    if (ip.isEmpty() || !port.isValid() || !version.isValid())
+        return;
+    const QString why = fixedRegistryRefusal(ip, port, version);
+    if (!why.isEmpty()) {
+        APP_LOG(AppLog::Info, QStringLiteral("Error: fixed registry refused: %1; the registry is searched for").arg(why));
+        return;
+    }
+    registryIp = ip;
+    registryPort = port.toInt();
+    registryVersion = version.toInt();
+}
 
 void OvraInterface::chooseInterface()
 {
     auto settings = vyxUserSettings();
     interfaceName.clear();
+    QString named;
     if (settings->value(kHaveSelected, false).toBool())
-        interfaceName = settings->value(kInterface).toString();
+        named = settings->value(kInterface).toString();
     interfaceAddresses.insert(QString(), QStringLiteral("0.0.0.0"));
     const auto wanted = QNetworkInterface::IsUp | QNetworkInterface::IsRunning;
     for (const QNetworkInterface& itf : QNetworkInterface::allInterfaces()) {
@@ -52,14 +109,18 @@ void OvraInterface::chooseInterface()
             break;
         }
     }
+    if (!named.isEmpty() && interfaceAddresses.contains(named))
+        interfaceName = named;
+    else if (!named.isEmpty())
+        APP_LOG(AppLog::Info, QStringLiteral("Error: interface %1 of the settings is not up with an IPv4 address; "
+                                             "one is chosen").arg(named));
     {
         std::lock_guard<std::mutex> guard(hostLock);
         hostAddress = interfaceAddresses.value(interfaceName);
     }
     APP_LOG(AppLog::Info, QStringLiteral("using interface: %1 - %2").arg(interfaceName, getHostAddress()));
-    registryIp = settings->value(kRegistryIp).toString();
-    registryPort = settings->value(kRegistryPort, 0).toInt();
-    registryVersion = settings->value(kRegistryVersion, 0).toInt();
+    takeFixedRegistry(settings->value(kRegistryIp).toString(), settings->value(kRegistryPort),
+                      settings->value(kRegistryVersion));
 }
 
 bool OvraInterface::selectInterfaceForRegistry()
@@ -138,8 +199,6 @@ void OvraInterface::setRegistry()
         settings->setValue(kRegistryPort, port);
         settings->setValue(kRegistryVersion, version);
     }
-    registryIp = ip;
-    registryPort = port;
-    registryVersion = version;
+    takeFixedRegistry(ip, port == 0 ? QVariant() : QVariant(port), version == 0 ? QVariant() : QVariant(version));
     refreshAllCards();
 }

@@ -2,6 +2,7 @@
 // refresh and the receive record filled from the parsed SDP.
 #include "ovrainterface.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -15,6 +16,7 @@
 #include "bridgerecords.h"
 #include "nmos/nmos.h"
 #include "nmos/resource.h"
+#include "vyxbase/system/vyxownedfile.h"
 #include "vyxqrx4/src/st2110/qrx4st2110settings.h"
 
 namespace {
@@ -24,6 +26,17 @@ const char* const kSlotName[] = {"", "setVideoSDP", "setAudioSDP", "setAncSDP"};
 const char* const kKindName[] = {"", "video", "audio", "anc"};
 
 }  // namespace
+
+// As large as a request body may be: every SDP the node took fits.
+const int OvraInterface::kMaxSdpFileBytes = 4 * 1024 * 1024;
+
+QString OvraInterface::sdpFilePath(int format, int k, int n)
+{
+    std::string folder;
+    sysInfo.GetValue(VYX_SystemInfoTag_Path_UserPersistenceStore, folder);
+    return QString::fromStdString(folder) + QLatin1String(kPrefix[format]) + QString::number(k + 1) +
+           QLatin1Char('_') + QString::number(n) + QStringLiteral(".sdp");
+}
 
 void OvraInterface::setVideoSDP(QString id, QString sdp)
 {
@@ -61,10 +74,7 @@ void OvraInterface::setSdp(int format, const QString& id, const QString& sdp)
     const int stream = int(record.value(entry, IpConfig2110Field::Stream));
     APP_LOG(AppLog::Debug, QStringLiteral("%1: num=%2 stream=%3").arg(QLatin1String(kSlotName[format])).arg(n).arg(stream));
 
-    std::string folder;
-    sysInfo.GetValue(VYX_SystemInfoTag_Path_UserPersistenceStore, folder);
-    QString path = QString::fromStdString(folder) + QLatin1String(kPrefix[format]) + QString::number(k + 1) +
-                   QLatin1Char('_') + QString::number(n) + QStringLiteral(".sdp");
+    QString path = sdpFilePath(format, k, n);
     const QString name = streamName(c, format, false, n);
     if (!writeSdpFile(sdp, path))
         logWriteError(name, "writing the SDP file", QStringLiteral("cannot write ") + path);
@@ -97,6 +107,16 @@ void OvraInterface::setSdp(int format, const QString& id, const QString& sdp)
 
 bool OvraInterface::writeSdpFile(const QString& sdp, const QString& path)
 {
+    // Never into a folder another user can read from or put names into.
+    std::string folder, name, why;
+    VYXOwnedFile::Split(QFile::encodeName(path).toStdString(), folder, name);
+    int folderFd = -1;
+    if (VYXOwnedFile::OpenFolder(folder, folderFd, why) == VYXOwnedFile::Opened::Refused) {
+        APP_LOG(AppLog::Info, QStringLiteral("Error: SDP file '%1' not written: folder %2").arg(path, QString::fromStdString(why)));
+        return false;
+    }
+    if (folderFd >= 0)
+        ::close(folderFd);
     if (sdp.isEmpty()) {
         QFile::remove(path);
         return true;
@@ -132,14 +152,22 @@ bool OvraInterface::writeSdpFile(const QString& sdp, const QString& path)
     return synced;
 }
 
-void OvraInterface::readSdpFile(const QString& path, QString& text)
+QString OvraInterface::readSdpFile(const QString& path, QString& text)
 {
     text.clear();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return;
-    QTextStream in(&file);
+    std::string folder, name, bytes, why;
+    VYXOwnedFile::Split(QFile::encodeName(path).toStdString(), folder, name);
+    const VYXOwnedFile::Opened opened = VYXOwnedFile::Read(folder, name, kMaxSdpFileBytes, bytes, why);
+    if (opened == VYXOwnedFile::Opened::Missing)
+        return QString();
+    if (opened == VYXOwnedFile::Opened::Refused)
+        return QStringLiteral("'%1' %2").arg(path, QString::fromStdString(why));
+    QByteArray data = QByteArray::fromStdString(bytes);
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly | QIODevice::Text);
+    QTextStream in(&buffer);
     text = in.readAll();
+    return QString();
 }
 
 void OvraInterface::restoreSdp(int format, int card, int receiver, QString& text)
@@ -151,8 +179,19 @@ void OvraInterface::restoreSdp(int format, int card, int receiver, QString& text
     const int stream = int(record.value(receiver, IpConfig2110Field::Stream));
     const int link = record.activeLink(receiver);
     std::string path;
-    if (records.sdpPath(path, receiver, stream, link) && !path.empty() && records.isSdp(receiver, stream, link))
-        readSdpFile(QString::fromStdString(path), text);
+    if (!records.sdpPath(path, receiver, stream, link) || path.empty() || !records.isSdp(receiver, stream, link))
+        return;
+    const QString name = streamName(c, format, false, receiver + 1);
+    // Only the receiver's own file in the store: a record naming any other is not ours.
+    const QString stored = QString::fromStdString(path);
+    if (stored != sdpFilePath(format, card, receiver + 1)) {
+        APP_LOG(AppLog::Info, QStringLiteral("Error: %1: stored SDP path '%2' is not its file in the store, ignored")
+                                  .arg(name, stored));
+        return;
+    }
+    const QString why = readSdpFile(stored, text);
+    if (!why.isEmpty())
+        APP_LOG(AppLog::Info, QStringLiteral("Error: %1: stored SDP refused: %2").arg(name, why));
 }
 
 void OvraInterface::restoreVideoSdp(int card, int receiver, QString& text)

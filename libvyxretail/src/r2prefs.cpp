@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 namespace {
 
@@ -37,8 +38,22 @@ void makeUserStoreFolder()
     if (info.GetValue(VYX_SystemInfoTag_Path_UserPersistenceStore, folder) != VYX_STATUS_SUCCESS
         || folder.empty())
         return;
+    // Made for this user alone, whatever the umask: a folder others can write is refused.
     std::error_code error;
-    std::filesystem::create_directories(folder, error);
+    std::vector<std::filesystem::path> missing;
+    std::filesystem::path leaf = std::filesystem::path(folder).lexically_normal();
+    if (!leaf.has_filename())
+        leaf = leaf.parent_path();
+    for (std::filesystem::path p = leaf; !p.empty() && !std::filesystem::exists(p, error); p = p.parent_path()) {
+        missing.push_back(p);
+        if (p == p.parent_path())
+            break;
+    }
+    for (auto made = missing.rbegin(); made != missing.rend() && !error; ++made) {
+        std::filesystem::create_directory(*made, error);
+        if (!error)
+            std::filesystem::permissions(*made, std::filesystem::perms::owner_all, error);
+    }
     if (error)
         VYX_LOG(ServiceGeneric, Notice,
                 "VYXAgent: R2Prefs::SetPreferencePath: cannot create the store folder '" + folder
@@ -110,10 +125,16 @@ void R2Prefs::SetPreferencePath(bool useSystemStore)
 
     int32_t code = 0;
     std::string text;
-    if (mPersistence->FileIsValid(code, text) || useSystemStore)
+    if (mPersistence->FileIsValid(code, text))
         return;
     std::string path;
     mPersistence->GetPath(path);
+    if (code == -2) {
+        report("device settings store refused: " + text + "; its defaults are used");
+        return;
+    }
+    if (useSystemStore)
+        return;
     VYX_LOG(ServiceGeneric, Notice,
             "VYXAgent: R2Prefs::SetPreferencePath: persistence db err: " + std::to_string(code) + " '" + text
                 + "', path: '" + path + "'");
@@ -122,9 +143,28 @@ void R2Prefs::SetPreferencePath(bool useSystemStore)
     VYX_LOG(ServiceGeneric, Notice,
             "VYXAgent: R2Prefs::SetPreferencePath: persistence db err: removing old file to repair db");
     // Moved aside, never deleted: a failed move leaves the file and reads use the defaults.
-    if (!mPersistence->DeletePrefFile(true))
+    std::string backup;
+    if (!mPersistence->DeletePrefFile(true, &backup)) {
         VYX_LOG(ServiceGeneric, Notice,
                 "VYXAgent: R2Prefs::SetPreferencePath: persistence db err: backup failed, file kept at '" + path + "'");
+        report("device settings store '" + path + "' is damaged (" + text + ") and could not be moved aside");
+        return;
+    }
+    report("device settings store '" + path + "' was damaged (" + text + "): moved aside to '" + backup +
+           "', a new one is made");
+}
+
+void R2Prefs::report(const std::string& text)
+{
+    if (std::find(mStoreReports.begin(), mStoreReports.end(), text) == mStoreReports.end())
+        mStoreReports.push_back(text);
+}
+
+std::vector<std::string> R2Prefs::takeStoreReports()
+{
+    std::vector<std::string> reports;
+    reports.swap(mStoreReports);
+    return reports;
 }
 
 int32_t R2Prefs::GetInt(const char* key, int32_t defaultValue)
@@ -172,6 +212,8 @@ bool R2Prefs::storeValue(const char* key, const void* bytes, VYXPersistenceType 
     std::string path;
     mPersistence->GetPath(path);
     mLastError = std::string("the store refused \"") + key + "\" (" + path + ")";
+    if (!mPersistence->Refusal().empty())
+        mLastError += ": " + mPersistence->Refusal();
     return false;
 }
 

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class CQRX4Card;
 class VYXPersistence;
@@ -43,8 +44,12 @@ public:
     bool usesSystemStore() const { return mUseSystemStore; }
 
     // Selects the user's (writable) or the machine-wide (read-only) database. A damaged user
-    // database is reported and moved aside; when the move fails it stays where it is.
+    // database is reported and moved aside; when the move fails it stays where it is. A
+    // refused store (another user's folder or file) is reported and left alone.
     void SetPreferencePath(bool useSystemStore);
+    // What the selections found worth telling since the last call (a refused store, a damaged
+    // one moved aside), each once; the list is emptied.
+    std::vector<std::string> takeStoreReports();
     // Fills the settings record once from the machine-wide database, then switches to the
     // user's. Later calls do nothing.
     void loadAll();
@@ -112,6 +117,7 @@ private:
     R2Prefs(const R2Prefs&) = delete;
     R2Prefs& operator=(const R2Prefs&) = delete;
 
+    void report(const std::string& text);
     bool storeValue(const char* key, const void* bytes, VYXPersistenceType type, int32_t size);
     // GetBlob of a text key into the text buffer; the text up to its first zero byte.
     bool getText(const std::string& key, std::string& text, const std::string& defaultText);
@@ -129,6 +135,7 @@ private:
     VYXPersistence* mPersistence; // owned
     bool mLoaded;
     std::string mLastError;
+    std::vector<std::string> mStoreReports;
     char mTextBuffer[kTextBufferSize];
 };
 

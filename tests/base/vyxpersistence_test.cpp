@@ -12,7 +12,10 @@
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
+#include <functional>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <thread>
 #include <vector>
 
@@ -176,6 +179,96 @@ TEST_F(Persistence, WritingWithoutTheFolderFails)
     EXPECT_FALSE(store.SetValue("k", &v, VYX_PersistenceType_Int));
     EXPECT_FALSE(pathExists(userDir));
 }
+
+// A store handed to or shared with another user (uid 65534 here): what they can change or
+// swap is never read or written, and the refusal names what was refused.
+struct ForeignStoreCase {
+    const char* name;
+    // Changes the user store (folder, with its database at db) as the other user could;
+    // outside is a root-only folder of the test's.
+    std::function<bool(const std::string& folder, const std::string& db, const std::string& outside)> change;
+    const char* why;
+};
+
+bool lchownTo(const std::string& path) { return lchown(path.c_str(), 65534, 65534) == 0; }
+
+const ForeignStoreCase kForeignStores[] = {
+    {"folder_owned_by_another_user",
+     [](const std::string& folder, const std::string&, const std::string&) { return lchownTo(folder); },
+     "is owned by uid 65534"},
+    {"folder_writable_by_others",
+     [](const std::string& folder, const std::string&, const std::string&) {
+         return chmod(folder.c_str(), 0777) == 0;
+     },
+     "is writable by group or others"},
+    {"folder_sticky_and_writable_by_all",
+     [](const std::string& folder, const std::string&, const std::string&) {
+         return chmod(folder.c_str(), 01777) == 0;
+     },
+     "is writable by group or others"},
+    {"database_owned_by_another_user",
+     [](const std::string&, const std::string& db, const std::string&) { return lchownTo(db); },
+     "is owned by uid 65534"},
+    {"database_writable_by_others",
+     [](const std::string&, const std::string& db, const std::string&) { return chmod(db.c_str(), 0666) == 0; },
+     "is writable by group or others"},
+    {"database_a_link_to_another_store",
+     [](const std::string&, const std::string& db, const std::string& outside) {
+         const std::string other = outside + "/theirs";
+         return std::rename(db.c_str(), other.c_str()) == 0 && symlink(other.c_str(), db.c_str()) == 0 &&
+                lchownTo(db);
+     },
+     "is a symbolic link"},
+    {"database_a_link_to_a_missing_file",
+     [](const std::string&, const std::string& db, const std::string& outside) {
+         return std::remove(db.c_str()) == 0 && symlink((outside + "/made").c_str(), db.c_str()) == 0 &&
+                lchownTo(db);
+     },
+     "is a symbolic link"},
+    {"database_a_fifo",
+     [](const std::string&, const std::string& db, const std::string&) {
+         return std::remove(db.c_str()) == 0 && mkfifo(db.c_str(), 0644) == 0;
+     },
+     "is not a regular file"},
+};
+
+class ForeignStore : public Persistence, public ::testing::WithParamInterface<ForeignStoreCase> {};
+
+TEST_P(ForeignStore, IsNeitherReadNorWrittenAndTheRefusalNamesIt)
+{
+    const ForeignStoreCase& c = GetParam();
+    if (geteuid() != 0)
+        GTEST_SKIP() << "giving a file to another user needs root";
+    ASSERT_TRUE(makeFolders(userDir));
+    TempFolder outside;  // root-only: mkdtemp makes it 0700
+    VYXPersistence store;
+    store.SetParams(kAppId, kDevice, "A", false);
+    const int32_t first = 1;
+    ASSERT_TRUE(store.SetValue("k", &first, VYX_PersistenceType_Int));
+    std::string db;
+    store.GetPath(db);
+    const std::string folder = userDir.substr(0, userDir.size() - 1);
+    ASSERT_TRUE(c.change(folder, db, outside.path()));
+
+    int32_t got = 42;
+    EXPECT_FALSE(store.GetValue("k", &got, VYX_PersistenceType_Int));
+    EXPECT_EQ(42, got);
+    const int32_t second = 2;
+    EXPECT_FALSE(store.SetValue("k", &second, VYX_PersistenceType_Int));
+    int32_t code = 0;
+    std::string text;
+    EXPECT_FALSE(store.FileIsValid(code, text));
+    EXPECT_EQ(-2, code);
+    EXPECT_NE(std::string::npos, text.find(c.why)) << text;
+    // Refused is left alone: not moved aside, and nothing made where a link points.
+    EXPECT_FALSE(store.DeletePrefFile(true));
+    EXPECT_FALSE(pathExists(outside.path() + "/made"));
+    struct stat st;
+    EXPECT_EQ(0, lstat(db.c_str(), &st)) << "the database was moved";
+}
+
+INSTANTIATE_TEST_SUITE_P(Persistence, ForeignStore, ::testing::ValuesIn(kForeignStores),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(Persistence, DeviceNumberInheritsUntilItHasItsOwn)
 {

@@ -7,6 +7,7 @@
 #include "bridgetestapp.h"
 #include "fsyncprobe.h"
 #include "logwindow.h"
+#include "bridgerecords.h"
 #include "r2prefsfixture.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
 #include <QStringListModel>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -29,6 +31,11 @@
 #include <functional>
 #include <memory>
 #include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include "libvyxretail/src/ipconfigreceive2110.h"
 #include "libvyxretail/src/ipconfigtransmit2110.h"
@@ -777,3 +784,197 @@ TEST_F(BridgeOverSimCard, EveryLinkTheNodeGivesNamesThePortItServes)
 }
 
 }  // namespace
+
+namespace {
+
+// A receiver's stored SDP read back at start comes from the store only when nobody else
+// (uid 65534 here, as in a store handed to another user) can have changed or swapped it, and
+// only when it passes what a PATCH of it would; otherwise the receiver starts without it and
+// the reason is an error line. Each change is made after the first start stored the SDP.
+struct StoredSdpCase {
+    const char* name;
+    // folder: the user store (no trailing "/"); sdpFile: the receiver's file in it; secret: a
+    // root-only file outside, holding an SDP.
+    std::function<bool(BridgeOverSimCard& test, const std::string& folder, const std::string& sdpFile,
+                       const std::string& secret)>
+        change;
+    const char* why;
+};
+
+const std::string kSecretSdp = "v=0\no=- 9 9 IN IP4 192.168.10.66\ns=root only\nt=0 0\n"
+                               "m=video 5300 RTP/AVP 96\nc=IN IP4 239.66.6.6/64\n";
+
+bool replaceBy(const std::string& sdpFile, const std::function<bool()>& make)
+{
+    return std::remove(sdpFile.c_str()) == 0 && make();
+}
+
+}  // namespace
+
+class StoredSdp : public BridgeOverSimCard, public ::testing::WithParamInterface<StoredSdpCase> {};
+
+const StoredSdpCase kStoredSdps[] = {
+    {"a_link_to_a_root_only_file",
+     [](BridgeOverSimCard&, const std::string&, const std::string& sdpFile, const std::string& secret) {
+         return replaceBy(sdpFile, [&] {
+             return symlink(secret.c_str(), sdpFile.c_str()) == 0 && lchown(sdpFile.c_str(), 65534, 65534) == 0;
+         });
+     },
+     "is a symbolic link"},
+    // Opened for reading, a FIFO without a writer held the start-up for ever.
+    {"a_fifo",
+     [](BridgeOverSimCard&, const std::string&, const std::string& sdpFile, const std::string&) {
+         return replaceBy(sdpFile, [&] { return mkfifo(sdpFile.c_str(), 0644) == 0; });
+     },
+     "is not a regular file"},
+    {"a_device",
+     [](BridgeOverSimCard&, const std::string&, const std::string& sdpFile, const std::string&) {
+         return replaceBy(sdpFile, [&] { return mknod(sdpFile.c_str(), S_IFCHR | 0644, makedev(1, 5)) == 0; });
+     },
+     "is not a regular file"},
+    {"too_large",
+     [](BridgeOverSimCard&, const std::string&, const std::string& sdpFile, const std::string&) {
+         std::string big = kSecretSdp;
+         while (big.size() <= 4u * 1024 * 1024)
+             big += "a=x-filler:" + std::string(1000, 'f') + "\n";
+         writeTextFile(sdpFile, big);
+         return true;
+     },
+     "is over 4194304 bytes"},
+    {"owned_by_another_user",
+     [](BridgeOverSimCard&, const std::string&, const std::string& sdpFile, const std::string&) {
+         writeTextFile(sdpFile, kSecretSdp);
+         return chown(sdpFile.c_str(), 65534, 65534) == 0;
+     },
+     "is owned by uid 65534"},
+    {"writable_by_others",
+     [](BridgeOverSimCard&, const std::string&, const std::string& sdpFile, const std::string&) {
+         writeTextFile(sdpFile, kSecretSdp);
+         return chmod(sdpFile.c_str(), 0666) == 0;
+     },
+     "is writable by group or others"},
+    {"in_a_folder_owned_by_another_user",
+     [](BridgeOverSimCard&, const std::string& folder, const std::string&, const std::string&) {
+         return chown(folder.c_str(), 65534, 65534) == 0;
+     },
+     "is owned by uid 65534"},
+    {"not_an_sdp",
+     [](BridgeOverSimCard&, const std::string&, const std::string& sdpFile, const std::string&) {
+         writeTextFile(sdpFile, std::string(4096, 'Q') + "==\n");
+         return true;
+     },
+     "stored SDP refused: transport_file"},
+    {"recorded_outside_the_store",
+     [](BridgeOverSimCard&, const std::string&, const std::string&, const std::string& secret) {
+         CQRX4Card* card = new CQRX4Card(0, std::string());
+         R2Prefs prefs;
+         prefs.SetCard(card, card->GetDeviceID(), 0, true);
+         BridgeRecords records(prefs, 1);
+         IpConfigReceive2110& record = records.readReceive();
+         return records.setSdpPath(secret, 0, int(record.value(0, F::Stream)), record.activeLink(0));
+     },
+     "is not its file in the store, ignored"},
+};
+
+TEST_P(StoredSdp, IsDroppedWithAnErrorLine)
+{
+    const StoredSdpCase& c = GetParam();
+    if (geteuid() != 0)
+        GTEST_SKIP() << "giving a file to another user needs root";
+    start();
+    const QString receiver = idOf(false, 1, 1);
+    const std::string sdp = kPeerSdpHead + "m=video 5100 RTP/AVP 96\nc=IN IP4 239.30.1.1/64\n";
+    nmos->setReceiverSdp(receiver, QString::fromStdString(sdp));
+    const std::string sdpFile = userDir + "rxvideo1_1.sdp";
+    ASSERT_EQ(sdp, readTextFile(sdpFile));
+    stop();
+
+    TempFolder rootOnly;  // 0700
+    const std::string secret = rootOnly.file("secret.sdp");
+    writeTextFile(secret, kSecretSdp);
+    ASSERT_EQ(0, chmod(secret.c_str(), 0600));
+    const std::string folder = userDir.substr(0, userDir.size() - 1);
+    ASSERT_TRUE(c.change(*this, folder, sdpFile, secret));
+    logged.clear();
+    start(CardSetup(), false);
+    const QString data = object(nmos->getActiveTransport(receiver)).value("transport_file").toObject().value("data").toString();
+    EXPECT_TRUE(data.isEmpty()) << data.left(200).toStdString();
+    const QStringList errors = logged.filter(QStringLiteral("Error: "));
+    EXPECT_FALSE(errors.filter(QLatin1String(c.why)).isEmpty()) << logged.join(QLatin1Char('\n')).toStdString();
+    // Nothing of it was written back where another user could read it.
+    EXPECT_EQ(kSecretSdp, readTextFile(secret));
+    struct stat st;
+    if (lstat(sdpFile.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == 0)
+        EXPECT_EQ(std::string::npos, readTextFile(sdpFile).find("root only"));
+    ASSERT_EQ(0, chown(folder.c_str(), 0, 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(BridgeOverSimCard, StoredSdp, ::testing::ValuesIn(kStoredSdps),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+namespace {
+
+// A fixed registry of the settings file with one value out of range: refused with an error
+// line, and the registry is searched for, as when a value is missing.
+struct RegistrySettingCase {
+    const char* name;
+    QVariant ip, port, version;
+    const char* why;
+};
+
+const RegistrySettingCase kRegistrySettings[] = {
+    {"port_0", "192.0.2.10", 0, 13, "RegistryPort '0' is not a port of 1-65535"},
+    {"port_70000", "192.0.2.10", 70000, 13, "RegistryPort '70000' is not a port of 1-65535"},
+    {"port_minus_1", "192.0.2.10", -1, 13, "RegistryPort '-1' is not a port of 1-65535"},
+    {"port_not_a_number", "192.0.2.10", "80x", 13, "RegistryPort '80x' is not a port of 1-65535"},
+    {"version_14", "192.0.2.10", 8010, 14, "RegistryVersion '14' is neither 12 nor 13"},
+    {"ip_of_five_parts", "192.0.2.10.1", 8010, 13, "is neither an IPv4 address nor a host name"},
+    {"ip_with_a_space", "192.0.2.10 x", 8010, 13, "is neither an IPv4 address nor a host name"},
+    {"ip_a_url", "http://192.0.2.10/", 8010, 13, "is neither an IPv4 address nor a host name"},
+};
+
+}  // namespace
+
+class RegistrySetting : public BridgeOverSimCard, public ::testing::WithParamInterface<RegistrySettingCase> {};
+
+TEST_P(RegistrySetting, OutOfRangeIsRefusedAndTheRegistrySearchedFor)
+{
+    const RegistrySettingCase& c = GetParam();
+    {
+        auto settings = vyxUserSettings();
+        settings->setValue(QStringLiteral("RegistryIp"), c.ip);
+        settings->setValue(QStringLiteral("RegistryPort"), c.port);
+        settings->setValue(QStringLiteral("RegistryVersion"), c.version);
+    }
+    start();
+    QString address;
+    int port = 0, version = 0;
+    const bool fixed = bridge->getFixedRegistry(address, port, version);
+    const QStringList refusals = logged.filter(QStringLiteral("Error: fixed registry refused: "));
+    EXPECT_FALSE(fixed) << address.toStdString() << ":" << port << " v" << version;
+    ASSERT_EQ(1, refusals.size()) << logged.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(refusals[0].contains(QLatin1String(c.why))) << refusals[0].toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(BridgeOverSimCard, RegistrySetting, ::testing::ValuesIn(kRegistrySettings),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+// Regression: an interface name of the settings that the host does not have gave the node the
+// host "" (href "http://:4003"); it is logged and the choice made as without the setting.
+TEST_F(BridgeOverSimCard, ASelectedInterfaceThatIsNotThereIsLoggedAndChosenAutomatically)
+{
+    start();
+    const QString automatic = bridge->getHostAddress();
+    stop();
+    {
+        auto settings = vyxUserSettings();
+        settings->setValue(QStringLiteral("HaveSelected"), true);
+        settings->setValue(QStringLiteral("Interface"), QStringLiteral("nosuch0"));
+    }
+    logged.clear();
+    start();
+    EXPECT_EQ(automatic, bridge->getHostAddress());
+    EXPECT_EQ(1, logged.filter(QStringLiteral("Error: interface nosuch0 of the settings is not up with an IPv4 address; "
+                                              "one is chosen")).size())
+        << logged.join(QLatin1Char('\n')).toStdString();
+}

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <ctime>
 #include <random>
@@ -64,6 +66,25 @@ TEST_F(R2PrefsTest, UnboundStoreUsesThePlaceholderDevice)
     // A fresh home gets its store folder, so the first write can make the database.
     EXPECT_TRUE(pathExists(userDir));
     prefs.SetInt("Video Format", 9);
+    int32_t v = 0;
+    EXPECT_TRUE(userStore().getInt("Video Format", v));
+    EXPECT_EQ(9, v);
+}
+
+// A store folder others can write is refused, so the one made for a fresh home is the user's
+// alone even under a umask that lets the group write.
+TEST_F(R2PrefsTest, AStoreFolderMadeForAFreshHomeIsTheUsersAlone)
+{
+    const mode_t old = umask(002);
+    R2Prefs prefs;
+    prefs.SetPreferencePath(false);
+    umask(old);
+    for (const std::string& made : {userDir, dir.path() + "/home/.config/", dir.path() + "/home/"}) {
+        struct stat st;
+        ASSERT_EQ(0, stat(made.c_str(), &st)) << made;
+        EXPECT_EQ(0700u, st.st_mode & 0777u) << made;
+    }
+    EXPECT_TRUE(prefs.SetInt("Video Format", 9)) << prefs.lastError();
     int32_t v = 0;
     EXPECT_TRUE(userStore().getInt("Video Format", v));
     EXPECT_EQ(9, v);

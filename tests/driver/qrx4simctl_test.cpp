@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -140,6 +142,114 @@ TEST_F(SimCtl, UnknownCardAndMissingStateFail) {
     std::string out;
     const std::string cmd = std::string(QRX4SIM_CTL_PATH) + " --state " + folder + "/none list 2>&1";
     EXPECT_NE(0, system(cmd.c_str()));
+}
+
+}  // namespace
+
+namespace {
+
+// The state file steers the cards a program drives and is written through its mapping: one
+// that another user (uid 65534 here) can change or swap is not used, by the program nor the
+// tool.
+struct ForeignStateCase {
+    const char* name;
+    // Changes the state file (in its folder) as the other user could; outside is a root-only
+    // folder of the test's.
+    bool (*change)(const std::string& folder, const std::string& state, const std::string& outside);
+    const char* why;
+};
+
+const ForeignStateCase kForeignStates[] = {
+    {"folder_owned_by_another_user",
+     [](const std::string& folder, const std::string&, const std::string&) {
+         return chown(folder.c_str(), 65534, 65534) == 0;
+     },
+     "is owned by uid 65534"},
+    {"folder_sticky_and_writable_by_all",
+     [](const std::string& folder, const std::string&, const std::string&) {
+         return chmod(folder.c_str(), 01777) == 0;
+     },
+     "is writable by group or others"},
+    {"state_owned_by_another_user",
+     [](const std::string&, const std::string& state, const std::string&) {
+         return chown(state.c_str(), 65534, 65534) == 0;
+     },
+     "is owned by uid 65534"},
+    {"state_writable_by_others",
+     [](const std::string&, const std::string& state, const std::string&) { return chmod(state.c_str(), 0666) == 0; },
+     "is writable by group or others"},
+    {"state_a_link_to_a_root_only_file",
+     [](const std::string&, const std::string& state, const std::string& outside) {
+         const std::string target = outside + "/cards.state";
+         return std::rename(state.c_str(), target.c_str()) == 0 && symlink(target.c_str(), state.c_str()) == 0 &&
+                lchown(state.c_str(), 65534, 65534) == 0;
+     },
+     "is a symbolic link"},
+    {"state_a_fifo",
+     [](const std::string&, const std::string& state, const std::string&) {
+         return std::remove(state.c_str()) == 0 && mkfifo(state.c_str(), 0600) == 0;
+     },
+     "is not a regular file"},
+};
+
+class SimForeignState : public SimStateFileTest, public ::testing::WithParamInterface<ForeignStateCase> {};
+
+TEST_P(SimForeignState, IsRefusedByTheDriverAndTheTool) {
+    const ForeignStateCase& c = GetParam();
+    if (geteuid() != 0)
+        GTEST_SKIP() << "giving a file to another user needs root";
+    ConfigureWithStateFile("{\"deviceId\": \"0x10646706\", \"serial\": \"1A234567\"}");
+    QRX4SimDriver::Instance().Unconfigure();
+    char outside[] = "/tmp/qrx4simctl-outside-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(outside));
+    ASSERT_TRUE(c.change(folder, state, outside));
+    std::string error;
+    EXPECT_FALSE(QRX4SimDriver::Instance().Configure(config, error));
+    EXPECT_NE(std::string::npos, error.find(c.why)) << error;
+    EXPECT_NE(std::string::npos, error.find(state)) << error;
+    EXPECT_EQ(0u, QRX4SimDriver::Instance().ConfiguredCardCount());
+    std::string out;
+    EXPECT_NE(0, Ctl("list", &out)) << out;
+    EXPECT_NE(std::string::npos, out.find(c.why)) << out;
+    const std::string target = std::string(outside) + "/cards.state";
+    std::remove(target.c_str());
+    rmdir(outside);
+    chmod(folder.c_str(), 0700);
+}
+
+INSTANTIATE_TEST_SUITE_P(SimCtl, SimForeignState, ::testing::ValuesIn(kForeignStates),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+// A relative state file is the configuration's own: found beside it, from whatever folder a
+// program or the tool starts in.
+TEST_F(SimCtl, ARelativeStateFileIsBesideItsConfiguration) {
+    QRX4SimDriver::Instance().Unconfigure();
+    std::ofstream(config) << "{\"stateFile\": \"beside.state\", \"cards\": [{\"deviceId\": \"0x10646706\", "
+                             "\"serial\": \"1A234567\"}]}";
+    char elsewhere[] = "/tmp/qrx4simctl-cwd-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(elsewhere));
+    char cwd[4096];
+    ASSERT_NE(nullptr, getcwd(cwd, sizeof cwd));
+    ASSERT_EQ(0, chdir(elsewhere));
+    std::string error;
+    const bool configured = QRX4SimDriver::Instance().Configure(config, error);
+    const bool inCwd = access("beside.state", F_OK) == 0;
+    ASSERT_EQ(0, chdir(cwd));
+    EXPECT_TRUE(configured) << error;
+    EXPECT_FALSE(inCwd);
+    const std::string beside = folder + "/beside.state";
+    EXPECT_EQ(0, access(beside.c_str(), F_OK));
+    const std::string cmd = std::string(QRX4SIM_CTL_PATH) + " --config " + config + " list 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(nullptr, p);
+    char buf[4096];
+    const size_t n = fread(buf, 1, sizeof buf - 1, p);
+    buf[n] = '\0';
+    EXPECT_EQ(0, WEXITSTATUS(pclose(p))) << buf;
+    EXPECT_NE(nullptr, std::strstr(buf, "card 0: deviceId=0x10646706")) << buf;
+    std::remove(beside.c_str());
+    std::remove((std::string(elsewhere) + "/beside.state").c_str());
+    rmdir(elsewhere);
 }
 
 }  // namespace

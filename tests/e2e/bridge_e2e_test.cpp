@@ -14,6 +14,9 @@
 #include <cstdlib>
 #include <memory>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "tests/e2e/nodeprocess.h"
 #include "tests/nmos/support/fakeregistry.h"
 #include "tests/nmos/support/loopbackhttpserver.h"
@@ -275,6 +278,27 @@ TEST_F(BridgeE2E, ReceiverTargetFetchesTheManifestAndSubscribes)
         << subscriptionOf(receiver).toStdString();
 }
 
+// A start in agent mode whose first video receiver takes `sdp` by a PATCH, which the slot keeps
+// in rxvideo1_1.sdp of the user store; the receiver's id. The node is left running.
+void storeAgentReceiverSdp(const NodeWorld& world, NodeProcess& node, const QString& sdp, QString& receiver)
+{
+    node.start();
+    ASSERT_TRUE(node.waitForNode(kStartMs)) << node.log().toStdString();
+    ASSERT_FALSE(world.simCtl({QStringLiteral("agent"), QStringLiteral("0"), QStringLiteral("on")}).isNull());
+    ASSERT_TRUE(node.waitForLine(QStringLiteral("Agent is running"), kEventMs)) << node.log().toStdString();
+    receiver = idByLabel("receivers", QStringLiteral("RxVideo1"));
+    ASSERT_FALSE(receiver.isEmpty());
+    const QByteArray body = compact(QJsonObject{
+        {QStringLiteral("activation"), QJsonObject{{QStringLiteral("mode"), QStringLiteral("activate_immediate")}}},
+        {QStringLiteral("transport_file"),
+         QJsonObject{{QStringLiteral("type"), QStringLiteral("application/sdp")}, {QStringLiteral("data"), sdp}}}});
+    const HttpAnswer patch =
+        http("PATCH", "/x-nmos/connection/v1.1/single/receivers/" + receiver.toUtf8() + "/staged", body);
+    ASSERT_EQ(200, patch.status) << patch.body.toStdString();
+    const QString file = world.userStore() + QStringLiteral("rxvideo1_1.sdp");
+    ASSERT_TRUE(serveUntil([&]() { return QFile::exists(file); }, kEventMs));
+}
+
 TEST_F(BridgeE2E, AgentModeReceiverSdpIsKeptAndRestoredAfterARestart)
 {
     NodeWorld world;
@@ -284,21 +308,8 @@ TEST_F(BridgeE2E, AgentModeReceiverSdpIsKeptAndRestoredAfterARestart)
     QString receiver;
     {
         NodeProcess node(world);
-        node.start();
-        ASSERT_TRUE(node.waitForNode(kStartMs)) << node.log().toStdString();
-        ASSERT_FALSE(world.simCtl({QStringLiteral("agent"), QStringLiteral("0"), QStringLiteral("on")}).isNull());
-        ASSERT_TRUE(node.waitForLine(QStringLiteral("Agent is running"), kEventMs)) << node.log().toStdString();
-        receiver = idByLabel("receivers", QStringLiteral("RxVideo1"));
-        ASSERT_FALSE(receiver.isEmpty());
-        const QByteArray body = compact(QJsonObject{
-            {QStringLiteral("activation"), QJsonObject{{QStringLiteral("mode"), QStringLiteral("activate_immediate")}}},
-            {QStringLiteral("transport_file"),
-             QJsonObject{{QStringLiteral("type"), QStringLiteral("application/sdp")}, {QStringLiteral("data"), sdp}}}});
-        const HttpAnswer patch =
-            http("PATCH", "/x-nmos/connection/v1.1/single/receivers/" + receiver.toUtf8() + "/staged", body);
-        ASSERT_EQ(200, patch.status) << patch.body.toStdString();
+        ASSERT_NO_FATAL_FAILURE(storeAgentReceiverSdp(world, node, sdp, receiver));
         QFile file(world.userStore() + QStringLiteral("rxvideo1_1.sdp"));
-        ASSERT_TRUE(serveUntil([&]() { return file.exists(); }, kEventMs));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(sdp, QString::fromUtf8(file.readAll()));
         // The SDP reached the receiver through the SDP slot: the stream refresh is asked for.
@@ -314,6 +325,112 @@ TEST_F(BridgeE2E, AgentModeReceiverSdpIsKeptAndRestoredAfterARestart)
         jsonObject(http("GET", "/x-nmos/connection/v1.1/single/receivers/" + receiver.toUtf8() + "/active"));
     EXPECT_EQ(sdp, active.value(QStringLiteral("transport_file")).toObject().value(QStringLiteral("data")).toString())
         << compact(active).toStdString();
+}
+
+// The stored SDP of a receiver swapped, by the other user a store was handed to (uid 65534),
+// between two starts: the next start neither serves it nor hangs on it, and says why.
+struct SwappedSdpCase {
+    const char* name;
+    bool (*swap)(const QString& sdpFile, const QString& secret);
+    const char* why;
+};
+
+const SwappedSdpCase kSwappedSdps[] = {
+    {"link_to_a_root_only_file",
+     [](const QString& sdpFile, const QString& secret) {
+         const QByteArray file = QFile::encodeName(sdpFile);
+         return QFile::remove(sdpFile) && symlink(QFile::encodeName(secret).constData(), file.constData()) == 0 &&
+                lchown(file.constData(), 65534, 65534) == 0;
+     },
+     "is a symbolic link"},
+    {"fifo",
+     [](const QString& sdpFile, const QString&) {
+         return QFile::remove(sdpFile) && mkfifo(QFile::encodeName(sdpFile).constData(), 0644) == 0;
+     },
+     "is not a regular file"},
+};
+
+class SwappedSdp : public BridgeE2E, public ::testing::WithParamInterface<SwappedSdpCase> {};
+
+TEST_P(SwappedSdp, IsRefusedAtTheNextStart)
+{
+    const SwappedSdpCase& c = GetParam();
+    NodeWorld world;
+    const QString secret = world.path(QStringLiteral("secret.sdp"));
+    const QByteArray secretSdp("v=0\no=- 9 9 IN IP4 192.168.10.66\ns=root only\nt=0 0\n"
+                               "m=video 5300 RTP/AVP 96\nc=IN IP4 239.66.6.6/64\n");
+    {
+        QFile file(secret);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(secretSdp);
+    }
+    ASSERT_EQ(0, chmod(QFile::encodeName(secret).constData(), 0600));
+    const QString sdpFile = world.userStore() + QStringLiteral("rxvideo1_1.sdp");
+    QString receiver;
+    {
+        NodeProcess node(world);
+        const QString sdp = QStringLiteral("v=0\no=- 7 7 IN IP4 192.168.10.50\ns=cam\nt=0 0\nm=video 5200 RTP/AVP 98\n"
+                                           "c=IN IP4 239.40.1.1/64\na=rtpmap:98 raw/90000\n");
+        ASSERT_NO_FATAL_FAILURE(storeAgentReceiverSdp(world, node, sdp, receiver));
+        ASSERT_NO_FATAL_FAILURE(endNode(node, false));
+    }
+    ASSERT_TRUE(c.swap(sdpFile, secret));
+    NodeProcess again(world);
+    again.start();
+    ASSERT_TRUE(again.waitForNode(kStartMs)) << again.log().toStdString();
+    ASSERT_TRUE(again.waitForLine(QStringLiteral("stored SDP refused: '%1' %2").arg(sdpFile, QLatin1String(c.why)),
+                                  kEventMs))
+        << again.log().toStdString();
+    // The line comes from the restore: what /active shows now is what the start made of it.
+    const HttpAnswer active = http("GET", "/x-nmos/connection/v1.1/single/receivers/" + receiver.toUtf8() + "/active");
+    ASSERT_EQ(200, active.status);
+    EXPECT_FALSE(active.body.contains("root only")) << active.body.toStdString();
+    QFile left(sdpFile);
+    if (left.open(QIODevice::ReadOnly))
+        EXPECT_FALSE(left.readAll().contains("root only"));
+}
+
+INSTANTIATE_TEST_SUITE_P(BridgeE2E, SwappedSdp, ::testing::ValuesIn(kSwappedSdps),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// A damaged settings database is moved aside and says where; settings values out of range
+// are refused and logged, and the choice is made as without them.
+TEST_F(BridgeE2E, ADamagedStoreAndSettingsOutOfRangeAreLogged)
+{
+    NodeWorld world;
+    const QString db = world.userStore() + QStringLiteral("com.vyx.devicesettings");
+    {
+        QFile file(db);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'x'));
+    }
+    world.setSetting(QStringLiteral("RegistryIp"), QStringLiteral("127.0.0.1"));
+    world.setSetting(QStringLiteral("RegistryPort"), 70000);
+    world.setSetting(QStringLiteral("RegistryVersion"), 13);
+    world.setSetting(QStringLiteral("HaveSelected"), true);
+    world.setSetting(QStringLiteral("Interface"), QStringLiteral("nosuch0"));
+    NodeProcess node(world);
+    node.start();
+    ASSERT_TRUE(node.waitForNode(kStartMs)) << node.log().toStdString();
+    int moved = -1;
+    ASSERT_TRUE(node.waitForLine(QStringLiteral("device settings store '%1' was damaged").arg(db), kEventMs, 0, &moved))
+        << node.log().toStdString();
+    const QString line = node.lines()[moved];
+    const int to = line.indexOf(QLatin1String("moved aside to '"));
+    ASSERT_GE(to, 0) << line.toStdString();
+    const QString kept = line.mid(to + 16, line.indexOf(QLatin1Char('\''), to + 16) - to - 16);
+    EXPECT_TRUE(kept.startsWith(db + QLatin1Char('_'))) << kept.toStdString();
+    EXPECT_TRUE(QFile::exists(kept)) << kept.toStdString();
+    EXPECT_TRUE(node.waitForLine(
+        QStringLiteral("Error: fixed registry refused: RegistryPort '70000' is not a port of 1-65535"), kEventMs))
+        << node.log().toStdString();
+    EXPECT_TRUE(node.waitForLine(QStringLiteral("Error: interface nosuch0 of the settings"), kEventMs))
+        << node.log().toStdString();
+    EXPECT_GE(node.find(QStringLiteral("using interface: d0 - ") + kDummyIp), 0) << node.log().toStdString();
+    EXPECT_LT(node.find(QStringLiteral("using fixed registry")), 0) << node.log().toStdString();
+    const QJsonObject self = jsonObject(http("GET", "/x-nmos/node/v1.3/self"));
+    EXPECT_EQ(QStringLiteral("http://") + kDummyIp + QStringLiteral(":4003"), self.value(QStringLiteral("href")).toString())
+        << compact(self).toStdString();
 }
 
 // The resolved "=" lines of avahi-browse for a type, as fields.

@@ -10,6 +10,7 @@ target_sources(vyxbase PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/../system/linux/vyxfileio.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../system/linux/vyxlock.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../system/linux/vyxmemory.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../system/linux/vyxownedfile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../system/linux/vyxprocess.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../system/linux/vyxthreadimpl.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../system/linux/vyxtime.cpp

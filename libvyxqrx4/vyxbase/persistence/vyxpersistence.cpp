@@ -3,10 +3,13 @@
 #include "vyxbase/persistence/vyxpersistencedbimpl.h"
 #include "vyxbase/system/vyxfileio.h"
 #include "vyxbase/system/vyxlock.h"
+#include "vyxbase/system/vyxownedfile.h"
 #include "vyxbase/system/vyxsysteminfo.h"
 #include "vyxbase/vyxlog.h"
 
 #include <sqlite3.h>
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <ctime>
@@ -35,7 +38,7 @@ std::string typeName(VYXPersistenceType type)
 }
 
 // Moves the file to its dated backup name; false when there is nothing to move or it failed.
-bool backup_pref_file(const std::string& path)
+bool backup_pref_file(const std::string& path, std::string& backupName)
 {
     if (!VYXFileIO::FileExists(path))
         return false;
@@ -48,7 +51,7 @@ bool backup_pref_file(const std::string& path)
     char suffix[64];
     if (std::strftime(suffix, sizeof suffix, "_%Y_%m_%d_%H%M%S", &local) == 0)
         return false;
-    const std::string backupName = path + suffix;
+    backupName = path + suffix;
     // The database moves; no copy stays at the path.
     const bool moved = std::rename(path.c_str(), backupName.c_str()) == 0;
     if (moved)
@@ -88,6 +91,8 @@ void VYXPersistence::SetParams(const std::string& appId, const std::string& devi
                                        : VYX_SystemInfoTag_Path_UserPersistenceStore,
                                 folder);
     mPath = folder + appId;
+    VYXOwnedFile::Split(mPath, mFolder, mName);
+    mRefusal.clear();
 
     if (appId != kNullDevice)
         VYX_LOG(Persistence, Info,
@@ -108,11 +113,36 @@ std::string VYXPersistence::describe(int32_t openResult, const std::string& key,
     return detail;
 }
 
+bool VYXPersistence::storeAllowed(bool& outExists)
+{
+    outExists = false;
+    mRefusal.clear();
+    int folderFd = -1;
+    std::string why;
+    const VYXOwnedFile::Opened folder = VYXOwnedFile::OpenFolder(mFolder, folderFd, why);
+    if (folder == VYXOwnedFile::Opened::Missing)
+        return true;  // the engine's open fails and says so, as it always did
+    if (folder == VYXOwnedFile::Opened::Refused) {
+        mRefusal = "store folder '" + mFolder + "' " + why;
+    } else {
+        const VYXOwnedFile::Opened file = VYXOwnedFile::CheckInFolder(folderFd, mName, why);
+        close(folderFd);
+        outExists = file == VYXOwnedFile::Opened::Yes;
+        if (file == VYXOwnedFile::Opened::Refused)
+            mRefusal = "'" + mPath + "' " + why;
+    }
+    if (mRefusal.empty())
+        return true;
+    VYX_LOG(Persistence, Warning, "VYXPersistence: refused: " + mRefusal);
+    return false;
+}
+
 bool VYXPersistence::GetValue(const std::string& key, void* value, VYXPersistenceType type,
                               int32_t blobCapacity)
 {
     // Reading must never create the file.
-    if (!VYXFileIO::FileExists(mPath))
+    bool exists = false;
+    if (!storeAllowed(exists) || !exists)
         return false;
     return access(false, key, value, type, blobCapacity);
 }
@@ -120,6 +150,9 @@ bool VYXPersistence::GetValue(const std::string& key, void* value, VYXPersistenc
 bool VYXPersistence::SetValue(const std::string& key, const void* value, VYXPersistenceType type,
                               int32_t blobSize)
 {
+    bool exists = false;
+    if (!storeAllowed(exists))
+        return false;
     return access(true, key, const_cast<void*>(value), type, blobSize);
 }
 
@@ -144,7 +177,13 @@ bool VYXPersistence::access(bool store, const std::string& key, void* value,
 
 bool VYXPersistence::FileIsValid(int32_t& code, std::string& text)
 {
-    if (!VYXFileIO::FileExists(mPath)) {
+    bool exists = false;
+    if (!storeAllowed(exists)) {
+        code = -2;
+        text = mRefusal;
+        return false;
+    }
+    if (!exists) {
         code = -1;
         text = "db file does not exist";
         return false;
@@ -165,19 +204,25 @@ void VYXPersistence::GetPath(std::string& path) const
     path = mPath;
 }
 
-bool VYXPersistence::DeletePrefFile(bool backup)
+bool VYXPersistence::DeletePrefFile(bool backup, std::string* outBackupPath)
 {
-    if (!VYXFileIO::FileExists(mPath)) {
+    bool exists = false;
+    if (!storeAllowed(exists))
+        return false;
+    if (!exists) {
         VYX_LOG(Persistence, Warning, "VYXPersistence::DeletePrefFile: failed to delete db file, not found");
         return true;
     }
     // A failed backup keeps the file: deleting it instead would lose every setting it holds.
     if (backup) {
-        if (!backup_pref_file(mPath)) {
+        std::string backupName;
+        if (!backup_pref_file(mPath, backupName)) {
             VYX_LOG(Persistence, Warning,
                     "VYXPersistence::DeletePrefFile: db file '" + mPath + "' kept, its backup failed");
             return false;
         }
+        if (outBackupPath)
+            *outBackupPath = backupName;
     } else if (std::remove(mPath.c_str()) != 0) {
         VYX_LOG(Persistence, Warning, "VYXPersistence::DeletePrefFile: failed to delete db file '" + mPath + "'");
         return false;

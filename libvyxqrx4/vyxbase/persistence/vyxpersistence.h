@@ -11,6 +11,8 @@ class VYXSystemInfo;
 // Typed key/value settings per application id, device type and device number, in one SQLite
 // file in the user's or the machine-wide store folder. A device number without its own value
 // for a key inherits the value of another device of the same type. Holds no open file.
+// The folder and the file are used only while they belong to root or this user and nobody
+// else can write them (VYXOwnedFile); otherwise every call fails and Refusal says why.
 class VYXPersistence {
 public:
     VYXPersistence();
@@ -25,18 +27,26 @@ public:
     // Creates the file when missing (the folder must exist). False when not stored.
     bool SetValue(const std::string& key, const void* value, VYXPersistenceType type,
                   int32_t blobSize = 0);
-    // False with -1 "db file does not exist", or with the SQLite code and its text when the
-    // file cannot be used as a store; true with 0 and an empty text.
+    // False with -1 "db file does not exist", -2 and Refusal's text when the folder or the
+    // file is refused, or with the SQLite code and its text when the file cannot be used as
+    // a store; true with 0 and an empty text.
     bool FileIsValid(int32_t& code, std::string& text);
     void GetPath(std::string& path) const;
     // Moves the file to path + "_%Y_%m_%d_%H%M%S" with backup, deletes it without. A failed
     // backup leaves the file where it is (false). True when no file is left at the path.
-    bool DeletePrefFile(bool backup);
+    // The name a backup was kept under goes to outBackupPath. A refused store is left alone.
+    bool DeletePrefFile(bool backup, std::string* outBackupPath = nullptr);
+    // Why the last call found the store refused ("store folder '/a/' is owned by uid 7",
+    // "'/a/com.x' is a symbolic link"); empty when it was not.
+    const std::string& Refusal() const { return mRefusal; }
 
 private:
     VYXPersistence(const VYXPersistence&) = delete;
     VYXPersistence& operator=(const VYXPersistence&) = delete;
 
+    // Whether the folder and the file (when there is one: outExists) may be used; false with
+    // Refusal set when refused.
+    bool storeAllowed(bool& outExists);
     // One access object for one find (store false) or store; the result of either.
     bool access(bool store, const std::string& key, void* value, VYXPersistenceType type,
                 int32_t size);
@@ -48,6 +58,9 @@ private:
     bool mShared;
     std::string mDeviceNumber;
     std::string mPath;
+    std::string mFolder;  // mPath split at its last "/"
+    std::string mName;
+    std::string mRefusal;
     VYXSystemInfo* mSystemInfo;
 };
 

@@ -23,7 +23,8 @@ std::string connectionFailure(int rc, sqlite3* db, const char* when, const std::
 VYXPersistenceDBImplObject::VYXPersistenceDBImplObject(const std::string& path)
     : mDb(nullptr), mPath(path), mOpenResult(SQLITE_CANTOPEN)
 {
-    const int rc = sqlite3_open_v2(path.c_str(), &mDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+    // A link at the name is never followed: it could make a file wherever it points.
+    const int rc = sqlite3_open_v2(path.c_str(), &mDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
                                    nullptr);
     if (rc != SQLITE_OK) {
         VYX_LOG(Persistence, Error,

@@ -32,6 +32,12 @@ bool QRX4SimConfig::Load(const std::string& path, QRX4SimConfig& out, std::strin
         error = path + ": " + error;
         return false;
     }
+    // A relative state file is the configuration's own: beside it, wherever it is read from.
+    if (!out.stateFile.empty() && out.stateFile[0] != '/') {
+        const size_t slash = path.rfind('/');
+        if (slash != std::string::npos)
+            out.stateFile = path.substr(0, slash + 1) + out.stateFile;
+    }
     return true;
 }
 

@@ -38,7 +38,9 @@ struct QRX4SimCardConfig {
 };
 
 struct QRX4SimConfig {
-    std::string stateFile;  // empty: state lives in this process only
+    // Empty: state lives in this process only. Relative: Load takes it from the
+    // configuration file's folder (LoadText leaves it to the working folder).
+    std::string stateFile;
     std::vector<QRX4SimCardConfig> cards;
     uint64_t hash = 0;      // of the file text: a changed file starts the cards afresh
 

@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
+#include "vyxbase/system/vyxownedfile.h"
 #include "vyxqrx4/src/linux/sim/qrx4simcard.h"
 #include "vyxqrx4/src/linux/sim/qrx4simconfig.h"
 #include "vyxqrx4/src/linux/sim/qrx4simstate.h"
@@ -22,6 +24,29 @@ void InitMutex(pthread_mutex_t* m) {
     pthread_mutexattr_setrobust(&attr, PTHREAD_MUTEX_ROBUST);
     pthread_mutex_init(m, &attr);
     pthread_mutexattr_destroy(&attr);
+}
+
+// The state file by its name in its folder, both of this user (or root) and
+// writable by nobody else, never through a link: the cards' state steers what
+// a program does, and it is written through the mapping. -1 with error.
+int OpenStateFile(const std::string& path, bool create, std::string& error) {
+    std::string folder, name, why;
+    VYXOwnedFile::Split(path, folder, name);
+    int folderFd = -1;
+    VYXOwnedFile::Opened opened = VYXOwnedFile::OpenFolder(folder, folderFd, why);
+    if (opened != VYXOwnedFile::Opened::Yes) {
+        error = "cannot open state file '" + path + "': " + (opened == VYXOwnedFile::Opened::Refused ? "folder '" + folder + "' " : "") + why;
+        return -1;
+    }
+    int fd = -1;
+    // Its size is reset when it is not a state's: no bound needed to read it.
+    opened = VYXOwnedFile::OpenInFolder(folderFd, name, O_RDWR | (create ? O_CREAT : 0), UINT64_MAX, fd, why);
+    close(folderFd);
+    if (opened != VYXOwnedFile::Opened::Yes) {
+        error = "cannot open state file '" + path + "': " + (opened == VYXOwnedFile::Opened::Refused ? "it " : "") + why;
+        return -1;
+    }
+    return fd;
 }
 
 }  // namespace
@@ -53,11 +78,9 @@ bool QRX4SimStore::Attach(const QRX4SimConfig& config, std::string& error) {
     if (config.stateFile.empty()) {
         base = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     } else {
-        fd = open(config.stateFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (fd < 0) {
-            error = "cannot open state file '" + config.stateFile + "': " + std::strerror(errno);
+        fd = OpenStateFile(config.stateFile, true, error);
+        if (fd < 0)
             return false;
-        }
         // Two processes starting at once must not both initialise the file.
         flock(fd, LOCK_EX);
         struct stat st;
@@ -107,11 +130,9 @@ bool QRX4SimStore::Attach(const QRX4SimConfig& config, std::string& error) {
 
 bool QRX4SimStore::AttachFile(const std::string& path, std::string& error) {
     Detach();
-    int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0) {
-        error = "cannot open state file '" + path + "': " + std::strerror(errno);
+    int fd = OpenStateFile(path, false, error);
+    if (fd < 0)
         return false;
-    }
     struct stat st;
     if (fstat(fd, &st) != 0 || size_t(st.st_size) != sizeof(QRX4SimShared)) {
         error = "'" + path + "' is not a card state file of this build";
