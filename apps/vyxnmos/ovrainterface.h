@@ -151,6 +151,9 @@ private:
         uint64_t lastTimeNs = 0;
         int32_t videoFormat = 0;
         bool resourcesChanged = false;
+        // Senders and receivers whose last write was not taken whole: the next poll tick
+        // shows the card's values in their active parameters (GUI thread only).
+        QStringList failedWriteIds;
         uint32_t receiveMatchMask = 0;
         // Guards every access to this card: its driver expects one thread at a time, and the
         // microcontroller mailbox is shared. Recursive: the bridge's steps nest. The hooks that
@@ -179,6 +182,8 @@ private:
     void refreshAllCards();
     void checkAgent();
     void pollCard(int k);
+    // The active parameters of card k's failedWriteIds take what the card holds.
+    void showCardInActive(int k);
 
     // Card 0's PTP state as kept (zeros before the card is read).
     QRX4PTPInfo ptpInfo();
@@ -186,8 +191,9 @@ private:
     void readPtp(CardRecord& card);
     // Stores a PTP time read from the card with the moment it was read.
     static void keepPtpTime(CardRecord& card, uint64_t ns);
-    // The receiver SDP slot of a format, shared by the three public ones.
-    void setSdp(int format, const QString& id, const QString& sdp);
+    // The receiver SDP slot of a format, shared by the three public ones; false when a write
+    // of the SDP file or the store failed.
+    bool setSdp(int format, const QString& id, const QString& sdp);
     void restoreSdp(int format, int card, int receiver, QString& text);
     // Where setSdp keeps receiver n's (from 1) SDP of that format on card k.
     QString sdpFilePath(int format, int k, int n);
@@ -195,17 +201,18 @@ private:
     // refused (out may then be partly changed).
     bool parseSdp(CardRecord& card, int format, const std::string& sdp, QRX4ReceiveStreamSettings& out);
 
-    void applySenderAgent(CardRecord& card, int format, int n, const QJsonObject& object);
-    void applySenderDirect(CardRecord& card, int format, int n, const QJsonObject& object);
-    void applyReceiverAgent(CardRecord& card, const QString& id, int format, int n, const QJsonObject& object);
-    void applyReceiverDirect(CardRecord& card, const QString& id, int format, int n, const QJsonObject& object);
+    // Each false when a card or store write failed (and was logged).
+    bool applySenderAgent(CardRecord& card, int format, int n, const QJsonObject& object);
+    bool applySenderDirect(CardRecord& card, int format, int n, const QJsonObject& object);
+    bool applyReceiverAgent(CardRecord& card, const QString& id, int format, int n, const QJsonObject& object);
+    bool applyReceiverDirect(CardRecord& card, const QString& id, int format, int n, const QJsonObject& object);
     void setSubscription(const QString& id, const QString& senderId, bool active);
     // "card 1 video receiver 2": how the error lines name a stream.
     QString streamName(const CardRecord& card, int format, bool sender, int n) const;
     // A write that failed. The controller's answer does not change, so the operator learns it
     // from this error line (log window and stderr).
     void logWriteError(const QString& stream, const char* call, const QString& reason);
-    // ok, after logging the card's reason when it is false.
+    // ok, after logging the card's reason (and the register it refused) when it is false.
     bool cardWrite(CardRecord& card, bool ok, const QString& stream, const char* call);
     // ok, after logging the store's reason when it is false.
     bool storeWrite(CardRecord& card, bool ok, const QString& stream, const char* call);

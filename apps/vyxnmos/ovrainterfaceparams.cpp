@@ -109,16 +109,20 @@ void OvraInterface::setHardwareParams(QString id, QString data)
     const int n = nmos->getResourceIndex(id);
     const int format = nmos->isVideo(id) ? FormatVideo : nmos->isAudio(id) ? FormatAudio : FormatAnc;
     const QJsonObject object = doc.object();
+    bool taken = true;
     if (nmos->isSender(id)) {
         if (agentRunning)
-            applySenderAgent(card, format, n, object);
+            taken = applySenderAgent(card, format, n, object);
         else
-            applySenderDirect(card, format, n, object);
+            taken = applySenderDirect(card, format, n, object);
     } else if (agentRunning) {
-        applyReceiverAgent(card, id, format, n, object);
+        taken = applyReceiverAgent(card, id, format, n, object);
     } else {
-        applyReceiverDirect(card, id, format, n, object);
+        taken = applyReceiverDirect(card, id, format, n, object);
     }
+    // The answer was 200: the active parameters show what the card holds from the next poll on.
+    if (!taken && !card.failedWriteIds.contains(id))
+        card.failedWriteIds.append(id);
 }
 
 QString OvraInterface::streamName(const CardRecord& card, int format, bool sender, int n) const
@@ -137,9 +141,14 @@ void OvraInterface::logWriteError(const QString& stream, const char* call, const
 
 bool OvraInterface::cardWrite(CardRecord& card, bool ok, const QString& stream, const char* call)
 {
-    if (!ok)
-        logWriteError(stream, call, QStringLiteral("the card refused it (error %1)").arg(card.st2110->GetLastError()));
-    return ok;
+    if (ok)
+        return true;
+    QString reason = QStringLiteral("the card refused it (error %1)").arg(card.st2110->GetLastError());
+    uint32_t reg = 0;
+    if (card.st2110->GetWriteFailure(reg))
+        reason += QStringLiteral(": register 0x%1 not written").arg(reg, 0, 16);
+    logWriteError(stream, call, reason);
+    return false;
 }
 
 bool OvraInterface::storeWrite(CardRecord& card, bool ok, const QString& stream, const char* call)
@@ -156,8 +165,9 @@ void OvraInterface::setSubscription(const QString& id, const QString& senderId, 
         static_cast<Receiver*>(r)->setSubscription(senderId, active);
 }
 
-void OvraInterface::applySenderAgent(CardRecord& card, int format, int n, const QJsonObject& object)
+bool OvraInterface::applySenderAgent(CardRecord& card, int format, int n, const QJsonObject& object)
 {
+    bool taken = true;
     const int entry = n - 1;
     const QJsonArray legs = object.value(QLatin1String("transport_params")).toArray();
     std::lock_guard<std::recursive_mutex> guard(card.lock);
@@ -188,12 +198,14 @@ void OvraInterface::applySenderAgent(CardRecord& card, int format, int n, const 
         }
         if (changed) {
             APP_LOG(AppLog::Debug, QLatin1String(kTransmitChanged[format]));
-            storeWrite(card, records.writeTransmit(), streamName(card, format, true, n), "writing the transmit record");
+            taken = storeWrite(card, records.writeTransmit(), streamName(card, format, true, n),
+                               "writing the transmit record") && taken;
         }
     }
+    return taken;
 }
 
-void OvraInterface::applySenderDirect(CardRecord& card, int format, int n, const QJsonObject& object)
+bool OvraInterface::applySenderDirect(CardRecord& card, int format, int n, const QJsonObject& object)
 {
     const uint32_t stream = uint32_t(n - 1 + 4 * (format - 1));
     const QJsonArray legs = object.value(QLatin1String("transport_params")).toArray();
@@ -219,12 +231,13 @@ void OvraInterface::applySenderDirect(CardRecord& card, int format, int n, const
         }
     }
     if (!linkChanged[0] && !linkChanged[1])
-        return;
+        return true;
     const QString name = streamName(card, format, true, n);
-    cardWrite(card, card.st2110->WriteTransmitEnable(stream, false, false), name, "WriteTransmitEnable");
+    bool taken = cardWrite(card, card.st2110->WriteTransmitEnable(stream, false, false), name, "WriteTransmitEnable");
     bool restore[2] = {enable[0], enable[1]};
-    if (!cardWrite(card, card.st2110->WriteTransmitStream(stream, settings), name, "WriteTransmitStream") &&
-        card.st2110->GetLastError() == kQRX4ErrMacNotResolved) {
+    const bool written = cardWrite(card, card.st2110->WriteTransmitStream(stream, settings), name, "WriteTransmitStream");
+    taken = written && taken;
+    if (!written && card.st2110->GetLastError() == kQRX4ErrMacNotResolved) {
         // Sending from a link whose new destination has no hardware address would go to the
         // old one: keep the changed links off.
         for (int link = 0; link < 2; ++link) {
@@ -237,17 +250,20 @@ void OvraInterface::applySenderDirect(CardRecord& card, int format, int n, const
             }
         }
     }
-    cardWrite(card, card.st2110->WriteTransmitEnable(stream, restore[0], restore[1]), name, "WriteTransmitEnable");
+    taken = cardWrite(card, card.st2110->WriteTransmitEnable(stream, restore[0], restore[1]), name,
+                      "WriteTransmitEnable") && taken;
     std::lock_guard<std::mutex> values(card.valuesLock);
     card.transmit(format, n - 1) = settings;
+    return taken;
 }
 
-void OvraInterface::applyReceiverAgent(CardRecord& card, const QString& id, int format, int n, const QJsonObject& object)
+bool OvraInterface::applyReceiverAgent(CardRecord& card, const QString& id, int format, int n, const QJsonObject& object)
 {
+    bool taken = true;
     const int entry = n - 1;
     const QJsonValue file = object.value(QLatin1String("transport_file"));
     if (file.isObject() && file.toObject().value(QLatin1String("type")).toString() == QLatin1String("application/sdp"))
-        setSdp(format, id, file.toObject().value(QLatin1String("data")).toString());
+        taken = setSdp(format, id, file.toObject().value(QLatin1String("data")).toString());
     if (object.contains(QLatin1String("transport_params"))) {
         const QJsonObject params = receiverLeg(object);
         std::lock_guard<std::recursive_mutex> guard(card.lock);
@@ -271,25 +287,27 @@ void OvraInterface::applyReceiverAgent(CardRecord& card, const QString& id, int 
         }
         if (changed) {
             APP_LOG(AppLog::Debug, QLatin1String(kReceiveChanged[format]));
-            storeWrite(card, records.writeReceive(), streamName(card, format, false, n), "writing the receive record");
+            taken = storeWrite(card, records.writeReceive(), streamName(card, format, false, n),
+                               "writing the receive record") && taken;
         }
     }
     if (object.isEmpty()) {
         setSubscription(id, QString(), false);
-        setSdp(format, id, QString());
+        taken = setSdp(format, id, QString()) && taken;
         nmos->writeReceiverSdp(id, QString(), QStringLiteral("unsubscribe"));
     }
     const QJsonValue href = object.value(QLatin1String("manifest_href"));
     if (!href.isUndefined()) {
         QString text;
         if (nmos->fetchManifest(id, href.toString(), text)) {
-            setSdp(format, id, text);
+            taken = setSdp(format, id, text) && taken;
             setSubscription(id, object.value(QLatin1String("id")).toString(), true);
         }
     }
+    return taken;
 }
 
-void OvraInterface::applyReceiverDirect(CardRecord& card, const QString& id, int format, int n,
+bool OvraInterface::applyReceiverDirect(CardRecord& card, const QString& id, int format, int n,
                                         const QJsonObject& object)
 {
     const uint32_t stream = uint32_t(n - 1 + 4 * (format - 1));
@@ -356,12 +374,16 @@ void OvraInterface::applyReceiverDirect(CardRecord& card, const QString& id, int
         }
     }
     if (!changed)
-        return;
+        return true;
     const QString name = streamName(card, format, false, n);
     std::lock_guard<std::recursive_mutex> guard(card.lock);
+    bool taken = true;
     for (uint32_t l = 0; l < 2; ++l)
-        cardWrite(card, card.st2110->WriteReceiveEnable(l, stream, false), name, "WriteReceiveEnable");
-    cardWrite(card, card.st2110->WriteReceiveStream(uint32_t(link), stream, settings), name, "WriteReceiveStream");
+        taken = cardWrite(card, card.st2110->WriteReceiveEnable(l, stream, false), name, "WriteReceiveEnable") && taken;
+    taken = cardWrite(card, card.st2110->WriteReceiveStream(uint32_t(link), stream, settings), name,
+                      "WriteReceiveStream") && taken;
     for (uint32_t l = 0; l < 2; ++l)
-        cardWrite(card, card.st2110->WriteReceiveEnable(l, stream, enable[l]), name, "WriteReceiveEnable");
+        taken = cardWrite(card, card.st2110->WriteReceiveEnable(l, stream, enable[l]), name, "WriteReceiveEnable") &&
+                taken;
+    return taken;
 }

@@ -2,6 +2,8 @@
 // transmit configuration against the copies last seen.
 #include "ovrainterface.h"
 
+#include <utility>
+
 #include "logwindow.h"
 #include "nmos/nmos.h"
 #include "vyxqrx4/src/card/qrx4card.h"
@@ -30,7 +32,18 @@ void OvraInterface::timeout()
     }
     for (int k = 0; k < cardCount; ++k)
         pollCard(k);
+    // After the reads above, so that a sender's kept values are the card's.
+    for (int k = 0; k < cardCount; ++k)
+        showCardInActive(k);
     pollTimer.start(kPollMs);
+}
+
+void OvraInterface::showCardInActive(int k)
+{
+    // Taken first: an id listed again meanwhile waits for the next tick.
+    const QStringList ids = std::exchange(cards[k].failedWriteIds, QStringList());
+    for (const QString& id : ids)
+        nmos->takeCardActive(id);
 }
 
 void OvraInterface::checkAgent()

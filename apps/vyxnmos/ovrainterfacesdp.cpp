@@ -62,7 +62,7 @@ bool OvraInterface::parseSdp(CardRecord& card, int format, const std::string& sd
     return card.st2110->ParseAncSDP(sdp, out);
 }
 
-void OvraInterface::setSdp(int format, const QString& id, const QString& sdp)
+bool OvraInterface::setSdp(int format, const QString& id, const QString& sdp)
 {
     const int k = Resource::channelOf(id);
     const int n = nmos->getResourceIndex(id);
@@ -76,14 +76,17 @@ void OvraInterface::setSdp(int format, const QString& id, const QString& sdp)
 
     QString path = sdpFilePath(format, k, n);
     const QString name = streamName(c, format, false, n);
-    if (!writeSdpFile(sdp, path))
+    bool taken = writeSdpFile(sdp, path);
+    if (!taken)
         logWriteError(name, "writing the SDP file", QStringLiteral("cannot write ") + path);
     if (sdp.isEmpty())
         path.clear();
     const int link = record.activeLink(entry);
-    storeWrite(c, records.setIsSdp(entry, stream, link, true), name, "storing the is-SDP key");
-    storeWrite(c, records.setSdpPath(path.toStdString(), entry, stream, link), name, "storing the SDP key");
-    storeWrite(c, c.prefs.RequestStreamRefresh(uint32_t(stream)), name, "requesting the stream refresh");
+    taken = storeWrite(c, records.setIsSdp(entry, stream, link, true), name, "storing the is-SDP key") && taken;
+    taken = storeWrite(c, records.setSdpPath(path.toStdString(), entry, stream, link), name, "storing the SDP key") &&
+            taken;
+    taken = storeWrite(c, c.prefs.RequestStreamRefresh(uint32_t(stream)), name, "requesting the stream refresh") &&
+            taken;
 
     const std::string text = sdp.toStdString();
     if (format == FormatVideo && text.find("a=group:MULTI-2SI") != std::string::npos) {
@@ -93,16 +96,17 @@ void OvraInterface::setSdp(int format, const QString& id, const QString& sdp)
         if (c.st2110->ParseVideo4KSDP(text, four)) {
             for (int j = 0; j < 4; ++j)
                 record.fillFrom(j, four[j]);
-            storeWrite(c, records.writeReceive(), name, "writing the receive record");
+            taken = storeWrite(c, records.writeReceive(), name, "writing the receive record") && taken;
         }
     } else {
         QRX4ReceiveStreamSettings parsed;
         if (parseSdp(c, format, text, parsed)) {
             record.fillFrom(entry, parsed);
-            storeWrite(c, records.writeReceive(), name, "writing the receive record");
+            taken = storeWrite(c, records.writeReceive(), name, "writing the receive record") && taken;
         }
     }
     APP_LOG(AppLog::Debug, QStringLiteral("setting %1 receiver %2").arg(QLatin1String(kKindName[format])).arg(entry));
+    return taken;
 }
 
 bool OvraInterface::writeSdpFile(const QString& sdp, const QString& path)

@@ -228,6 +228,12 @@ protected:
             EXPECT_TRUE(st2110.ReadTransmitStream(stream, s));
             return s;
         }
+        bool transmitEnabled(uint32_t stream, int link)
+        {
+            bool on[2] = {false, false};
+            EXPECT_TRUE(st2110.ReadTransmitEnable(stream, on[0], on[1]));
+            return on[link];
+        }
         CQRX4Card card;
         CQRX4St2110Settings st2110;
     };
@@ -678,6 +684,128 @@ TEST_F(BridgeOverSimCard, ARefusedCardWriteIsAnErrorLineAndStill200)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_EQ(1, window->logModel()->stringList().filter(errors[0]).size());
 }
+
+enum class Via { Patch, Bulk, Target };
+
+struct RefusedWriteCase {
+    const char* name;
+    bool agent;
+    bool sender;
+    Via via;
+    // The card refuses every write of it (direct mode); in agent mode the store refuses.
+    uint32_t refused;
+    QJsonObject body;
+    // The calls the error lines name, in order.
+    std::vector<const char*> calls;
+};
+
+const QJsonObject kSenderPorts{{"transport_params", QJsonArray{QJsonObject{{"destination_port", 7000}},
+                                                               QJsonObject{{"destination_port", 7002}}}}};
+const std::string kTargetSdp = "v=0\no=- 1 1 IN IP4 192.168.10.40\ns=peer\nt=0 0\nm=video 5100 RTP/AVP 96\n"
+                               "c=IN IP4 239.30.1.1/64\na=rtpmap:96 raw/90000\n";
+
+const RefusedWriteCase kRefusedWrites[] = {
+    // Video receiver 1's filter on link 1: its destination port, then its enable.
+    {"receiver_filter_port", false, false, Via::Patch, 0x84405, kMoveLeg0, {"WriteReceiveStream"}},
+    {"receiver_filter_port_bulk", false, false, Via::Bulk, 0x84405, kMoveLeg0, {"WriteReceiveStream"}},
+    {"receiver_filter_port_target", false, false, Via::Target, 0x84405, {}, {"WriteReceiveStream"}},
+    // Disabled before the write, in it, and restored after it.
+    {"receiver_filter_enable", false, false, Via::Patch, 0x84400, kMoveLeg0,
+     {"WriteReceiveEnable", "WriteReceiveStream", "WriteReceiveEnable"}},
+    // Video sender 1: link 1's destination port in its network block, then the link-enable bits.
+    {"sender_block_port", false, true, Via::Patch, 0x8402F, kSenderPorts, {"WriteTransmitStream"}},
+    {"sender_link_enable", false, true, Via::Bulk, 0x85400, kSenderPorts, {"WriteTransmitEnable", "WriteTransmitEnable"}},
+    // The device settings refuse the record (once per leg): the card holds what it held.
+    {"agent_receiver_record", true, false, Via::Patch, 0, kMoveLeg0, {"writing the receive record"}},
+    {"agent_sender_record", true, true, Via::Patch, 0, kSenderPorts,
+     {"writing the transmit record", "writing the transmit record"}},
+};
+
+class BridgeRefusedWrites : public BridgeOverSimCard, public ::testing::WithParamInterface<RefusedWriteCase> {};
+
+// Regression: a write the card refused (or the store did) was answered 200 and logged nowhere, and
+// /active kept showing what the card never took.
+TEST_P(BridgeRefusedWrites, AreErrorLinesAndThePollShowsTheCardInActive)
+{
+    const RefusedWriteCase& c = GetParam();
+    start({c.agent, {}});
+    const QString id = idOf(c.sender, 1, 1);
+    // Video receiver 1 listens to 239.10.4.4 port 5555 on link 1.
+    SimPoke(0x84403, 0xEF0A0404);
+    SimPoke(0x84405, 5555);
+    if (c.agent) {
+        // The database can no longer be opened for writing, as with a read-only store.
+        ASSERT_TRUE(QFile::remove(QString::fromStdString(userDb())));
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(userDb())));
+    } else {
+        SimFaults([&c](QRX4SimFaults& f) { f.failWriteRegs[f.failWriteCount++] = c.refused; });
+    }
+    logged.clear();
+    std::unique_ptr<LoopbackHttpServer> peer;
+    if (c.via == Via::Patch) {
+        ASSERT_EQ(200, patch(id, immediate(c.body)));
+    } else if (c.via == Via::Bulk) {
+        QString resp;
+        const QJsonObject item{{"id", id}, {"params", immediate(c.body)}};
+        nmos->setBulkTransport(c.sender, QString::fromUtf8(QJsonDocument(QJsonArray{item}).toJson()), &resp);
+        ASSERT_EQ(200, array(resp).at(0).toObject().value("code").toInt()) << resp.toStdString();
+    } else {
+        peer = std::make_unique<LoopbackHttpServer>(LoopbackHttpServer::answerWith("200 OK", kTargetSdp));
+        ASSERT_TRUE(peer->start());
+        nmos->setTarget(id, QString::fromUtf8(QJsonDocument(QJsonObject{
+                                                  {"id", "sender-a"},
+                                                  {"manifest_href", QStringLiteral("http://127.0.0.1:%1/sdp")
+                                                                        .arg(peer->port())}})
+                                                  .toJson(QJsonDocument::Compact)));
+        ASSERT_EQ(1, peer->connections());
+    }
+    const QStringList errors = logged.filter(QStringLiteral("Error: "));
+    const QString reason = c.agent ? QStringLiteral("the store refused ")
+                                   : QStringLiteral("the card refused it (error 44): register 0x%1 not written")
+                                         .arg(c.refused, 0, 16);
+    ASSERT_EQ(int(c.calls.size()), errors.size()) << logged.join(QLatin1Char('\n')).toStdString();
+    for (int i = 0; i < errors.size(); ++i) {
+        const QString line = QStringLiteral("Error: card 1 video %1 1: %2 failed: ")
+                                 .arg(c.sender ? QLatin1String("sender") : QLatin1String("receiver"),
+                                      QLatin1String(c.calls[size_t(i)]));
+        EXPECT_TRUE(errors[i].startsWith(line + reason)) << errors[i].toStdString();
+    }
+
+    // The next poll tick: /active shows what the card holds.
+    bridge->timeout();
+    CardView card;
+    const QJsonArray legs = object(nmos->getActiveTransport(id)).value("transport_params").toArray();
+    if (c.sender) {
+        const QRX4TransmitStreamSettings now = card.transmit(0);
+        ASSERT_EQ(2, legs.size());
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(i);
+            const QJsonObject leg = legs[i].toObject();
+            EXPECT_EQ(QJsonValue(QString::fromStdString(now.remoteIP[i])), leg.value("destination_ip"));
+            EXPECT_EQ(QJsonValue(int(now.remotePort[i])), leg.value("destination_port"));
+            EXPECT_EQ(QJsonValue(int(now.localPort[i])), leg.value("source_port"));
+            EXPECT_EQ(QJsonValue(card.transmitEnabled(0, i)), leg.value("rtp_enabled"));
+        }
+        // The refused port never reached link 1.
+        if (c.refused == 0x8402F || c.agent) {
+            EXPECT_EQ(5004u, now.remotePort[0]);
+        }
+    } else {
+        const QRX4ReceiveStreamSettings now = card.receive(0, 0);
+        ASSERT_EQ(1, legs.size());
+        const QJsonObject leg = legs[0].toObject();
+        EXPECT_EQ(QJsonValue(QString::fromStdString(now.destIP)), leg.value("multicast_ip"));
+        EXPECT_EQ(QJsonValue(int(now.destPort)), leg.value("destination_port"));
+        EXPECT_EQ(QJsonValue(card.receiveEnabled(0, 0)), leg.value("rtp_enabled"));
+        // The refused port never reached the filter.
+        if (c.refused == 0x84405 || c.agent) {
+            EXPECT_EQ(5555u, now.destPort);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Bridge, BridgeRefusedWrites, ::testing::ValuesIn(kRefusedWrites),
+                         [](const auto& c) { return std::string(c.param.name); });
 
 // Regression: with the store unwritable, an agent-mode receiver PATCH was answered 200, nothing
 // was saved and nothing was logged.

@@ -958,6 +958,85 @@ TEST_F(BridgeE2E, AnOutsideDestinationChangeReRegistersOnlyThatSender)
     EXPECT_TRUE(sdp.body.contains("239.10.7.7")) << sdp.body.toStdString();
 }
 
+struct RefusedWriteCase {
+    const char* name;
+    bool sender;
+    const char* refused;  // the register, as the error line names it
+    const char* call;
+};
+
+const RefusedWriteCase kRefusedWrites[] = {
+    // Video receiver 1's filter on link 1: its destination port, its enable.
+    {"receive_filter_port", false, "0x84405", "WriteReceiveStream"},
+    {"receive_filter_enable", false, "0x84400", "WriteReceiveEnable"},
+    // Video sender 1: link 1's destination port in its network block.
+    {"transmit_block_port", true, "0x8402f", "WriteTransmitStream"},
+};
+
+class BridgeRefusedWrites : public BridgeE2E, public ::testing::WithParamInterface<RefusedWriteCase> {};
+
+// Regression: with the card refusing a register's writes, a PATCH was answered 200, logged
+// nothing, and /active kept the values the card never took.
+TEST_P(BridgeRefusedWrites, IsAnErrorLineAndActiveFollowsTheCard)
+{
+    const RefusedWriteCase& c = GetParam();
+    NodeWorld world;
+    NodeProcess node(world);
+    node.start();
+    ASSERT_TRUE(node.waitForNode(kStartMs)) << node.log().toStdString();
+    const QString id = idByLabel(c.sender ? "senders" : "receivers",
+                                 c.sender ? QStringLiteral("TxVideo1") : QStringLiteral("RxVideo1"));
+    ASSERT_FALSE(id.isEmpty());
+    const QByteArray path = stagedPath(c.sender ? "senders" : "receivers", id);
+    if (!c.sender) {
+        ASSERT_EQ(200, http("PATCH", path, receiverPatch(oneLeg(QStringLiteral("239.10.4.4"), 5555))).status);
+    }
+    ASSERT_FALSE(world.simCtl({QStringLiteral("fault"), QStringLiteral("0"), QStringLiteral("fail-write"),
+                               QString::fromLatin1(c.refused)})
+                     .isNull());
+    const int mark = node.lineCount();
+    const HttpAnswer patch = http("PATCH", path,
+                                  c.sender ? senderPatch(QStringLiteral("239.10.9.9"), 7777)
+                                           : receiverPatch(oneLeg(QStringLiteral("239.10.5.5"), 7777)));
+    ASSERT_EQ(200, patch.status) << patch.body.toStdString();
+    EXPECT_TRUE(node.waitForLine(QStringLiteral("Error: card 1 video %1 1: %2 failed: the card refused it (error 44): "
+                                                "register %3 not written")
+                                     .arg(c.sender ? QLatin1String("sender") : QLatin1String("receiver"),
+                                          QLatin1String(c.call), QLatin1String(c.refused)),
+                                 kEventMs, mark))
+        << node.log().toStdString();
+
+    // From the next poll on /active shows what the card holds.
+    const QByteArray activePath = "/x-nmos/connection/v1.1/single/" + QByteArray(c.sender ? "senders/" : "receivers/") +
+                                  id.toUtf8() + "/active";
+    QString seen, card;
+    const auto agrees = [&]() {
+        const QJsonObject leg = jsonObject(http("GET", activePath))
+                                    .value(QStringLiteral("transport_params"))
+                                    .toArray()
+                                    .at(0)
+                                    .toObject();
+        const QString address = leg.value(c.sender ? QStringLiteral("destination_ip") : QStringLiteral("multicast_ip")).toString();
+        seen = registerText(address) + QLatin1Char(' ') + portText(leg.value(QStringLiteral("destination_port")).toInt());
+        card = c.sender ? bankedValue(world, kTxVideo1DestIp) + QLatin1Char(' ') + bankedValue(world, kTxVideo1DestPort)
+                        : registerValue(world, kRxVideo1DestIp) + QLatin1Char(' ') + registerValue(world, kRxVideo1DestPort);
+        if (!c.sender) {
+            seen += leg.value(QStringLiteral("rtp_enabled")).toBool() ? QLatin1String(" on") : QLatin1String(" off");
+            card += registerValue(world, QStringLiteral("0x84400")) == QLatin1String("0x00000001") ? QLatin1String(" on")
+                                                                                                  : QLatin1String(" off");
+        }
+        return seen == card;
+    };
+    EXPECT_TRUE(serveUntil(agrees, kEventMs)) << "active " << seen.toStdString() << ", card " << card.toStdString();
+    // The refused port never reached the card.
+    if (QLatin1String(c.call) != QLatin1String("WriteReceiveEnable")) {
+        EXPECT_FALSE(card.contains(portText(7777))) << card.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(E2E, BridgeRefusedWrites, ::testing::ValuesIn(kRefusedWrites),
+                         [](const auto& p) { return std::string(p.param.name); });
+
 // Start-ups that give up: one case without a card (300 s of scanning) and one whose card never
 // gets ready (120 s). Minutes each: label "slow".
 struct GiveUpCase {

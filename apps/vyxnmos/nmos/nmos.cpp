@@ -292,6 +292,20 @@ void Nmos::updateResources(int card)
     }
 }
 
+void Nmos::takeCardActive(const QString& id)
+{
+    // As updateResources: the card first, then the change in one locked step.
+    Transport* active = activeTransports.value(id);
+    if (!active)
+        return;
+    active->readCard();
+    const std::unique_lock<std::shared_mutex> lock = lockForChange();
+    Resource* r = Resource::findById(id);
+    if (active->applyCard() && r && r->getType() == ResourceType::Sender)
+        r->renewVersionAtReadTime();
+    active->takeCardLegs();
+}
+
 // ---------------------------------------------------------------------------
 // IS-05 staging, activation and the node's read operations.
 

@@ -392,6 +392,11 @@ void Transport::readCard()
     int card = 0, stream = 0, format = 0;
     if (!streamOf(&card, &stream, &format))
         return;
+    if (!isSender) {
+        read.valid = hw->getReceiveParams(card, stream, format, read.destinationIp[0], read.destinationPort[0],
+                                          read.legEnabled[0]);
+        return;
+    }
     for (int i = 0; i < 2; ++i) {
         hw->getStreamParams(card, stream, format, i, read.sourceIp[i], read.sourcePort[i], read.destinationIp[i],
                             read.destinationPort[i], read.legEnabled[i]);
@@ -408,6 +413,16 @@ bool Transport::applyCard()
         return false;
     json.drop();
     bool changed = false;
+    if (!isSender) {
+        changed = read.destinationIp[0] != d.cardDestinationIp[0] ||
+                  read.destinationPort[0] != d.cardDestinationPort[0] || read.legEnabled[0] != d.cardLegEnabled[0];
+        d.cardDestinationIp[0] = read.destinationIp[0];
+        d.cardDestinationPort[0] = read.destinationPort[0];
+        d.cardLegEnabled[0] = read.legEnabled[0];
+        cardReceiveKnown = true;
+        read.valid = false;
+        return changed;
+    }
     for (int i = 0; i < 2; ++i) {
         if (read.sourceIp[i] != d.cardSourceIp[i] || read.sourcePort[i] != d.cardSourcePort[i] ||
             read.destinationIp[i] != d.cardDestinationIp[i] || read.destinationPort[i] != d.cardDestinationPort[i] ||
@@ -712,6 +727,26 @@ void Transport::takeCardReceive()
     if (port >= 1 && port <= 65535)
         leg.destination_port = QString::number(port);
     leg.rtp_enabled = d.cardLegEnabled[0];
+}
+
+void Transport::takeCardLegs()
+{
+    if (!isSender) {
+        takeCardReceive();
+        return;
+    }
+    json.drop();
+    const int legs = d.dualPath ? 2 : 1;
+    for (int i = 0; i < legs; ++i) {
+        // A single-path sender's leg is the link that sends, as activateFrom chose it.
+        const int link = d.dualPath ? i : (d.cardLegEnabled[0] ? 0 : 1);
+        TransportLeg& leg = d.legs[i];
+        leg.destination_ip = d.cardDestinationIp[link];
+        leg.destination_port = d.cardDestinationPort[link];
+        leg.source_ip = d.cardSourceIp[link];
+        leg.source_port = d.cardSourcePort[link];
+        leg.rtp_enabled = d.cardLegEnabled[link];
+    }
 }
 
 void Transport::resolveReceiverLeg(TransportLeg& active, const TransportLeg& staged, int index)

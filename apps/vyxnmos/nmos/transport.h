@@ -63,9 +63,14 @@ public:
     // while the card answers: readCard asks the card and keeps the answers
     // where no rendering looks (GUI thread, no lock); applyCard stores them
     // without a card call (under the lock). applyCard without a readCard
-    // before it changes nothing and returns false.
+    // before it changes nothing and returns false. A receiver's cache is its
+    // one leg as the card receives it (getReceiveParams).
     void readCard();
     bool applyCard();
+    // The legs show the card stream cache: a sender's the destination and
+    // source address and port and the enable of each leg, a receiver's as
+    // takeCardReceive. For an activation the card did not take whole.
+    void takeCardLegs();
 
     // Parses a PATCH body. False (and nothing changed) when the body is no
     // JSON object (or repeats a member name), breaks what the Connection

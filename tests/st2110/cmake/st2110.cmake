@@ -8,6 +8,7 @@ target_sources(st2110_tests PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/../qrx4simmcu_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../qrx4sdprate_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../qrx4st2110transmit_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../qrx4st2110writefailure_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../qrx4st2110sdpwriter_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../qrx4st2110sdpparser_test.cpp
 )

@@ -40,6 +40,10 @@ const uint32_t kExtractFieldIDLines = 11;
 const uint32_t kExtractIgnoreDIDs = 12;
 
 const uint32_t kInsertControl = 1;
+// An inserter's ST 2110 parameters on the IP cards.
+const uint32_t kInsertRtpPayloadID = 16;
+const uint32_t kInsertRtpSSRC = 17;
+const uint32_t kInsertIPChannel = 18;
 
 inline uint32_t Bit(uint32_t n) { return 1u << n; }
 

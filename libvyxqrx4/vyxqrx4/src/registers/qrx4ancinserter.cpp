@@ -23,9 +23,6 @@ const uint32_t kChromaBlankLines = 11;
 const uint32_t kF1CBlankingMask = 12;
 const uint32_t kF2CBlankingMask = 13;
 const uint32_t kFieldBytesHigh = 14;
-const uint32_t kRtpPayloadID = 16;
-const uint32_t kRtpSSRC = 17;
-const uint32_t kIPChannel = 18;
 
 const uint32_t kLow11 = 0x7FF;
 const uint32_t kHigh11 = 0x7FF0000;
@@ -181,8 +178,8 @@ bool CQRX4Card::AncInsertSetIPParams(uint16_t inserter, uint16_t ipChannel, uint
     if (!IsFeatureSupported(kFeatureIPDevice) || inserter >= kSDIBlockCount)
         return false;
     const uint32_t base = InserterBase(inserter);
-    return WriteRegister(base + kIPChannel, ipChannel) && WriteRegister(base + kRtpPayloadID, payloadType) &&
-           WriteRegister(base + kRtpSSRC, ssrc);
+    return WriteRegister(base + kInsertIPChannel, ipChannel) && WriteRegister(base + kInsertRtpPayloadID, payloadType) &&
+           WriteRegister(base + kInsertRtpSSRC, ssrc);
 }
 
 bool CQRX4Card::SetAncFieldOffsets(uint32_t field1Size, uint32_t field2Size) {

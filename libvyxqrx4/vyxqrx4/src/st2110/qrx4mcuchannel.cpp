@@ -315,7 +315,7 @@ bool CQRX4McuChannel::SetStreamStatusByte(uint32_t index, uint8_t value) {
     uint32_t word = 0;
     ReadReg(kRegStreamStatus, word);
     word = (word & ~(0xFFu << (8 * index))) | (uint32_t(value) << (8 * index));
-    Card()->WriteRegister(kRegStreamStatus, word);
+    WriteCardRegister(kRegStreamStatus, word);
     return true;
 }
 
@@ -347,10 +347,10 @@ bool CQRX4McuChannel::SetMulticastEntry(uint32_t link, uint32_t stream, uint32_t
         return false;
     }
     const uint32_t entry = MulticastEntry(link, stream);
-    Card()->WriteRegister(entry, kMulticastChanging);
-    Card()->WriteRegister(entry + 1, groupAddress);
-    Card()->WriteRegister(entry + 2, sourceAddress);
-    Card()->WriteRegister(entry, 1u | (active ? 2u : 0u));
+    WriteCardRegister(entry, kMulticastChanging);
+    WriteCardRegister(entry + 1, groupAddress);
+    WriteCardRegister(entry + 2, sourceAddress);
+    WriteCardRegister(entry, 1u | (active ? 2u : 0u));
     return true;
 }
 
@@ -360,10 +360,10 @@ bool CQRX4McuChannel::ClearMulticastEntry(uint32_t link, uint32_t stream) {
         return false;
     }
     const uint32_t entry = MulticastEntry(link, stream);
-    Card()->WriteRegister(entry, kMulticastChanging);
-    Card()->WriteRegister(entry + 1, 0);
-    Card()->WriteRegister(entry + 2, 0);
-    Card()->WriteRegister(entry, 0);
+    WriteCardRegister(entry, kMulticastChanging);
+    WriteCardRegister(entry + 1, 0);
+    WriteCardRegister(entry + 2, 0);
+    WriteCardRegister(entry, 0);
     return true;
 }
 
@@ -377,7 +377,7 @@ bool CQRX4McuChannel::SetMulticastEntryActive(uint32_t link, uint32_t stream, bo
     ReadReg(entry, control);
     if (control == 0)
         return true;
-    Card()->WriteRegister(entry, kMulticastChanging);
-    Card()->WriteRegister(entry, active ? 3u : 1u);
+    WriteCardRegister(entry, kMulticastChanging);
+    WriteCardRegister(entry, active ? 3u : 1u);
     return true;
 }

@@ -25,7 +25,10 @@ CQRX4RegisterMailbox::CQRX4RegisterMailbox(CQRX4Card* card)
       fBankSelectRegister(0),
       fBankSelectValue(0),
       fWordStartMs(0),
-      fSequence(1) {
+      fSequence(1),
+      fWriteDepth(0),
+      fWriteFailed(false),
+      fWriteFailedRegister(0) {
     std::memset(fRequest, 0, sizeof(fRequest));
     std::memset(fReply, 0, sizeof(fReply));
 }
@@ -223,5 +226,36 @@ bool CQRX4RegisterMailbox::ReadBankedRegister(uint32_t reg, uint32_t& outValue, 
 bool CQRX4RegisterMailbox::WriteBankedRegister(uint32_t reg, uint32_t value, uint32_t mask, uint32_t shift) {
     const QRX4RegisterRecord bank(fBankSelectRegister, fBankSelectValue, 0xFFFFFFFF, 0);
     const QRX4RegisterRecord target(reg, value, mask, shift);
-    return fCard->BankSelectWriteRegister(bank, target);
+    const bool ok = fCard->BankSelectWriteRegister(bank, target);
+    NoteWrite(ok, reg);
+    return ok;
+}
+
+bool CQRX4RegisterMailbox::WriteCardRegister(uint32_t reg, uint32_t value) {
+    const bool ok = fCard->WriteRegister(reg, value);
+    NoteWrite(ok, reg);
+    return ok;
+}
+
+void CQRX4RegisterMailbox::NoteWrite(bool ok, uint32_t reg) {
+    if (ok || fWriteDepth == 0 || fWriteFailed)
+        return;
+    fWriteFailed = true;
+    fWriteFailedRegister = reg;
+}
+
+void CQRX4RegisterMailbox::BeginWrites() {
+    if (fWriteDepth++ == 0)
+        fWriteFailed = false;
+}
+
+void CQRX4RegisterMailbox::EndWrites() {
+    if (fWriteDepth > 0)
+        --fWriteDepth;
+}
+
+bool CQRX4RegisterMailbox::GetWriteFailure(uint32_t& outRegister) const {
+    if (fWriteFailed)
+        outRegister = fWriteFailedRegister;
+    return fWriteFailed;
 }

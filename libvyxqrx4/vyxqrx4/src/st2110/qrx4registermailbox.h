@@ -52,6 +52,10 @@ public:
     bool ReadBankedRegister(uint32_t reg, uint32_t& outValue, uint32_t mask = 0xFFFFFFFF, uint32_t shift = 0);
     bool WriteBankedRegister(uint32_t reg, uint32_t value, uint32_t mask = 0xFFFFFFFF, uint32_t shift = 0);
 
+    // The first register (banked or not) whose write failed during the last
+    // configuration write operation; false when every write was taken.
+    bool GetWriteFailure(uint32_t& outRegister) const;
+
     int32_t GetLastError() const { return fLastError; }
     // The "error" value of the last refused command.
     const std::string& GetErrorText() const { return fErrorText; }
@@ -65,6 +69,13 @@ protected:
     // Writes the request text (NUL-terminated) into the request buffer; false,
     // with nothing written, when it does not fit.
     bool SetRequestText(const std::string& text);
+    // A register write that the operation goes on after whatever its result;
+    // a failed one is noted while a write operation runs.
+    bool WriteCardRegister(uint32_t reg, uint32_t value);
+    // Brackets one configuration write operation; nested ones belong to the
+    // outermost, which starts with no failure noted.
+    void BeginWrites();
+    void EndWrites();
 
 private:
     CQRX4Card* const fCard;
@@ -76,6 +87,11 @@ private:
     uint32_t fReply[kMaxReplyWords + 1];
     uint64_t fWordStartMs;
     uint32_t fSequence;
+    uint32_t fWriteDepth;
+    bool fWriteFailed;
+    uint32_t fWriteFailedRegister;
+
+    void NoteWrite(bool ok, uint32_t reg);
 
     bool WaitWhileStatus(uint32_t bit, uint32_t timeoutMs);
 };

@@ -38,6 +38,7 @@ enum QRX4St2110Error : int32_t {
     kQRX4ErrReplyTextMissing = 41,  // a text word of the reply did not arrive
     kQRX4ErrTransmitBusy = 42,      // a transmit network block stayed busy after being stopped
     kQRX4ErrNoAudioChannels = 43,   // an audio transmitter of no channels (the channel word would wrap)
+    kQRX4ErrRegisterNotWritten = 44,  // the card refused a register write (GetWriteFailure names it)
 };
 
 #endif

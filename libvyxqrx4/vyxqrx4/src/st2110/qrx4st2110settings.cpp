@@ -30,8 +30,6 @@ uint32_t CQRX4St2110Settings::ReadCardRegister(uint32_t reg) {
     return value;
 }
 
-void CQRX4St2110Settings::WriteCardRegister(uint32_t reg, uint32_t value) { Card()->WriteRegister(reg, value); }
-
 bool CQRX4St2110Settings::IsRgb12Model() {
     const QRX4DeviceID id = Card()->GetDeviceID();
     return id == DEVICE_ID_OVRAIP_2110_RGB12 || id == DEVICE_ID_EVIP_2110_RGB12;
@@ -148,6 +146,15 @@ bool CQRX4St2110Settings::GetLLDPNeighbors(std::string& outChassisId0, std::stri
 
 bool CQRX4St2110Settings::WriteLLDPSystemName(const std::string& name) { return SendLLDPSystemName(name); }
 
+bool CQRX4St2110Settings::WritesTaken(bool ok) {
+    uint32_t reg = 0;
+    if (ok && GetWriteFailure(reg)) {
+        SetLastError(kQRX4ErrRegisterNotWritten);
+        return false;
+    }
+    return ok;
+}
+
 bool CQRX4St2110Settings::CheckReceiver(uint32_t stream) {
     if (IsRgb12Model()) {
         SetLastError(kQRX4ErrRgb12NoReceivers);
@@ -203,6 +210,7 @@ bool CQRX4St2110Settings::ReadReceiveEnable(uint32_t link, uint32_t stream, bool
 
 bool CQRX4St2110Settings::WriteReceiveStream(uint32_t link, uint32_t stream,
                                              const QRX4ReceiveStreamSettings& settings) {
+    const WriteOperation operation(*this);
     if (!CheckReceiver(stream))
         return false;
     if (!IsSfpActive(link)) {
@@ -241,10 +249,11 @@ bool CQRX4St2110Settings::WriteReceiveStream(uint32_t link, uint32_t stream,
     WriteCardRegister(base + kRegRxFilterSsrc, settings.ssrc);
     WriteCardRegister(base + kRegRxFilterPayloadType, settings.payloadType);
     WriteCardRegister(base + kRegRxFilterMatch, settings.matchFlags);
-    return true;
+    return WritesTaken(true);
 }
 
 bool CQRX4St2110Settings::WriteReceiveEnable(uint32_t link, uint32_t stream, bool enable) {
+    const WriteOperation operation(*this);
     if (!CheckReceiver(stream))
         return false;
     if (!IsSfpActive(link)) {
@@ -271,7 +280,7 @@ bool CQRX4St2110Settings::WriteReceiveEnable(uint32_t link, uint32_t stream, boo
         if (decoder)
             WriteCardRegister(decoder + kRegRxDecoderControl, 0);
     }
-    return true;
+    return WritesTaken(true);
 }
 
 void CQRX4St2110Settings::WriteVideoFormatRegisters(uint32_t stream, uint32_t videoFormat, bool receive) {

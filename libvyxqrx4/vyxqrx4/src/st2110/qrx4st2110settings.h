@@ -34,7 +34,11 @@ public:
     bool WriteLLDPSystemName(const std::string& name);
 
     // Receivers. False with 13 on the RGB12 models (no register touched), 1
-    // for a stream outside 0-11, 9 (writes) when the link is down.
+    // for a stream outside 0-11, 9 (writes) when the link is down. The four
+    // write operations (these two and the transmit ones) make every write of
+    // theirs whatever an earlier one did; when the card refused one, they
+    // return false with 44 unless another reason is set, and GetWriteFailure
+    // names the first register refused.
     bool ReadReceiveStream(uint32_t link, uint32_t stream, QRX4ReceiveStreamSettings& outSettings);
     bool ReadReceiveEnable(uint32_t link, uint32_t stream, bool& outEnabled);
     // Leaves the receiver disabled; the caller enables it.
@@ -65,12 +69,13 @@ public:
     // the links off before (WriteTransmitEnable) and on after. False with 9 (link 1 down) or 43 (an audio stream
     // of no channels), nothing written; with 12 when a link's destination
     // hardware address was not resolved (the whole stream is then stopped and
-    // an SDP without media pushed) or 42 when a link never went idle; the
-    // rest of the stream is written in both cases.
+    // an SDP without media pushed), 42 when a link never went idle or 44 when
+    // the card refused a write; the rest of the stream is written in each case.
     bool WriteTransmitStream(uint32_t stream, const QRX4TransmitStreamSettings& settings);
     // Switches both links, pushes the stream's SDP file and starts (or stops)
     // the encoder. False with 9 or 10 (a link to enable is down, nothing
-    // written) or 42 (a link never went idle; the other steps still ran).
+    // written), 42 (a link never went idle) or 44 (the card refused a write);
+    // the other steps still ran.
     bool WriteTransmitEnable(uint32_t stream, bool link1Enable, bool link2Enable);
 
     // The encoder block of a video or audio stream after selecting the
@@ -137,13 +142,26 @@ protected:
     bool IsRgb12Model();
     // 0 when the read fails (locals never keep an old value).
     uint32_t ReadCardRegister(uint32_t reg);
-    void WriteCardRegister(uint32_t reg, uint32_t value);
 
     std::ostringstream fSdpText;         // filled by the SDP writer
     std::vector<std::string> fSdpLines;  // working storage of the SDP parsers
     std::vector<std::string> fSdpTokens;
 
 private:
+    // Brackets one write operation (nested ones belong to the outermost).
+    class WriteOperation {
+    public:
+        explicit WriteOperation(CQRX4St2110Settings& settings) : fSettings(settings) { fSettings.BeginWrites(); }
+        ~WriteOperation() { fSettings.EndWrites(); }
+        WriteOperation(const WriteOperation&) = delete;
+        WriteOperation& operator=(const WriteOperation&) = delete;
+
+    private:
+        CQRX4St2110Settings& fSettings;
+    };
+    // ok, or false with 44 when the card refused a write of the running operation.
+    bool WritesTaken(bool ok);
+
     // Steps shared by the receive operations; false with the reason set.
     bool CheckReceiver(uint32_t stream);
 

@@ -5,6 +5,7 @@
 
 #include "vyxbase/system/vyxtime.h"
 #include "vyxqrx4/src/card/qrx4card.h"
+#include "vyxqrx4/src/registers/qrx4ancblocks.h"
 #include "vyxqrx4/src/st2110/qrx4ipv4text.h"
 #include "vyxqrx4/src/st2110/qrx4st2110errors.h"
 #include "vyxqrx4/src/vocab/qrx4formatdescriptor.h"
@@ -335,6 +336,7 @@ void CQRX4St2110Settings::WriteVideoEncoder(uint32_t stream, const QRX4TransmitS
 }
 
 bool CQRX4St2110Settings::WriteTransmitStream(uint32_t stream, const QRX4TransmitStreamSettings& settings) {
+    const WriteOperation operation(*this);
     const StreamKindValue kind = StreamKind(stream);
     if (kind > kKindAnc) {
         SetLastError(kQRX4ErrBadStream);
@@ -380,20 +382,27 @@ bool CQRX4St2110Settings::WriteTransmitStream(uint32_t stream, const QRX4Transmi
         WriteCardRegister(encoder + kRegAudioEncoderSsrc, settings.ssrc);
         break;
     }
-    default:
-        Card()->AncInsertSetIPParams(uint16_t(stream - 8), uint16_t(stream - 4), settings.payloadType, settings.ssrc);
+    default: {
+        // The inserter's IP parameters as the card's own call writes them, but each write made
+        // and a refused one named.
+        const uint32_t inserter = QRX4AncBlocks::InserterBase(stream - 8);
+        WriteCardRegister(inserter + QRX4AncBlocks::kInsertIPChannel, stream - 4);
+        WriteCardRegister(inserter + QRX4AncBlocks::kInsertRtpPayloadID, settings.payloadType);
+        WriteCardRegister(inserter + QRX4AncBlocks::kInsertRtpSSRC, settings.ssrc);
         WriteCardRegister(kRegAncPayloadType + stream, settings.payloadType);
         WriteCardRegister(kRegAncSsrc + stream, settings.ssrc);
         break;
+    }
     }
     if (failure != kQRX4ErrNone) {
         SetLastError(failure);
         return false;
     }
-    return true;
+    return WritesTaken(true);
 }
 
 bool CQRX4St2110Settings::WriteTransmitEnable(uint32_t stream, bool link1Enable, bool link2Enable) {
+    const WriteOperation operation(*this);
     if (StreamKind(stream) > kKindAnc) {
         SetLastError(kQRX4ErrBadStream);
         return false;
@@ -424,5 +433,5 @@ bool CQRX4St2110Settings::WriteTransmitEnable(uint32_t stream, bool link1Enable,
         SetLastError(kQRX4ErrTransmitBusy);
         return false;
     }
-    return true;
+    return WritesTaken(true);
 }
