@@ -14,6 +14,7 @@
 #include "httpd/httpdfifo.h"
 #include "httpd/httpdprintf.h"
 #include "httpd/httpdrequest.h"
+#include "httpd/httpdtcpsocket.h"
 
 namespace {
 
@@ -193,6 +194,13 @@ bool TestHandler::handle(HttpdRequest* request)
         out.addHeader("Content-Type", "text/plain");
         out.endHeaders();
         out.body()->write(body.size(), body.data());
+        return true;
+    }
+    if (what.rfind("raw/", 0) == 0) {
+        std::string body = bodyBytes(std::stoul(what.substr(4)));
+        std::string all = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+        if (request->socket->write(all.size(), all.data()) != kHttpdOk)
+            request->setClose();
         return true;
     }
     if (what.rfind("late/", 0) == 0) {
