@@ -39,6 +39,11 @@ struct HttpdLimits {
     static constexpr uint32_t kBodyWindowMs = 10000;
     // A peer that takes no byte of an answer for this long is gone or hostile.
     static constexpr uint32_t kAnswerStallMs = 30000;
+    // What the kernel may hold of answers for one peer: one that pipelines
+    // requests and takes no answer gets this much before the server waits
+    // (and the stall runs), not its own megabytes of answers made for nothing.
+    // Far more than an answer of the node's.
+    static constexpr int kAnswerBufferBytes = 64 * 1024;
 
     int maxConnections = kMinConnections;
     uint32_t headTimeoutMs = kHeadTimeoutMs;

@@ -8,7 +8,10 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <climits>
+#include <linux/sockios.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -36,6 +39,11 @@ bool wouldBlock(int error)
 }
 
 constexpr int kListenBacklog = 128;
+
+// A wait for a request line looks at what earlier answers left untaken in
+// the kernel's buffers only once it has lasted this long: a quick peer costs
+// no system call for it.
+constexpr int kUntakenLookMs = 1000;
 
 sockaddr_in ipv4Address(uint32_t networkOrderAddress, uint16_t port)
 {
@@ -176,6 +184,7 @@ void HttpdTcpSocket::resetWaits()
     behindSinceMs_ = 0;
     bodyPaced_ = paceStarted_ = false;
     lapses_ = 0;
+    untakenBytes_ = INT_MAX;
 }
 
 bool HttpdTcpSocket::wake()
@@ -255,6 +264,7 @@ struct HttpdTcpSocket::ReceiveWait {
     HttpdResult onStop;        // the stop
     HttpdResult onFailedWait;  // poll itself failed
     bool paced;                // a body read: its pace bounds every wait
+    bool answersTaken;         // a line read: earlier answers must be taken within the answer stall
     static constexpr int64_t kEachWait = -1;
 };
 
@@ -279,6 +289,11 @@ void HttpdTcpSocket::paceReceived(size_t bytes)
 
 HttpdResult HttpdTcpSocket::receive(void* buffer, size_t* length, const ReceiveWait& wait)
 {
+    // Answers the kernel took whole but the peer did not are not taken either:
+    // a peer that pipelines requests and never reads must not wait here for
+    // its next request as long as a request line may take.
+    bool watchUntaken = wait.answersTaken && answerStallMs_ > 0;
+    bool looked = false;
     for (;;) {
         ssize_t n = ::recv(socket_, buffer, *length, MSG_DONTWAIT);
         if (n > 0) {
@@ -311,6 +326,26 @@ HttpdResult HttpdTcpSocket::receive(void* buffer, size_t* length, const ReceiveW
                 return kHttpdTimeout;
             }
         }
+        int untakenMs = -1;  // the wait is cut short to look at what the peer has not taken
+        if (watchUntaken && !looked) {
+            untakenMs = kUntakenLookMs;
+        } else if (watchUntaken) {
+            int queued = 0;
+            if (::ioctl(socket_, SIOCOUTQ, &queued) != 0 || queued <= 0) {
+                watchUntaken = false;  // all taken, and nothing more leaves while it waits
+            } else {
+                const int64_t now = httpdNowMs();
+                if (queued < untakenBytes_)
+                    untakenSinceMs_ = now;  // the peer took some
+                untakenBytes_ = queued;
+                const int64_t left = untakenSinceMs_ + answerStallMs_ - now;
+                if (left <= 0) {
+                    lapses_ |= kAnswerLapsed;
+                    return kHttpdTimeout;
+                }
+                untakenMs = static_cast<int>(left);
+            }
+        }
         pollfd set[3];
         nfds_t count = 0;
         set[count++] = {socket_, POLLIN, 0};
@@ -325,6 +360,7 @@ HttpdResult HttpdTcpSocket::receive(void* buffer, size_t* length, const ReceiveW
         }
         int r;
         bool paceBound = false;  // the pace, not the caller's time-out, ends this wait
+        bool untakenBound = false;
         if (paced)
             setBehindSince(bodyDueMs_);
         do {
@@ -338,12 +374,21 @@ HttpdResult HttpdTcpSocket::receive(void* buffer, size_t* length, const ReceiveW
             paceBound = paced && (waitMs < 0 || paceLeftMs <= waitMs);
             if (paceBound)
                 waitMs = static_cast<int>(paceLeftMs);
+            untakenBound = untakenMs >= 0 && (waitMs < 0 || untakenMs < waitMs);
+            if (untakenBound) {
+                waitMs = untakenMs;
+                paceBound = false;
+            }
             r = ::poll(set, count, waitMs);
         } while (r < 0 && errno == EINTR);
         if (paced)
             setBehindSince(0);
         if (r < 0)
             return wait.onFailedWait;
+        if (r == 0 && untakenBound) {
+            looked = true;
+            continue;
+        }
         if (r == 0) {
             if (paceBound)
                 lapses_ |= kBodyLapsed;
@@ -377,7 +422,7 @@ bool HttpdTcpSocket::readLine(char* buffer, size_t size, uint32_t timeoutMs)
             // The kick is part of this wait; a stop or a failed wait ends the
             // line like its time-out.
             size_t n = sizeof input_;
-            HttpdResult r = receive(input_, &n, {deadline, -1, -1, true, kHttpdTimeout, kHttpdTimeout, false});
+            HttpdResult r = receive(input_, &n, {deadline, -1, -1, true, kHttpdTimeout, kHttpdTimeout, false, true});
             if (r == kHttpdIoError)
                 break;  // peer closed or failed: the line ends with what arrived
             if (r != kHttpdOk)
@@ -420,7 +465,7 @@ HttpdResult HttpdTcpSocket::read(void* buffer, size_t* length, int timeoutSecond
     // The time-out restarts with every wait; the kick is not part of it, the cut is.
     const int waitMs = timeoutSeconds < 0 ? -1 : timeoutSeconds * 1000;
     HttpdResult r =
-        receive(buffer, length, {ReceiveWait::kEachWait, waitMs, extraFd, false, kHttpdStopped, kHttpdIoError, true});
+        receive(buffer, length, {ReceiveWait::kEachWait, waitMs, extraFd, false, kHttpdStopped, kHttpdIoError, true, false});
     if (r == kHttpdOk)
         paceReceived(*length);
     return r;
@@ -462,6 +507,7 @@ HttpdResult HttpdTcpSocket::sendAll(iovec* parts, int count)
             }
             const int64_t now = httpdNowMs();
             stallDeadline = now + answerStallMs_;
+            untakenBytes_ = INT_MAX;  // more to take: the stall counts from the next look
             if (marked)
                 setBehindSince(now);
             continue;
@@ -538,6 +584,9 @@ HttpdResult HttpdTcpSocket::uncork()
 
 void HttpdTcpSocket::applyLimits(const HttpdLimits& limits)
 {
+    // Best effort: without it the kernel's own sizing holds.
+    const int bytes = HttpdLimits::kAnswerBufferBytes;
+    setsockopt(socket_, SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes);
     answerStallMs_ = limits.answerStallMs;
     bodyBytesPerSecond_ = limits.bodyBytesPerSecond;
     bodyGraceMs_ = limits.bodyGraceMs;

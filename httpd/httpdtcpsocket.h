@@ -66,7 +66,7 @@ public:
     void cork();
     // Sends what is held and stops gathering; the result of that send.
     HttpdResult uncork();
-    // The answer stall and the body pace of the server that owns the connection.
+    // The answer stall, answer buffer and body pace of the server that owns the connection.
     void applyLimits(const HttpdLimits& limits);
     // From a request's head to its end every read is one of its body: from
     // the first of them the body keeps its pace (HttpdLimits), and a read that
@@ -122,8 +122,9 @@ private:
     // One receive of at most *length bytes (*length set), waiting for
     // readiness together with the wake event and `wait.eventFd`: 0 data,
     // 5 peer closed, error or a failed flush of what is held; 3 time-out, the
-    // event, the cut, (when `wait.kickEnds`) the kick or (when `wait.paced`)
-    // a body behind its pace; the stop and a failed wait as `wait` says.
+    // event, the cut, (when `wait.kickEnds`) the kick, (when `wait.paced`)
+    // a body behind its pace or (when `wait.answersTaken`) earlier answers not
+    // taken within the answer stall; the stop and a failed wait as `wait` says.
     HttpdResult receive(void* buffer, size_t* length, const ReceiveWait& wait);
     // Starts the body's pace at its first read.
     void startPace(int64_t nowMs);
@@ -155,6 +156,8 @@ private:
     bool paceStarted_ = false;  // the body's first read has been
     int64_t bodyDueMs_ = 0;     // until when the bytes read so far keep the pace
     uint8_t lapses_ = 0;
+    int untakenBytes_ = 0;        // of answers, in the kernel's buffers at the last look
+    int64_t untakenSinceMs_ = 0;  // when the peer last took some of them
     char input_[kInputBytes];
     char output_[kOutputBytes];
 };

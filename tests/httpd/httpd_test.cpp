@@ -766,6 +766,25 @@ TEST_F(HttpdLimited, AClientThatNeverReadsLosesItsWorkerAtTheSendDeadline)
     EXPECT_EQ(1u, httpd().counters().answerTimeouts);
 }
 
+// Regression: answers the kernel had taken whole for a peer that never read them held the
+// connection for as long as the next request line may take.
+TEST_F(HttpdLimited, PipelinedAnswersNeverReadCloseTheConnectionAtTheSendDeadline)
+{
+    HttpdLimits limits = HttpdLimits::forDescriptorLimit();
+    limits.answerStallMs = 300;
+    ASSERT_TRUE(start(limits));
+    RawClient c;
+    ASSERT_TRUE(c.connectWithReceiveBuffer(server.port(), 4096));
+    // Far less than the kernel holds for it: the server answers them all and waits for the next.
+    std::string requests;
+    for (int i = 0; i < 20; ++i)
+        requests += "GET /t/body/1000 HTTP/1.1\r\n\r\n";
+    ASSERT_TRUE(c.send(requests));
+    ASSERT_TRUE(serverReaches([&] { return server.handler.handled.load() == 20; }));
+    EXPECT_TRUE(serverReaches([&] { return httpd().activeCount() == 0; }));
+    EXPECT_EQ(1u, httpd().counters().answerTimeouts);
+}
+
 // A peer that sends `pieces` from a thread, `gapMs` apart, until it has sent
 // them all, the server closes, or the test ends.
 class SlowSender {

@@ -34,9 +34,16 @@ RawClient::~RawClient()
 
 bool RawClient::connect(int port)
 {
+    return connectWithReceiveBuffer(port, 0);
+}
+
+bool RawClient::connectWithReceiveBuffer(int port, int bytes)
+{
     close();
     fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
     if (fd_ < 0)
+        return false;
+    if (bytes > 0 && setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes) != 0)
         return false;
     sockaddr_in sa;
     std::memset(&sa, 0, sizeof sa);

@@ -13,6 +13,8 @@ public:
     RawClient() = default;
     ~RawClient();
     bool connect(int port);
+    // With SO_RCVBUF set first, so that the window it offers stays that small.
+    bool connectWithReceiveBuffer(int port, int bytes);
     bool send(const std::string& bytes);
     // One whole answer: headers, then a chunked, Content-length or
     // close-delimited body. Empty when nothing complete came in `timeoutMs`.
