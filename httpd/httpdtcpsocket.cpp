@@ -185,6 +185,7 @@ void HttpdTcpSocket::resetWaits()
     bodyPaced_ = paceStarted_ = false;
     lapses_ = 0;
     untakenBytes_ = INT_MAX;
+    sendFailed_ = false;
 }
 
 bool HttpdTcpSocket::wake()
@@ -478,6 +479,10 @@ HttpdResult HttpdTcpSocket::readExactly(void* buffer, size_t count, int timeoutS
 
 HttpdResult HttpdTcpSocket::sendAll(iovec* parts, int count)
 {
+    // What is written after a failed send has no place in the answer, and a
+    // peer that took nothing must not be waited for once per later write.
+    if (sendFailed_)
+        return kHttpdIoError;
     int64_t stallDeadline = httpdNowMs() + answerStallMs_;
     // Set by this send when it blocked and nothing was owed before: from then
     // on the answer is behind since the peer last took a byte.
@@ -546,6 +551,7 @@ HttpdResult HttpdTcpSocket::sendAll(iovec* parts, int count)
     }
     if (marked)
         setBehindSince(0);
+    sendFailed_ = result != kHttpdOk;
     return result;
 }
 

@@ -58,7 +58,7 @@ public:
     HttpdResult readExactly(void* buffer, size_t count, int timeoutSeconds);
     // Sends everything (never raises SIGPIPE); 5 when a send fails, on the
     // stop event or the cut while it waits, or when the peer takes no byte
-    // for the answer stall (HttpdLimits).
+    // for the answer stall (HttpdLimits); after that every write fails at once.
     HttpdResult write(size_t length, const void* data) override;
     // From cork() on, writes gather here and leave together at uncork() (or
     // when they no longer fit), so an answer goes out in one send. Held bytes
@@ -158,6 +158,7 @@ private:
     uint8_t lapses_ = 0;
     int untakenBytes_ = 0;        // of answers, in the kernel's buffers at the last look
     int64_t untakenSinceMs_ = 0;  // when the peer last took some of them
+    bool sendFailed_ = false;     // every later send fails at once
     char input_[kInputBytes];
     char output_[kOutputBytes];
 };
