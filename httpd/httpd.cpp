@@ -20,7 +20,15 @@ namespace {
 constexpr auto kAcceptRetry = std::chrono::milliseconds(500);
 constexpr auto kStopPoll = std::chrono::milliseconds(500);
 // How long a kicked connection has to end, for the pool or for a new connection.
-constexpr auto kKickGrace = std::chrono::milliseconds(130);
+constexpr int64_t kKickGraceMs = 130;
+
+// Since when the connection is behind, when it may be asked to close for a
+// new one now (a body's mark can lie ahead while it keeps its pace); 0 otherwise.
+int64_t behindSince(const HttpdConnectionRecord* record, int64_t nowMs)
+{
+    const int64_t since = record->socket->behindSinceMs();
+    return since != 0 && since <= nowMs && !record->kicked ? since : 0;
+}
 
 const char kHttp09Error[] =
     "<html><head><title>Error</title></head>\n<body>Your client sent an invalid %s request without a\n"
@@ -77,8 +85,17 @@ void Httpd::setLimits(const HttpdLimits& limits)
 
 HttpdCounters Httpd::counters() const
 {
+    int behind = 0;
+    {
+        std::lock_guard<std::mutex> guard(connectionLock_);
+        const int64_t now = httpdNowMs();
+        for (const HttpdConnectionRecord* r = head_; r; r = r->next)
+            behind += behindSince(r, now) != 0;
+    }
     std::lock_guard<std::mutex> guard(countersLock_);
-    return counters_;
+    HttpdCounters counters = counters_;
+    counters.behind = behind;
+    return counters;
 }
 
 bool Httpd::chargeBody(uint64_t bytes)
@@ -107,6 +124,15 @@ void Httpd::countHeadTimeout(uint32_t waitedMs)
     std::lock_guard<std::mutex> guard(countersLock_);
     ++counters_.headTimeouts;
     counters_.lastHeadWaitMs = waitedMs;
+}
+
+void Httpd::countLapses(uint8_t lapses)
+{
+    if (!lapses)
+        return;
+    std::lock_guard<std::mutex> guard(countersLock_);
+    counters_.bodyTimeouts += (lapses & HttpdTcpSocket::kBodyLapsed) != 0;
+    counters_.answerTimeouts += (lapses & HttpdTcpSocket::kAnswerLapsed) != 0;
 }
 
 void Httpd::addHandler(HttpdHandler* handler)
@@ -257,7 +283,7 @@ void Httpd::acceptLoop()
             stateChanged_.notify_all();
             return;
         }
-        if (activeCount_ >= limits_.maxConnections && !makeRoom(guard)) {
+        if (activeCount_ - closingCount_ >= limits_.maxConnections && !makeRoom(guard, nullptr)) {
             guard.unlock();
             ::close(accepted);
             std::lock_guard<std::mutex> counting(countersLock_);
@@ -273,7 +299,7 @@ void Httpd::acceptLoop()
             continue;
         }
         // Attached and listed here, not in the job: a stop reaches it from now
-        // on, and a kick as long as it waits for its first request.
+        // on, and a kick whenever it is behind, from its first request on.
         HttpdConnectionRecord* record = new (std::nothrow) HttpdConnectionRecord();
         HttpdTcpSocket* socket = record ? new (std::nothrow) HttpdTcpSocket() : nullptr;
         if (!socket || !socket->attach(&listener_, accepted)) {
@@ -284,71 +310,74 @@ void Httpd::acceptLoop()
             connectionEnded();
             continue;
         }
+        socket->applyLimits(limits_);
         record->socket = socket;
         record->server = this;
         record->peerAddress = peer;
         link(record);
         startWaiting(record);
-        int kicks = 0;
-        for (;;) {
-            if (HttpdThreadPool::dispatch(connectionJob, this, record, nullptr, HttpdThreadPool::kNormal))
-                break;
-            if (kickIdleConnection(&kicks, record))
-                continue;
+        if (HttpdThreadPool::dispatch(connectionJob, this, record, nullptr, HttpdThreadPool::kNormal))
+            continue;
+        // The pool is exhausted: room for one more once a connection ended,
+        // and its worker is back within the same grace.
+        bool dispatched = false;
+        {
+            std::unique_lock<std::mutex> again(lock_);
+            dispatched = makeRoom(again, record);
+        }
+        const int64_t graceEnd = httpdNowMs() + kKickGraceMs;
+        while (dispatched &&
+               !HttpdThreadPool::dispatch(connectionJob, this, record, nullptr, HttpdThreadPool::kNormal))
+            dispatched = httpdNowMs() < graceEnd;
+        if (!dispatched) {
             unlink(record);
             socket->close();
             delete socket;
             delete record;
             connectionEnded();
-            break;
         }
     }
 }
 
-// With `lock_` held, at the connection bound: the connection that has waited
-// longest for a request head is asked to close, and its end is awaited.
-bool Httpd::makeRoom(std::unique_lock<std::mutex>& guard)
+// With `lock_` held: the connection furthest behind (no whole request head,
+// a body behind its pace, an answer the peer does not take; the longest behind
+// first) is asked to close. True when it did, and with too many closing
+// already, when a connection ended within the grace.
+bool Httpd::makeRoom(std::unique_lock<std::mutex>& guard, const HttpdConnectionRecord* spare)
 {
-    if (kickLongestWaiting(nullptr))
-        stateChanged_.wait_for(guard, kKickGrace, [this] { return activeCount_ < limits_.maxConnections; });
-    return activeCount_ < limits_.maxConnections;
-}
-
-bool Httpd::kickLongestWaiting(const HttpdConnectionRecord* spare)
-{
-    // A walk over at most the bound's records, only when room is needed: a
-    // request pays two stores for its place in this order, and no lock.
-    std::lock_guard<std::mutex> guard(connectionLock_);
-    for (;;) {
-        HttpdConnectionRecord* r = nullptr;
-        int64_t longest = 0;
-        for (HttpdConnectionRecord* c = head_; c; c = c->next) {
-            const int64_t since = c->waitingSinceNs.load(std::memory_order_relaxed);
-            if (since != 0 && !c->kicked && c != spare && (!r || since < longest)) {
-                r = c;
-                longest = since;
+    {
+        // A walk over at most the bound's records, only when room is needed: a
+        // request pays a few stores for its place in this order, and no lock.
+        std::lock_guard<std::mutex> listGuard(connectionLock_);
+        const int64_t now = httpdNowMs();
+        for (;;) {
+            HttpdConnectionRecord* r = nullptr;
+            int64_t longest = 0;
+            for (HttpdConnectionRecord* c = head_; c; c = c->next) {
+                const int64_t since = behindSince(c, now);
+                if (since != 0 && c != spare && (!r || since < longest)) {
+                    r = c;
+                    longest = since;
+                }
             }
+            if (!r)
+                return false;
+            r->kicked = r->cutForRoom = true;
+            ++closingCount_;
+            {
+                // Counted before it can close.
+                std::lock_guard<std::mutex> counting(countersLock_);
+                ++counters_.madeRoom;
+            }
+            if (r->socket->signalCut())
+                break;
         }
-        if (!r)
-            return false;
-        r->kicked = true;
-        {
-            // Counted before it can close.
-            std::lock_guard<std::mutex> counting(countersLock_);
-            ++counters_.madeRoom;
-        }
-        if (r->socket->signalAbort())
-            return true;
     }
-}
-
-bool Httpd::kickIdleConnection(int* counter, const HttpdConnectionRecord* spare)
-{
-    if (*counter != 0 || !kickLongestWaiting(spare))
-        return false;
-    ++*counter;
-    std::this_thread::sleep_for(kKickGrace);
-    return true;
+    if (closingCount_ <= HttpdLimits::kClosingConnections)
+        return true;
+    const int before = activeCount_;
+    return stateChanged_.wait_for(guard, std::chrono::milliseconds(kKickGraceMs),
+                                  [&] { return activeCount_ < before; });
 }
 
 void Httpd::kickAllConnections()
@@ -363,10 +392,11 @@ void Httpd::kickAllConnections()
     }
 }
 
-void Httpd::connectionEnded()
+void Httpd::connectionEnded(bool cutForRoom)
 {
     std::lock_guard<std::mutex> guard(lock_);
     --activeCount_;
+    closingCount_ -= cutForRoom;
     stateChanged_.notify_all();
 }
 
@@ -387,11 +417,11 @@ void Httpd::link(HttpdConnectionRecord* record)
     record->linked = true;
 }
 
-void Httpd::unlink(HttpdConnectionRecord* record)
+bool Httpd::unlink(HttpdConnectionRecord* record)
 {
     std::lock_guard<std::mutex> guard(connectionLock_);
     if (!record->linked)
-        return;
+        return record->cutForRoom;
     if (record->prev)
         record->prev->next = record->next;
     else
@@ -402,25 +432,27 @@ void Httpd::unlink(HttpdConnectionRecord* record)
         tail_ = record->prev;
     record->prev = record->next = nullptr;
     record->linked = false;
+    return record->cutForRoom;
 }
 
 void Httpd::startWaiting(HttpdConnectionRecord* record)
 {
-    const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                            std::chrono::steady_clock::now().time_since_epoch())
-                            .count();
-    record->waitingSinceNs.store(now ? now : 1, std::memory_order_relaxed);
+    const int64_t now = httpdNowMs();
+    record->socket->setBehindSince(now ? now : 1);
 }
 
 void Httpd::serveConnection(HttpdConnectionRecord* record)
 {
     HttpdTcpSocket* socket = record->socket;
     HttpdRequest request;
+    bool cutForRoom = false;
     for (uint32_t n = 0;; ++n) {
         // Waiting since the accept, or since before the last answer left.
         const int64_t waitStartMs = httpdNowMs();
         bool parsed = request.parse(socket, record->peerAddress, this);
-        record->waitingSinceNs.store(0, std::memory_order_relaxed);
+        socket->setBehindSince(0);
+        if (parsed)
+            socket->beginBody();
         if (!parsed && request.headTimedOut())
             countHeadTimeout(static_cast<uint32_t>(httpdNowMs() - waitStartMs));
         // The whole answer leaves in one send at its end, not piece by piece.
@@ -462,6 +494,7 @@ void Httpd::serveConnection(HttpdConnectionRecord* record)
             request.setClose();
         // Waiting again before the answer leaves: once the peer has it, the
         // connection can be asked to close.
+        socket->endBody();
         if (!request.close())
             startWaiting(record);
         if (request.writer.flush() != kHttpdOk)
@@ -470,15 +503,16 @@ void Httpd::serveConnection(HttpdConnectionRecord* record)
             request.setClose();
         if (request.close()) {
             request.release();
-            unlink(record);  // before the close: the kick must never see a closed socket
+            cutForRoom = unlink(record);  // before the close: the kick must never see a closed socket
             socket->gracefulClose();
+            countLapses(socket->takeLapses());
             break;
         }
         request.release();
     }
     delete socket;
     delete record;
-    connectionEnded();
+    connectionEnded(cutForRoom);
 }
 
 HttpdResult Httpd::writeStatusLine(HttpdRequest* request, const HttpdStatusEntry* entry)

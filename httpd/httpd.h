@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -23,13 +22,11 @@ struct HttpdConnectionRecord {
     HttpdConnectionRecord* prev = nullptr;  // every open connection
     HttpdConnectionRecord* next = nullptr;
     bool linked = false;
-    // Since when (steady clock, ns) it waits for a request head; 0 while it
-    // does not. Set and cleared by its own job without a lock, read by the kick.
-    std::atomic<int64_t> waitingSinceNs{0};
-    HttpdTcpSocket* socket = nullptr;
+    HttpdTcpSocket* socket = nullptr;  // also says since when it is behind (behindSinceMs)
     Httpd* server = nullptr;
     uint32_t peerAddress = 0;
-    bool kicked = false;  // asked to close; never cleared
+    bool kicked = false;      // asked to close; never cleared
+    bool cutForRoom = false;  // asked to close for a new connection
 };
 
 // What a server did to keep within its limits, and what it holds now.
@@ -38,8 +35,11 @@ struct HttpdCounters {
     uint64_t refusedFull = 0;    // new connections closed as no room could be made
     uint64_t headTimeouts = 0;   // connections closed as their request head was late
     uint32_t lastHeadWaitMs = 0; // how long the last of those had waited for it
+    uint64_t bodyTimeouts = 0;   // connections closed as a request body fell behind its pace
+    uint64_t answerTimeouts = 0; // connections closed as the peer took no byte of an answer
     uint64_t bodyRefusals = 0;   // requests answered 503 for the body budget
     uint64_t bodyBytesHeld = 0;  // of the body budget, now
+    int behind = 0;              // connections that could be asked to close for a new one, now
 };
 
 // The embedded HTTP/1.1 server on one port.
@@ -90,32 +90,33 @@ private:
     static void acceptJob(void* server, void*, void*);
     static void connectionJob(void* server, void* record, void*);
     void acceptLoop();
-    bool makeRoom(std::unique_lock<std::mutex>& guard);
+    bool makeRoom(std::unique_lock<std::mutex>& guard, const HttpdConnectionRecord* spare);
     void serveConnection(HttpdConnectionRecord* record);
-    bool kickIdleConnection(int* counter, const HttpdConnectionRecord* spare);
-    bool kickLongestWaiting(const HttpdConnectionRecord* spare);
     void kickAllConnections();
-    void connectionEnded();
+    void connectionEnded(bool cutForRoom = false);
     void link(HttpdConnectionRecord* record);
-    void unlink(HttpdConnectionRecord* record);
+    // True when it had been cut for room.
+    bool unlink(HttpdConnectionRecord* record);
     static void startWaiting(HttpdConnectionRecord* record);
     void countBodyRefusal();
     bool chargeBody(uint64_t bytes);
     void releaseBody(uint64_t bytes);
     void countHeadTimeout(uint32_t waitedMs);
+    void countLapses(uint8_t lapses);
 
     HttpdHandler* handlers_ = nullptr;
     int port_;
     char* hostName_;
-    mutable std::mutex lock_;            // guards state_, stopMode_, activeCount_; taken before connectionLock_
+    mutable std::mutex lock_;            // guards state_, stopMode_, activeCount_, closingCount_; taken before connectionLock_
     std::condition_variable stateChanged_;
     int state_ = kStopped;
     int stopMode_ = 0;
     int activeCount_ = 0;
+    int closingCount_ = 0;               // of activeCount_: cut for room, not yet ended
     HttpdTcpSocket listener_;
     HttpdLimits limits_;
     bool limitsSet_ = false;
-    std::mutex connectionLock_;          // guards the connection list and the records' kicked flags
+    mutable std::mutex connectionLock_;  // guards the connection list and the records' kicked flags
     HttpdConnectionRecord* head_ = nullptr;
     HttpdConnectionRecord* tail_ = nullptr;
     mutable std::mutex countersLock_;    // guards counters_

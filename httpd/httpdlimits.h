@@ -4,8 +4,9 @@
 
 #include "httpd/httpdrequest.h"
 
-// What one server may hold at once, so that no client and no small group of
-// clients can take it from the others. Every number is named here only.
+// What one server may hold at once, and for how long in each phase of an
+// exchange, so that no client and no small group of clients can take it from
+// the others. Every number is named here only.
 struct HttpdLimits {
     // A connection costs its socket and one wake event.
     static constexpr int kDescriptorsPerConnection = 2;
@@ -14,6 +15,10 @@ struct HttpdLimits {
     static constexpr int kMinConnections = 8;
     // Each connection holds a worker thread; far more than a node is asked by.
     static constexpr int kMaxConnections = 1024;
+    // Connections asked to close for new ones and not yet gone, beyond the
+    // bound: a new client does not wait for a slow one's end. They take their
+    // descriptors from the reserve and their workers from the pool's spare.
+    static constexpr int kClosingConnections = 8;
     // The request-line budget plus one header-line budget.
     static constexpr uint32_t kHeadTimeoutMs =
         HttpdRequest::kRequestLineTimeoutMs + HttpdRequest::kHeaderLineTimeoutMs;
@@ -22,11 +27,32 @@ struct HttpdLimits {
     static constexpr uint64_t kBodyBudgetBytes = 32u * 1024u * 1024u;
     // So that a small body is never refused because large ones fill the budget.
     static constexpr uint64_t kUncountedBodyBytes = 64u * 1024u;
+    // A request body keeps this rate from its first read, as a well-kept
+    // server asks: far below any real link, far above a byte now and then.
+    static constexpr uint32_t kBodyBytesPerSecond = 500;
+    // How far a body may fall behind that rate before its connection closes:
+    // room for a few lost segments of a client that sends at once.
+    static constexpr uint32_t kBodyGraceMs = 10000;
+    // Bytes beyond the rate are counted for this long at most, so that a body
+    // sent at once but for its last byte cannot hold its place for hours. A
+    // body of N bytes is thus whole within the grace and N at the rate.
+    static constexpr uint32_t kBodyWindowMs = 10000;
+    // A peer that takes no byte of an answer for this long is gone or hostile.
+    static constexpr uint32_t kAnswerStallMs = 30000;
+    // What the kernel may hold of answers for one peer: one that pipelines
+    // requests and takes no answer gets this much before the server waits
+    // (and the stall runs), not its own megabytes of answers made for nothing.
+    // Far more than an answer of the node's.
+    static constexpr int kAnswerBufferBytes = 64 * 1024;
 
     int maxConnections = kMinConnections;
     uint32_t headTimeoutMs = kHeadTimeoutMs;
     uint64_t bodyBudgetBytes = kBodyBudgetBytes;
     uint64_t uncountedBodyBytes = kUncountedBodyBytes;
+    uint32_t bodyBytesPerSecond = kBodyBytesPerSecond;
+    uint32_t bodyGraceMs = kBodyGraceMs;
+    uint32_t bodyWindowMs = kBodyWindowMs;
+    uint32_t answerStallMs = kAnswerStallMs;
 
     // The connection bound from the open-file soft limit as it stands now.
     static HttpdLimits forDescriptorLimit();

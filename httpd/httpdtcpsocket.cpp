@@ -8,7 +8,10 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <climits>
+#include <linux/sockios.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -37,10 +40,10 @@ bool wouldBlock(int error)
 
 constexpr int kListenBacklog = 128;
 
-// Like the request-line budget: a peer that takes no byte of an answer for
-// this long is gone or hostile, and must not keep its worker for ever.
-constexpr uint32_t kWriteStallMs = 160000;
-std::atomic<uint32_t> gWriteStallMs{kWriteStallMs};
+// A wait for a request line looks at what earlier answers left untaken in
+// the kernel's buffers only once it has lasted this long: a quick peer costs
+// no system call for it.
+constexpr int kUntakenLookMs = 1000;
 
 sockaddr_in ipv4Address(uint32_t networkOrderAddress, uint16_t port)
 {
@@ -77,8 +80,7 @@ bool HttpdTcpSocket::open()
 {
     close();
     localKnown_ = false;
-    abort_ = false;
-    stopped_ = false;
+    resetWaits();
     wakeEvent_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     return wakeEvent_ >= 0;
 }
@@ -133,8 +135,7 @@ bool HttpdTcpSocket::attach(HttpdTcpSocket* listener, int socket)
 {
     close();
     socket_ = socket;
-    abort_ = false;
-    stopped_ = false;
+    resetWaits();
     localKnown_ = false;
     wakeEvent_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (wakeEvent_ < 0) {
@@ -173,6 +174,18 @@ void HttpdTcpSocket::leaveStopGroup()
         groupPrev_ = groupNext_ = nullptr;
     }
     stopGroup_.reset();
+}
+
+void HttpdTcpSocket::resetWaits()
+{
+    abort_ = false;
+    cut_ = false;
+    stopped_ = false;
+    behindSinceMs_ = 0;
+    bodyPaced_ = paceStarted_ = false;
+    lapses_ = 0;
+    untakenBytes_ = INT_MAX;
+    sendFailed_ = false;
 }
 
 bool HttpdTcpSocket::wake()
@@ -251,11 +264,37 @@ struct HttpdTcpSocket::ReceiveWait {
     bool kickEnds;             // the kick: kHttpdTimeout
     HttpdResult onStop;        // the stop
     HttpdResult onFailedWait;  // poll itself failed
+    bool paced;                // a body read: its pace bounds every wait
+    bool answersTaken;         // a line read: earlier answers must be taken within the answer stall
     static constexpr int64_t kEachWait = -1;
 };
 
+void HttpdTcpSocket::startPace(int64_t nowMs)
+{
+    if (!paceStarted_) {
+        paceStarted_ = true;
+        bodyDueMs_ = nowMs;
+    }
+}
+
+void HttpdTcpSocket::paceReceived(size_t bytes)
+{
+    if (!bodyPaced_)
+        return;
+    const int64_t now = httpdNowMs();
+    startPace(now);
+    bodyDueMs_ += static_cast<int64_t>(bytes) * 1000 / bodyBytesPerSecond_;
+    if (bodyDueMs_ > now + bodyWindowMs_)
+        bodyDueMs_ = now + bodyWindowMs_;
+}
+
 HttpdResult HttpdTcpSocket::receive(void* buffer, size_t* length, const ReceiveWait& wait)
 {
+    // Answers the kernel took whole but the peer did not are not taken either:
+    // a peer that pipelines requests and never reads must not wait here for
+    // its next request as long as a request line may take.
+    bool watchUntaken = wait.answersTaken && answerStallMs_ > 0;
+    bool looked = false;
     for (;;) {
         ssize_t n = ::recv(socket_, buffer, *length, MSG_DONTWAIT);
         if (n > 0) {
@@ -273,8 +312,41 @@ HttpdResult HttpdTcpSocket::receive(void* buffer, size_t* length, const ReceiveW
             return kHttpdIoError;
         if (stopped_)
             return wait.onStop;
-        if (wait.kickEnds && abort_)
+        if (cut_ || (wait.kickEnds && abort_))
             return kHttpdTimeout;
+        // The pace is judged only while the body is awaited: what the peer
+        // sent while the handler was busy is counted when it is read.
+        const bool paced = wait.paced && bodyPaced_;
+        int64_t paceLeftMs = 0;
+        if (paced) {
+            const int64_t now = httpdNowMs();
+            startPace(now);
+            paceLeftMs = bodyDueMs_ + bodyGraceMs_ - now;
+            if (paceLeftMs <= 0) {
+                lapses_ |= kBodyLapsed;
+                return kHttpdTimeout;
+            }
+        }
+        int untakenMs = -1;  // the wait is cut short to look at what the peer has not taken
+        if (watchUntaken && !looked) {
+            untakenMs = kUntakenLookMs;
+        } else if (watchUntaken) {
+            int queued = 0;
+            if (::ioctl(socket_, SIOCOUTQ, &queued) != 0 || queued <= 0) {
+                watchUntaken = false;  // all taken, and nothing more leaves while it waits
+            } else {
+                const int64_t now = httpdNowMs();
+                if (queued < untakenBytes_)
+                    untakenSinceMs_ = now;  // the peer took some
+                untakenBytes_ = queued;
+                const int64_t left = untakenSinceMs_ + answerStallMs_ - now;
+                if (left <= 0) {
+                    lapses_ |= kAnswerLapsed;
+                    return kHttpdTimeout;
+                }
+                untakenMs = static_cast<int>(left);
+            }
+        }
         pollfd set[3];
         nfds_t count = 0;
         set[count++] = {socket_, POLLIN, 0};
@@ -288,6 +360,10 @@ HttpdResult HttpdTcpSocket::receive(void* buffer, size_t* length, const ReceiveW
             set[count++] = {wait.eventFd, POLLIN, 0};
         }
         int r;
+        bool paceBound = false;  // the pace, not the caller's time-out, ends this wait
+        bool untakenBound = false;
+        if (paced)
+            setBehindSince(bodyDueMs_);
         do {
             int waitMs = wait.waitMs;
             if (wait.deadlineMs != ReceiveWait::kEachWait) {
@@ -296,16 +372,33 @@ HttpdResult HttpdTcpSocket::receive(void* buffer, size_t* length, const ReceiveW
                     return kHttpdTimeout;
                 waitMs = static_cast<int>(remaining);
             }
+            paceBound = paced && (waitMs < 0 || paceLeftMs <= waitMs);
+            if (paceBound)
+                waitMs = static_cast<int>(paceLeftMs);
+            untakenBound = untakenMs >= 0 && (waitMs < 0 || untakenMs < waitMs);
+            if (untakenBound) {
+                waitMs = untakenMs;
+                paceBound = false;
+            }
             r = ::poll(set, count, waitMs);
         } while (r < 0 && errno == EINTR);
+        if (paced)
+            setBehindSince(0);
         if (r < 0)
             return wait.onFailedWait;
-        if (r == 0)
+        if (r == 0 && untakenBound) {
+            looked = true;
+            continue;
+        }
+        if (r == 0) {
+            if (paceBound)
+                lapses_ |= kBodyLapsed;
             return kHttpdTimeout;
+        }
         if (wakeIndex >= 0 && readable(set[wakeIndex])) {
             if (stopSeen())
                 return wait.onStop;
-            if (wait.kickEnds)
+            if (wait.kickEnds || cut_)
                 return kHttpdTimeout;
         }
         if (eventIndex >= 0 && readable(set[eventIndex]))
@@ -330,7 +423,7 @@ bool HttpdTcpSocket::readLine(char* buffer, size_t size, uint32_t timeoutMs)
             // The kick is part of this wait; a stop or a failed wait ends the
             // line like its time-out.
             size_t n = sizeof input_;
-            HttpdResult r = receive(input_, &n, {deadline, -1, -1, true, kHttpdTimeout, kHttpdTimeout});
+            HttpdResult r = receive(input_, &n, {deadline, -1, -1, true, kHttpdTimeout, kHttpdTimeout, false, true});
             if (r == kHttpdIoError)
                 break;  // peer closed or failed: the line ends with what arrived
             if (r != kHttpdOk)
@@ -367,11 +460,16 @@ HttpdResult HttpdTcpSocket::read(void* buffer, size_t* length, int timeoutSecond
             *length = available;
         std::memcpy(buffer, input_ + inputStart_, *length);
         inputStart_ += *length;
+        paceReceived(*length);
         return kHttpdOk;
     }
-    // The time-out restarts with every wait; the kick is not part of it.
+    // The time-out restarts with every wait; the kick is not part of it, the cut is.
     const int waitMs = timeoutSeconds < 0 ? -1 : timeoutSeconds * 1000;
-    return receive(buffer, length, {ReceiveWait::kEachWait, waitMs, extraFd, false, kHttpdStopped, kHttpdIoError});
+    HttpdResult r =
+        receive(buffer, length, {ReceiveWait::kEachWait, waitMs, extraFd, false, kHttpdStopped, kHttpdIoError, true, false});
+    if (r == kHttpdOk)
+        paceReceived(*length);
+    return r;
 }
 
 HttpdResult HttpdTcpSocket::readExactly(void* buffer, size_t count, int timeoutSeconds)
@@ -381,7 +479,15 @@ HttpdResult HttpdTcpSocket::readExactly(void* buffer, size_t count, int timeoutS
 
 HttpdResult HttpdTcpSocket::sendAll(iovec* parts, int count)
 {
-    int64_t stallDeadline = httpdNowMs() + gWriteStallMs;
+    // What is written after a failed send has no place in the answer, and a
+    // peer that took nothing must not be waited for once per later write.
+    if (sendFailed_)
+        return kHttpdIoError;
+    int64_t stallDeadline = httpdNowMs() + answerStallMs_;
+    // Set by this send when it blocked and nothing was owed before: from then
+    // on the answer is behind since the peer last took a byte.
+    bool marked = false;
+    HttpdResult result = kHttpdOk;
     while (count > 0 && parts[0].iov_len == 0) {
         ++parts;
         --count;
@@ -404,28 +510,49 @@ HttpdResult HttpdTcpSocket::sendAll(iovec* parts, int count)
                 parts[0].iov_base = static_cast<char*>(parts[0].iov_base) + sent;
                 parts[0].iov_len -= sent;
             }
-            stallDeadline = httpdNowMs() + gWriteStallMs;
+            const int64_t now = httpdNowMs();
+            stallDeadline = now + answerStallMs_;
+            untakenBytes_ = INT_MAX;  // more to take: the stall counts from the next look
+            if (marked)
+                setBehindSince(now);
             continue;
         }
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0 && wouldBlock(errno)) {
-            // Blocking for the caller, but a peer that stops reading must not
-            // hold the worker (and the server's stop) for ever: the stop
-            // ends the wait, and so does a stall with no byte taken at all.
-            int64_t remaining = stallDeadline - httpdNowMs();
-            if (remaining > 0 && !stopped_) {
-                pollfd set[2] = {{socket_, POLLOUT, 0}, {wakeEvent_, POLLIN, 0}};
-                int r = ::poll(set, wakeEvent_ >= 0 ? 2 : 1, static_cast<int>(remaining));
-                if (r < 0 && errno == EINTR)
-                    continue;
-                if (r > 0 && !(wakeEvent_ >= 0 && readable(set[1]) && stopSeen()))
-                    continue;
-            }
+        if (n >= 0 || !wouldBlock(errno)) {
+            result = kHttpdIoError;
+            break;
         }
-        return kHttpdIoError;
+        // Blocking for the caller, but a peer that stops reading must not
+        // hold the worker (and the server's stop) for ever: the stop and the
+        // cut end the wait, and so does a stall with no byte taken at all.
+        const int64_t now = httpdNowMs();
+        if (now >= stallDeadline)
+            lapses_ |= kAnswerLapsed;
+        if (now >= stallDeadline || stopped_ || cut_) {
+            result = kHttpdIoError;
+            break;
+        }
+        if (!marked && behindSinceMs() == 0) {
+            setBehindSince(now);
+            marked = true;
+        }
+        pollfd set[2] = {{socket_, POLLOUT, 0}, {wakeEvent_, POLLIN, 0}};
+        int r = ::poll(set, wakeEvent_ >= 0 ? 2 : 1, static_cast<int>(stallDeadline - now));
+        if (r < 0 && errno != EINTR) {
+            result = kHttpdIoError;
+            break;
+        }
+        // A plain kick while the answer leaves is for the next request line.
+        if (r > 0 && wakeEvent_ >= 0 && readable(set[1]) && (stopSeen() || cut_)) {
+            result = kHttpdIoError;
+            break;
+        }
     }
-    return kHttpdOk;
+    if (marked)
+        setBehindSince(0);
+    sendFailed_ = result != kHttpdOk;
+    return result;
 }
 
 HttpdResult HttpdTcpSocket::flushHeld()
@@ -461,13 +588,44 @@ HttpdResult HttpdTcpSocket::uncork()
     return flushHeld();
 }
 
-void HttpdTcpSocket::setWriteStallForTest(uint32_t stallMs)
+void HttpdTcpSocket::applyLimits(const HttpdLimits& limits)
 {
-    gWriteStallMs = stallMs ? stallMs : kWriteStallMs;
+    // Best effort: without it the kernel's own sizing holds.
+    const int bytes = HttpdLimits::kAnswerBufferBytes;
+    setsockopt(socket_, SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes);
+    answerStallMs_ = limits.answerStallMs;
+    bodyBytesPerSecond_ = limits.bodyBytesPerSecond;
+    bodyGraceMs_ = limits.bodyGraceMs;
+    bodyWindowMs_ = limits.bodyWindowMs;
+}
+
+void HttpdTcpSocket::beginBody()
+{
+    bodyPaced_ = bodyBytesPerSecond_ > 0;
+    paceStarted_ = false;
+}
+
+void HttpdTcpSocket::endBody()
+{
+    bodyPaced_ = false;
+}
+
+uint8_t HttpdTcpSocket::takeLapses()
+{
+    const uint8_t lapses = lapses_;
+    lapses_ = 0;
+    return lapses;
 }
 
 bool HttpdTcpSocket::signalAbort()
 {
+    abort_ = true;
+    return wake();
+}
+
+bool HttpdTcpSocket::signalCut()
+{
+    cut_ = true;
     abort_ = true;
     return wake();
 }

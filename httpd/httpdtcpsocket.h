@@ -5,15 +5,17 @@
 #include <cstdint>
 #include <memory>
 
+#include "httpd/httpdlimits.h"
 #include "httpd/httpdwritable.h"
 
 struct iovec;
 
 // One TCP socket of the server: the listener, a connection, or the client that
-// wakes the accept loop. Line and body reads wait for readiness together with
-// the socket's one wake event, which carries both the server's stop (the
-// listener sets it on every connection attached to it) and the kick: a
-// connection costs two descriptors, whatever the number of connections.
+// wakes the accept loop. Line and body reads and blocked sends wait for
+// readiness together with the socket's one wake event, which carries both the
+// server's stop (the listener sets it on every connection attached to it) and
+// the kick: a connection costs two descriptors, whatever the number of
+// connections.
 class HttpdTcpSocket : public HttpdWritable {
 public:
     HttpdTcpSocket();
@@ -48,13 +50,15 @@ public:
     // or when nothing was read; a line longer than size - 1 comes back over several reads.
     bool readLine(char* buffer, size_t size, uint32_t timeoutMs);
     // Reads at least one byte and at most *length (bytes left by readLine
-    // first): 0 with *length set, 2 stop, 3 time-out or `extraFd` readable,
-    // 5 error or peer closed.
+    // first): 0 with *length set, 2 stop, 3 time-out (negative: none of its
+    // own), `extraFd` readable, the cut, or a body behind its pace; 5 error or
+    // peer closed.
     HttpdResult read(void* buffer, size_t* length, int timeoutSeconds, int extraFd = -1);
     // Repeats read until `count` bytes arrived; the first failure is returned.
     HttpdResult readExactly(void* buffer, size_t count, int timeoutSeconds);
     // Sends everything (never raises SIGPIPE); 5 when a send fails, on the
-    // stop event, or when the peer takes no byte for 160 s.
+    // stop event or the cut while it waits, or when the peer takes no byte
+    // for the answer stall (HttpdLimits); after that every write fails at once.
     HttpdResult write(size_t length, const void* data) override;
     // From cork() on, writes gather here and leave together at uncork() (or
     // when they no longer fit), so an answer goes out in one send. Held bytes
@@ -62,10 +66,27 @@ public:
     void cork();
     // Sends what is held and stops gathering; the result of that send.
     HttpdResult uncork();
-    // Test-only: shortens the 160 s write stall budget (0 restores it).
-    static void setWriteStallForTest(uint32_t stallMs);
+    // The answer stall, answer buffer and body pace of the server that owns the connection.
+    void applyLimits(const HttpdLimits& limits);
+    // From a request's head to its end every read is one of its body: from
+    // the first of them the body keeps its pace (HttpdLimits), and a read that
+    // would wait beyond it ends with 3.
+    void beginBody();
+    void endBody();
+    // Since when (httpdNowMs) the peer owes this connection its next step: a
+    // whole request head (set by the server while it waits for one), body
+    // bytes behind the pace, or room for an answer that does not leave; 0
+    // while it owes nothing. Set by the connection's job, read by the kick.
+    int64_t behindSinceMs() const { return behindSinceMs_.load(std::memory_order_relaxed); }
+    void setBehindSince(int64_t ms) { behindSinceMs_.store(ms, std::memory_order_relaxed); }
+    // Which bounds ended a wait since the last call: the body pace, the answer stall.
+    enum Lapse : uint8_t { kBodyLapsed = 1, kAnswerLapsed = 2 };
+    uint8_t takeLapses();
     // Asks a line read on another thread to give up. True when the event was set.
     bool signalAbort();
+    // Asks every wait on another thread to give up, a blocked send and a body
+    // read as well as a line read. True when the event was set.
+    bool signalCut();
     // Sends what is held, ends sending, discards what the peer already sent,
     // closes everything.
     void gracefulClose();
@@ -88,6 +109,8 @@ public:
 
 private:
     struct StopGroup;
+    // A fresh socket's flags, pace and mark.
+    void resetWaits();
     bool wake();
     // True once the stop is seen; a wake that was only a kick is consumed, as
     // only a line read gives up for a kick (its flag stays set).
@@ -99,13 +122,19 @@ private:
     // One receive of at most *length bytes (*length set), waiting for
     // readiness together with the wake event and `wait.eventFd`: 0 data,
     // 5 peer closed, error or a failed flush of what is held; 3 time-out, the
-    // event or (when `wait.kickEnds`) the kick; the stop and a failed wait as
-    // `wait` says.
+    // event, the cut, (when `wait.kickEnds`) the kick, (when `wait.paced`)
+    // a body behind its pace or (when `wait.answersTaken`) earlier answers not
+    // taken within the answer stall; the stop and a failed wait as `wait` says.
     HttpdResult receive(void* buffer, size_t* length, const ReceiveWait& wait);
+    // Starts the body's pace at its first read.
+    void startPace(int64_t nowMs);
+    void paceReceived(size_t bytes);
 
     int socket_ = -1;
     int wakeEvent_ = -1;                  // eventfd: the stop or the kick
     std::atomic<bool> abort_{false};      // the kick; set from the server's thread before wakeEvent_
+    std::atomic<bool> cut_{false};        // the kick that ends every wait; set with abort_
+    std::atomic<int64_t> behindSinceMs_{0};
     std::atomic<bool> stopped_{false};    // the stop; set by the listener's thread before wakeEvent_
     std::shared_ptr<StopGroup> stopGroup_;  // the listener's own, or the one joined
     HttpdTcpSocket* groupPrev_ = nullptr;   // links in the group, guarded by its lock
@@ -119,6 +148,17 @@ private:
     size_t inputEnd_ = 0;
     bool corked_ = false;
     size_t held_ = 0;  // bytes of output_ not yet sent
+    uint32_t answerStallMs_ = HttpdLimits::kAnswerStallMs;
+    uint32_t bodyBytesPerSecond_ = HttpdLimits::kBodyBytesPerSecond;
+    uint32_t bodyGraceMs_ = HttpdLimits::kBodyGraceMs;
+    uint32_t bodyWindowMs_ = HttpdLimits::kBodyWindowMs;
+    bool bodyPaced_ = false;    // between beginBody and endBody
+    bool paceStarted_ = false;  // the body's first read has been
+    int64_t bodyDueMs_ = 0;     // until when the bytes read so far keep the pace
+    uint8_t lapses_ = 0;
+    int untakenBytes_ = 0;        // of answers, in the kernel's buffers at the last look
+    int64_t untakenSinceMs_ = 0;  // when the peer last took some of them
+    bool sendFailed_ = false;     // every later send fails at once
     char input_[kInputBytes];
     char output_[kOutputBytes];
 };

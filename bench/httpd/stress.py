@@ -12,14 +12,25 @@ Phases, each with its own stress connections, all closed at its end:
            header byte every 2 s, for STRESS_TRICKLE_SECONDS (200 s: beyond the
            server's 190 s for a whole request head);
   bodies   STRESS_PATCHES (100) PATCHes of 4 MiB with the last byte held back,
-           for STRESS_PHASE_SECONDS.
+           for STRESS_PHASE_SECONDS;
+  slowbody STRESS_SLOW (500) connections that send a PATCH head of a 4 MiB body
+           (every other one chunked) and then one body byte every STRESS_SLOW_GAP
+           (10 s), for STRESS_SLOW_SECONDS (70 s);
+  slowread STRESS_SLOW connections with a 4 KiB receive buffer that send
+           STRESS_PIPELINED (400) GETs of /self at once and then read one byte
+           every STRESS_SLOW_GAP, for STRESS_SLOW_SECONDS.
+In the last two, a connection the node closed is opened again at its next
+byte's time, so that the node is offered all of them all the phase long.
 Meanwhile the well-behaved client GETs /x-nmos/node/v1.3/self on a new connection
 one after another (20 ms apart) and PATCHes the receiver's staged parameters once
 a second. Per phase it prints what it measured, then a line starting "RESULT"
-for the script's medians. Every loop is bounded in count and time."""
+for the script's medians; STRESS_PHASES (a comma-separated list of the names
+above) runs only those. Every loop is bounded in count and time."""
+import errno
 import http.client
 import json
 import os
+import resource
 import select
 import socket
 import statistics
@@ -33,6 +44,11 @@ TRICKLERS = int(os.environ.get("STRESS_TRICKLERS", 300))
 PATCHES = int(os.environ.get("STRESS_PATCHES", 100))
 PHASE_SECONDS = float(os.environ.get("STRESS_PHASE_SECONDS", 20))
 TRICKLE_SECONDS = float(os.environ.get("STRESS_TRICKLE_SECONDS", 200))
+SLOW = int(os.environ.get("STRESS_SLOW", 500))
+SLOW_GAP = float(os.environ.get("STRESS_SLOW_GAP", 10))
+SLOW_SECONDS = float(os.environ.get("STRESS_SLOW_SECONDS", 70))
+PIPELINED = int(os.environ.get("STRESS_PIPELINED", 400))
+PHASES = [p for p in os.environ.get("STRESS_PHASES", "").split(",") if p]
 BODY_BYTES = 4 * 1024 * 1024
 STAGED = "/x-nmos/connection/v1.1/single/receivers/%s/staged" % RECEIVER
 
@@ -244,7 +260,138 @@ def bodies_phase(watched):
     return "%d answered 503" % refused[0]
 
 
+def node_peers():
+    """Client ports of the node's established connections on PORT (its side of them)."""
+    peers = set()
+    with open("/proc/net/tcp") as f:
+        next(f)
+        for line in f:
+            words = line.split()
+            if words[3] == "01" and int(words[1].split(":")[1], 16) == PORT:
+                peers.add(int(words[2].split(":")[1], 16))
+    return peers
+
+
+class Slot:
+    """One slow connection: opened again at its next tick once the node closed it."""
+
+    def __init__(self, due):
+        self.sock, self.due, self.out, self.sent, self.seen, self.opened_at = None, due, b"", 0, False, 0.0
+
+
+def slow_phase(watched, head, trickle, rcvbuf=0, read_slowly=False):
+    """STRESS_SLOW slots that each act once every SLOW_GAP: a new connection that
+    sends `head(i)`, then one byte of `trickle(i)` per tick (or, reading slowly,
+    one byte read per tick). A connection is seen closed by the node from its
+    end of file or, when it reads slowly (its answers are never all read), from
+    the node's side of it no longer being established."""
+    start = time.monotonic()
+    end = start + SLOW_SECONDS
+    slots = [Slot(start + SLOW_GAP * i / SLOW) for i in range(SLOW)]
+    poller = select.poll()
+    by_fd = {}
+    next_check = start + 1.0
+
+    def drop(slot, by_node):
+        fd = slot.sock.fileno()
+        poller.unregister(fd)
+        del by_fd[fd]
+        slot.sock.close()
+        slot.sock = None
+        if by_node:
+            watched.closed += 1
+
+    def events(slot):
+        return (select.POLLOUT if slot.out else 0) | (0 if read_slowly else select.POLLIN)
+
+    while time.monotonic() < end:
+        now = time.monotonic()
+        for i, slot in enumerate(slots):
+            if slot.due > now:
+                continue
+            slot.due += SLOW_GAP
+            if slot.sock is None:
+                s = socket.socket()
+                if rcvbuf:
+                    s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, rcvbuf)
+                s.setblocking(False)
+                s.connect_ex(("127.0.0.1", PORT))
+                slot.sock, slot.out, slot.sent, slot.seen, slot.opened_at = s, head(i), 0, False, now
+                by_fd[s.fileno()] = slot
+                poller.register(s, events(slot))
+                watched.opened += 1
+            elif read_slowly:
+                try:
+                    if slot.sock.recv(1) == b"":
+                        drop(slot, True)
+                except BlockingIOError:
+                    pass
+                except OSError:
+                    drop(slot, True)
+            elif not slot.out:
+                text = trickle(i)
+                slot.out = text[slot.sent % len(text):slot.sent % len(text) + 1]
+                slot.sent += 1
+                poller.modify(slot.sock, events(slot))
+        for fd, ev in poller.poll(20):
+            slot = by_fd.get(fd)
+            if slot is None:
+                continue
+            try:
+                if ev & (select.POLLHUP | select.POLLERR):
+                    drop(slot, True)
+                    continue
+                if ev & select.POLLOUT and slot.out:
+                    n = slot.sock.send(slot.out)
+                    slot.out = slot.out[n:]
+                    poller.modify(fd, events(slot))
+                if ev & select.POLLIN and slot.sock.recv(65536) == b"":
+                    drop(slot, True)
+            except BlockingIOError:
+                pass
+            except OSError as e:
+                if slot.sock is not None and e.errno != errno.EAGAIN:
+                    drop(slot, True)
+        if read_slowly and time.monotonic() >= next_check:
+            next_check += 1.0
+            peers = node_peers()
+            now = time.monotonic()
+            for slot in slots:
+                if slot.sock is None:
+                    continue
+                try:
+                    held = slot.sock.getsockname()[1] in peers
+                except OSError:
+                    held = False
+                slot.seen = slot.seen or held
+                # Not held: closed by the node, or never taken from its listen queue.
+                if (slot.seen and not held) or (not slot.seen and now - slot.opened_at > 5):
+                    drop(slot, True)
+    for slot in slots:
+        if slot.sock is not None:
+            drop(slot, False)
+
+
+def slowbody_phase(watched):
+    def head(i):
+        framing = "Transfer-Encoding: chunked" if i % 2 else "Content-Length: %d" % BODY_BYTES
+        return ("PATCH %s HTTP/1.1\r\nHost: node\r\nContent-Type: application/json\r\n%s\r\n\r\n" %
+                (STAGED, framing)).encode()
+
+    def trickle(i):
+        return (b"%x\r\n" % BODY_BYTES if i % 2 else b"") + b" " * 64
+
+    slow_phase(watched, head, trickle)
+
+
+def slowread_phase(watched):
+    requests = b"GET /x-nmos/node/v1.3/self HTTP/1.1\r\nHost: node\r\n\r\n" * PIPELINED
+    slow_phase(watched, lambda i: requests, None, rcvbuf=4096, read_slowly=True)
+
+
 def run_phase(name, what, phase):
+    if PHASES and name not in PHASES:
+        return
     sampler, probe, watched = Sampler(), Probe(), Watched()
     sampler.start()
     probe.start()
@@ -279,6 +426,8 @@ def run_phase(name, what, phase):
 
 
 def main():
+    soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+    resource.setrlimit(resource.RLIMIT_NOFILE, (hard, hard))
     idle = Sampler()
     idle.sample()
     print("node before: threads %d, descriptors %d, RSS %.1f MB" %
@@ -286,6 +435,10 @@ def main():
     run_phase("silent", "%d connections that send nothing" % SILENT, silent_phase)
     run_phase("trickle", "%d connections sending a header byte every 2 s" % TRICKLERS, trickle_phase)
     run_phase("bodies", "%d PATCHes of 4 MiB, the last byte held back" % PATCHES, bodies_phase)
+    run_phase("slowbody", "%d PATCH heads of 4 MiB, then a body byte every %g s" % (SLOW, SLOW_GAP),
+              slowbody_phase)
+    run_phase("slowread", "%d connections pipelining %d GETs, reading a byte every %g s" %
+              (SLOW, PIPELINED, SLOW_GAP), slowread_phase)
 
 
 main()

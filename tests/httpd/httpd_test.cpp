@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <thread>
 #include <vector>
 
@@ -34,11 +35,7 @@ long msSince(Clock::time_point start)
 class HttpdServer : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(server.start()); }
-    void TearDown() override
-    {
-        HttpdRequest::setLineTimeoutsForTest(0, 0);
-        HttpdTcpSocket::setWriteStallForTest(0);
-    }
+    void TearDown() override { HttpdRequest::setLineTimeoutsForTest(0, 0); }
 
     RawClient connected()
     {
@@ -526,35 +523,6 @@ TEST_F(HttpdServer, StopWithAnIdleKeepAliveClientReturnsWithinASecond)
     EXPECT_TRUE(c.closedWithin(1000));
 }
 
-// Regression: a client that stopped reading kept its worker in send, and stop waited for ever.
-TEST_F(HttpdServer, StopDoesNotWaitForAClientThatStopsReading)
-{
-    // A write budget that cannot run out here: a stop that waited for the writer would wait it.
-    HttpdTcpSocket::setWriteStallForTest(600000);
-    RawClient c = connected();
-    ASSERT_TRUE(c.send("GET /t/body/20000000 HTTP/1.1\r\n\r\n"));
-    ASSERT_FALSE(c.readHead(kBigAnswerMs).empty());
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the socket buffers fill up
-    EXPECT_EQ(1, server.server->activeCount());
-    auto start = Clock::now();
-    server.server->stop(1);
-    // Far below the budget, far above what a busy machine adds to the stop's 500 ms polls.
-    EXPECT_LT(msSince(start), 30000);
-    EXPECT_EQ(0, server.server->activeCount());
-}
-
-// Regression: a peer that never read its answer kept the worker (and a stop(0)) for ever.
-TEST_F(HttpdServer, AClientThatNeverReadsLosesItsWorkerAfterTheWriteBudget)
-{
-    HttpdTcpSocket::setWriteStallForTest(300);
-    RawClient c = connected();
-    ASSERT_TRUE(c.send("GET /t/body/20000000 HTTP/1.1\r\n\r\n"));
-    ASSERT_FALSE(c.readHead(kBigAnswerMs).empty());
-    for (int i = 0; i < 250 && server.server->activeCount() != 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(0, server.server->activeCount());
-}
-
 TEST_F(HttpdServer, StopModeZeroAsksKeptAliveConnectionsToClose)
 {
     RawClient c = connected();
@@ -755,6 +723,17 @@ protected:
         ASSERT_TRUE(client->connect(server.port()));
         ASSERT_TRUE(serverReaches([&] { return httpd().activeCount() == active; }));
     }
+    // Starts with that send deadline; `client` asks for an answer far beyond
+    // the socket buffers and reads only its head.
+    void startWithAClientThatStopsReading(uint32_t answerStallMs, RawClient* client)
+    {
+        HttpdLimits limits = HttpdLimits::forDescriptorLimit();
+        limits.answerStallMs = answerStallMs;
+        ASSERT_TRUE(start(limits));
+        ASSERT_TRUE(client->connect(server.port()));
+        ASSERT_TRUE(client->send("GET /t/body/20000000 HTTP/1.1\r\n\r\n"));
+        ASSERT_FALSE(client->readHead(kBigAnswerMs).empty());
+    }
     Httpd& httpd() { return *server.server; }
     TestServer server;
 };
@@ -869,6 +848,233 @@ TEST_F(HttpdLimited, BodyBeyondTheSharedBudgetIsAnswered503)
     bool ok = false;
     EXPECT_EQ(std::string(500, 's'), dechunk(bodyOf(r), &ok));
 }
+
+// Regression: a client that stopped reading kept its worker in send, and stop waited for ever.
+TEST_F(HttpdLimited, StopDoesNotWaitForAClientThatStopsReading)
+{
+    // A send deadline that cannot run out here: a stop that waited for the writer would wait it.
+    RawClient c;
+    ASSERT_NO_FATAL_FAILURE(startWithAClientThatStopsReading(600000, &c));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the socket buffers fill up
+    EXPECT_EQ(1, httpd().activeCount());
+    auto start = Clock::now();
+    httpd().stop(1);
+    // Far below the deadline, far above what a busy machine adds to the stop's 500 ms polls.
+    EXPECT_LT(msSince(start), 30000);
+    EXPECT_EQ(0, httpd().activeCount());
+}
+
+// Regression: a peer that never read its answer kept the worker (and a stop(0)) for ever.
+TEST_F(HttpdLimited, AClientThatNeverReadsLosesItsWorkerAtTheSendDeadline)
+{
+    RawClient c;
+    ASSERT_NO_FATAL_FAILURE(startWithAClientThatStopsReading(300, &c));
+    for (int i = 0; i < 250 && httpd().activeCount() != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(0, httpd().activeCount());
+    EXPECT_EQ(1u, httpd().counters().answerTimeouts);
+}
+
+// Regression: answers the kernel had taken whole for a peer that never read them held the
+// connection for as long as the next request line may take.
+TEST_F(HttpdLimited, PipelinedAnswersNeverReadCloseTheConnectionAtTheSendDeadline)
+{
+    HttpdLimits limits = HttpdLimits::forDescriptorLimit();
+    limits.answerStallMs = 300;
+    ASSERT_TRUE(start(limits));
+    RawClient c;
+    ASSERT_TRUE(c.connectWithReceiveBuffer(server.port(), 4096));
+    // Far less than the kernel holds for it: the server answers them all and waits for the next.
+    std::string requests;
+    for (int i = 0; i < 20; ++i)
+        requests += "GET /t/body/1000 HTTP/1.1\r\n\r\n";
+    ASSERT_TRUE(c.send(requests));
+    ASSERT_TRUE(serverReaches([&] { return server.handler.handled.load() == 20; }));
+    EXPECT_TRUE(serverReaches([&] { return httpd().activeCount() == 0; }));
+    EXPECT_EQ(1u, httpd().counters().answerTimeouts);
+}
+
+// A peer that sends `pieces` from a thread, `gapMs` apart, until it has sent
+// them all, the server closes, or the test ends.
+class SlowSender {
+public:
+    SlowSender(int fd, std::vector<std::string> pieces, int gapMs)
+        : thread_([this, fd, pieces, gapMs] {
+              for (const std::string& piece : pieces) {
+                  if (::send(fd, piece.data(), piece.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(piece.size()))
+                      return;
+                  std::unique_lock<std::mutex> guard(lock_);
+                  if (cv_.wait_for(guard, std::chrono::milliseconds(gapMs), [this] { return done_; }))
+                      return;
+              }
+          })
+    {
+    }
+    ~SlowSender()
+    {
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            done_ = true;
+        }
+        cv_.notify_all();
+        thread_.join();
+    }
+
+private:
+    std::mutex lock_;  // guards done_
+    std::condition_variable cv_;
+    bool done_ = false;
+    std::thread thread_;
+};
+
+std::vector<std::string> bytesOf(const std::string& text)
+{
+    std::vector<std::string> bytes;
+    for (char c : text)
+        bytes.emplace_back(1, c);
+    return bytes;
+}
+
+struct PaceCase {
+    const char* name;
+    std::string head;                 // the handler waits a minute for each part of the body
+    std::vector<std::string> pieces;  // then sent 100 ms apart
+    int atLeastMs;                    // before the server may close
+};
+
+const PaceCase kPaceCases[] = {
+    {"content_length_a_byte_at_a_time", "POST /t/echo/60 HTTP/1.1\r\nContent-length: 100000\r\n\r\n",
+     bytesOf(std::string(600, 'x')), 2000},
+    {"chunked_a_byte_at_a_time", "POST /t/echo/60 HTTP/1.1\r\nTransfer-encoding: chunked\r\n\r\n",
+     bytesOf("ffff\r\n" + std::string(600, 'x')), 2000},
+    // Far more than the rate asks at first, then nothing: the burst buys only the window.
+    {"all_at_once_but_the_last_byte", "POST /t/echo/60 HTTP/1.1\r\nContent-length: 20000\r\n\r\n",
+     {std::string(19999, 'x')}, 4000},
+};
+
+class HttpdBodyPace : public HttpdLimited, public ::testing::WithParamInterface<PaceCase> {};
+
+// Regression: a body sent a byte now and then held its connection for as long as the bytes came.
+TEST_P(HttpdBodyPace, BodyBehindItsRateIsClosedWhileOneThatKeepsItIsServed)
+{
+    HttpdLimits limits = HttpdLimits::forDescriptorLimit();
+    limits.bodyBytesPerSecond = 500;
+    limits.bodyGraceMs = 2000;
+    limits.bodyWindowMs = 2000;
+    ASSERT_TRUE(start(limits));
+    const PaceCase& tc = GetParam();
+
+    RawClient slow, paced;
+    ASSERT_TRUE(slow.connect(server.port()));
+    ASSERT_TRUE(paced.connect(server.port()));
+    auto started = Clock::now();
+    ASSERT_TRUE(slow.send(tc.head));
+    // Four times the rate in pieces of a second's worth, for longer than grace and window.
+    ASSERT_TRUE(paced.send("POST /t/echo/60 HTTP/1.1\r\nContent-length: 10000\r\n\r\n"));
+    SlowSender slowBody(slow.fd(), tc.pieces, 100);
+    SlowSender pacedBody(paced.fd(), std::vector<std::string>(20, std::string(500, 'p')), 250);
+
+    bool closed = false;
+    std::string answer = slow.readUntilClose(30000, &closed);
+    EXPECT_TRUE(closed);
+    EXPECT_GE(msSince(started), tc.atLeastMs);
+    EXPECT_EQ("3", headerOf(answer, "X-Read")) << answer.substr(0, 200);
+    EXPECT_TRUE(serverReaches([&] { return httpd().counters().bodyTimeouts == 1; }));
+
+    std::string r = paced.readResponse(30000);
+    EXPECT_EQ("0", headerOf(r, "X-Read"));
+    bool ok = false;
+    EXPECT_EQ(std::string(10000, 'p'), dechunk(bodyOf(r), &ok));
+    EXPECT_EQ(1u, httpd().counters().bodyTimeouts);
+}
+
+INSTANTIATE_TEST_SUITE_P(Httpd, HttpdBodyPace, ::testing::ValuesIn(kPaceCases),
+                         [](const auto& tp) { return std::string(tp.param.name); });
+
+// How a connection falls behind: what it sends, and whether the server then
+// waits for its head, its body or for room to answer.
+enum class Behind { kHead, kBody, kChunkedBody, kAnswer };
+
+const char* requestFor(Behind phase)
+{
+    switch (phase) {
+    case Behind::kHead:
+        return "";
+    case Behind::kBody:
+        return "POST /t/echo/60 HTTP/1.1\r\nContent-length: 1000\r\n\r\n";
+    case Behind::kChunkedBody:
+        return "POST /t/echo/60 HTTP/1.1\r\nTransfer-encoding: chunked\r\n\r\n";
+    case Behind::kAnswer:
+        return "GET /t/raw/20000000 HTTP/1.1\r\n\r\n";  // and never read
+    }
+    return "";
+}
+
+struct BehindCase {
+    const char* name;
+    // Connected in this order, so the first is longest behind. An answer is
+    // behind since the peer last took a byte, which goes on until the socket
+    // buffers are full: it comes last.
+    std::vector<Behind> order;
+};
+
+const BehindCase kBehindCases[] = {
+    {"head_body_chunked_answer", {Behind::kHead, Behind::kBody, Behind::kChunkedBody, Behind::kAnswer}},
+    {"chunked_head_body_answer", {Behind::kChunkedBody, Behind::kHead, Behind::kBody, Behind::kAnswer}},
+    {"body_chunked_head_answer", {Behind::kBody, Behind::kChunkedBody, Behind::kHead, Behind::kAnswer}},
+};
+
+class HttpdBehind : public HttpdLimited, public ::testing::WithParamInterface<BehindCase> {};
+
+// Regression: at the bound only connections without a whole head were closed for a new one;
+// a body read a byte at a time or an answer never taken kept its place.
+TEST_P(HttpdBehind, EachNewConnectionAtTheBoundClosesTheOneLongestBehindWhateverItsPhase)
+{
+    const std::vector<Behind>& order = GetParam().order;
+    HttpdLimits limits = HttpdLimits::forDescriptorLimit();
+    limits.maxConnections = static_cast<int>(order.size()) + 1;
+    // None of them ends by its own bound here.
+    limits.bodyGraceMs = limits.bodyWindowMs = limits.answerStallMs = 600000;
+    ASSERT_TRUE(start(limits));
+
+    // The oldest of all, busy in its handler: it owes nothing and is left alone.
+    RawClient busy;
+    ASSERT_TRUE(busy.connect(server.port()));
+    ASSERT_TRUE(busy.send("GET /t/wait HTTP/1.1\r\n\r\n"));
+    ASSERT_TRUE(serverReaches([&] { return server.handler.handled.load() == 1; }));
+
+    std::vector<RawClient> behind(order.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        SCOPED_TRACE(i);
+        const int handled = server.handler.handled.load();
+        ASSERT_TRUE(behind[i].connect(server.port()));
+        ASSERT_TRUE(behind[i].send(requestFor(order[i])));
+        // Past its head, so that what the server counts is the wait for the body or the answer.
+        if (order[i] != Behind::kHead)
+            EXPECT_TRUE(serverReaches([&] { return server.handler.handled.load() == handled + 1; }));
+        if (order[i] == Behind::kAnswer)
+            ASSERT_FALSE(behind[i].readHead(kBigAnswerMs).empty());
+        EXPECT_TRUE(serverReaches([&] { return httpd().counters().behind == static_cast<int>(i) + 1; }));
+    }
+    // Each new one is kept busy in turn, so that it owes nothing either.
+    const int handled = server.handler.handled.load();
+    std::vector<RawClient> fresh(order.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(fresh[i].connect(server.port()));
+        ASSERT_TRUE(fresh[i].send("GET /t/wait HTTP/1.1\r\n\r\n"));
+        EXPECT_TRUE(serverReaches([&] { return server.handler.handled.load() == handled + static_cast<int>(i) + 1; }));
+        EXPECT_TRUE(behind[i].closedWithin(10000));
+    }
+    EXPECT_EQ(order.size(), httpd().counters().madeRoom);
+    server.handler.release();
+    EXPECT_EQ("4\r\ndone\r\n0\r\n\r\n", bodyOf(busy.readResponse(10000)));
+    for (RawClient& c : fresh)
+        EXPECT_EQ("4\r\ndone\r\n0\r\n\r\n", bodyOf(c.readResponse(10000)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Httpd, HttpdBehind, ::testing::ValuesIn(kBehindCases),
+                         [](const auto& tp) { return std::string(tp.param.name); });
 
 TEST(HttpdOpenFiles, SoftLimitIsRaisedToTheHardLimit)
 {

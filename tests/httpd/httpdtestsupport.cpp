@@ -14,6 +14,7 @@
 #include "httpd/httpdfifo.h"
 #include "httpd/httpdprintf.h"
 #include "httpd/httpdrequest.h"
+#include "httpd/httpdtcpsocket.h"
 
 namespace {
 
@@ -33,9 +34,16 @@ RawClient::~RawClient()
 
 bool RawClient::connect(int port)
 {
+    return connectWithReceiveBuffer(port, 0);
+}
+
+bool RawClient::connectWithReceiveBuffer(int port, int bytes)
+{
     close();
     fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
     if (fd_ < 0)
+        return false;
+    if (bytes > 0 && setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes) != 0)
         return false;
     sockaddr_in sa;
     std::memset(&sa, 0, sizeof sa);
@@ -193,6 +201,13 @@ bool TestHandler::handle(HttpdRequest* request)
         out.addHeader("Content-Type", "text/plain");
         out.endHeaders();
         out.body()->write(body.size(), body.data());
+        return true;
+    }
+    if (what.rfind("raw/", 0) == 0) {
+        std::string body = bodyBytes(std::stoul(what.substr(4)));
+        std::string all = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+        if (request->socket->write(all.size(), all.data()) != kHttpdOk)
+            request->setClose();
         return true;
     }
     if (what.rfind("late/", 0) == 0) {

@@ -13,6 +13,8 @@ public:
     RawClient() = default;
     ~RawClient();
     bool connect(int port);
+    // With SO_RCVBUF set first, so that the window it offers stays that small.
+    bool connectWithReceiveBuffer(int port, int bytes);
     bool send(const std::string& bytes);
     // One whole answer: headers, then a chunked, Content-length or
     // close-delimited body. Empty when nothing complete came in `timeoutMs`.
@@ -38,6 +40,7 @@ private:
 // Test handler: answers paths under "/t/":
 //   /t/body/N        200 with N body bytes; output opened before the status line
 //   /t/late/N        200 with N bytes; status line sent before the output is opened
+//   /t/raw/N         200 with N bytes and a Content-Length, in one write to the socket
 //   /t/echo          reads the body and answers it back, X-Read: readBody's result
 //   /t/echo/N        the same, waiting up to N s for each part of the body
 //   /t/status/N      HttpdRequest::sendStatus(N), no body

@@ -177,7 +177,9 @@ bool WebRequestHandler::answer(HttpdRequest* request, int code, const QByteArray
 QByteArray WebRequestHandler::readBodyBytes(HttpdRequest* request)
 {
     HttpdFifo fifo(0, HttpdFifo::kNoMaximum);
-    request->readBody(&fifo, 200);  // a short body is used as it arrived
+    // No wait of its own: the server's body pace bounds every wait. A short
+    // body is used as it arrived.
+    request->readBody(&fifo, -1);
     if (!fifo.count())
         return QByteArray();
     return QByteArray(fifo.data(), int(fifo.count()));
