@@ -9,6 +9,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <memory>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -119,8 +120,11 @@ bool OvraInterface::writeSdpFile(const QString& sdp, const QString& path)
         APP_LOG(AppLog::Info, QStringLiteral("Error: SDP file '%1' not written: folder %2").arg(path, QString::fromStdString(why)));
         return false;
     }
-    if (folderFd >= 0)
-        ::close(folderFd);
+    // Closed on every way out; synced after the rename.
+    const std::unique_ptr<int, void (*)(int*)> folderGuard(&folderFd, [](int* fd) {
+        if (*fd >= 0)
+            ::close(*fd);
+    });
     if (sdp.isEmpty()) {
         QFile::remove(path);
         return true;
@@ -148,7 +152,10 @@ bool OvraInterface::writeSdpFile(const QString& sdp, const QString& path)
         return false;
     file.setAutoRemove(false);
     // The rename is the folder's change: until the folder is synced a crash may lose it.
-    const int folder = ::open(QFile::encodeName(QFileInfo(path).path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // The checked folder's descriptor is only a place (O_PATH): sync it through one opened from it.
+    const int folder = folderFd >= 0 ? ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                                     : ::open(QFile::encodeName(QFileInfo(path).path()).constData(),
+                                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0)
         return false;
     const bool synced = ::fsync(folder) == 0;

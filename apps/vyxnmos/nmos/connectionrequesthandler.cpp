@@ -116,7 +116,9 @@ bool ConnectionRequestHandler::handlePatch(HttpdRequest* request)
         return false;
     const QString& id = seg[2];
 
-    const QByteArray bytes = readBodyBytes(request);
+    QByteArray bytes;
+    if (!readBodyBytes(request, bytes))
+        return refuseBody(request, QString::fromLatin1(kBodyNotWhole), sender);
     // On the bytes as they came, before any decoding or JSON reading.
     const QString refused = PatchCheck::bodyError(bytes);
     if (!refused.isEmpty())
@@ -148,7 +150,9 @@ bool ConnectionRequestHandler::handlePost(HttpdRequest* request)
     if (seg.size() != 2 || seg[0] != QLatin1String("bulk") ||
         (seg[1] != QLatin1String("senders") && seg[1] != QLatin1String("receivers")))
         return false;
-    const QByteArray bytes = readBodyBytes(request);
+    QByteArray bytes;
+    if (!readBodyBytes(request, bytes))
+        return refuseBody(request, QString::fromLatin1(kBodyNotWhole), false);
     const QString refused = PatchCheck::bodyError(bytes);
     if (!refused.isEmpty())
         return refuseBody(request, refused, false);

@@ -88,12 +88,13 @@ bool HttpPost::begin(const QString& requestId)
     return true;
 }
 
-void HttpPost::send(const char* method, const QUrl& url, bool json, const QByteArray& body, int timeoutMs)
+void HttpPost::send(const char* method, const QUrl& url, bool json, const QByteArray& body, int timeoutMs,
+                    AppLog::Kind didKind, const QString& didText)
 {
     auto* reply = new RegistryReply(method, url, json, body, this);
     connect(reply, &RegistryReply::finished, this, &HttpPost::onFinished);
     reply->start();
-    // Started as the request leaves, as the "did ..." line after it says.
+    APP_LOG(didKind, didText);
     new ReplyTimeout(reply, timeoutMs);
 }
 
@@ -108,8 +109,7 @@ void HttpPost::postResource(Resource* resource, const QString& body, int version
     const QByteArray bytes = body.toUtf8();
     APP_LOG(AppLog::Debug, QStringLiteral("info: %1")
                                .arg(QString::fromUtf8(QJsonDocument::fromJson(bytes).toJson(QJsonDocument::Indented))));
-    send("POST", url, true, bytes, kRegistrationTimeoutMs);
-    APP_LOG(AppLog::Debug, QStringLiteral("did post"));
+    send("POST", url, true, bytes, kRegistrationTimeoutMs, AppLog::Debug, QStringLiteral("did post"));
 }
 
 void HttpPost::postHeartbeat(Resource* node, int version)
@@ -118,8 +118,7 @@ void HttpPost::postHeartbeat(Resource* node, int version)
         return;
     const QUrl url = registryUrl(basePath(version) + QStringLiteral("/health/nodes/") + node->getId());
     APP_LOG(AppLog::Verbose, QStringLiteral("url: %1").arg(url.toString()));
-    send("POST", url, false, QByteArray(), kShortTimeoutMs);
-    APP_LOG(AppLog::Verbose, QStringLiteral("did post heartbeat"));
+    send("POST", url, false, QByteArray(), kShortTimeoutMs, AppLog::Verbose, QStringLiteral("did post heartbeat"));
 }
 
 void HttpPost::deleteResource(const QString& pluralType, const QString& id, int version)
@@ -128,8 +127,7 @@ void HttpPost::deleteResource(const QString& pluralType, const QString& id, int 
         return;
     const QUrl url = registryUrl(basePath(version) + QStringLiteral("/resource/") + pluralType + QLatin1Char('/') + id);
     APP_LOG(AppLog::Debug, QStringLiteral("url: %1").arg(url.toString()));
-    send("DELETE", url, true, QByteArray(), kShortTimeoutMs);
-    APP_LOG(AppLog::Debug, QStringLiteral("did delete"));
+    send("DELETE", url, true, QByteArray(), kShortTimeoutMs, AppLog::Debug, QStringLiteral("did delete"));
 }
 
 void HttpPost::onFinished(RegistryReply* reply)

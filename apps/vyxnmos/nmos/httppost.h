@@ -6,6 +6,8 @@
 #include <QString>
 #include <QUrl>
 
+#include "applog/applog.h"
+
 class QTcpSocket;
 class QTimerEvent;
 class Resource;
@@ -55,7 +57,10 @@ private:
     HttpPost() = default;
     // Claims the client for one request; false (nothing to do) while busy.
     bool begin(const QString& requestId);
-    void send(const char* method, const QUrl& url, bool json, const QByteArray& body, int timeoutMs);
+    // Starts the exchange, logs `didText` and only then starts its time-out,
+    // so the time from that line to a time-out is never less than timeoutMs.
+    void send(const char* method, const QUrl& url, bool json, const QByteArray& body, int timeoutMs,
+              AppLog::Kind didKind, const QString& didText);
 };
 
 // One exchange with the registry over a connection of its own: the request,

@@ -83,7 +83,9 @@ bool NodeRequestHandler::handlePut(HttpdRequest* request)
         return false;
     // Echoed as received: a round trip through UTF-8 would replace any
     // invalid byte.
-    const QByteArray bytes = readBodyBytes(request);
+    QByteArray bytes;
+    if (!readBodyBytes(request, bytes))
+        return answer(request, 400, errorBody(400, kBodyNotWhole), Body::Json);
     const QString data = QString::fromUtf8(bytes);
     APP_LOG(AppLog::Debug, QStringLiteral("Json: %1").arg(indented(bytes, QString())));
     webServer->emitTarget(seg[1], data);

@@ -174,18 +174,25 @@ bool WebRequestHandler::answer(HttpdRequest* request, int code, const QByteArray
     return true;
 }
 
-QByteArray WebRequestHandler::readBodyBytes(HttpdRequest* request)
+const char WebRequestHandler::kBodyNotWhole[] = "the request body did not arrive whole";
+
+bool WebRequestHandler::readBodyBytes(HttpdRequest* request, QByteArray& out)
 {
+    out.clear();
     HttpdFifo fifo(0, HttpdFifo::kNoMaximum);
-    // No wait of its own: the server's body pace bounds every wait. A short
-    // body is used as it arrived.
-    request->readBody(&fifo, -1);
-    if (!fifo.count())
-        return QByteArray();
-    return QByteArray(fifo.data(), int(fifo.count()));
+    // No wait of its own: the server's body pace bounds every wait. A cut
+    // body may still parse (a JSON object followed by the missing padding),
+    // so what arrived of it is never used.
+    if (request->readBody(&fifo, -1) != kHttpdOk)
+        return false;
+    if (fifo.count())
+        out = QByteArray(fifo.data(), int(fifo.count()));
+    return true;
 }
 
 QString WebRequestHandler::readBody(HttpdRequest* request)
 {
-    return QString::fromUtf8(readBodyBytes(request));
+    QByteArray bytes;
+    readBodyBytes(request, bytes);
+    return QString::fromUtf8(bytes);
 }

@@ -49,9 +49,13 @@ public:
     // opened first unless `statusFirst`. Returns true: the request is answered.
     static bool answer(HttpdRequest* request, int code, const QByteArray& body, Body kind,
                        bool statusFirst = false);
-    // Reads the whole body; whatever arrived is used. The bytes as received,
-    // for answers that echo them.
-    static QByteArray readBodyBytes(HttpdRequest* request);
-    // The same decoded as UTF-8.
+    // Reads the whole body into `out`, the bytes as received, for answers
+    // that echo them. False when it did not arrive whole (cut for its pace,
+    // peer gone, over a limit): `out` is then empty, nothing of it may be
+    // acted on, and the connection closes after the answer.
+    static bool readBodyBytes(HttpdRequest* request, QByteArray& out);
+    // The same decoded as UTF-8; "" when it did not arrive whole.
     static QString readBody(HttpdRequest* request);
+    // The text a request gets whose body did not arrive whole.
+    static const char kBodyNotWhole[];
 };
