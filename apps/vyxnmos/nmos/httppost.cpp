@@ -12,8 +12,6 @@
 #include "nmos/resource.h"
 
 namespace {
-const int kRegistrationTimeoutMs = 4000;
-const int kShortTimeoutMs = 2000;  // heartbeat and deletion
 const char kBeatId[] = "beat";
 
 // Process-wide client state; GUI thread only.
@@ -78,28 +76,35 @@ bool HttpPost::begin(const QString& requestId)
     return true;
 }
 
-QNetworkAccessManager* HttpPost::manager()
+QNetworkAccessManager* HttpPost::usableManager(QNetworkAccessManager*& manager, QObject* owner,
+                                               const std::function<void(QNetworkAccessManager*)>& made)
 {
-    auto create = [this] {
-        gManager = new QNetworkAccessManager(this);
-        connect(gManager, &QNetworkAccessManager::finished, this, &HttpPost::onFinished);
+    auto create = [&] {
+        manager = new QNetworkAccessManager(owner);
+        made(manager);
     };
-    if (!gManager)
+    if (!manager)
         create();
     // Only the bearer layer answers this; 5.15 offers nothing in its place.
     QT_WARNING_PUSH
     QT_WARNING_DISABLE_DEPRECATED
-    const bool accessible = gManager->networkAccessible() != QNetworkAccessManager::NotAccessible;
+    const bool accessible = manager->networkAccessible() != QNetworkAccessManager::NotAccessible;
     QT_WARNING_POP
     if (!accessible) {
-        // A manager that once saw no network keeps refusing; start afresh.
-        // Nothing is in flight here: the client is idle before every send.
         APP_LOG(AppLog::Debug, QStringLiteral("network not accessible"));
-        disconnect(gManager, nullptr, this, nullptr);
-        delete gManager;
+        QObject::disconnect(manager, nullptr, owner, nullptr);
+        delete manager;
         create();
     }
-    return gManager;
+    return manager;
+}
+
+QNetworkAccessManager* HttpPost::manager()
+{
+    // Nothing is in flight here: the client is idle before every send.
+    return usableManager(gManager, this, [this](QNetworkAccessManager* made) {
+        connect(made, &QNetworkAccessManager::finished, this, &HttpPost::onFinished);
+    });
 }
 
 void HttpPost::postResource(Resource* resource, const QString& body, int version)

@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 class QNetworkAccessManager;
 class QNetworkReply;
 class QTimerEvent;
@@ -21,6 +23,17 @@ public:
     // ends (and its network thread with it) before the process's statics do.
     static HttpPost* instance();
     ~HttpPost() override;
+
+    // How long the registry has to answer.
+    static constexpr int kRegistrationTimeoutMs = 4000;
+    static constexpr int kShortTimeoutMs = 2000;  // heartbeat and deletion
+
+    // A manager fit to send on: `manager` itself, or, when it is null or
+    // reports the network as not accessible (a manager that once saw no
+    // network keeps refusing), a new child of `owner` put in its place and
+    // handed to `made` first. Nothing may be in flight on the old one.
+    static QNetworkAccessManager* usableManager(QNetworkAccessManager*& manager, QObject* owner,
+                                                const std::function<void(QNetworkAccessManager*)>& made);
 
     void setRegistry(const QString& host, int port);
     // `version` 12 selects the v1.2 paths, 13 and above v1.3.
