@@ -42,6 +42,7 @@ Heartbeat::Heartbeat()
 
 Heartbeat::~Heartbeat()
 {
+    syncEnd();
     // The manager and a reply still in flight are children: they go with us.
     inFlight = nullptr;
 }
@@ -60,6 +61,11 @@ void Heartbeat::start(const QString& host, int port, int version, const QString&
               QStringLiteral("/health/nodes/") + nodeId);
     const QString text = u.toString();
     QMetaObject::invokeMethod(this, [this, g, text, beatNow] { run(g, text, beatNow); }, Qt::QueuedConnection);
+}
+
+void Heartbeat::syncEnd() const
+{
+    std::lock_guard<std::mutex> handoff(endHandoff);
 }
 
 void Heartbeat::stop()

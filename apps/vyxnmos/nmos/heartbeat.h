@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -44,6 +45,10 @@ public:
     // chain ends.
     bool claimWire();
     void releaseWire();
+    // An empty critical section: the node's thread passes it after its last
+    // call, before it ends the heartbeat's thread; the destructor passes it
+    // first. Qt ends a thread through locks the race detector cannot see.
+    void syncEnd() const;
 
 signals:
     // A beat's end, once the retry of an unanswered one is spent: `ok` for a
@@ -62,6 +67,7 @@ private:
     void send();
 
     // Shared with the node's thread.
+    mutable std::mutex endHandoff;
     std::atomic<int> generation_{0};
     std::atomic<bool> due{false};
     std::atomic<int> wire{Free};

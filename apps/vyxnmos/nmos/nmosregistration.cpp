@@ -107,6 +107,7 @@ void Nmos::releaseRegistration()
 {
     if (heartbeatThread) {
         heartbeat->stop();
+        heartbeat->syncEnd();
         heartbeatThread->quit();
         heartbeatThread->wait();
         delete heartbeatThread;
