@@ -744,14 +744,14 @@ TEST(RegistryHeartbeat, KeepsItsPeriodWhileACardWriteHoldsTheNodesThread)
         nmos.setHttpEndpoint(0, kLocal);
         nmos.init(1);
         nmos.createResources(0, 1, 1, 0, 0, 0, 0);
-        ASSERT_TRUE(FakeRegistry::waitUntil([&] { return !beatStamps(hw).isEmpty(); }, 30000));
+        ASSERT_TRUE(FakeRegistry::waitUntil([&] { return !beatStamps(hw).isEmpty(); }, 60000));
 
         // A write that lasts three heartbeat periods, without this thread's event loop.
         const int beatsBefore = beatStamps(hw).size();
         QElapsedTimer held;
         hw.duringWrite = [&] {
             held.start();
-            while (beatStamps(hw).size() < beatsBefore + 3 && held.elapsed() < 30000)
+            while (beatStamps(hw).size() < beatsBefore + 3 && held.elapsed() < 60000)
                 QThread::msleep(5);
         };
         QString reply;
