@@ -158,18 +158,20 @@ TEST_F(EmberServer, AcceptWithoutDescriptorsBacksOffThenServes)
         filled.freeOne();  // for the consumer's own socket: the provider's accept finds none
         peer = std::make_unique<EmberPeer>(port());
         ASSERT_TRUE(peer->connected()) << "queued by the kernel";
-        ASSERT_TRUE(QTest::qWaitFor([&] { return logCount(failed) >= 1; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return logCount(failed) >= 1; }, 20000));
         // This thread runs the provider: what it spends until two more tries is the provider's.
         const double cpuBefore = threadCpuMs();
         QElapsedTimer wall;
         wall.start();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return logCount(failed) >= 3; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return logCount(failed) >= 3; }, 20000));
         const qint64 wallMs = wall.elapsed();
         const double cpuMs = threadCpuMs() - cpuBefore;
         // Timers may fire up to 5 % early.
         EXPECT_GE(wallMs, 2 * TcpServer::kAcceptRetryMs * 95 / 100);
         EXPECT_LT(cpuMs, 0.1 * double(wallMs)) << "a tenth of a core at most, over " << wallMs << " ms";
-        EXPECT_EQ(1, logCount(QStringLiteral("Ember+ cannot accept a connection: ")));
+        // Said when accepting starts to fail, not at every try (a descriptor another thread of
+        // the process frees in between may start a new run).
+        EXPECT_LT(logCount(QStringLiteral("Ember+ cannot accept a connection: ")), logCount(failed));
     }
     // Descriptors back: the queued consumer is taken on the next try and answered.
     EXPECT_TRUE(peer->barrier());

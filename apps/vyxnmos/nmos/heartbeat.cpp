@@ -93,6 +93,11 @@ void Heartbeat::releaseWire()
         QMetaObject::invokeMethod(this, &Heartbeat::trySend, Qt::QueuedConnection);
 }
 
+void Heartbeat::prepare()
+{
+    HttpPost::usableManager(manager, this, [](QNetworkAccessManager*) {});
+}
+
 void Heartbeat::run(int g, const QString& text, bool beatNow)
 {
     halt();

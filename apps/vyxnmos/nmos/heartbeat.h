@@ -56,6 +56,11 @@ signals:
     // follows until the next start.
     void answered(int generation, int status, bool ok);
 
+public slots:
+    // Makes the network manager on the heartbeat's thread, so that the first
+    // beat does not wait for it. Connected to the thread's start.
+    void prepare();
+
 private slots:
     void run(int generation, const QString& url, bool beatNow);
     void halt();

@@ -54,6 +54,7 @@ void Nmos::initRegistration()
     connect(heartbeat, &Heartbeat::answered, this, &Nmos::heartbeatAnswered);
     // Runs in the thread as it ends: the heartbeat goes with its thread.
     connect(heartbeatThread, &QThread::finished, heartbeat, &QObject::deleteLater);
+    connect(heartbeatThread, &QThread::started, heartbeat, &Heartbeat::prepare);
     heartbeatThread->start();
     if (mdns) {
         connect(mdns, &Mdns::foundRegistry, this, &Nmos::foundRegistry);
