@@ -10,9 +10,11 @@
 #include <QJsonObject>
 #include <QProcess>
 
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -956,6 +958,81 @@ TEST_F(BridgeE2E, AnOutsideDestinationChangeReRegistersOnlyThatSender)
     // The sender's SDP follows the card.
     const HttpAnswer sdp = http("GET", "/sdp/" + sender.toUtf8());
     EXPECT_TRUE(sdp.body.contains("239.10.7.7")) << sdp.body.toStdString();
+}
+
+// A bulk body of `count` entries for `id`, each a new destination port activated at once.
+QByteArray bulkOf(const QString& id, int count)
+{
+    QByteArray body = "[";
+    for (int i = 0; i < count; ++i) {
+        body += QStringLiteral(R"(%1{"id":"%2","params":{"transport_params":[{"destination_port":%3}],)"
+                               R"("activation":{"mode":"activate_immediate"}}})")
+                    .arg(i ? QStringLiteral(",") : QString(), id)
+                    .arg(6000 + i % 1000)
+                    .toUtf8();
+    }
+    return body + "]";
+}
+
+// Regression: 20,000 receiver entries in one POST were applied one card write after another
+// for over half a minute.
+TEST_F(BridgeE2E, BulkOfMoreEntriesThanReceiversIsRefusedAndChangesNothing)
+{
+    NodeWorld world;
+    NodeProcess node(world);
+    node.start();
+    ASSERT_TRUE(node.waitForNode(kStartMs)) << node.log().toStdString();
+    const QString receiver = idByLabel("receivers", QStringLiteral("RxVideo1"));
+    ASSERT_FALSE(receiver.isEmpty());
+    const QByteArray active = "/x-nmos/connection/v1.1/single/receivers/" + receiver.toUtf8() + "/active";
+    const HttpAnswer before = http("GET", active);
+    const HttpAnswer r = http("POST", "/x-nmos/connection/v1.1/bulk/receivers", bulkOf(receiver, 2000));
+    EXPECT_EQ(400, r.status) << r.body.left(300).toStdString();
+    EXPECT_EQ(QStringLiteral("body: 2000 entries, more than the 12 receivers of this node"),
+              jsonObject(r).value(QStringLiteral("debug")).toString());
+    EXPECT_EQ(before.body, http("GET", active).body);
+    // At the bound it is taken.
+    const HttpAnswer twelve = http("POST", "/x-nmos/connection/v1.1/bulk/receivers", bulkOf(receiver, 12));
+    EXPECT_EQ(200, twelve.status) << twelve.body.left(300).toStdString();
+    EXPECT_EQ(12, jsonArray(twelve).size());
+}
+
+// Regression: the heartbeat waited for the node's thread, which wrote the card for the whole of
+// a request: the registry heard nothing for as long as the request took.
+TEST_F(BridgeE2E, HeartbeatsKeepComingWhileABulkRequestWritesASlowCard)
+{
+    NodeWorld world;
+    useFixedRegistry(world);
+    NodeProcess node(world);
+    node.start();
+    ASSERT_TRUE(node.waitForNode(kStartMs)) << node.log().toStdString();
+    const auto heartbeats = [&] { return registry->lines().filter(QStringLiteral("/health/")).size(); };
+    ASSERT_TRUE(serveUntil([&] { return heartbeats() >= 1; }, kStartMs)) << registry->lines().join('\n').toStdString();
+    const QString sender = idByLabel("senders", QStringLiteral("TxVideo1"));
+    ASSERT_FALSE(sender.isEmpty());
+    // Its transmit block stays busy: each write waits out the halt, about a second.
+    ASSERT_FALSE(world.simCtl({QStringLiteral("fault"), QStringLiteral("0"), QStringLiteral("tx-busy"),
+                               QStringLiteral("0x84000")})
+                     .isNull());
+    const int beatsBefore = heartbeats();
+    std::atomic<bool> done{false};
+    HttpAnswer answer;
+    QElapsedTimer took;
+    took.start();
+    std::thread client([&] {
+        answer = http("POST", "/x-nmos/connection/v1.1/bulk/senders", bulkOf(sender, 5));
+        done = true;
+    });
+    // This thread serves the stub registry meanwhile.
+    const bool ended = serveUntil([&] { return done.load(); }, kEventMs);
+    client.join();
+    const qint64 tookMs = took.elapsed();
+    ASSERT_TRUE(ended);
+    ASSERT_EQ(200, answer.status) << answer.body.left(300).toStdString();
+    ASSERT_GE(tookMs, 10000) << "the card was not slow: nothing shown " << tookMs;
+    // One heartbeat per 5 s while the request ran, less the first and last period.
+    EXPECT_GE(heartbeats() - beatsBefore, int(tookMs / 5000) - 1) << registry->lines().join('\n').toStdString();
+    EXPECT_TRUE(registry->overlaps().isEmpty()) << registry->overlaps().join('\n').toStdString();
 }
 
 struct RefusedWriteCase {

@@ -11,10 +11,13 @@
 #include <QTcpServer>
 #include <QTemporaryFile>
 
+#include <QThread>
+
 #include <memory>
 
 #include "bonjour/mdns.h"
 #include "nmos/dnsquery.h"
+#include "nmos/heartbeat.h"
 #include "nmos/resource.h"
 #include "tests/nmos/harness/fakecard.h"
 #include "tests/nmos/support/fakeregistry.h"
@@ -655,6 +658,126 @@ TEST(RegistryFixed, WebServerThatCannotStartIsLoggedWithItsReason)
     EXPECT_TRUE(found);
     // The rest of the node still starts: the registry is chosen.
     EXPECT_EQ(QStringLiteral("192.0.2.10"), hw.registryAddress());
+    Resource::deleteAll();
+    QCoreApplication::removePostedEvents(&hw);
+}
+
+}  // namespace
+
+namespace {
+
+// A scripted registry served on a thread of its own, so that it answers while the test holds
+// the node's thread. Every call reaches it on its thread.
+class RegistryThread {
+public:
+    explicit RegistryThread(FakeRegistry::Script script)
+    {
+        thread.start();
+        context.moveToThread(&thread);
+        onThread([&] {
+            registry = new FakeRegistry(script);
+            port = registry->listen();
+        });
+    }
+    ~RegistryThread()
+    {
+        onThread([&] { delete registry; });
+        thread.quit();
+        thread.wait();
+    }
+    QList<FakeRegistry::Request> requests()
+    {
+        QList<FakeRegistry::Request> out;
+        onThread([&] { out = registry->requestsTo(port); });
+        return out;
+    }
+    int port = 0;
+
+private:
+    void onThread(const std::function<void()>& f)
+    {
+        QMetaObject::invokeMethod(&context, f, Qt::BlockingQueuedConnection);
+    }
+    QThread thread;
+    QObject context;
+    FakeRegistry* registry = nullptr;
+};
+
+// A card whose writes hold the node's thread until the test lets them go.
+class HeldCardHW : public RecordingHW {
+public:
+    std::function<void()> duringWrite;
+    void setHardwareParams(QString id, QString data) override
+    {
+        RecordingHW::setHardwareParams(id, data);
+        if (duringWrite)
+            duringWrite();
+    }
+};
+
+QList<qint64> beatStamps(const RecordingHW& hw)
+{
+    QList<qint64> out;
+    for (const RecordingHW::Stamped& m : hw.stampedMessages()) {
+        if (m.msg == QLatin1String("did post heartbeat"))
+            out << m.ms;
+    }
+    return out;
+}
+
+// Regression: the heartbeat was sent from the node's own thread, which also writes the card:
+// one slow card write (or a bulk request writing it thousands of times) held every heartbeat
+// back, and the registry let the node expire.
+TEST(RegistryHeartbeat, KeepsItsPeriodWhileACardWriteHoldsTheNodesThread)
+{
+    ensureRegistrationApp();
+    ASSERT_TRUE(waitForIdleClient(6000));
+    RegistryThread registry([](const FakeRegistry::Request& r, int) {
+        return FakeRegistry::reply(kindOf(r) == QLatin1String("heartbeat") ? 200 : 201);
+    });
+    ASSERT_NE(0, registry.port);
+    HeldCardHW hw;
+    configureFakeCard(&hw, 0, 1, false);
+    hw.setFixedRegistry(kLocal, registry.port, 13);
+    {
+        Nmos nmos(nullptr, &hw, nullptr);
+        nmos.setHttpEndpoint(0, kLocal);
+        nmos.init(1);
+        nmos.createResources(0, 1, 1, 0, 0, 0, 0);
+        ASSERT_TRUE(FakeRegistry::waitUntil([&] { return !beatStamps(hw).isEmpty(); }, 60000));
+
+        // A write that lasts three heartbeat periods, without this thread's event loop.
+        const int beatsBefore = beatStamps(hw).size();
+        QElapsedTimer held;
+        hw.duringWrite = [&] {
+            held.start();
+            while (beatStamps(hw).size() < beatsBefore + 3 && held.elapsed() < 60000)
+                QThread::msleep(5);
+        };
+        QString reply;
+        int code = 0;
+        nmos.setStagedTransport(nmos.getSenderIds().value(0),
+                                QStringLiteral(R"({"activation":{"mode":"activate_immediate"}})"), &reply, &code);
+        hw.duringWrite = nullptr;
+        EXPECT_EQ(200, code);
+        const QList<qint64> stamps = beatStamps(hw);
+        ASSERT_GE(stamps.size(), beatsBefore + 3) << "no heartbeat while the card was written";
+        // On the node's own clock: each beat within its period of the one before.
+        for (int i = beatsBefore; i < stamps.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_LE(stamps[i] - stamps[i - 1], Heartbeat::kPeriodMs + 300);
+        }
+        const auto answered = [&] {
+            int n = 0;
+            for (const FakeRegistry::Request& r : registry.requests())
+                n += kindOf(r) == QLatin1String("heartbeat") && r.status == 200 ? 1 : 0;
+            return n;
+        };
+        EXPECT_TRUE(FakeRegistry::waitUntil([&] { return answered() >= stamps.size(); }, 10000))
+            << "the registry heard and answered each: " << answered() << " of " << stamps.size();
+        nmos.enable(false);
+    }
+    EXPECT_TRUE(waitForIdleClient(6000));
     Resource::deleteAll();
     QCoreApplication::removePostedEvents(&hw);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -341,6 +342,66 @@ TEST_F(StageCheck, BulkRefusesEachBadElementWithItsReason)
         QStringLiteral(R"([{"id":"%1","params":{"master_enable":true},"params":{}}])").arg(tx1).toUtf8()));
     EXPECT_EQ(400, repeated.status);
     EXPECT_TRUE(repeated.body.contains(R"("debug":"body: member \"params\" repeated)")) << repeated.body.toStdString();
+}
+
+// Regression: a bulk body of thousands of entries held the node's thread for a minute, writing
+// the card once per entry, so the heartbeats stopped and the node expired from its registry.
+TEST_F(StageCheck, BulkOfMoreEntriesThanTheNodeHasIsRefusedWhole)
+{
+    struct Case {
+        const char* name;
+        bool senders;
+        int extra;  // entries beyond the node's count of that kind
+        bool sameId;
+    };
+    const Case cases[] = {
+        {"senders_at_bound", true, 0, false},     {"senders_one_over", true, 1, false},
+        {"receivers_at_bound", false, 0, false},  {"receivers_one_over", false, 1, false},
+        {"receivers_repeated_id_at_bound", false, 0, true},
+        {"receivers_repeated_id_one_over", false, 1, true},
+        {"senders_far_over", true, 2000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList ids = c.senders ? nmos->getSenderIds() : nmos->getReceiverIds();
+        ASSERT_FALSE(ids.isEmpty());
+        const int entries = ids.size() + c.extra;
+        // Each entry a new port, activated at once: every one taken would reach the card.
+        QByteArray body = "[";
+        for (int i = 0; i < entries; ++i) {
+            const QString id = c.sameId ? ids[0] : ids[i % ids.size()];
+            body += QStringLiteral(R"(%1{"id":"%2","params":{"transport_params":[{"destination_port":%3}],)"
+                                   R"("activation":{"mode":"activate_immediate"}}})")
+                        .arg(i ? QStringLiteral(",") : QString(), id)
+                        .arg(7000 + i % 1000)
+                        .toUtf8();
+        }
+        body += "]";
+        const QByteArray firstActive = QByteArray("/x-nmos/connection/v1.1/single/") +
+                                       (c.senders ? "senders/" : "receivers/") + ids[0].toUtf8() + "/active";
+        const WebResponse before = exchange(webRequest("GET", firstActive));
+        const int sentBefore = env->fake()->hardwareParams().size();
+
+        const WebResponse r = exchange(webRequest(
+            "POST", c.senders ? "/x-nmos/connection/v1.1/bulk/senders" : "/x-nmos/connection/v1.1/bulk/receivers",
+            body));
+        if (c.extra == 0) {
+            EXPECT_EQ(200, r.status) << r.body.toStdString();
+            EXPECT_EQ(entries, QJsonDocument::fromJson(r.body).array().size());
+            EXPECT_EQ(sentBefore + entries, env->fake()->hardwareParams().size());
+            continue;
+        }
+        EXPECT_EQ(400, r.status) << r.body.left(300).toStdString();
+        const QJsonObject error = QJsonDocument::fromJson(r.body).object();
+        EXPECT_EQ(QStringLiteral("bad parameters"), error.value("error").toString());
+        EXPECT_EQ(QStringLiteral("body: %1 entries, more than the %2 %3 of this node")
+                      .arg(entries)
+                      .arg(ids.size())
+                      .arg(c.senders ? QLatin1String("senders") : QLatin1String("receivers")),
+                  error.value("debug").toString());
+        EXPECT_EQ(sentBefore, env->fake()->hardwareParams().size()) << "nothing reached the card";
+        EXPECT_EQ(before.body, exchange(webRequest("GET", firstActive)).body);
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "ember/tcpclient.h"
 
+#include <QHostAddress>
 #include <QTcpSocket>
 
 #include <exception>
@@ -52,6 +53,11 @@ TcpClient::TcpClient(QTcpSocket* tcpSocket, EmberNodeView* nodeController)
 
 TcpClient::~TcpClient()
 {
+    closeSocket();
+}
+
+void TcpClient::closeSocket()
+{
     if (socket) {
         disconnect(socket, nullptr, this, nullptr);
         socket->close();
@@ -59,6 +65,17 @@ TcpClient::~TcpClient()
         socket->deleteLater();
         socket = nullptr;
     }
+}
+
+QString TcpClient::peerText() const
+{
+    if (!socket)
+        return QString();
+    bool ipv4 = false;
+    const quint32 address = socket->peerAddress().toIPv4Address(&ipv4);
+    return QStringLiteral("%1 port %2")
+        .arg(ipv4 ? QHostAddress(address).toString() : socket->peerAddress().toString())
+        .arg(socket->peerPort());
 }
 
 void TcpClient::onDisconnect()
@@ -79,6 +96,7 @@ void TcpClient::onReadyRead()
         const qint64 n = socket->read(buffer, sizeof buffer);
         if (n <= 0)
             break;
+        lastRead = std::chrono::steady_clock::now();
         for (qint64 i = 0; i < n && alive; ++i)
             decoder.read(uint8_t(buffer[i]), &TcpClient::messageCallback, this);
     }

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -37,6 +38,13 @@ public:
     void handleMessage(const uint8_t* data, size_t size);
     // Encodes `root` and writes it as one EmBER-packet frame.
     void send(const libember::glow::GlowRootElementCollection& root);
+    // Closes and releases the socket; nothing more is read or sent.
+    void closeSocket();
+    // When the consumer last sent a byte (its acceptance before that).
+    std::chrono::steady_clock::time_point lastReadAt() const { return lastRead; }
+    // "<address> port <port>" of the consumer; a peer reached over the
+    // dual-stack listener by its IPv4 address.
+    QString peerText() const;
 
     // Payload of one Glow message, over all its packages; the rest of a
     // longer one is dropped.
@@ -95,4 +103,5 @@ private:
     bool qualifiedReply = false;
     uint64_t messageBytes = 0;
     bool messageDropped = false;
+    std::chrono::steady_clock::time_point lastRead = std::chrono::steady_clock::now();
 };

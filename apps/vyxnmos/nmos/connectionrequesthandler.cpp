@@ -150,16 +150,21 @@ bool ConnectionRequestHandler::handlePost(HttpdRequest* request)
     if (seg.size() != 2 || seg[0] != QLatin1String("bulk") ||
         (seg[1] != QLatin1String("senders") && seg[1] != QLatin1String("receivers")))
         return false;
+    const bool senders = seg[1] == QLatin1String("senders");
     QByteArray bytes;
     if (!readBodyBytes(request, bytes))
         return refuseBody(request, QString::fromLatin1(kBodyNotWhole), false);
-    const QString refused = PatchCheck::bodyError(bytes);
+    // Here, before the node's thread sees it: that thread also writes the card and sends
+    // the heartbeat, and a request may hold it only as long as the node's own resources cost.
+    const int most = senders ? nmos->getSenderIds().size() : nmos->getReceiverIds().size();
+    const QString refused = PatchCheck::bulkBodyError(bytes, most, senders ? QStringLiteral("senders")
+                                                                           : QStringLiteral("receivers"));
     if (!refused.isEmpty())
         return refuseBody(request, refused, false);
     const QString data = QString::fromUtf8(bytes);
     APP_LOG(AppLog::Debug, QStringLiteral("Json: %1").arg(indented(bytes, QString())));
     QString reply;
-    webServer->emitBulkTransport(seg[1] == QLatin1String("senders"), data, &reply);
+    webServer->emitBulkTransport(senders, data, &reply);
     QByteArray body = reply.toUtf8();
     int status = 200;
     if (body.isEmpty()) {

@@ -10,8 +10,6 @@
 #include "nmos/resource.h"
 
 namespace {
-const int kRegistrationTimeoutMs = 4000;
-const int kShortTimeoutMs = 2000;  // heartbeat and deletion
 const char kBeatId[] = "beat";
 
 // Process-wide client state; GUI thread only.

@@ -29,6 +29,9 @@ public:
     static constexpr qint64 kMaxAnswerBytes = 64 * 1024;
     // What the debug log shows of an answer.
     static constexpr int kLoggedAnswerBytes = 4 * 1024;
+    // How long the registry has to answer.
+    static constexpr int kRegistrationTimeoutMs = 4000;
+    static constexpr int kShortTimeoutMs = 2000;  // heartbeat and deletion
 
     // The single client, created on first call; the application owns it.
     static HttpPost* instance();

@@ -13,6 +13,7 @@
 
 enum class ResourceType : int32_t;
 class DnsQuery;
+class Heartbeat;
 class HWInterface;
 class Mdns;
 class Node;
@@ -181,7 +182,8 @@ public slots:
     void uniBrowseDone();
     void postSucceeded(QString id, int status);
     void postFailed(QString id, int status);
-    void beat();
+    // A heartbeat's end, from the heartbeat's thread.
+    void heartbeatAnswered(int generation, int status, bool ok);
     void multicastBrowseDone();
     void browseForServer();
 
@@ -205,13 +207,20 @@ private:
     void deleteTransports();  // the caller holds the state lock
 
     // ---- registration and discovery (nmosregistration.cpp) ----
-    enum PendingRequest : int32_t { NoRequest = 0, ResourceRequest = 1, HeartbeatRequest = 2, NodeDeleteRequest = 3 };
+    // Heartbeats go on their own (Heartbeat): only the registration client's requests are here.
+    enum PendingRequest : int32_t { NoRequest = 0, ResourceRequest = 1, NodeDeleteRequest = 3 };
     void initRegistration();
     void startRegistration();
     void stopRegistration();
     void releaseRegistration();
     void registrationWork();
-    bool postNextUnposted(int version);
+    // The registration client's request chain ended: the wire is the heartbeat's again.
+    void endRequest();
+    // Beats the current registry from now on (the first at once when `beatNow`).
+    void startHeartbeat(bool beatNow);
+    void stopHeartbeat();
+    // Gives the current registry up for this discovery cycle and chooses the next.
+    void leaveRegistry();
     void markAllUnpostedLocked();
     void dropUnicastQuery();
     void forgetUnicastWorker(QThread* worker);
@@ -220,8 +229,12 @@ private:
 
     bool emberEnabled = false;
     bool republishPending = false;
-    bool heartbeatDue = false;
-    QTimer* heartbeatTimer = nullptr;
+    // The heartbeat and its thread, made once by initRegistration; the thread owns the object.
+    Heartbeat* heartbeat = nullptr;
+    QThread* heartbeatThread = nullptr;
+    // The node is beating its registry (from the Node's registration on): a new registry is
+    // beaten at once. Stays set while no registry is chosen.
+    bool beating = false;
     QTimer* browseWindowTimer = nullptr;
     QTimer* browseRetryTimer = nullptr;
     PendingRequest pendingRequest = NoRequest;

@@ -11,6 +11,7 @@
 #include "bonjour/mdns.h"
 #include "ember/tcpserver.h"
 #include "nmos/dnsquery.h"
+#include "nmos/heartbeat.h"
 #include "nmos/httppost.h"
 #include "nmos/hwinterface.h"
 #include "nmos/node.h"
@@ -18,7 +19,6 @@
 #include "nmos/resourceid.h"
 
 namespace {
-const int kHeartbeatMs = 5000;
 const int kBrowseWindowMs = 4000;
 const int kBrowseRetryMs = 15000;
 // Priorities from here up mean "do not use".
@@ -26,9 +26,6 @@ const int kUnusablePriority = 200;
 const char kNodeServiceType[] = "_nmos-node._tcp";
 const char kRegisterType[] = "_nmos-register._tcp";
 const char kRegistrationType[] = "_nmos-registration._tcp";
-
-// Heartbeats sent by the process; only paces the "beat" log line.
-int beatCount = 0;
 
 QString describe(const QString& id, int status)
 {
@@ -49,12 +46,15 @@ QString Nmos::makeResourceUuid(const QString& a, const QString& b, int n, const 
 
 void Nmos::initRegistration()
 {
-    if (heartbeatTimer)
+    if (heartbeat)
         return;  // wired once; a second init only rebuilds the resources
-    heartbeatTimer = new QTimer(this);
-    // A coarse 5 s timer may beat 250 ms early, and registries time nodes out.
-    heartbeatTimer->setTimerType(Qt::PreciseTimer);
-    connect(heartbeatTimer, &QTimer::timeout, this, &Nmos::beat);
+    heartbeat = new Heartbeat();
+    heartbeatThread = new QThread();
+    heartbeat->moveToThread(heartbeatThread);
+    connect(heartbeat, &Heartbeat::answered, this, &Nmos::heartbeatAnswered);
+    // Runs in the thread as it ends: the heartbeat goes with its thread.
+    connect(heartbeatThread, &QThread::finished, heartbeat, &QObject::deleteLater);
+    heartbeatThread->start();
     if (mdns) {
         connect(mdns, &Mdns::foundRegistry, this, &Nmos::foundRegistry);
         connect(mdns, qOverload<const char*>(&Mdns::error), this, &Nmos::registryError);
@@ -78,10 +78,8 @@ void Nmos::startRegistration()
     currentRegistry = nullptr;
     republishPending = false;
     publishNode();
-    heartbeatDue = false;
     noAnswerCount = 0;
-    if (heartbeatTimer)
-        heartbeatTimer->stop();
+    stopHeartbeat();
     pendingRequest = NoRequest;
     browseForServer();
 }
@@ -92,8 +90,7 @@ void Nmos::stopRegistration()
         mdns->stopBrowse();
         mdns->unpublish();
     }
-    if (heartbeatTimer)
-        heartbeatTimer->stop();
+    stopHeartbeat();
     // A discovery cycle left running would choose a registry and advertise
     // the stopped node again; the next start begins a new cycle anyway.
     if (browseWindowTimer)
@@ -108,6 +105,15 @@ void Nmos::stopRegistration()
 
 void Nmos::releaseRegistration()
 {
+    if (heartbeatThread) {
+        heartbeat->stop();
+        heartbeat->syncEnd();
+        heartbeatThread->quit();
+        heartbeatThread->wait();
+        delete heartbeatThread;
+        heartbeatThread = nullptr;
+        heartbeat = nullptr;
+    }
     dropUnicastQuery();
     // Before the node's members and connections go: each query is released
     // on its own thread, and only then is its thread deleted here.
@@ -165,15 +171,26 @@ void Nmos::markAllUnpostedLocked()
     Resource::markAllUnposted();
 }
 
-bool Nmos::postNextUnposted(int version)
+void Nmos::endRequest()
 {
-    for (Resource* r : Resource::all()) {
-        if (!r->isPosted()) {
-            HttpPost::instance()->postResource(r, r->registrationBody(version), version);
-            return true;
-        }
-    }
-    return false;
+    pendingRequest = NoRequest;
+    if (heartbeat)
+        heartbeat->releaseWire();
+}
+
+void Nmos::startHeartbeat(bool beatNow)
+{
+    beating = true;
+    if (heartbeat && currentRegistry && nodeResource)
+        heartbeat->start(currentRegistry->address, currentRegistry->port, currentRegistry->version,
+                         nodeResource->getId(), beatNow);
+}
+
+void Nmos::stopHeartbeat()
+{
+    beating = false;
+    if (heartbeat)
+        heartbeat->stop();
 }
 
 void Nmos::registrationWork()
@@ -184,15 +201,19 @@ void Nmos::registrationWork()
     }
     if (pendingRequest != NoRequest || !currentRegistry)
         return;
-    if (heartbeatDue) {
-        ++beatCount;
-        if (beatCount % 50 == 0)
-            APP_LOG(AppLog::Debug, QStringLiteral("beat %1").arg(beatCount));
-        HttpPost::instance()->postHeartbeat(nodeResource, currentRegistry->version);
-        pendingRequest = HeartbeatRequest;  // heartbeatDue stays until the answer
-        return;
+    Resource* next = nullptr;
+    for (Resource* r : Resource::all()) {
+        if (!r->isPosted()) {
+            next = r;
+            break;
+        }
     }
-    if (postNextUnposted(currentRegistry->version)) {
+    if (next) {
+        // A due heartbeat goes first.
+        if (!heartbeat || !heartbeat->claimWire())
+            return;
+        const int version = currentRegistry->version;
+        HttpPost::instance()->postResource(next, next->registrationBody(version), version);
         pendingRequest = ResourceRequest;
         return;
     }
@@ -202,20 +223,40 @@ void Nmos::registrationWork()
                   QString::number(currentRegistry->priority));
 }
 
-void Nmos::beat()
+void Nmos::leaveRegistry()
 {
-    heartbeatDue = true;
-    heartbeatTimer->start(kHeartbeatMs);
+    if (currentRegistry) {
+        APP_LOG(AppLog::Debug, QStringLiteral("marking registry at %1:%2 as invalid")
+                                   .arg(currentRegistry->address)
+                                   .arg(currentRegistry->port));
+        currentRegistry->valid = false;
+    }
+    APP_LOG(AppLog::Debug, QStringLiteral("next registry"));
+    selectRegistry();
+}
+
+void Nmos::heartbeatAnswered(int generation, int status, bool ok)
+{
+    if (!heartbeat || generation != heartbeat->generation())
+        return;  // of a start since replaced or stopped
+    if (ok) {
+        APP_LOG(AppLog::Verbose, QStringLiteral("heartbeat succeeded"));
+        return;
+    }
+    APP_LOG(AppLog::Debug, QStringLiteral("post failed for heartbeat - %1").arg(status));
+    if (status < 400 || status >= 500) {
+        leaveRegistry();
+        return;
+    }
+    // The registry does not know the node: register everything again, same versions.
+    markAllUnpostedLocked();
+    stopHeartbeat();
 }
 
 void Nmos::postSucceeded(QString id, int status)
 {
     noAnswerCount = 0;
     switch (pendingRequest) {
-    case HeartbeatRequest:
-        APP_LOG(AppLog::Verbose, QStringLiteral("heartbeat succeeded"));
-        heartbeatDue = false;
-        break;
     case NodeDeleteRequest:
         APP_LOG(AppLog::Debug, QStringLiteral("Resource deleted"));
         break;
@@ -228,16 +269,20 @@ void Nmos::postSucceeded(QString id, int status)
                 // The registry still held a node of ours: remove it, then
                 // register everything from scratch.
                 APP_LOG(AppLog::Debug, QStringLiteral("            Got 200, deleting node"));
+                // The wire stays ours: the deletion follows at once.
                 if (currentRegistry)
                     HttpPost::instance()->deleteResource(QStringLiteral("nodes"), r->getId(),
                                                          currentRegistry->version);
                 markAllUnpostedLocked();
+                stopHeartbeat();
                 // Without a registry nothing was sent: nothing to wait for.
-                pendingRequest = currentRegistry ? NodeDeleteRequest : NoRequest;
-                heartbeatTimer->stop();
+                if (currentRegistry)
+                    pendingRequest = NodeDeleteRequest;
+                else
+                    endRequest();
                 return;
             }
-            heartbeatTimer->start(kHeartbeatMs);
+            startHeartbeat(false);
         }
         {
             const std::unique_lock<std::shared_mutex> lock = lockForChange();
@@ -247,7 +292,7 @@ void Nmos::postSucceeded(QString id, int status)
         break;
     }
     }
-    pendingRequest = NoRequest;
+    endRequest();
 }
 
 void Nmos::postFailed(QString id, int status)
@@ -255,7 +300,7 @@ void Nmos::postFailed(QString id, int status)
     if (status == 0) {
         // No answer at all: the next tick sends the same request once more.
         if (++noAnswerCount < 2) {
-            pendingRequest = NoRequest;
+            endRequest();
             return;
         }
     }
@@ -264,35 +309,23 @@ void Nmos::postFailed(QString id, int status)
     case ResourceRequest:
         APP_LOG(AppLog::Debug, QStringLiteral("post failed for resource with ID: %1").arg(describe(id, status)));
         break;
-    case HeartbeatRequest:
-        APP_LOG(AppLog::Debug, QStringLiteral("post failed for heartbeat - %1").arg(status));
-        heartbeatDue = false;
-        break;
     case NodeDeleteRequest:
         APP_LOG(AppLog::Debug, QStringLiteral("delete failed for resource with ID: %1").arg(describe(id, status)));
-        pendingRequest = NoRequest;
+        endRequest();
         markAllUnpostedLocked();
-        heartbeatTimer->stop();
+        stopHeartbeat();
         return;
     default:
         break;
     }
-    pendingRequest = NoRequest;
+    endRequest();
     if (status < 400 || status >= 500) {
-        if (currentRegistry) {
-            APP_LOG(AppLog::Debug, QStringLiteral("marking registry at %1:%2 as invalid")
-                                       .arg(currentRegistry->address)
-                                       .arg(currentRegistry->port));
-            currentRegistry->valid = false;
-        }
-        APP_LOG(AppLog::Debug, QStringLiteral("next registry"));
-        selectRegistry();
+        leaveRegistry();
         return;
     }
-    // The registry does not know the node or refused a resource: register
-    // everything again, same versions.
+    // The registry refused a resource: register everything again, same versions.
     markAllUnpostedLocked();
-    heartbeatTimer->stop();
+    stopHeartbeat();
 }
 
 // ---------------------------------------------------------------------------
@@ -501,17 +534,17 @@ void Nmos::selectRegistry()
         browseRetryTimer->start();
         return;
     }
-    if (currentRegistry) {
-        // A change of registry: it hears from the node on the next tick.
-        heartbeatDue = true;
-        heartbeatTimer->start(kHeartbeatMs);
-    } else {
+    const bool change = currentRegistry != nullptr;
+    if (!change)
         republishPending = true;
-    }
     currentRegistry = best;
     APP_LOG(AppLog::DnsDebug, QStringLiteral("Registry changed: %1, port=%2").arg(best->address).arg(best->port));
     hw->setRegistryAddress(best->address);
     HttpPost::instance()->setRegistry(best->address, best->port);
+    // A new registry hears from the node first, before any registration; one
+    // chosen after none was left too, when the node was beating.
+    if (change || beating)
+        startHeartbeat(true);
     hw->setStatus(QStringLiteral("Registering"), best->unicast ? QStringLiteral("DNS-SD") : QStringLiteral("MDNS"),
                   best->address, QString::number(best->port), QString::number(best->priority));
     publishNode();
@@ -521,6 +554,9 @@ void Nmos::clearRegistries()
 {
     const RegistryEntry* previous = currentRegistry;
     currentRegistry = nullptr;
+    // Nothing to beat; beating stays set for the registry chosen next.
+    if (heartbeat)
+        heartbeat->stop();
     if (previous || republishPending) {
         publishNode();
         republishPending = false;

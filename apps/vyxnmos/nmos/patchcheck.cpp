@@ -35,6 +35,8 @@ public:
             return at(QStringLiteral("text after the JSON value"));
         return QString();
     }
+    // After run(): how many values the outermost array holds, -1 when the body is no array.
+    qint64 outerEntries() const { return outerEntries_; }
 
 private:
     QString at(const QString& what) const
@@ -249,6 +251,8 @@ private:
         if (depth > kMaxDepth)
             return fail(QStringLiteral("nested deeper than %1 levels").arg(kMaxDepth));
         const unsigned char close = isObject ? '}' : ']';
+        if (depth == 1 && !isObject)
+            outerEntries_ = 0;
         ++p;
         QSet<QByteArray> names;
         skipSpace();
@@ -262,6 +266,8 @@ private:
                 return false;
             if (!value(depth))
                 return false;
+            if (depth == 1 && !isObject)
+                ++outerEntries_;
             skipSpace();
             if (p != end && *p == ',') {
                 ++p;
@@ -279,6 +285,7 @@ private:
     const unsigned char* end;
     const unsigned char* begin;
     QString why;
+    qint64 outerEntries_ = -1;
 };
 
 const char kAuto[] = "auto";
@@ -444,6 +451,20 @@ QString transportFileError(const QJsonValue& v)
 QString PatchCheck::bodyError(const QByteArray& body)
 {
     return BodyScanner(body).run();
+}
+
+QString PatchCheck::bulkBodyError(const QByteArray& body, int maxEntries, const QString& kindPlural)
+{
+    BodyScanner scanner(body);
+    const QString why = scanner.run();
+    if (!why.isEmpty())
+        return why;
+    if (scanner.outerEntries() > maxEntries)
+        return QStringLiteral("body: %1 entries, more than the %2 %3 of this node")
+            .arg(scanner.outerEntries())
+            .arg(maxEntries)
+            .arg(kindPlural);
+    return QString();
 }
 
 QString PatchCheck::stageError(const QJsonObject& params, bool isSender, int maxLegs)

@@ -16,6 +16,11 @@ public:
     // reader sees the body: that reader leaks on a repeated member whose value
     // is an object or an array.
     static QString bodyError(const QByteArray& body);
+    // A bulk body: bodyError, and an array of at most `maxEntries` entries,
+    // as a bulk request addresses each of the node's `kindPlural` at most
+    // once and each entry may cost a card write. A body that is no array
+    // passes here.
+    static QString bulkBodyError(const QByteArray& body, int maxEntries, const QString& kindPlural);
 
     // The staged parameters of a sender or receiver. `maxLegs` is the number
     // of legs its constraints list.

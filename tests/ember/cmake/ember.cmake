@@ -14,10 +14,11 @@ target_sources(ember_tests PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/../asyncdomreader_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../s101_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../tcpclient_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../tcpserver_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../tcpclientglow_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../emberfuzz_test.cpp
 )
-target_link_libraries(ember_tests PRIVATE ember libember nmos_fakehw Qt5::Network Qt5::Test)
+target_link_libraries(ember_tests PRIVATE ember libember httpd nmos_fakehw Qt5::Network Qt5::Test)
 
 # S101 framing with the BER/Glow reader, and the provider fed through one
 # consumer connection, under libFuzzer (clang fuzz build only).

@@ -2,5 +2,7 @@
 target_sources(nmos PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/../httppost.h
   ${CMAKE_CURRENT_LIST_DIR}/../httppost.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../heartbeat.h
+  ${CMAKE_CURRENT_LIST_DIR}/../heartbeat.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../nmosregistration.cpp
 )

@@ -1,0 +1,181 @@
+#include "nmos/heartbeat.h"
+
+#include <QUrl>
+
+#include <chrono>
+
+#include "applog/applog.h"
+#include "nmos/httppost.h"
+
+namespace {
+
+// Heartbeats sent by the process; only paces the "beat" log line.
+std::atomic<int> beatCount{0};
+
+// While a beat waits for a registration on the wire, it looks again this often.
+const int kWaitStepMs = 20;
+
+int64_t nowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
+Heartbeat::Heartbeat()
+{
+    periodTimer = new QTimer(this);
+    // A coarse 5 s timer may beat 250 ms early, and registries time nodes out.
+    periodTimer->setTimerType(Qt::PreciseTimer);
+    connect(periodTimer, &QTimer::timeout, this, [this] {
+        due = true;
+        trySend();
+    });
+    waitTimer = new QTimer(this);
+    waitTimer->setSingleShot(true);
+    connect(waitTimer, &QTimer::timeout, this, &Heartbeat::trySend);
+}
+
+Heartbeat::~Heartbeat()
+{
+    syncEnd();
+    // A reply still in flight is a child: it goes with us.
+    inFlight = nullptr;
+}
+
+void Heartbeat::start(const QString& host, int port, int version, const QString& nodeId, bool beatNow)
+{
+    const int g = ++generation_;
+    // Here, not on the heartbeat's thread: the next registration must already
+    // see that a beat goes first.
+    due = beatNow;
+    QUrl u;
+    u.setScheme(QStringLiteral("http"));
+    u.setHost(host, QUrl::DecodedMode);
+    u.setPort(port);
+    u.setPath(QStringLiteral("/x-nmos/registration/v1.") + (version < 13 ? QLatin1Char('2') : QLatin1Char('3')) +
+              QStringLiteral("/health/nodes/") + nodeId);
+    const QString text = u.toString();
+    QMetaObject::invokeMethod(this, [this, g, text, beatNow] { run(g, text, beatNow); }, Qt::QueuedConnection);
+}
+
+void Heartbeat::syncEnd() const
+{
+    std::lock_guard<std::mutex> handoff(endHandoff);
+}
+
+void Heartbeat::stop()
+{
+    ++generation_;
+    due = false;
+    QMetaObject::invokeMethod(this, &Heartbeat::halt, Qt::QueuedConnection);
+}
+
+bool Heartbeat::claimWire()
+{
+    if (due)
+        return false;
+    int expected = Free;
+    if (!wire.compare_exchange_strong(expected, Registration))
+        return false;
+    registrationSinceMs = nowMs();
+    return true;
+}
+
+void Heartbeat::releaseWire()
+{
+    int expected = Registration;
+    if (wire.compare_exchange_strong(expected, Free) && due)
+        QMetaObject::invokeMethod(this, &Heartbeat::trySend, Qt::QueuedConnection);
+}
+
+void Heartbeat::run(int g, const QString& text, bool beatNow)
+{
+    halt();
+    due = beatNow;
+    runGeneration = g;
+    url = text;
+    periodTimer->start(kPeriodMs);
+    trySend();
+}
+
+void Heartbeat::halt()
+{
+    periodTimer->stop();
+    waitTimer->stop();
+    noAnswerCount = 0;
+    runGeneration = -1;
+    due = false;
+    if (RegistryReply* reply = inFlight) {
+        inFlight = nullptr;
+        disconnect(reply, nullptr, this, nullptr);
+        reply->abort();
+        reply->deleteLater();
+        wire.store(Free);
+    }
+}
+
+void Heartbeat::trySend()
+{
+    if (!due || inFlight || runGeneration < 0)
+        return;
+    int expected = Free;
+    if (!wire.compare_exchange_strong(expected, Beat)) {
+        // A registration is on the wire. Its answer may already be in and
+        // waiting for the node's thread, which is busy; past its time-out it
+        // is over either way.
+        if (expected == Registration && nowMs() - registrationSinceMs < HttpPost::kRegistrationTimeoutMs) {
+            waitTimer->start(kWaitStepMs);
+            return;
+        }
+        wire.store(Beat);
+    }
+    send();
+}
+
+void Heartbeat::send()
+{
+    const int count = ++beatCount;
+    if (count % 50 == 0)
+        APP_LOG(AppLog::Debug, QStringLiteral("beat %1").arg(count));
+    APP_LOG(AppLog::Verbose, QStringLiteral("url: %1").arg(url));
+    // The registration client's exchange: its answer is capped the same way.
+    auto* reply = new RegistryReply("POST", QUrl(url), false, QByteArray(), this);
+    inFlight = reply;
+    reply->setProperty("generation", runGeneration);
+    connect(reply, &RegistryReply::finished, this, &Heartbeat::onFinished);
+    reply->start();
+    APP_LOG(AppLog::Verbose, QStringLiteral("did post heartbeat"));
+    // After the line, as the registration client's: the registry gets its full time from it.
+    new ReplyTimeout(reply, HttpPost::kShortTimeoutMs);
+}
+
+void Heartbeat::onFinished(RegistryReply* reply)
+{
+    reply->deleteLater();
+    if (reply != inFlight)
+        return;
+    inFlight = nullptr;
+    wire.store(Free);
+    const int g = reply->property("generation").toInt();
+    const int status = reply->status();
+    // Only a 2xx: a redirect is not followed, and means nothing was heard.
+    const bool ok = reply->answered() && status >= 200 && status <= 299;
+    if (!ok && status == 0 && ++noAnswerCount < 2) {
+        // No answer at all: once more at once.
+        trySend();
+        return;
+    }
+    noAnswerCount = 0;
+    due = false;
+    if (!ok) {
+        APP_LOG(AppLog::Debug, QStringLiteral("there was an error"));
+        APP_LOG(AppLog::Debug, QStringLiteral("error: %1")
+                                   .arg(reply->answered() ? QStringLiteral("status %1").arg(status) : reply->failure()));
+        // The node decides what comes next: another registry, or registering anew.
+        periodTimer->stop();
+        waitTimer->stop();
+    }
+    emit answered(g, status, ok);
+}

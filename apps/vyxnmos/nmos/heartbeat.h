@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+class RegistryReply;
+
+// The node's heartbeat to its registry, on a thread of its own: the node's
+// thread also writes the cards, and a slow card write or a long IS-05 request
+// must not make the heartbeat late. A beat is due every kPeriodMs from the
+// start; an unanswered one is sent once more at once. The heartbeat shares
+// the registry with the registration client one request at a time: it goes
+// before a waiting registration, and waits for one on the wire, but never
+// longer than that registration's own time-out, which the node's thread may
+// be too busy to enforce.
+//
+// start, stop, claimWire, releaseWire and generation are called on the node's
+// thread; everything else runs on the heartbeat's own, which owns the object
+// (moved there by the caller).
+class Heartbeat : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kPeriodMs = 5000;
+
+    Heartbeat();
+    ~Heartbeat() override;
+
+    // Beats `nodeId` at host:port (API version 12 or 13) every kPeriodMs from
+    // now, the first at once when `beatNow`. Replaces any earlier start.
+    void start(const QString& host, int port, int version, const QString& nodeId, bool beatNow);
+    // No beat from now on; one in flight is aborted and its answer dropped.
+    void stop();
+    // The generation of the latest start or stop: an answer of an earlier
+    // one is stale.
+    int generation() const { return generation_; }
+
+    // The registration client's turn on the wire: false while a beat is due
+    // or on the wire. Every true is followed by releaseWire when its request
+    // chain ends.
+    bool claimWire();
+    void releaseWire();
+    // An empty critical section: the node's thread passes it after its last
+    // call, before it ends the heartbeat's thread; the destructor passes it
+    // first. Qt ends a thread through locks the race detector cannot see.
+    void syncEnd() const;
+
+signals:
+    // A beat's end, once the retry of an unanswered one is spent: `ok` for a
+    // 2xx answer, else `status` (0: no answer at all). After a failure no beat
+    // follows until the next start.
+    void answered(int generation, int status, bool ok);
+
+private slots:
+    void run(int generation, const QString& url, bool beatNow);
+    void halt();
+    void trySend();
+    void onFinished(RegistryReply* reply);
+
+private:
+    enum Wire : int { Free = 0, Registration = 1, Beat = 2 };
+    void send();
+
+    // Shared with the node's thread.
+    mutable std::mutex endHandoff;
+    std::atomic<int> generation_{0};
+    std::atomic<bool> due{false};
+    std::atomic<int> wire{Free};
+    std::atomic<int64_t> registrationSinceMs{0};
+
+    // The heartbeat's thread only.
+    QTimer* periodTimer = nullptr;
+    QTimer* waitTimer = nullptr;
+    RegistryReply* inFlight = nullptr;
+    int runGeneration = -1;
+    QString url;
+    int noAnswerCount = 0;
+};
