@@ -153,13 +153,13 @@ bool OvraInterface::writeSdpFile(const QString& sdp, const QString& path)
     file.setAutoRemove(false);
     // The rename is the folder's change: until the folder is synced a crash may lose it.
     // The checked folder's descriptor is only a place (O_PATH): sync it through one opened from it.
-    const int folder = folderFd >= 0 ? ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+    const int syncFd = folderFd >= 0 ? ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)
                                      : ::open(QFile::encodeName(QFileInfo(path).path()).constData(),
                                               O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0)
+    if (syncFd < 0)
         return false;
-    const bool synced = ::fsync(folder) == 0;
-    ::close(folder);
+    const bool synced = ::fsync(syncFd) == 0;
+    ::close(syncFd);
     return synced;
 }
 

@@ -1012,7 +1012,7 @@ TEST_P(StoredSdp, IsDroppedWithAnErrorLine)
     start();
     const QString receiver = idOf(false, 1, 1);
     const std::string sdp = kPeerSdpHead + "m=video 5100 RTP/AVP 96\nc=IN IP4 239.30.1.1/64\n";
-    nmos->setReceiverSdp(receiver, QString::fromStdString(sdp));
+    nmos->writeReceiverSdp(receiver, QString::fromStdString(sdp), QStringLiteral("test"));
     const std::string sdpFile = userDir + "rxvideo1_1.sdp";
     ASSERT_EQ(sdp, readTextFile(sdpFile));
     stop();

@@ -1,6 +1,7 @@
 #include "nmos/heartbeat.h"
 
 #include <QUrl>
+#include <QVariant>
 
 #include <chrono>
 
