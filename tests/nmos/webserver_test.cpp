@@ -521,6 +521,45 @@ TEST_F(WebApi, RequestLogLinesOnlyWhenTheirKindIsOn)
               lines);
 }
 
+// Regression: a body cut short (its peer gone, or dropped for its pace) was used as far as it
+// had come, and a part that parsed was applied as if it were the whole request.
+TEST_F(WebApi, ABodyThatDidNotArriveWholeIsNeverActedOn)
+{
+    const QByteArray tx = "/x-nmos/connection/v1.1/single/senders/" + nmos->getSenderIds().value(1).toUtf8();
+    const QByteArray rx = "/x-nmos/connection/v1.1/single/receivers/" + nmos->getReceiverIds().value(1).toUtf8();
+    const QByteArray patch = R"({"master_enable":false,"activation":{"mode":"activate_immediate"}})";
+    const QByteArray bulk = R"([{"id":")" + nmos->getSenderIds().value(1).toUtf8() +
+                            R"(","params":{"master_enable":false,"activation":{"mode":"activate_immediate"}}}])";
+    const struct {
+        const char* name;
+        const char* method;
+        QByteArray path;
+        QByteArray body;
+        QByteArray watched;  // what must not change
+    } cases[] = {
+        {"sender_patch", "PATCH", tx + "/staged", patch, tx + "/active"},
+        {"receiver_patch", "PATCH", rx + "/staged", patch, rx + "/active"},
+        {"bulk_senders", "POST", "/x-nmos/connection/v1.1/bulk/senders", bulk, tx + "/active"},
+        {"target", "PUT", "/x-nmos/node/v1.3/receivers/" + nmos->getReceiverIds().value(1).toUtf8() + "/target",
+         R"({})", rx + "/active"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const WebResponse before = exchange(webRequest("GET", c.watched));
+        ASSERT_EQ(200, before.status);
+        // The length promises 100 bytes more than ever come.
+        const QByteArray request = QByteArray(c.method) + ' ' + c.path + " HTTP/1.1\r\nConnection: close\r\n" +
+                                   "Content-Type: application/json\r\nContent-Length: " +
+                                   QByteArray::number(c.body.size() + 100) + "\r\n\r\n" + c.body;
+        WebResponse r;
+        const int port = nmos->httpPort();
+        runWhileServingEvents([&] { r = webExchange(port, request, 30000, true); });
+        EXPECT_EQ(400, r.status) << r.raw.toStdString();
+        EXPECT_TRUE(r.body.contains("did not arrive whole")) << r.body.toStdString();
+        EXPECT_EQ(before.body, exchange(webRequest("GET", c.watched)).body);
+    }
+}
+
 // Regression: the target echo went through UTF-8 and replaced invalid bytes.
 TEST_F(WebApi, TargetEchoKeepsTheBytesAsReceived)
 {

@@ -84,7 +84,7 @@ QList<QByteArray> WebResponse::handlerHeaderNames() const
     return names;
 }
 
-WebResponse webExchange(int port, const QByteArray& request, int timeoutMs)
+WebResponse webExchange(int port, const QByteArray& request, int timeoutMs, bool endWrites)
 {
     WebResponse out;
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -105,6 +105,8 @@ WebResponse webExchange(int port, const QByteArray& request, int timeoutMs)
             break;
         sent += size_t(n);
     }
+    if (endWrites)
+        shutdown(fd, SHUT_WR);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     bool closed = false;
     while (std::chrono::steady_clock::now() < deadline) {

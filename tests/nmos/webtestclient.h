@@ -24,7 +24,9 @@ struct WebResponse {
 // the response is complete. `request` should ask for "Connection: close".
 // `timeoutMs` is how long to wait for the answer, not a bound on the server:
 // under ThreadSanitizer on a busy machine an answer can take several seconds.
-WebResponse webExchange(int port, const QByteArray& request, int timeoutMs = 30000);
+// With `endWrites` the client ends its side once the request is sent: a body
+// shorter than its Content-Length then never arrives whole.
+WebResponse webExchange(int port, const QByteArray& request, int timeoutMs = 30000, bool endWrites = false);
 // GET/PATCH/... with HTTP/1.1 and Connection: close.
 QByteArray webRequest(const QByteArray& method, const QByteArray& path, const QByteArray& body = QByteArray());
 
