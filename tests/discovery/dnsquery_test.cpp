@@ -173,6 +173,9 @@ protected:
             record->instance = name;
         else if (type == 1)
             record->hostName = name;
+        // An A step follows the SRV answer, which gave the port.
+        if (type == 1)
+            record->port = 8080;
         question.raw = DnsQuery::buildQuery(7, name, type);
     }
 

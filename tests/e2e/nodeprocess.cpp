@@ -88,6 +88,22 @@ NodeWorld::~NodeWorld()
         qputenv("TMPDIR", oldTmp);
 }
 
+void NodeWorld::setCardSerial(const QString& serial)
+{
+    QFile file(configPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    QJsonObject config = QJsonDocument::fromJson(file.readAll()).object();
+    file.close();
+    QJsonArray cards = config[QStringLiteral("cards")].toArray();
+    QJsonObject card = cards[0].toObject();
+    card[QStringLiteral("serial")] = serial;
+    cards[0] = card;
+    config[QStringLiteral("cards")] = cards;
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(QJsonDocument(config).toJson());
+}
+
 void NodeWorld::setSetting(const QString& key, const QVariant& value)
 {
     QSettings settings(path(QStringLiteral("config/VYX/VYXNMOS.conf")), QSettings::IniFormat);

@@ -30,6 +30,8 @@ public:
     void setSetting(const QString& key, const QVariant& value);
     QProcessEnvironment environment() const;
 
+    // Gives the simulated card another serial number (and so the node other ids).
+    void setCardSerial(const QString& serial);
     // qrx4sim-ctl on this card's state; its stdout, or a null array when it failed.
     QByteArray simCtl(const QStringList& args) const;
 
@@ -52,6 +54,7 @@ public:
     void terminate();
     void kill();
     bool running() const { return process.state() != QProcess::NotRunning; }
+    qint64 pid() const { return process.processId(); }
     const QStringList& lines() const { return logLines; }
     int lineCount() const { return logLines.size(); }
     int find(const QString& text, int from = 0) const;
