@@ -105,12 +105,14 @@ public:
 
 namespace {
 
-void DNSSD_API registerReply(DNSServiceRef, DNSServiceFlags, DNSServiceErrorType err, const char*,
+void DNSSD_API registerReply(DNSServiceRef, DNSServiceFlags, DNSServiceErrorType err, const char* name,
                              const char*, const char*, void* context)
 {
     auto* r = static_cast<QZeroConfRequest*>(context);
     if (err == kDNSServiceErr_NoError) {
         r->done = true;
+        if (name)
+            r->name = QString::fromUtf8(name);  // the daemon's own new name after a later collision
     } else {
         r->failed = true;
         r->failCode = err == kDNSServiceErr_NameConflict ? QZeroConf::serviceNameCollision
@@ -249,6 +251,8 @@ void QZeroConf::startServicePublish(const char* name, const char* type, const ch
 {
     stopServicePublish();
     auto* r = new QZeroConfRequest(this, QZeroConfRequest::Publish);
+    r->name = QString::fromUtf8(name);
+    m_publishedName = r->name;
     const QByteArray txt = txtRecordData();
     // A name already taken on the link is refused at once with
     // kDNSServiceErr_NameConflict (Avahi never renames a compat publication).
@@ -336,6 +340,11 @@ void QZeroConf::resolved(QZeroConfRequest* r)
 {
     if (r->kind == QZeroConfRequest::Publish) {
         r->done = false;  // stays registered; report once per confirmation
+        if (r->name != m_publishedName) {
+            m_publishedName = r->name;
+            const QString name = r->name;
+            QMetaObject::invokeMethod(this, [this, name]() { emit servicePublishedAs(name); }, Qt::QueuedConnection);
+        }
         QMetaObject::invokeMethod(this, [this]() { emit servicePublished(); }, Qt::QueuedConnection);
         return;
     }

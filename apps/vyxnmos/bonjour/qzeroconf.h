@@ -74,6 +74,9 @@ signals:
     // An instance reported by serviceAdded was withdrawn.
     void serviceRemoved(QZeroConfService);
     void servicePublished();
+    // The daemon published under another name than asked (its own choice after a collision
+    // once established).
+    void servicePublishedAs(QString name);
 
 private:
     friend class QZeroConfRequest;
@@ -98,6 +101,7 @@ private:
     void dropResolves();
 
     QList<QByteArray> m_txt;
+    QString m_publishedName;
     QZeroConfRequest* m_publish = nullptr;
     QZeroConfRequest* m_browse = nullptr;
     QList<QZeroConfRequest*> m_resolves;         // resolve and address steps running
