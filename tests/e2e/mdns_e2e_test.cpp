@@ -165,19 +165,8 @@ TEST_F(MdnsE2E, NameTakenOnTheLinkIsACollision)
 QStringList namesOf(const QList<QStringList>& lines)
 {
     QStringList names;
-    for (const QStringList& f : lines) {
-        QByteArray out;
-        const QByteArray in = f.value(3).toUtf8();
-        for (int i = 0; i < in.size(); ++i) {
-            if (in[i] == '\\' && i + 3 < in.size()) {
-                out += char(in.mid(i + 1, 3).toInt());
-                i += 3;
-            } else {
-                out += in[i];
-            }
-        }
-        names << QString::fromUtf8(out);
-    }
+    for (const QStringList& f : lines)
+        names << MdnsAnnouncer::unescapedName(f.value(3));
     names.sort();
     return names;
 }

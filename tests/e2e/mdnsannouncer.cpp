@@ -122,3 +122,18 @@ QList<MdnsRecord> MdnsAnnouncer::instance(const QString& name, const QString& ty
     }
     return out;
 }
+
+QString MdnsAnnouncer::unescapedName(const QString& shown)
+{
+    QByteArray out;
+    const QByteArray in = shown.toUtf8();
+    for (int i = 0; i < in.size(); ++i) {
+        if (in[i] == '\\' && i + 3 < in.size()) {
+            out += char(in.mid(i + 1, 3).toInt());
+            i += 3;
+        } else {
+            out += in[i];
+        }
+    }
+    return QString::fromUtf8(out);
+}

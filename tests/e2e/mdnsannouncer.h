@@ -35,6 +35,9 @@ public:
                                       const QStringList& txt, const QHostAddress& address = QHostAddress(),
                                       quint32 ttl = 120);
 
+    // An instance name as avahi-browse -p writes it, its "\DDD" escapes (a byte in decimal) undone.
+    static QString unescapedName(const QString& shown);
+
 private:
     int fd = -1;
     QString error;

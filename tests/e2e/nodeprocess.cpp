@@ -1,6 +1,8 @@
 #include "tests/e2e/nodeprocess.h"
 
 #include <QCoreApplication>
+#include <cstdlib>
+#include <string>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
@@ -18,6 +20,19 @@ namespace {
 const int kNodePort = 4003;
 
 }  // namespace
+
+bool enterE2ENamespace()
+{
+    const char* inside = std::getenv("VYX_E2E_NETNS");
+    if (!inside || std::string(inside) != "1")
+        return false;
+    int argc = 1;
+    static char name[] = "bridge_e2e_tests";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance())
+        new QCoreApplication(argc, argv);
+    return true;
+}
 
 bool serveUntil(const std::function<bool()>& done, int timeoutMs)
 {

@@ -69,6 +69,8 @@ private:
     QStringList logLines;
 };
 
+// True inside the namespace of netns-avahi.sh; there it also makes the test's Qt application.
+bool enterE2ENamespace();
 // Serves events until done() holds; false after timeoutMs.
 bool serveUntil(const std::function<bool()>& done, int timeoutMs);
 // HTTP to the program on 127.0.0.1:4003: status and body, status 0 when nothing answered.

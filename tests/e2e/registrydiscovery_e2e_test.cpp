@@ -12,7 +12,6 @@
 #include <QProcess>
 #include <QTimer>
 
-#include <cctype>
 #include <cstdio>
 #include <memory>
 
@@ -87,35 +86,13 @@ int descriptorsOf(qint64 pid)
     return fds.exists() ? int(fds.entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size()) : -1;
 }
 
-// A name as avahi-browse -p writes it: "\DDD" for a byte in decimal.
-QString unescaped(const QString& name)
-{
-    QByteArray out;
-    const QByteArray in = name.toUtf8();
-    for (int i = 0; i < in.size(); ++i) {
-        if (in[i] == '\\' && i + 3 < in.size() && std::isdigit(uchar(in[i + 1]))) {
-            out += char(in.mid(i + 1, 3).toInt());
-            i += 3;
-        } else {
-            out += in[i];
-        }
-    }
-    return QString::fromUtf8(out);
-}
-
 class DiscoveryE2E : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const char* inside = std::getenv("VYX_E2E_NETNS");
-        if (!inside || std::string(inside) != "1")
+        if (!enterE2ENamespace())
             GTEST_SKIP() << "runs only through tests/e2e/netns-avahi.sh (ctest -L e2e), which gives it a "
                             "private network namespace with its own avahi-daemon";
-        int argc = 1;
-        static char name[] = "bridge_e2e_tests";
-        static char* argv[] = {name, nullptr};
-        if (!QCoreApplication::instance())
-            new QCoreApplication(argc, argv);
         registry = std::make_unique<FakeRegistry>([](const FakeRegistry::Request& r, int) {
             return FakeRegistry::reply(r.path.contains(QLatin1String("/health/")) ? 200 : 201);
         });
@@ -162,23 +139,27 @@ TEST_F(DiscoveryE2E, AFlappingInstanceHoldsTheFirstRegistrationOnlyUpToTheCap)
     world.setSetting(QStringLiteral("dnsDebug"), true);
     NodeProcess node(world);
     // Another host announces an instance every 2 s and withdraws it 1 s later, for 60 s.
-    std::unique_ptr<Publisher> flap;
+    MdnsAnnouncer announcer;
+    ASSERT_TRUE(announcer.ok()) << announcer.errorText().toStdString();
+    QList<MdnsRecord> flap = MdnsAnnouncer::instance(
+        QStringLiteral("flap"), QStringLiteral("_nmos-register._tcp"), 9, QStringLiteral("flaphost"),
+        {QStringLiteral("api_proto=http"), QStringLiteral("api_ver=v1.3"), QStringLiteral("pri=250")},
+        QHostAddress(QStringLiteral("127.0.0.1")));
+    QList<MdnsRecord> goodbye = flap;
+    for (MdnsRecord& r : goodbye)
+        r.ttl = 0;
     int ticks = 0;
     QTimer flapper;
     QObject::connect(&flapper, &QTimer::timeout, [&]() {
-        if (flap)
-            flap.reset();
-        else if (ticks < 60)
-            flap = std::make_unique<Publisher>(QStringList{QStringLiteral("flap"), QStringLiteral("_nmos-register._tcp"),
-                                                           QStringLiteral("9"), QStringLiteral("api_proto=http"),
-                                                           QStringLiteral("api_ver=v1.3"), QStringLiteral("pri=250")});
+        if (ticks < 60)
+            announcer.send(ticks % 2 == 0 ? flap : goodbye);
         ++ticks;
     });
     node.start();
     flapper.start(1000);
     ASSERT_TRUE(serveUntil([&]() { return resourcePosts() >= 1; }, kStartMs)) << node.log().toStdString();
     flapper.stop();
-    flap.reset();
+    announcer.send(goodbye);
     ASSERT_TRUE(node.waitForLine(chosenLine(), kEventMs)) << node.log().toStdString();
     // The flapping reached the node while it browsed.
     EXPECT_GE(node.log().count(QStringLiteral("mdns found registry: 127.0.0.1, port=9 pri=250")), 1)
@@ -278,7 +259,7 @@ TEST_F(DiscoveryE2E, TwoNodesOnOneLinkAdvertiseUnderTwoNamesAndBothRegister)
             names.clear();
             for (const QByteArray& line : browse.readAllStandardOutput().split('\n'))
                 if (line.startsWith("="))
-                    names << unescaped(QString::fromUtf8(line).section(QLatin1Char(';'), 3, 3));
+                    names << MdnsAnnouncer::unescapedName(QString::fromUtf8(line).section(QLatin1Char(';'), 3, 3));
             names.sort();
             return names.size() == 2;
         },

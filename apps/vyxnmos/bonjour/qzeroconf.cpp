@@ -462,13 +462,15 @@ void QZeroConf::expireResolves()
 void QZeroConf::startAddress(QZeroConfRequest* r)
 {
     const QByteArray host = r->host.toUtf8();
-    if (DNSServiceQueryRecord(&r->ref, 0, r->interfaceIndex, host.constData(), kDNSServiceType_A,
-                              kDNSServiceClass_IN, queryReply, r) != kDNSServiceErr_NoError) {
+    track(r, DNSServiceQueryRecord(&r->ref, 0, r->interfaceIndex, host.constData(), kDNSServiceType_A,
+                                   kDNSServiceClass_IN, queryReply, r));
+}
+
+void QZeroConf::track(QZeroConfRequest* r, int err)
+{
+    if (err != kDNSServiceErr_NoError)
         r->ref = nullptr;
-        delete r;
-        return;
-    }
-    if (!r->watch()) {
+    if (err != kDNSServiceErr_NoError || !r->watch()) {
         delete r;
         return;
     }
@@ -487,19 +489,12 @@ void QZeroConf::startText(const Instance& instance)
     char fullName[kDNSServiceMaxDomainName];
     const QByteArray n = instance.name.toUtf8();
     if (DNSServiceConstructFullName(fullName, n.constData(), instance.type.constData(), instance.domain.constData())
-            != 0
-        || DNSServiceQueryRecord(&r->ref, 0, instance.interfaceIndex, fullName, kDNSServiceType_TXT,
-                                 kDNSServiceClass_IN, textReply, r) != kDNSServiceErr_NoError) {
-        r->ref = nullptr;
+        != 0) {
         delete r;
         return;
     }
-    if (!r->watch()) {
-        delete r;
-        return;
-    }
-    r->started.start();
-    m_resolves.append(r);
+    track(r, DNSServiceQueryRecord(&r->ref, 0, instance.interfaceIndex, fullName, kDNSServiceType_TXT,
+                                   kDNSServiceClass_IN, textReply, r));
 }
 
 void QZeroConf::startResolve(QZeroConfRequest* r)
@@ -507,16 +502,6 @@ void QZeroConf::startResolve(QZeroConfRequest* r)
     const QByteArray n = r->name.toUtf8();
     const QByteArray type = r->type.toUtf8();
     const QByteArray domain = r->domain.toUtf8();
-    if (DNSServiceResolve(&r->ref, 0, r->interfaceIndex, n.constData(), type.constData(), domain.constData(),
-                          resolveReply, r) != kDNSServiceErr_NoError) {
-        r->ref = nullptr;
-        delete r;
-        return;
-    }
-    if (!r->watch()) {
-        delete r;
-        return;
-    }
-    r->started.start();
-    m_resolves.append(r);
+    track(r, DNSServiceResolve(&r->ref, 0, r->interfaceIndex, n.constData(), type.constData(), domain.constData(),
+                               resolveReply, r));
 }

@@ -97,6 +97,8 @@ private:
     void startText(const Instance& instance);
     void startResolve(QZeroConfRequest* request);
     void startAddress(QZeroConfRequest* request);
+    // Runs a request just made with dns_sd result `err`, or drops it.
+    void track(QZeroConfRequest* request, int err);
     void expireResolves();
     void dropResolves();
 
