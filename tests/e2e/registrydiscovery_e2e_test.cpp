@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -48,6 +49,11 @@ public:
             kEventMs);
     }
     QByteArray output() const { return out; }
+    bool isEstablished()
+    {
+        out += process.readAll();
+        return out.contains("Established");
+    }
 
 private:
     QProcess process;
@@ -138,28 +144,34 @@ TEST_F(DiscoveryE2E, AFlappingInstanceHoldsTheFirstRegistrationOnlyUpToTheCap)
     NodeWorld world;
     world.setSetting(QStringLiteral("dnsDebug"), true);
     NodeProcess node(world);
-    // Another host announces an instance every 2 s and withdraws it 1 s later, for 60 s.
-    MdnsAnnouncer announcer;
-    ASSERT_TRUE(announcer.ok()) << announcer.errorText().toStdString();
-    QList<MdnsRecord> flap = MdnsAnnouncer::instance(
-        QStringLiteral("flap"), QStringLiteral("_nmos-register._tcp"), 9, QStringLiteral("flaphost"),
-        {QStringLiteral("api_proto=http"), QStringLiteral("api_ver=v1.3"), QStringLiteral("pri=250")},
-        QHostAddress(QStringLiteral("127.0.0.1")));
-    QList<MdnsRecord> goodbye = flap;
-    for (MdnsRecord& r : goodbye)
-        r.ttl = 0;
-    int ticks = 0;
+    // Another host announces an instance and withdraws it 1 s after it is up, again and again
+    // for 60 s (avahi takes about a second to establish it).
+    std::unique_ptr<Publisher> flap;
+    QElapsedTimer up;
+    QElapsedTimer flapping;
+    QElapsedTimer gone;
     QTimer flapper;
     QObject::connect(&flapper, &QTimer::timeout, [&]() {
-        if (ticks < 60)
-            announcer.send(ticks % 2 == 0 ? flap : goodbye);
-        ++ticks;
+        if (flap) {
+            if (!up.isValid() && flap->isEstablished())
+                up.start();
+            if (up.isValid() && up.elapsed() >= 1000) {
+                flap.reset();
+                up.invalidate();
+                gone.start();
+            }
+        } else if (flapping.elapsed() < 60000 && (!gone.isValid() || gone.elapsed() >= 500)) {
+            flap = std::make_unique<Publisher>(QStringList{QStringLiteral("flap"), QStringLiteral("_nmos-register._tcp"),
+                                                           QStringLiteral("9"), QStringLiteral("api_proto=http"),
+                                                           QStringLiteral("api_ver=v1.3"), QStringLiteral("pri=250")});
+        }
     });
+    flapping.start();
     node.start();
-    flapper.start(1000);
+    flapper.start(50);
     ASSERT_TRUE(serveUntil([&]() { return resourcePosts() >= 1; }, kStartMs)) << node.log().toStdString();
     flapper.stop();
-    announcer.send(goodbye);
+    flap.reset();
     ASSERT_TRUE(node.waitForLine(chosenLine(), kEventMs)) << node.log().toStdString();
     // The flapping reached the node while it browsed.
     EXPECT_GE(node.log().count(QStringLiteral("mdns found registry: 127.0.0.1, port=9 pri=250")), 1)
