@@ -435,12 +435,18 @@ void QZeroConf::withdrawn(const Instance& instance)
 void QZeroConf::startWaiting()
 {
     while (m_resolves.size() < kMaxResolvesInFlight && m_browse) {
-        if (!m_waiting.isEmpty())
-            startText(m_waiting.takeFirst());
-        else if (!m_awaitingAddress.isEmpty())
+        // Half the room stays for the later steps: TXT records that never come
+        // must not hold back the resolve of one already ranked.
+        int later = 0;
+        for (const QZeroConfRequest* r : qAsConst(m_resolves))
+            later += r->kind != QZeroConfRequest::Text;
+        const bool roomForLater = later < kMaxResolvesInFlight / 2 || m_waiting.isEmpty();
+        if (roomForLater && !m_awaitingAddress.isEmpty())
             startAddress(m_awaitingAddress.takeFirst());
-        else if (!m_ranked.isEmpty())
+        else if (roomForLater && !m_ranked.isEmpty())
             startResolve(m_ranked.takeFirst());
+        else if (!m_waiting.isEmpty())
+            startText(m_waiting.takeFirst());
         else
             break;
     }

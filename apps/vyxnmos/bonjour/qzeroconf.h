@@ -47,8 +47,8 @@ public:
     // run at once, each for at most kResolveTimeoutMs; the other instances
     // wait their turn, once each. An instance's TXT record comes first (the
     // daemon mostly has it cached); the resolves, which wait for an address
-    // that may never come, then go in the order the rank function gives to
-    // the TXT records (lowest first; unset: as found).
+    // that may never come, go in the order the rank function gives to the
+    // TXT records (lowest first; unset: as found).
     void startBrowser(const QString& type,
                       QAbstractSocket::NetworkLayerProtocol protocol = QAbstractSocket::IPv4Protocol);
     void stopBrowser();
@@ -91,8 +91,9 @@ private:
     };
     void found(const Instance& instance);
     void withdrawn(const Instance& instance);
-    // Starts waiting steps while there is room: TXT records first, then the
-    // address steps of resolved instances, then the resolves by rank.
+    // Starts waiting steps while there is room: the address steps of resolved
+    // instances, then the resolves by rank, in at most half the room while TXT
+    // records wait; TXT records in the rest.
     void startWaiting();
     void startText(const Instance& instance);
     void startResolve(QZeroConfRequest* request);
