@@ -173,6 +173,9 @@ protected:
             record->instance = name;
         else if (type == 1)
             record->hostName = name;
+        // An A step follows the SRV answer, which gave the port.
+        if (type == 1)
+            record->port = 8080;
         question.raw = DnsQuery::buildQuery(7, name, type);
     }
 
@@ -347,6 +350,79 @@ TEST_F(DnsQueryParse, NoAnswersMeansTheTargetDoesNotExist)
     EXPECT_EQ("DNS target does not exist!", failure());
     EXPECT_EQ(DnsQuery::StateFailed, record->state);
 }
+
+// Where a registry cannot be: skipped with a log line, the record failed. A loopback address
+// counts only from a server on this host's loopback.
+struct AddressCase
+{
+    const char* name;
+    int step;  // 1: the A answer gives the address; 16: the SRV target was the literal address
+    const char* address;
+    quint16 port;
+    const char* server;
+    bool reported;
+};
+
+class DnsQueryAddress : public DnsQueryParse, public ::testing::WithParamInterface<AddressCase>
+{
+};
+
+TEST_P(DnsQueryAddress, OnlyAUsableAddressIsReported)
+{
+    const AddressCase& c = GetParam();
+    record->server->address = c.server;
+    DnsAnswerBuilder* b = nullptr;
+    if (c.step == 1) {
+        asRecordType(1, "reghost.lab");
+        b = new DnsAnswerBuilder(question);
+        const quint32 v4 = QHostAddress(QString(c.address)).toIPv4Address();
+        b->answer(DnsAnswerBuilder::pointer(12), 1,
+                  DnsAnswerBuilder::aData(quint8(v4 >> 24), quint8(v4 >> 16), quint8(v4 >> 8), quint8(v4)));
+    } else {
+        asRecordType(16, "reg1._nmos-register._tcp");
+        record->hostName = c.address;
+        b = new DnsAnswerBuilder(question);
+        b->answer(DnsAnswerBuilder::pointer(12), 16,
+                  DnsAnswerBuilder::txtData({"api_proto=http", "api_ver=v1.2,v1.3", "pri=10"}));
+    }
+    record->port = c.port;
+    record->priority = 10;
+    record->version = 13;
+    LogCapture log;
+    feed(b->message(), c.server);
+    delete b;
+    if (c.reported) {
+        ASSERT_EQ(1, succeeded->size());
+        EXPECT_EQ(QVariantList({QString(c.address), int(c.port), 10, 13}), succeeded->first());
+        EXPECT_EQ(DnsQuery::StateDone, record->state);
+        return;
+    }
+    EXPECT_TRUE(succeeded->isEmpty());
+    EXPECT_EQ(DnsQuery::StateFailed, record->state);
+    const QString skipped = QString("skipping registry at %1:%2: ").arg(c.address).arg(c.port);
+    EXPECT_EQ(1, log.taken().filter(skipped).size()) << skipped.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Discovery, DnsQueryAddress,
+    ::testing::Values(
+        AddressCase{"a_unspecified", 1, "0.0.0.0", 8080, "127.0.0.153", false},
+        AddressCase{"a_multicast", 1, "224.0.0.1", 8080, "127.0.0.153", false},
+        AddressCase{"a_broadcast", 1, "255.255.255.255", 8080, "127.0.0.153", false},
+        AddressCase{"a_port_0", 1, "169.254.1.1", 0, "127.0.0.153", false},
+        AddressCase{"a_link_local", 1, "169.254.1.1", 8080, "127.0.0.153", true},
+        AddressCase{"a_loopback_from_an_outside_server", 1, "127.0.0.1", 8010, "192.0.2.53", false},
+        AddressCase{"a_other_loopback_from_an_outside_server", 1, "127.0.0.5", 8010, "192.0.2.53", false},
+        AddressCase{"a_loopback_from_a_loopback_server", 1, "127.0.0.1", 8010, "127.0.0.153", true},
+        AddressCase{"a_routable_from_an_outside_server", 1, "192.0.2.5", 8080, "192.0.2.53", true},
+        AddressCase{"literal_unspecified", 16, "0.0.0.0", 8080, "127.0.0.153", false},
+        AddressCase{"literal_ipv6_unspecified", 16, "::", 8080, "127.0.0.153", false},
+        AddressCase{"literal_ipv6_multicast", 16, "ff02::1", 8080, "127.0.0.153", false},
+        AddressCase{"literal_mapped_loopback_from_an_outside_server", 16, "::ffff:127.0.0.1", 8010, "192.0.2.53", false},
+        AddressCase{"literal_ipv6_loopback_from_an_outside_server", 16, "::1", 8010, "192.0.2.53", false},
+        AddressCase{"literal_port_0", 16, "192.0.2.5", 0, "127.0.0.153", false},
+        AddressCase{"literal_routable", 16, "192.0.2.5", 8080, "192.0.2.53", true}),
+    [](const auto& tc) { return std::string(tc.param.name); });
 
 struct ForgedCase
 {

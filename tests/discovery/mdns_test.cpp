@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QNetworkInterface>
 
 namespace {
 
@@ -86,6 +87,64 @@ INSTANTIATE_TEST_SUITE_P(
         TxtCase{"pri_200", Txt{{"api_ver", "v1.3"}, {"api_proto", "http"}, {"pri", "200"}}, false, 0, 0},
         TxtCase{"no_version", Txt{{"api_proto", "http"}, {"pri", "10"}}, false, 0, 0},
         TxtCase{"no_records", Txt{}, false, 0, 0}),
+    [](const auto& tc) { return std::string(tc.param.name); });
+
+// Where a registry cannot be: skipped. A loopback address counts only from the loopback interface.
+struct AddressCase
+{
+    const char* name;
+    const char* address;
+    quint16 port;
+    bool onLoopback;
+    bool found;
+};
+
+class MdnsRegistryAddress : public ::testing::TestWithParam<AddressCase>
+{
+};
+
+quint32 loopbackIndex()
+{
+    for (const QNetworkInterface& i : QNetworkInterface::allInterfaces())
+        if (i.flags() & QNetworkInterface::IsLoopBack)
+            return quint32(i.index());
+    return 0;
+}
+
+TEST_P(MdnsRegistryAddress, OnlyAUsableAddressIsReported)
+{
+    testApp();
+    const AddressCase& c = GetParam();
+    const quint32 lo = loopbackIndex();
+    ASSERT_NE(0u, lo);
+    Mdns* m = Mdns::instance();
+    QList<QVariantList> reports;
+    const auto conn = QObject::connect(m, &Mdns::foundRegistry, [&](char* addr, int port, int pri, int version) {
+        reports << QVariantList{QString(addr), port, pri, version};
+    });
+    const QMap<QByteArray, QByteArray> txt{{"api_ver", "v1.3"}, {"api_proto", "http"}, {"pri", "10"}};
+    m->serviceAdded(QZeroConfService("reg", "_nmos-register._tcp", "local", "reg.local", QHostAddress(QString(c.address)),
+                                     c.port, txt, c.onLoopback ? lo : 0));
+    QObject::disconnect(conn);
+    if (!c.found) {
+        EXPECT_TRUE(reports.isEmpty());
+        return;
+    }
+    ASSERT_EQ(1, reports.size());
+    EXPECT_EQ(QVariantList({QString(c.address), int(c.port), 10, 13}), reports[0]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Discovery, MdnsRegistryAddress,
+    ::testing::Values(AddressCase{"unspecified", "0.0.0.0", 8080, true, false},
+                      AddressCase{"multicast", "224.0.0.1", 8080, true, false},
+                      AddressCase{"broadcast", "255.255.255.255", 8080, true, false},
+                      AddressCase{"port_0", "169.254.1.1", 0, true, false},
+                      AddressCase{"link_local", "169.254.1.1", 8080, false, true},
+                      AddressCase{"loopback_from_another_interface", "127.0.0.1", 8010, false, false},
+                      AddressCase{"other_loopback_from_another_interface", "127.0.0.9", 8010, false, false},
+                      AddressCase{"loopback_on_loopback", "127.0.0.1", 8010, true, true},
+                      AddressCase{"routable", "192.0.2.7", 8080, false, true}),
     [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST(MdnsErrors, ZeroConfCodesBecomeTheirTexts)

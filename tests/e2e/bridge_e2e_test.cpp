@@ -75,15 +75,9 @@ class BridgeE2E : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const char* inside = std::getenv("VYX_E2E_NETNS");
-        if (!inside || std::string(inside) != "1")
+        if (!enterE2ENamespace())
             GTEST_SKIP() << "runs only through tests/e2e/netns-avahi.sh (ctest -L e2e), which gives it a "
                             "private network namespace with a dummy interface and its own avahi-daemon";
-        int argc = 1;
-        static char name[] = "bridge_e2e_tests";
-        static char* argv[] = {name, nullptr};
-        if (!QCoreApplication::instance())
-            new QCoreApplication(argc, argv);
     }
 
     // The stub registry as the program's fixed registry.

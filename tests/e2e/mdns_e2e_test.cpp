@@ -3,6 +3,7 @@
 #include "bonjour/mdns.h"
 
 #include "tests/discovery/qtapp.h"
+#include "tests/e2e/mdnsannouncer.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include <memory>
 
@@ -159,6 +161,16 @@ TEST_F(MdnsE2E, NameTakenOnTheLinkIsACollision)
     EXPECT_EQ(QStringList({"Service name collistion!"}), errors);
 }
 
+// The instance names avahi-browse lists for a type ("\DDD" escapes undone).
+QStringList namesOf(const QList<QStringList>& lines)
+{
+    QStringList names;
+    for (const QStringList& f : lines)
+        names << MdnsAnnouncer::unescapedName(f.value(3));
+    names.sort();
+    return names;
+}
+
 TEST_F(MdnsE2E, StopAndStartAgainWithdrawsAndRepublishes)
 {
     mdns->publish("_nmos-node._tcp", 4003, {"api_proto=http", "api_ver=v1.2,v1.3"});
@@ -173,6 +185,79 @@ TEST_F(MdnsE2E, StopAndStartAgainWithdrawsAndRepublishes)
     const QList<QStringList> lines = browse("_nmos-node._tcp");
     ASSERT_EQ(1, lines.size());
     EXPECT_EQ(QStringList({"api_ver=v1.3", "api_proto=http"}), txtOf(lines[0]));
+}
+
+TEST_F(MdnsE2E, NameTakenAtTheStartGivesTheNextFreeNameWithTheSameRecords)
+{
+    auto first = std::make_unique<Publisher>(QStringList{"VYX_NMOS", "_nmos-node._tcp", "4004"});
+    auto second = std::make_unique<Publisher>(QStringList{"VYX_NMOS (2)", "_nmos-node._tcp", "4005"});
+    ASSERT_TRUE(first->established());
+    ASSERT_TRUE(second->established());
+    QSignalSpy published(mdns->zeroConf(), &QZeroConf::servicePublished);
+    mdns->publish("_nmos-node._tcp", 4003, {"api_proto=http", "api_ver=v1.3"});
+    ASSERT_TRUE(published.wait(10000));
+    EXPECT_EQ(QStringLiteral("VYX_NMOS (3)"), Mdns::instanceName());
+    QList<QStringList> lines = browse("_nmos-node._tcp");
+    EXPECT_EQ(QStringList({"VYX_NMOS", "VYX_NMOS (2)", "VYX_NMOS (3)"}), namesOf(lines));
+    for (const QStringList& f : lines)
+        if (f.value(8) == QLatin1String("4003"))
+            EXPECT_EQ(QStringList({"api_ver=v1.3", "api_proto=http"}), txtOf(f));
+    // Later publications keep the name the link left free.
+    mdns->publish("_nmos-node._tcp", 4003, {"api_proto=http"});
+    ASSERT_TRUE(published.wait(10000));
+    lines = browse("_nmos-node._tcp");
+    EXPECT_EQ(QStringList({"VYX_NMOS", "VYX_NMOS (2)", "VYX_NMOS (3)"}), namesOf(lines));
+    // Everyone leaves: the next test finds the name free.
+    mdns->unpublish();
+    first.reset();
+    second.reset();
+    QElapsedTimer t;
+    t.start();
+    while (!browse("_nmos-node._tcp").isEmpty() && t.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_TRUE(browse("_nmos-node._tcp").isEmpty());
+}
+
+// Last: the peer's records may outlive the test in the daemon's cache for a while.
+TEST_F(MdnsE2E, NameTakenLaterIsKeptUnderTheDaemonsNewName)
+{
+    QSignalSpy published(mdns->zeroConf(), &QZeroConf::servicePublished);
+    mdns->publish("_nmos-node._tcp", 4003, {"api_proto=http", "api_ver=v1.3"});
+    ASSERT_TRUE(published.wait(10000));
+    ASSERT_EQ(QStringLiteral("VYX_NMOS"), Mdns::instanceName());
+    // Another host claims the name with records of its own, and keeps claiming it.
+    MdnsAnnouncer peer;
+    ASSERT_TRUE(peer.ok()) << peer.errorText().toStdString();
+    QList<MdnsRecord> claim = MdnsAnnouncer::instance("VYX_NMOS", "_nmos-node._tcp", 4003, "otherhost", {"x=1"},
+                                                      QHostAddress("10.99.0.77"));
+    claim.removeFirst();  // its SRV, TXT and address; the PTR is shared
+    QTimer claiming;
+    QObject::connect(&claiming, &QTimer::timeout, [&]() { peer.send(claim); });
+    claiming.start(100);
+    QElapsedTimer t;
+    t.start();
+    while (Mdns::instanceName() == QLatin1String("VYX_NMOS") && t.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    claiming.stop();
+    ASSERT_NE(QStringLiteral("VYX_NMOS"), Mdns::instanceName());
+    bool ours = false;
+    for (const QStringList& f : browse("_nmos-node._tcp"))
+        ours = ours || (f.value(8) == QLatin1String("4003") && namesOf({f}).value(0) == Mdns::instanceName());
+    EXPECT_TRUE(ours) << Mdns::instanceName().toStdString();
+    // The peer says goodbye: the next test finds the link as it was.
+    for (MdnsRecord& r : claim)
+        r.ttl = 0;
+    peer.send(claim);
+    const auto peerListed = [] {
+        for (const QStringList& f : browse("_nmos-node._tcp"))
+            if (f.value(6) == QLatin1String("otherhost.local"))
+                return true;
+        return false;
+    };
+    t.restart();
+    while (peerListed() && t.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_FALSE(peerListed());
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "tests/e2e/nodeprocess.h"
 
 #include <QCoreApplication>
+#include <cstdlib>
+#include <string>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -16,6 +18,19 @@ namespace {
 const int kNodePort = 4003;
 
 }  // namespace
+
+bool enterE2ENamespace()
+{
+    const char* inside = std::getenv("VYX_E2E_NETNS");
+    if (!inside || std::string(inside) != "1")
+        return false;
+    int argc = 1;
+    static char name[] = "bridge_e2e_tests";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance())
+        new QCoreApplication(argc, argv);
+    return true;
+}
 
 bool serveUntil(const std::function<bool()>& done, int timeoutMs)
 {
@@ -65,6 +80,22 @@ NodeWorld::NodeWorld(const QString& deviceId, int readyAfterMs)
     QFile out(configPath());
     out.open(QIODevice::WriteOnly);
     out.write(QJsonDocument(config).toJson());
+}
+
+void NodeWorld::setCardSerial(const QString& serial)
+{
+    QFile file(configPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    QJsonObject config = QJsonDocument::fromJson(file.readAll()).object();
+    file.close();
+    QJsonArray cards = config[QStringLiteral("cards")].toArray();
+    QJsonObject card = cards[0].toObject();
+    card[QStringLiteral("serial")] = serial;
+    cards[0] = card;
+    config[QStringLiteral("cards")] = cards;
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(QJsonDocument(config).toJson());
 }
 
 void NodeWorld::setSetting(const QString& key, const QVariant& value)

@@ -27,6 +27,8 @@ public:
     void setSetting(const QString& key, const QVariant& value);
     QProcessEnvironment environment() const;
 
+    // Gives the simulated card another serial number (and so the node other ids).
+    void setCardSerial(const QString& serial);
     // qrx4sim-ctl on this card's state; its stdout, or a null array when it failed.
     QByteArray simCtl(const QStringList& args) const;
 
@@ -49,6 +51,7 @@ public:
     void terminate();
     void kill();
     bool running() const { return process.state() != QProcess::NotRunning; }
+    qint64 pid() const { return process.processId(); }
     const QStringList& lines() const { return logLines; }
     int lineCount() const { return logLines.size(); }
     int find(const QString& text, int from = 0) const;
@@ -63,6 +66,8 @@ private:
     QStringList logLines;
 };
 
+// True inside the namespace of netns-avahi.sh; there it also makes the test's Qt application.
+bool enterE2ENamespace();
 // Serves events until done() holds; false after timeoutMs.
 bool serveUntil(const std::function<bool()>& done, int timeoutMs);
 // HTTP to the program on 127.0.0.1:4003: status and body, status 0 when nothing answered.

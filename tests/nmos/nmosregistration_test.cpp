@@ -7,9 +7,11 @@
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkInterface>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTemporaryFile>
+#include <QTimer>
 
 #include <QThread>
 
@@ -507,6 +509,125 @@ TEST_F(RegistryChoice, EachFindRestartsTheBrowseWindow)
     EXPECT_TRUE(FakeRegistry::waitUntil([&] { return hw->messages().contains(second); }, 30000));
     // A window timer may run up to 5 % short.
     EXPECT_GE(t.elapsed(), foundMs + 3800);
+}
+
+// The node's own API advertised as a registry is never taken, from either source; the same
+// address at another port is a registry on the node's host.
+struct OwnCase {
+    const char* name;
+    bool unicast;
+    const char* address;  // "" the host's first address that is not loopback
+    bool ownPort;
+    bool chosen;
+};
+const OwnCase kOwnCases[] = {
+    {"mdns_loopback", false, "127.0.0.1", true, false},
+    {"mdns_other_loopback", false, "127.0.0.2", true, false},
+    {"mdns_host_address", false, "", true, false},
+    {"unicast_loopback", true, "127.0.0.1", true, false},
+    {"unicast_mapped_loopback", true, "::ffff:127.0.0.1", true, false},
+    {"unicast_host_address", true, "", true, false},
+    {"mdns_loopback_other_port", false, "127.0.0.1", false, true},
+    {"unicast_host_address_other_port", true, "", false, true},
+};
+
+class RegistryOwnEndpoint : public RegistryChoice, public ::testing::WithParamInterface<OwnCase> {};
+
+TEST_P(RegistryOwnEndpoint, IsNeverTheRegistry)
+{
+    const OwnCase& c = GetParam();
+    QString address = QString::fromLatin1(c.address);
+    if (address.isEmpty()) {
+        for (const QHostAddress& a : QNetworkInterface::allAddresses())
+            if (!a.isLoopback() && a.protocol() == QAbstractSocket::IPv4Protocol && address.isEmpty())
+                address = a.toString();
+        if (address.isEmpty())
+            GTEST_SKIP() << "the host has no address but loopback";
+    }
+    const int own = nmos->httpPort();
+    ASSERT_NE(0, own);
+    const int port = c.ownPort ? own : (own == 65535 ? own - 1 : own + 1);
+    if (c.unicast) {
+        nmos->uniRegistryFound(address, port, 10, 13);
+    } else {
+        QByteArray a = address.toUtf8();
+        nmos->foundRegistry(a.data(), port, 10, 13);
+    }
+    endWindows();
+    EXPECT_EQ(c.chosen ? address : QString(), hw->registryAddress());
+    const QString skipped = QStringLiteral("skipping registry at %1:%2: the node itself").arg(address).arg(port);
+    bool logged = false;
+    for (const QString& m : hw->messages())
+        logged = logged || m.endsWith(skipped);
+    EXPECT_EQ(!c.chosen, logged);
+}
+
+INSTANTIATE_TEST_SUITE_P(Nmos, RegistryOwnEndpoint, ::testing::ValuesIn(kOwnCases),
+                         [](const auto& tc) { return std::string(tc.param.name); });
+
+TEST_F(RegistryChoice, PublicationErrorsLeaveTheBrowseWindowAlone)
+{
+    const QString second = QStringLiteral("starting mDNS browse for _nmos-registration");
+    nmos->registryError("Service name collistion!");
+    nmos->registryError("Service registration failed!");
+    QStringList log = hw->messages();
+    EXPECT_TRUE(log.contains(QStringLiteral("error finding registry: Service name collistion!")));
+    EXPECT_TRUE(log.contains(QStringLiteral("error finding registry: Service registration failed!")));
+    EXPECT_FALSE(log.contains(second));
+    nmos->registryError("Browser failed!");
+    EXPECT_TRUE(hw->messages().contains(second));
+}
+
+// When the node logged `text` first, on its own clock; -1 never.
+qint64 loggedAt(const RecordingHW& hw, const QString& text)
+{
+    for (const RecordingHW::Stamped& m : hw.stampedMessages())
+        if (m.msg == text)
+            return m.ms;
+    return -1;
+}
+
+TEST_F(RegistryChoice, FindsExtendTheWindowsOnlyUpToTheCycleCap)
+{
+    // A new instance every second, never withdrawn: each would extend its window by 4 s.
+    int n = 0;
+    QTimer announcer;
+    QObject::connect(&announcer, &QTimer::timeout, [&]() {
+        found(QStringLiteral("192.0.2.%1").arg(++n).toLatin1().constData(), 80, 250);
+    });
+    announcer.start(1000);
+    const QString checking = QStringLiteral("checking registry");
+    ASSERT_TRUE(FakeRegistry::waitUntil([&] { return loggedAt(*hw, checking) >= 0; }, 40000))
+        << hw->messages().join('\n').toStdString();
+    announcer.stop();
+    const qint64 start = loggedAt(*hw, QStringLiteral("starting mDNS browse for _nmos-register"));
+    const qint64 second = loggedAt(*hw, QStringLiteral("starting mDNS browse for _nmos-registration"));
+    const qint64 choice = loggedAt(*hw, checking);
+    ASSERT_GE(start, 0);
+    // The first window leaves the second a whole one of the 16 s; a timer may run 5 % short.
+    EXPECT_GE(second - start, 11400);
+    EXPECT_LE(second - start, 12000 + 1000);
+    EXPECT_GE(choice - start, 15200);
+    EXPECT_LE(choice - start, 16000 + 1000);
+    EXPECT_GE(n, 14) << "the finds went on to the end";
+}
+
+TEST_F(RegistryChoice, AWithdrawnFindNoLongerExtendsItsWindow)
+{
+    found("192.0.2.1", 80, 10);
+    const qint64 start = loggedAt(*hw, QStringLiteral("starting mDNS browse for _nmos-register"));
+    // 2 s in another host announces an instance and withdraws it half a second later.
+    QTimer::singleShot(2000, [&]() { found("192.0.2.9", 80, 250); });
+    QTimer::singleShot(2500, [&]() {
+        QByteArray a("192.0.2.9");
+        nmos->registryWithdrawn(a.data(), 80);
+    });
+    const QString second = QStringLiteral("starting mDNS browse for _nmos-registration");
+    ASSERT_TRUE(FakeRegistry::waitUntil([&] { return loggedAt(*hw, second) >= 0; }, 30000));
+    ASSERT_GE(loggedAt(*hw, QStringLiteral("mdns found registry: 192.0.2.9, port=80 pri=250 ver=13")), 0);
+    // 4 s after the first find, not after the withdrawn one.
+    EXPECT_GE(loggedAt(*hw, second) - start, 3800);
+    EXPECT_LE(loggedAt(*hw, second) - start, 5000);
 }
 
 TEST(RegistryFixed, UsedWithoutDiscovery)

@@ -1,6 +1,9 @@
 #include "bonjour/mdns.h"
 
 #include "applog/applog.h"
+#include "bonjour/registryaddress.h"
+
+#include <QNetworkInterface>
 
 namespace {
 Mdns* gInstance = nullptr;
@@ -8,6 +11,29 @@ QZeroConf* gZeroConf = nullptr;  // the last one set up; earlier ones are left a
 QString gHostName;
 QByteArray gModel;
 QByteArray gSerial;
+const char kBaseName[] = "VYX_NMOS";
+const char kBrowseFailed[] = "Browser failed!";
+// The publication: its name (" (N)" added after collisions), type and port.
+QString gName = QString::fromLatin1(kBaseName);
+int gNameNumber = 1;
+QByteArray gPublishType;
+int gPublishPort = 0;
+
+// "pri" as the node reads it: 200 when absent, 0 when not a number.
+int priorityOf(const QMap<QByteArray, QByteArray>& txt)
+{
+    if (!txt.contains("pri"))
+        return 200;
+    bool ok = false;
+    const int pri = txt.value("pri").toInt(&ok, 10);
+    return ok ? pri : 0;
+}
+
+bool onLoopbackInterface(quint32 index)
+{
+    const QNetworkInterface i = QNetworkInterface::interfaceFromIndex(int(index));
+    return i.isValid() && (i.flags() & QNetworkInterface::IsLoopBack);
+}
 
 bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
@@ -53,8 +79,29 @@ void Mdns::setup(const char* serial, const char* model, const char* hostName)
     APP_LOG(AppLog::DnsDebug, QString("avahi host/service updating to: %1").arg(gHostName));
 
     gZeroConf = new QZeroConf();
+    gName = QString::fromLatin1(kBaseName);
+    gNameNumber = 1;
+    // The registry the node would choose needs its address first.
+    gZeroConf->setAddressRank(priorityOf);
     connect(gZeroConf, &QZeroConf::error, this, qOverload<QZeroConf::error_t>(&Mdns::error));
     connect(gZeroConf, &QZeroConf::serviceAdded, this, &Mdns::serviceAdded);
+    connect(gZeroConf, &QZeroConf::serviceRemoved, this, &Mdns::serviceRemoved);
+    connect(gZeroConf, &QZeroConf::servicePublishedAs, this, [](const QString& name) {
+        if (name == gName)
+            return;
+        APP_LOG(AppLog::Info, QStringLiteral("mdns: name %1 is taken, published as %2").arg(gName, name));
+        gName = name;
+    });
+}
+
+QString Mdns::instanceName()
+{
+    return gName;
+}
+
+bool Mdns::isBrowseFailure(const char* text)
+{
+    return text && qstrcmp(text, kBrowseFailed) == 0;
 }
 
 void Mdns::browse(const char* serviceType)
@@ -63,6 +110,11 @@ void Mdns::browse(const char* serviceType)
     APP_LOG(AppLog::DnsDebug, QString("mdns: looking for %1").arg(type));
     if (gZeroConf)
         gZeroConf->startBrowser(type, QAbstractSocket::IPv4Protocol);
+}
+
+bool Mdns::resolving() const
+{
+    return gZeroConf && gZeroConf->resolvesInFlight() + gZeroConf->resolvesWaiting() > 0;
 }
 
 void Mdns::stopBrowse()
@@ -79,7 +131,9 @@ void Mdns::publish(const char* serviceType, int port, QStringList txtRecords)
     gZeroConf->clearServiceTxtRecords();
     for (const QString& record : txtRecords)
         gZeroConf->addServiceTxtRecord(record);
-    gZeroConf->startServicePublish("VYX_NMOS", serviceType, "local", quint16(port));
+    gPublishType = serviceType;
+    gPublishPort = port;
+    gZeroConf->startServicePublish(gName.toUtf8().constData(), serviceType, "local", quint16(port));
 }
 
 void Mdns::unpublish()
@@ -88,6 +142,7 @@ void Mdns::unpublish()
         return;
     gZeroConf->stopServicePublish();
     gZeroConf->clearServiceTxtRecords();
+    gPublishType.clear();  // a late collision report renews nothing
 }
 
 void Mdns::error(QZeroConf::error_t code)
@@ -96,11 +151,21 @@ void Mdns::error(QZeroConf::error_t code)
     case QZeroConf::serviceRegistrationFailed:
         emit error("Service registration failed!");
         break;
-    case QZeroConf::serviceNameCollision:
+    case QZeroConf::serviceNameCollision: {
         emit error("Service name collistion!");
+        // Another host (or another node here) holds the name: take the next
+        // free one, as DNS-SD does, with the records it had.
+        if (!gZeroConf || gPublishType.isEmpty())
+            break;
+        const QString taken = gName;
+        gName = QStringLiteral("%1 (%2)").arg(QLatin1String(kBaseName)).arg(++gNameNumber);
+        APP_LOG(AppLog::Info, QStringLiteral("mdns: name %1 is taken, publishing as %2").arg(taken, gName));
+        gZeroConf->startServicePublish(gName.toUtf8().constData(), gPublishType.constData(), "local",
+                                       quint16(gPublishPort));
         break;
+    }
     case QZeroConf::browserFailed:
-        emit error("Browser failed!");
+        emit error(kBrowseFailed);
         break;
     default:
         break;
@@ -116,13 +181,7 @@ void Mdns::serviceAdded(QZeroConfService service)
         const QByteArray v = txt.value("api_ver");
         version = v.contains("v1.3") ? 13 : v.contains("v1.2") ? 12 : 0;
     }
-    int pri = 200;
-    if (txt.contains("pri")) {
-        bool ok = false;
-        pri = txt.value("pri").toInt(&ok, 10);
-        if (!ok)
-            pri = 0;
-    }
+    const int pri = priorityOf(txt);
     const QString address = service.ip().toString();
     APP_LOG(AppLog::DnsDebug, QString("mdns: %1 %2:%3 %4 %5 %6")
                                   .arg(service.name(), address)
@@ -136,10 +195,24 @@ void Mdns::serviceAdded(QZeroConfService service)
         APP_LOG(AppLog::DnsDebug, "skipping");
         return;
     }
+    const QString refusal =
+        registryAddressRefusal(service.ip(), service.port(), onLoopbackInterface(service.interfaceIndex()));
+    if (!refusal.isEmpty()) {
+        APP_LOG(AppLog::DnsDebug, QStringLiteral("mdns: ") + registrySkippedLine(address, service.port(), refusal));
+        return;
+    }
     APP_LOG(AppLog::DnsDebug,
             QString("mdns: service added %1 %2 %3 %4").arg(service.name(), address).arg(service.port()).arg(pri));
     QByteArray addr = address.toUtf8();
     emit foundRegistry(addr.data(), service.port(), pri, version);
+}
+
+void Mdns::serviceRemoved(QZeroConfService service)
+{
+    const QString address = service.ip().toString();
+    APP_LOG(AppLog::DnsDebug, QString("mdns: service removed %1 %2 %3").arg(service.name(), address).arg(service.port()));
+    QByteArray addr = address.toUtf8();
+    emit registryWithdrawn(addr.data(), service.port());
 }
 
 void Mdns::ipChanged()

@@ -20,9 +20,19 @@ public:
     void setup(const char* serial, const char* model, const char* hostName);
     void browse(const char* serviceType);
     void stopBrowse();
-    // Replaces any publication by instance "VYX_NMOS" in domain "local".
+    // Instances the running browse found are still being resolved or wait for it.
+    bool resolving() const;
+    // Replaces any publication by instance "VYX_NMOS" in domain "local". When
+    // that name is taken on the link the next free one is used, "VYX_NMOS (2)",
+    // "VYX_NMOS (3)" ..., and kept for later publications.
     void publish(const char* serviceType, int port, QStringList txtRecords);
     void unpublish();
+    // The instance name the node publishes under.
+    static QString instanceName();
+
+    // True for the error text of a browse that failed (the others are the
+    // publication's).
+    static bool isBrowseFailure(const char* text);
 
     // The name derived by the last setup (empty before it).
     static QString advertisedHostName();
@@ -33,10 +43,13 @@ signals:
     void error(const char* text);
     // address is dotted IPv4 text, valid only during the call.
     void foundRegistry(char* address, int port, int pri, int version);
+    // A registry reported by foundRegistry was withdrawn.
+    void registryWithdrawn(char* address, int port);
 
 public slots:
     void error(QZeroConf::error_t code);
     void serviceAdded(QZeroConfService service);
+    void serviceRemoved(QZeroConfService service);
     void ipChanged();
     void nameChanged();
     void servicePublished();

@@ -1,5 +1,6 @@
 #include "bonjour/qzeroconf.h"
 
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QPointer>
 #include <QSocketNotifier>
@@ -16,7 +17,7 @@
 class QZeroConfRequest
 {
 public:
-    enum Kind { Publish, Browse, Resolve, Address };
+    enum Kind { Publish, Browse, Text, Resolve, Address };
 
     QZeroConfRequest(QZeroConf* zc, Kind k) : owner(zc), kind(k) {}
     ~QZeroConfRequest() { release(); }
@@ -59,10 +60,14 @@ public:
         if (failed) {
             zc->requestFailed(this, failCode);
         } else if (kind == Browse) {
-            const QList<Found> list = found;
-            found.clear();
-            for (const Found& f : list)
-                zc->startResolve(f.interfaceIndex, f.name, f.type, f.domain);
+            const QList<Change> list = changes;
+            changes.clear();
+            for (const Change& c : list) {
+                if (c.added)
+                    zc->found(c.instance);
+                else
+                    zc->withdrawn(c.instance);
+            }
         } else if (done) {
             zc->resolved(this);
         }
@@ -76,16 +81,18 @@ public:
     bool failed = false;
     int failCode = QZeroConf::noError;
 
-    // Instances a browse reply found, resolved once DNSServiceProcessResult returns.
-    struct Found {
-        uint32_t interfaceIndex;
-        QString name;
-        QByteArray type;
-        QByteArray domain;
+    // Instances a browse reply found or withdrew, handled once
+    // DNSServiceProcessResult returns.
+    struct Change {
+        QZeroConf::Instance instance;
+        bool added;
     };
-    QList<Found> found;
+    QList<Change> changes;
 
     // Resolution state of one found instance.
+    QString key;  // QZeroConf::Instance::key of the instance
+    QElapsedTimer started;
+    int rank = 0;
     uint32_t interfaceIndex = 0;
     QString name;
     QString type;
@@ -98,12 +105,14 @@ public:
 
 namespace {
 
-void DNSSD_API registerReply(DNSServiceRef, DNSServiceFlags, DNSServiceErrorType err, const char*,
+void DNSSD_API registerReply(DNSServiceRef, DNSServiceFlags, DNSServiceErrorType err, const char* name,
                              const char*, const char*, void* context)
 {
     auto* r = static_cast<QZeroConfRequest*>(context);
     if (err == kDNSServiceErr_NoError) {
         r->done = true;
+        if (name)
+            r->name = QString::fromUtf8(name);  // the daemon's own new name after a later collision
     } else {
         r->failed = true;
         r->failCode = err == kDNSServiceErr_NameConflict ? QZeroConf::serviceNameCollision
@@ -127,6 +136,22 @@ void DNSSD_API queryReply(DNSServiceRef, DNSServiceFlags flags, uint32_t, DNSSer
     quint32 addr;
     std::memcpy(&addr, rdata, 4);
     r->ip = QHostAddress(ntohl(addr));
+    r->done = true;
+}
+
+void DNSSD_API textReply(DNSServiceRef, DNSServiceFlags flags, uint32_t, DNSServiceErrorType err, const char*,
+                         uint16_t rrtype, uint16_t, uint16_t rdlen, const void* rdata, uint32_t, void* context)
+{
+    auto* r = static_cast<QZeroConfRequest*>(context);
+    if (r->done)
+        return;
+    if (err != kDNSServiceErr_NoError) {
+        r->failed = true;
+        return;
+    }
+    if (!(flags & kDNSServiceFlagsAdd) || rrtype != kDNSServiceType_TXT)
+        return;
+    r->txt = QZeroConfService::parseTxt(static_cast<const unsigned char*>(rdata), rdata ? rdlen : 0);
     r->done = true;
 }
 
@@ -161,14 +186,15 @@ static void DNSSD_API browseReply(DNSServiceRef, DNSServiceFlags flags, uint32_t
         r->failCode = QZeroConf::browserFailed;
         return;
     }
-    if (!(flags & kDNSServiceFlagsAdd) || !serviceName || !regType || !replyDomain)
+    if (!serviceName || !regType || !replyDomain)
         return;
-    QZeroConfRequest::Found f;
-    f.interfaceIndex = interfaceIndex;
-    f.name = QString::fromUtf8(serviceName);
-    f.type = QByteArray(regType);
-    f.domain = QByteArray(replyDomain);
-    r->found.append(f);
+    QZeroConfRequest::Change c;
+    c.instance.interfaceIndex = interfaceIndex;
+    c.instance.name = QString::fromUtf8(serviceName);
+    c.instance.type = QByteArray(regType);
+    c.instance.domain = QByteArray(replyDomain);
+    c.added = (flags & kDNSServiceFlagsAdd) != 0;
+    r->changes.append(c);
 }
 
 QZeroConf::QZeroConf(QObject* parent) : QObject(parent)
@@ -177,6 +203,8 @@ QZeroConf::QZeroConf(QObject* parent) : QObject(parent)
     qputenv("AVAHI_COMPAT_NOWARN", "1");
     qRegisterMetaType<QZeroConfService>("QZeroConfService");
     qRegisterMetaType<QZeroConf::error_t>("QZeroConf::error_t");
+    m_expiry.setInterval(250);
+    connect(&m_expiry, &QTimer::timeout, this, &QZeroConf::expireResolves);
 }
 
 QZeroConf::~QZeroConf()
@@ -223,6 +251,8 @@ void QZeroConf::startServicePublish(const char* name, const char* type, const ch
 {
     stopServicePublish();
     auto* r = new QZeroConfRequest(this, QZeroConfRequest::Publish);
+    r->name = QString::fromUtf8(name);
+    m_publishedName = r->name;
     const QByteArray txt = txtRecordData();
     // A name already taken on the link is refused at once with
     // kDNSServiceErr_NameConflict (Avahi never renames a compat publication).
@@ -266,10 +296,27 @@ void QZeroConf::startBrowser(const QString& type, QAbstractSocket::NetworkLayerP
 void QZeroConf::stopBrowser()
 {
     ++m_browseGeneration;
-    qDeleteAll(m_resolves);
-    m_resolves.clear();
+    dropResolves();
     delete m_browse;
     m_browse = nullptr;
+}
+
+void QZeroConf::dropResolves()
+{
+    qDeleteAll(m_resolves);
+    m_resolves.clear();
+    qDeleteAll(m_ranked);
+    m_ranked.clear();
+    qDeleteAll(m_awaitingAddress);
+    m_awaitingAddress.clear();
+    m_waiting.clear();
+    m_reported.clear();
+    m_expiry.stop();
+}
+
+void QZeroConf::setAddressRank(std::function<int(const QMap<QByteArray, QByteArray>&)> rank)
+{
+    m_rank = std::move(rank);
 }
 
 void QZeroConf::requestFailed(QZeroConfRequest* r, int code)
@@ -278,11 +325,11 @@ void QZeroConf::requestFailed(QZeroConfRequest* r, int code)
         m_publish = nullptr;
     else if (r == m_browse) {
         m_browse = nullptr;
-        qDeleteAll(m_resolves);
-        m_resolves.clear();
+        dropResolves();
     } else
         m_resolves.removeOne(r);
     delete r;
+    startWaiting();
     if (code != noError) {
         const error_t e = error_t(code);
         QMetaObject::invokeMethod(this, [this, e]() { emit error(e); }, Qt::QueuedConnection);
@@ -293,60 +340,174 @@ void QZeroConf::resolved(QZeroConfRequest* r)
 {
     if (r->kind == QZeroConfRequest::Publish) {
         r->done = false;  // stays registered; report once per confirmation
+        if (r->name != m_publishedName) {
+            m_publishedName = r->name;
+            const QString name = r->name;
+            QMetaObject::invokeMethod(this, [this, name]() { emit servicePublishedAs(name); }, Qt::QueuedConnection);
+        }
         QMetaObject::invokeMethod(this, [this]() { emit servicePublished(); }, Qt::QueuedConnection);
         return;
     }
-    if (r->kind == QZeroConfRequest::Resolve) {
-        // The same request goes on to ask for the host's IPv4 address.
-        r->release();
-        r->kind = QZeroConfRequest::Address;
-        r->done = false;
-        const QByteArray host = r->host.toUtf8();
-        if (DNSServiceQueryRecord(&r->ref, 0, r->interfaceIndex, host.constData(), kDNSServiceType_A,
-                                  kDNSServiceClass_IN, queryReply, r) != kDNSServiceErr_NoError) {
-            r->ref = nullptr;
-            m_resolves.removeOne(r);
-            delete r;
-            return;
-        }
-        if (!r->watch()) {
-            m_resolves.removeOne(r);
-            delete r;
-        }
+    m_resolves.removeOne(r);
+    r->release();
+    r->done = false;
+    if (r->kind == QZeroConfRequest::Text) {
+        // The records the daemon holds rank the instance: the resolves
+        // (which wait for an address) go best first.
+        r->kind = QZeroConfRequest::Resolve;
+        r->rank = m_rank ? m_rank(r->txt) : 0;
+        int at = 0;
+        while (at < m_ranked.size() && m_ranked[at]->rank <= r->rank)
+            ++at;
+        m_ranked.insert(at, r);
+        startWaiting();
         return;
     }
-    if (r->kind == QZeroConfRequest::Address) {
-        const QZeroConfService svc(r->name, r->type, r->domain, r->host, r->ip, r->port, r->txt);
-        m_resolves.removeOne(r);
-        delete r;
-        // Queued, and dropped if the browse stopped in between.
+    if (r->kind == QZeroConfRequest::Resolve) {
+        r->kind = QZeroConfRequest::Address;
+        m_awaitingAddress.append(r);
+        startWaiting();
+        return;
+    }
+    const QZeroConfService svc(r->name, r->type, r->domain, r->host, r->ip, r->port, r->txt, r->interfaceIndex);
+    const QString key = r->key;
+    delete r;
+    m_reported.insert(key, svc);
+    startWaiting();
+    // Queued, and dropped if the browse stopped in between.
+    QPointer<QZeroConf> self(this);
+    const quint64 generation = m_browseGeneration;
+    QMetaObject::invokeMethod(this, [self, generation, svc]() {
+        if (self && self->m_browseGeneration == generation && self->m_browse)
+            emit self->serviceAdded(svc);
+    }, Qt::QueuedConnection);
+}
+
+QString QZeroConf::Instance::key() const
+{
+    return QString::number(interfaceIndex) + QLatin1Char('/') + name + QLatin1Char('.')
+           + QString::fromUtf8(type) + QString::fromUtf8(domain);
+}
+
+void QZeroConf::found(const Instance& instance)
+{
+    // Once per instance: a repeat of one waiting, resolving or reported is dropped.
+    const QString key = instance.key();
+    if (m_reported.contains(key))
+        return;
+    for (const Instance& w : qAsConst(m_waiting))
+        if (w.key() == key)
+            return;
+    for (const QList<QZeroConfRequest*>* list : {&m_resolves, &m_ranked, &m_awaitingAddress})
+        for (const QZeroConfRequest* r : *list)
+            if (r->key == key)
+                return;
+    m_waiting.append(instance);
+    startWaiting();
+}
+
+void QZeroConf::withdrawn(const Instance& instance)
+{
+    const QString key = instance.key();
+    for (int i = m_waiting.size() - 1; i >= 0; --i)
+        if (m_waiting[i].key() == key)
+            m_waiting.removeAt(i);
+    for (QList<QZeroConfRequest*>* list : {&m_resolves, &m_ranked, &m_awaitingAddress}) {
+        for (int i = list->size() - 1; i >= 0; --i) {
+            if (list->at(i)->key == key)
+                delete list->takeAt(i);
+        }
+    }
+    const auto reported = m_reported.find(key);
+    if (reported != m_reported.end()) {
+        const QZeroConfService svc = reported.value();
+        m_reported.erase(reported);
         QPointer<QZeroConf> self(this);
         const quint64 generation = m_browseGeneration;
         QMetaObject::invokeMethod(this, [self, generation, svc]() {
             if (self && self->m_browseGeneration == generation && self->m_browse)
-                emit self->serviceAdded(svc);
+                emit self->serviceRemoved(svc);
         }, Qt::QueuedConnection);
     }
+    startWaiting();
 }
 
-void QZeroConf::startResolve(uint32_t interfaceIndex, const QString& name, const QByteArray& type,
-                             const QByteArray& domain)
+void QZeroConf::startWaiting()
 {
-    auto* res = new QZeroConfRequest(this, QZeroConfRequest::Resolve);
-    res->interfaceIndex = interfaceIndex;
-    res->name = name;
-    res->type = QString::fromUtf8(type);
-    res->domain = QString::fromUtf8(domain);
-    const QByteArray n = name.toUtf8();
-    if (DNSServiceResolve(&res->ref, 0, interfaceIndex, n.constData(), type.constData(),
-                          domain.constData(), resolveReply, res) != kDNSServiceErr_NoError) {
-        res->ref = nullptr;
-        delete res;
+    while (m_resolves.size() < kMaxResolvesInFlight && m_browse) {
+        // Half the room stays for the later steps: TXT records that never come
+        // must not hold back the resolve of one already ranked.
+        int later = 0;
+        for (const QZeroConfRequest* r : qAsConst(m_resolves))
+            later += r->kind != QZeroConfRequest::Text;
+        const bool roomForLater = later < kMaxResolvesInFlight / 2 || m_waiting.isEmpty();
+        if (roomForLater && !m_awaitingAddress.isEmpty())
+            startAddress(m_awaitingAddress.takeFirst());
+        else if (roomForLater && !m_ranked.isEmpty())
+            startResolve(m_ranked.takeFirst());
+        else if (!m_waiting.isEmpty())
+            startText(m_waiting.takeFirst());
+        else
+            break;
+    }
+    if (m_resolves.isEmpty())
+        m_expiry.stop();
+    else if (!m_expiry.isActive())
+        m_expiry.start();
+}
+
+void QZeroConf::expireResolves()
+{
+    for (int i = m_resolves.size() - 1; i >= 0; --i) {
+        if (m_resolves[i]->started.hasExpired(m_resolveTimeoutMs))
+            delete m_resolves.takeAt(i);
+    }
+    startWaiting();
+}
+
+void QZeroConf::startAddress(QZeroConfRequest* r)
+{
+    const QByteArray host = r->host.toUtf8();
+    track(r, DNSServiceQueryRecord(&r->ref, 0, r->interfaceIndex, host.constData(), kDNSServiceType_A,
+                                   kDNSServiceClass_IN, queryReply, r));
+}
+
+void QZeroConf::track(QZeroConfRequest* r, int err)
+{
+    if (err != kDNSServiceErr_NoError)
+        r->ref = nullptr;
+    if (err != kDNSServiceErr_NoError || !r->watch()) {
+        delete r;
         return;
     }
-    if (!res->watch()) {
-        delete res;
+    r->started.start();
+    m_resolves.append(r);
+}
+
+void QZeroConf::startText(const Instance& instance)
+{
+    auto* r = new QZeroConfRequest(this, QZeroConfRequest::Text);
+    r->key = instance.key();
+    r->interfaceIndex = instance.interfaceIndex;
+    r->name = instance.name;
+    r->type = QString::fromUtf8(instance.type);
+    r->domain = QString::fromUtf8(instance.domain);
+    char fullName[kDNSServiceMaxDomainName];
+    const QByteArray n = instance.name.toUtf8();
+    if (DNSServiceConstructFullName(fullName, n.constData(), instance.type.constData(), instance.domain.constData())
+        != 0) {
+        delete r;
         return;
     }
-    m_resolves.append(res);
+    track(r, DNSServiceQueryRecord(&r->ref, 0, instance.interfaceIndex, fullName, kDNSServiceType_TXT,
+                                   kDNSServiceClass_IN, textReply, r));
+}
+
+void QZeroConf::startResolve(QZeroConfRequest* r)
+{
+    const QByteArray n = r->name.toUtf8();
+    const QByteArray type = r->type.toUtf8();
+    const QByteArray domain = r->domain.toUtf8();
+    track(r, DNSServiceResolve(&r->ref, 0, r->interfaceIndex, n.constData(), type.constData(), domain.constData(),
+                               resolveReply, r));
 }

@@ -2,8 +2,9 @@
 
 QZeroConfService::QZeroConfService(const QString& name, const QString& type, const QString& domain,
                                    const QString& host, const QHostAddress& ip, quint16 port,
-                                   const QMap<QByteArray, QByteArray>& txt)
-    : m_name(name), m_type(type), m_domain(domain), m_host(host), m_ip(ip), m_port(port), m_txt(txt)
+                                   const QMap<QByteArray, QByteArray>& txt, quint32 interfaceIndex)
+    : m_name(name), m_type(type), m_domain(domain), m_host(host), m_ip(ip), m_port(port),
+      m_interfaceIndex(interfaceIndex), m_txt(txt)
 {
 }
 

@@ -1,6 +1,7 @@
 #include "nmos/dnsquery.h"
 
 #include "applog/applog.h"
+#include "bonjour/registryaddress.h"
 #include "nmos/dnstxtrecord.h"
 
 #include <QDateTime>
@@ -394,8 +395,7 @@ void DnsQuery::parseAnswer(const QByteArray& datagram, const QHostAddress& from,
             }
             QHostAddress literal;
             if (literal.setAddress(r->hostName)) {
-                emit browseSucceeded(r->hostName, r->port, r->priority, r->version);
-                r->state = StateDone;
+                report(r, r->hostName);
             } else {
                 r->type = 1;
                 r->sent = 0;
@@ -409,8 +409,7 @@ void DnsQuery::parseAnswer(const QByteArray& datagram, const QHostAddress& from,
                                  .arg(rd.byteAt(dataStart + 1))
                                  .arg(rd.byteAt(dataStart + 2))
                                  .arg(rd.byteAt(dataStart + 3));
-                emit browseSucceeded(r->address, r->port, r->priority, r->version);
-                r->state = StateDone;
+                report(r, r->address);
             } else {
                 APP_LOG(AppLog::DnsDebug, "Bad IP address in A record");
                 r->state = StateFailed;
@@ -423,6 +422,20 @@ void DnsQuery::parseAnswer(const QByteArray& datagram, const QHostAddress& from,
         rd.seek(dataStart + length);
     }
     queries.append(added);
+}
+
+void DnsQuery::report(DnsQueryRecord* r, const QString& address)
+{
+    // Only a server on this host's loopback may name a registry there.
+    const bool onLoopback = QHostAddress(r->server->address).isLoopback();
+    const QString refusal = registryAddressRefusal(QHostAddress(address), r->port, onLoopback);
+    if (!refusal.isEmpty()) {
+        APP_LOG(AppLog::DnsDebug, registrySkippedLine(address, r->port, refusal));
+        r->state = StateFailed;
+        return;
+    }
+    emit browseSucceeded(address, r->port, r->priority, r->version);
+    r->state = StateDone;
 }
 
 void DnsQuery::process()

@@ -83,6 +83,9 @@ public slots:
 
 private:
     void sendQuery(DnsQueryRecord* record);
+    // Emits browseSucceeded for the record at `address`, unless that is no
+    // place for a registry (logged then, and the record failed).
+    void report(DnsQueryRecord* record, const QString& address);
     void clearQueries();
 
     QList<DnsServer*> servers;

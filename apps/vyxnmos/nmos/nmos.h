@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -176,6 +178,8 @@ public slots:
 
     // ---- registration and discovery ----
     void foundRegistry(char* addr, int port, int pri, int version);
+    // An instance found by mDNS went away: it extends the window no more.
+    void registryWithdrawn(char* addr, int port);
     void registryError(const char* err);
     void uniRegistryFound(QString addr, int port, int pri, int version);
     void uniBrowseError(QString errMsg);
@@ -226,6 +230,13 @@ private:
     void forgetUnicastWorker(QThread* worker);
     void endUnicastWorkers();
     void logWebServerFailure(quint16 port);
+    // (Re)starts the mDNS window timer for the window's end as it now stands.
+    void armBrowseWindow();
+    // The latest the current mDNS window may end, on browseCycleClock.
+    qint64 browseWindowCapMs() const;
+    void browseWindowTimedOut();
+    // The node's own HTTP API: an advertisement of it is no registry.
+    bool isOwnEndpoint(const QString& address, int port) const;
 
     bool emberEnabled = false;
     bool republishPending = false;
@@ -256,6 +267,16 @@ private:
     int unicastBrowseState = 2;
     // 0 first mDNS window, 1 second, 2 done.
     int multicastBrowseState = 2;
+    // Since the cycle began; when the window began, and the finds still there
+    // that extend it (ms on that clock).
+    QElapsedTimer browseCycleClock;
+    qint64 windowStartMs = 0;
+    struct WindowFind {
+        QString address;
+        int port;
+        qint64 atMs;
+    };
+    QList<WindowFind> windowFinds;
     int noAnswerCount = 0;
 
     bool nmosEnabled = true;

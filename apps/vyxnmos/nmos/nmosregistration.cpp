@@ -3,12 +3,14 @@
 #include "nmos/nmos.h"
 
 #include <QHostAddress>
+#include <QNetworkInterface>
 #include <QTcpServer>
 #include <QThread>
 #include <QTimer>
 
 #include "applog/applog.h"
 #include "bonjour/mdns.h"
+#include "bonjour/registryaddress.h"
 #include "ember/tcpserver.h"
 #include "nmos/dnsquery.h"
 #include "nmos/heartbeat.h"
@@ -21,6 +23,11 @@
 namespace {
 const int kBrowseWindowMs = 4000;
 const int kBrowseRetryMs = 15000;
+// Each find extends its window, yet the mDNS side of a cycle ends at most this
+// long after the cycle began: a host that keeps announcing (or flapping) an
+// instance must not keep the node from choosing. The first window ends in
+// time to leave the second a whole one.
+const int kBrowseCycleCapMs = 4 * kBrowseWindowMs;
 // Priorities from here up mean "do not use".
 const int kUnusablePriority = 200;
 const char kNodeServiceType[] = "_nmos-node._tcp";
@@ -57,12 +64,13 @@ void Nmos::initRegistration()
     heartbeatThread->start();
     if (mdns) {
         connect(mdns, &Mdns::foundRegistry, this, &Nmos::foundRegistry);
+        connect(mdns, &Mdns::registryWithdrawn, this, &Nmos::registryWithdrawn);
         connect(mdns, qOverload<const char*>(&Mdns::error), this, &Nmos::registryError);
     }
     browseWindowTimer = new QTimer();
     browseWindowTimer->setSingleShot(true);
     browseWindowTimer->setInterval(kBrowseWindowMs);
-    connect(browseWindowTimer, &QTimer::timeout, this, &Nmos::multicastBrowseDone);
+    connect(browseWindowTimer, &QTimer::timeout, this, &Nmos::browseWindowTimedOut);
     browseRetryTimer = new QTimer();
     browseRetryTimer->setSingleShot(true);
     browseRetryTimer->setInterval(kBrowseRetryMs);
@@ -356,7 +364,10 @@ void Nmos::browseForServer()
     APP_LOG(AppLog::DnsDebug, QStringLiteral("starting mDNS browse for _nmos-register"));
     if (mdns)
         mdns->browse(kRegisterType);
-    browseWindowTimer->start();
+    browseCycleClock.start();
+    windowStartMs = 0;
+    windowFinds.clear();
+    armBrowseWindow();
 
     APP_LOG(AppLog::DnsDebug, QStringLiteral("starting unicast browse"));
     // A browse of an earlier cycle may still run: its thread releases it, and
@@ -433,20 +444,81 @@ void Nmos::endUnicastWorkers()
     unicastWorkers.clear();
 }
 
+void Nmos::armBrowseWindow()
+{
+    // The window ends 4 s after the last find still there, and never past the cap.
+    qint64 last = windowStartMs;
+    for (const WindowFind& f : qAsConst(windowFinds))
+        last = qMax(last, f.atMs);
+    const qint64 end = qMin<qint64>(last + kBrowseWindowMs, browseWindowCapMs());
+    browseWindowTimer->start(int(qMax<qint64>(0, end - browseCycleClock.elapsed())));
+}
+
+qint64 Nmos::browseWindowCapMs() const
+{
+    return multicastBrowseState == 0 ? kBrowseCycleCapMs - kBrowseWindowMs : kBrowseCycleCapMs;
+}
+
+void Nmos::browseWindowTimedOut()
+{
+    // Instances found in the window and still resolving hold it open: a flood
+    // of them ahead of a registry must not end the window before it is seen.
+    if (mdns && multicastBrowseState != 2 && mdns->resolving()) {
+        const qint64 left = browseWindowCapMs() - browseCycleClock.elapsed();
+        if (left > 0) {
+            browseWindowTimer->start(int(qMin<qint64>(250, left)));
+            return;
+        }
+    }
+    multicastBrowseDone();
+}
+
+bool Nmos::isOwnEndpoint(const QString& address, int port) const
+{
+    if (port != advertisedHttpPort())
+        return false;
+    QHostAddress a(address);
+    bool mapped = false;
+    const quint32 v4 = a.toIPv4Address(&mapped);
+    if (mapped)
+        a = QHostAddress(v4);
+    return !a.isNull() && (a.isLoopback() || QNetworkInterface::allAddresses().contains(a));
+}
+
 void Nmos::foundRegistry(char* addr, int port, int pri, int version)
 {
-    browseWindowTimer->start();  // the window ends 4 s after the last find
     const QString address = QString::fromUtf8(addr);
+    if (isOwnEndpoint(address, port)) {
+        APP_LOG(AppLog::DnsDebug, QStringLiteral("mdns: ") + registrySkippedLine(address, port, QStringLiteral("the node itself")));
+        return;
+    }
+    if (multicastBrowseState != 2) {
+        windowFinds.append({address, port, browseCycleClock.elapsed()});
+        armBrowseWindow();
+    }
     APP_LOG(
         AppLog::DnsDebug,
         QStringLiteral("mdns found registry: %1, port=%2 pri=%3 ver=%4").arg(address).arg(port).arg(pri).arg(version));
     addRegistry(address, port, pri, version, false);
 }
 
+void Nmos::registryWithdrawn(char* addr, int port)
+{
+    const QString address = QString::fromUtf8(addr);
+    const int before = windowFinds.size();
+    for (int i = windowFinds.size() - 1; i >= 0; --i)
+        if (windowFinds[i].address == address && windowFinds[i].port == port)
+            windowFinds.removeAt(i);
+    if (windowFinds.size() != before && multicastBrowseState != 2)
+        armBrowseWindow();
+}
+
 void Nmos::registryError(const char* err)
 {
     APP_LOG(AppLog::DnsDebug, QStringLiteral("error finding registry: %1").arg(QString::fromUtf8(err)));
-    multicastBrowseDone();
+    // A publication's error (a name collision among them) leaves the browse alone.
+    if (Mdns::isBrowseFailure(err))
+        multicastBrowseDone();
 }
 
 void Nmos::multicastBrowseDone()
@@ -462,7 +534,9 @@ void Nmos::multicastBrowseDone()
     } else {
         APP_LOG(AppLog::DnsDebug, QStringLiteral("starting mDNS browse for _nmos-registration"));
         multicastBrowseState = 1;
-        browseWindowTimer->start();
+        windowStartMs = browseCycleClock.elapsed();
+        windowFinds.clear();
+        armBrowseWindow();
         if (mdns)
             mdns->browse(kRegistrationType);
     }
@@ -472,6 +546,10 @@ void Nmos::multicastBrowseDone()
 
 void Nmos::uniRegistryFound(QString addr, int port, int pri, int version)
 {
+    if (isOwnEndpoint(addr, port)) {
+        APP_LOG(AppLog::DnsDebug, QStringLiteral("unicast: ") + registrySkippedLine(addr, port, QStringLiteral("the node itself")));
+        return;
+    }
     APP_LOG(AppLog::Info, QStringLiteral("unicast found registry: %1, port=%2, pri=%3 vers=%4")
                               .arg(addr)
                               .arg(port)

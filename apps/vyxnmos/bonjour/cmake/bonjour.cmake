@@ -7,3 +7,7 @@ target_sources(bonjour PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/../mdns.cpp
 )
 target_link_libraries(bonjour PRIVATE applog)
+target_sources(bonjour PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/../registryaddress.h
+  ${CMAKE_CURRENT_LIST_DIR}/../registryaddress.cpp
+)
