@@ -93,14 +93,7 @@ protected:
         world.setSetting(QStringLiteral("RegistryVersion"), 13);
     }
 
-    int resourcePosts() const
-    {
-        int n = 0;
-        for (const FakeRegistry::Request& r : registry->requests())
-            if (r.method == QLatin1String("POST") && r.path.endsWith(QLatin1String("/resource")))
-                ++n;
-        return n;
-    }
+    int resourcePosts() const { return registry->resourcePosts(); }
 
     // Resource POSTs to the stub registry whose body names the id.
     int postsOf(const QString& id) const

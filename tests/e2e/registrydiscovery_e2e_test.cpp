@@ -110,14 +110,7 @@ protected:
         ASSERT_TRUE(good->waitEstablished()) << good->output().toStdString();
     }
 
-    int resourcePosts() const
-    {
-        int n = 0;
-        for (const FakeRegistry::Request& r : registry->requests())
-            if (r.method == QLatin1String("POST") && r.path.endsWith(QLatin1String("/resource")))
-                ++n;
-        return n;
-    }
+    int resourcePosts() const { return registry->resourcePosts(); }
 
     // Node registrations so far (two nodes of one host have the same id).
     int nodePosts() const

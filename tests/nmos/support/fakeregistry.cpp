@@ -42,6 +42,15 @@ QList<FakeRegistry::Request> FakeRegistry::requestsTo(int port) const
     return out;
 }
 
+int FakeRegistry::resourcePosts() const
+{
+    int n = 0;
+    for (const Request& r : log)
+        if (r.method == QLatin1String("POST") && r.path.endsWith(QLatin1String("/resource")))
+            ++n;
+    return n;
+}
+
 void FakeRegistry::setScript(Script s)
 {
     script = std::move(s);

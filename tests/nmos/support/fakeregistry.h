@@ -53,6 +53,8 @@ public:
     const QList<Request>& requests() const { return log; }
     // The requests one registry got, in order of arrival.
     QList<Request> requestsTo(int port) const;
+    // How many resource registrations (POSTs to .../resource) arrived.
+    int resourcePosts() const;
     // "METHOD path" of every request, in order of arrival.
     QStringList lines() const;
     // Requests that arrived while another one was open, with what was open.
