@@ -16,7 +16,11 @@ extern "C" const char* __tsan_default_suppressions()
            // last reference, counted inside the library: a queued lambda read
            // on the GUI thread and its sender's end on the sender's thread
            // look raced.
-           "race:QObjectPrivate::ConnectionData::deleteOrphaned\n";
+           "race:QObjectPrivate::ConnectionData::deleteOrphaned\n"
+           // A queued call's slot object is made by the caller and run on the
+           // receiver's thread (the heartbeat's own), handed over inside the
+           // library; the build's short debug info names only the file.
+           "race:qobjectdefs_impl.h\n";
 }
 
 extern "C" const char* __lsan_default_suppressions()
