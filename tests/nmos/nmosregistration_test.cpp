@@ -79,6 +79,15 @@ const bool kCheckMdns = false;
 const bool kCheckMdns = true;
 #endif
 
+// What a bound read on the registry's side (a request's arrival, not the
+// node's own timer) may take more under the race detector: the heartbeat's
+// thread sets up its connection there several times slower.
+#if defined(__SANITIZE_THREAD__)
+const qint64 kRegistrySideSlackMs = 1500;
+#else
+const qint64 kRegistrySideSlackMs = 0;
+#endif
+
 Mdns* testMdns()
 {
     return kCheckMdns ? Mdns::instance() : nullptr;
@@ -214,7 +223,7 @@ TEST_F(RegistrationRun, NodeAnsweredOkIsDeletedThenEverythingRegistersAndBeats)
     // The heartbeat clock starts at the Node's 201, not before.
     const qint64 beatAfterMs = got[10].receivedMs - got[2].endedMs;
     EXPECT_GE(beatAfterMs, 4900);
-    EXPECT_LE(beatAfterMs, 6200);
+    EXPECT_LE(beatAfterMs, 6200 + kRegistrySideSlackMs);
     expectNoOverlap();
 
     EXPECT_EQ(toStd(QList<QStringList>({noRegistry, statusLine("Registering", primary, 0), statusLine("Registered", primary, 0)})),
@@ -323,7 +332,7 @@ TEST_F(RegistrationRun, ServerErrorMovesToTheNextRegistryAtOnce)
     EXPECT_EQ(toStd(QStringList{"node"}), toStd(kindsOf(first))) << "no retry after a 500";
     const QList<FakeRegistry::Request> second = registry->requestsTo(secondary);
     EXPECT_EQ(toStd(QStringList{"heartbeat"} + kAllKinds), toStd(kindsOf(second).mid(0, 1 + kAllKinds.size())));
-    EXPECT_LE(second[0].receivedMs - first[0].endedMs, 1000);
+    EXPECT_LE(second[0].receivedMs - first[0].endedMs, 1000 + kRegistrySideSlackMs);
     expectNoOverlap();
 }
 
