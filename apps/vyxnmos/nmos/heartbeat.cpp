@@ -93,8 +93,8 @@ void Heartbeat::releaseWire()
 
 void Heartbeat::run(int g, const QString& text, bool beatNow)
 {
+    Q_UNUSED(beatNow)  // start set `due` already, where the registrations see it
     halt();
-    due = beatNow;
     runGeneration = g;
     url = text;
     periodTimer->start(kPeriodMs);
@@ -107,7 +107,8 @@ void Heartbeat::halt()
     waitTimer->stop();
     noAnswerCount = 0;
     runGeneration = -1;
-    due = false;
+    // `due` is the caller's: start and stop set it on the node's thread, so a
+    // registration asked for before this runs already sees whether a beat goes first.
     if (RegistryReply* reply = inFlight) {
         inFlight = nullptr;
         disconnect(reply, nullptr, this, nullptr);
