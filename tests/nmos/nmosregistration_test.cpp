@@ -20,6 +20,7 @@
 #include "bonjour/mdns.h"
 #include "nmos/dnsquery.h"
 #include "nmos/heartbeat.h"
+#include "nmos/httppost.h"
 #include "nmos/resource.h"
 #include "tests/nmos/harness/fakecard.h"
 #include "tests/nmos/support/fakeregistry.h"
@@ -321,6 +322,49 @@ TEST_F(RegistrationRun, UnansweredHeartbeatIsSentOnceMoreThenTheRegistryIsLeft)
     EXPECT_EQ(toStd(QStringList{"heartbeat"} + kAllKinds), toStd(kindsOf(second).mid(0, 1 + kAllKinds.size())));
     expectNoOverlap();
 }
+
+struct BeatAnswerCase {
+    const char* name;
+    FakeRegistry::Answer answer;  // to every heartbeat
+    int status;                   // what the node logs of it
+    bool overCap;
+};
+const QByteArray kBeatPiece(64 * 1024, 'x');
+const BeatAnswerCase kBeatAnswerCases[] = {
+    {"endless_chunks", FakeRegistry::stream(200, true, true, kBeatPiece), 200, true},
+    {"endless_length", FakeRegistry::stream(200, false, true, kBeatPiece), 200, true},
+    {"redirect", FakeRegistry::reply(302), 302, false},
+};
+
+class RegistrationBeatAnswer : public RegistrationRun, public ::testing::WithParamInterface<BeatAnswerCase> {};
+
+TEST_P(RegistrationBeatAnswer, FailsTheBeatAndTheRegistryIsLeft)
+{
+    const BeatAnswerCase& tc = GetParam();
+    primaryScript = [&](const FakeRegistry::Request& r) {
+        return kindOf(r) == QLatin1String("heartbeat") ? tc.answer : FakeRegistry::reply(201);
+    };
+    start(13);
+    nmos->addRegistry(kLocal, secondary, 10, 13, false);
+    ASSERT_TRUE(waitForRequests(secondary, 1 + kAllKinds.size(), 60000)) << registry->lines().join('\n').toStdString();
+    // A status came, so the beat is not sent again.
+    EXPECT_EQ(toStd(kAllKinds + QStringList{"heartbeat"}), toStd(kindsOf(registry->requestsTo(primary))));
+    // The registry saw the node go, long before it had sent all it would.
+    const auto beat = [&] { return registry->requestsTo(primary).value(kAllKinds.size()); };
+    ASSERT_TRUE(FakeRegistry::waitUntil([&] { return beat().endedMs >= 0; }, 10000));
+    EXPECT_LT(beat().bodyBytesSent, 64 * 1024 * 1024);
+    const QStringList log = hw->messages();
+    EXPECT_TRUE(log.contains(QStringLiteral("post failed for heartbeat - %1").arg(tc.status)));
+    EXPECT_FALSE(log.contains(QStringLiteral("heartbeat succeeded")));
+    EXPECT_TRUE(log.contains(QStringLiteral("marking registry at 127.0.0.1:%1 as invalid").arg(primary)));
+    // Stopped by the cap, not by the time-out.
+    EXPECT_FALSE(log.contains(QStringLiteral("reply aborting, timed out")));
+    EXPECT_EQ(tc.overCap, log.contains(QStringLiteral("reply aborting, answer over %1 bytes").arg(HttpPost::kMaxAnswerBytes)));
+    expectNoOverlap();
+}
+
+INSTANTIATE_TEST_SUITE_P(Nmos, RegistrationBeatAnswer, ::testing::ValuesIn(kBeatAnswerCases),
+                         [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST_F(RegistrationRun, ServerErrorMovesToTheNextRegistryAtOnce)
 {
