@@ -747,8 +747,11 @@ TEST_F(HttpdLimited, AConnectionCostsItsSocketAndOneDescriptorMore)
     for (RawClient& c : clients)
         ASSERT_TRUE(c.connect(server.port()));
     ASSERT_TRUE(serverReaches([&] { return httpd().activeCount() == 10; }));
-    // Each connection here also counts the client's own socket.
-    EXPECT_EQ(10 * (1 + HttpdLimits::kDescriptorsPerConnection), openDescriptors() - before);
+    // Each connection here also counts the client's own socket. A connection is
+    // counted from its accept on; its wake event comes a moment later, on its worker.
+    const int expected = 10 * (1 + HttpdLimits::kDescriptorsPerConnection);
+    ASSERT_TRUE(serverReaches([&] { return openDescriptors() - before >= expected; }));
+    EXPECT_EQ(expected, openDescriptors() - before);
 }
 
 // Regression: silent connections held every worker, and a new client got no answer.
