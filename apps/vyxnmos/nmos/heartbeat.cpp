@@ -58,7 +58,7 @@ void Heartbeat::start(const QString& host, int port, int version, const QString&
     u.setPath(QStringLiteral("/x-nmos/registration/v1.") + (version < 13 ? QLatin1Char('2') : QLatin1Char('3')) +
               QStringLiteral("/health/nodes/") + nodeId);
     const QString text = u.toString();
-    QMetaObject::invokeMethod(this, [this, g, text, beatNow] { run(g, text, beatNow); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this, g, text] { run(g, text); }, Qt::QueuedConnection);
 }
 
 void Heartbeat::syncEnd() const
@@ -91,9 +91,8 @@ void Heartbeat::releaseWire()
         QMetaObject::invokeMethod(this, &Heartbeat::trySend, Qt::QueuedConnection);
 }
 
-void Heartbeat::run(int g, const QString& text, bool beatNow)
+void Heartbeat::run(int g, const QString& text)
 {
-    Q_UNUSED(beatNow)  // start set `due` already, where the registrations see it
     halt();
     runGeneration = g;
     url = text;

@@ -56,7 +56,7 @@ signals:
     void answered(int generation, int status, bool ok);
 
 private slots:
-    void run(int generation, const QString& url, bool beatNow);
+    void run(int generation, const QString& url);
     void halt();
     void trySend();
     void onFinished(RegistryReply* reply);
