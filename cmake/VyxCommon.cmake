@@ -1,6 +1,9 @@
 # Shared compile settings: one INTERFACE target every project target links.
 add_library(vyx_warnings INTERFACE)
 target_compile_options(vyx_warnings INTERFACE -Wall -Wextra -Wshadow)
+if(VYX_WERROR)
+  target_compile_options(vyx_warnings INTERFACE -Werror)
+endif()
 
 if(VYX_SANITIZE)
   if(VYX_SANITIZE STREQUAL "address")

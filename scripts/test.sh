@@ -12,9 +12,13 @@ test_jobs=${VYX_TEST_JOBS:-$((2 * jobs))}
 
 bash scripts/install-deps.sh
 . scripts/configure.sh
+# The program and the tests use a folder only when nobody else can write it:
+# what the build and the tests make is 0755 or tighter whatever the caller's
+# umask (a test of the program under umask 002 sets its own).
+umask 022
 
-# Main build and every test.
-vyx_configure build
+# Main build and every test. A warning fails it: the build is kept free of them.
+vyx_configure build -DVYX_WERROR=ON
 cmake --build build -j "$jobs"
 # The label "slow" (cases of minutes) is left out; run it with ctest -L slow.
 ctest --test-dir build --output-on-failure -j "$test_jobs" --timeout 600 -LE "^slow$"

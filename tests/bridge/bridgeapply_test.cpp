@@ -1032,8 +1032,9 @@ TEST_P(StoredSdp, IsDroppedWithAnErrorLine)
     // Nothing of it was written back where another user could read it.
     EXPECT_EQ(kSecretSdp, readTextFile(secret));
     struct stat st;
-    if (lstat(sdpFile.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == 0)
+    if (lstat(sdpFile.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == 0) {
         EXPECT_EQ(std::string::npos, readTextFile(sdpFile).find("root only"));
+    }
     ASSERT_EQ(0, chown(folder.c_str(), 0, 0));
 }
 

@@ -375,8 +375,9 @@ TEST_P(SwappedSdp, IsRefusedAtTheNextStart)
     ASSERT_EQ(200, active.status);
     EXPECT_FALSE(active.body.contains("root only")) << active.body.toStdString();
     QFile left(sdpFile);
-    if (left.open(QIODevice::ReadOnly))
+    if (left.open(QIODevice::ReadOnly)) {
         EXPECT_FALSE(left.readAll().contains("root only"));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BridgeE2E, SwappedSdp, ::testing::ValuesIn(kSwappedSdps),

@@ -199,9 +199,11 @@ TEST_F(MdnsE2E, NameTakenAtTheStartGivesTheNextFreeNameWithTheSameRecords)
     EXPECT_EQ(QStringLiteral("VYX_NMOS (3)"), Mdns::instanceName());
     QList<QStringList> lines = browse("_nmos-node._tcp");
     EXPECT_EQ(QStringList({"VYX_NMOS", "VYX_NMOS (2)", "VYX_NMOS (3)"}), namesOf(lines));
-    for (const QStringList& f : lines)
-        if (f.value(8) == QLatin1String("4003"))
+    for (const QStringList& f : lines) {
+        if (f.value(8) == QLatin1String("4003")) {
             EXPECT_EQ(QStringList({"api_ver=v1.3", "api_proto=http"}), txtOf(f));
+        }
+    }
     // Later publications keep the name the link left free.
     mdns->publish("_nmos-node._tcp", 4003, {"api_proto=http"});
     ASSERT_TRUE(published.wait(10000));

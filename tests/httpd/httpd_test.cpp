@@ -1053,10 +1053,12 @@ TEST_P(HttpdBehind, EachNewConnectionAtTheBoundClosesTheOneLongestBehindWhatever
         ASSERT_TRUE(behind[i].connect(server.port()));
         ASSERT_TRUE(behind[i].send(requestFor(order[i])));
         // Past its head, so that what the server counts is the wait for the body or the answer.
-        if (order[i] != Behind::kHead)
+        if (order[i] != Behind::kHead) {
             EXPECT_TRUE(serverReaches([&] { return server.handler.handled.load() == handled + 1; }));
-        if (order[i] == Behind::kAnswer)
+        }
+        if (order[i] == Behind::kAnswer) {
             ASSERT_FALSE(behind[i].readHead(kBigAnswerMs).empty());
+        }
         EXPECT_TRUE(serverReaches([&] { return httpd().counters().behind == static_cast<int>(i) + 1; }));
     }
     // Each new one is kept busy in turn, so that it owes nothing either.

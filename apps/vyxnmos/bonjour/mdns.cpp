@@ -86,11 +86,11 @@ void Mdns::setup(const char* serial, const char* model, const char* hostName)
     connect(gZeroConf, &QZeroConf::error, this, qOverload<QZeroConf::error_t>(&Mdns::error));
     connect(gZeroConf, &QZeroConf::serviceAdded, this, &Mdns::serviceAdded);
     connect(gZeroConf, &QZeroConf::serviceRemoved, this, &Mdns::serviceRemoved);
-    connect(gZeroConf, &QZeroConf::servicePublishedAs, this, [](const QString& name) {
-        if (name == gName)
+    connect(gZeroConf, &QZeroConf::servicePublishedAs, this, [](const QString& published) {
+        if (published == gName)
             return;
-        APP_LOG(AppLog::Info, QStringLiteral("mdns: name %1 is taken, published as %2").arg(gName, name));
-        gName = name;
+        APP_LOG(AppLog::Info, QStringLiteral("mdns: name %1 is taken, published as %2").arg(gName, published));
+        gName = published;
     });
 }
 
