@@ -82,23 +82,18 @@ TEST_P(HttpPostPaths, EachRequestGoesToItsEndpoint)
     const QString body = node->registrationBody(GetParam().version);
     client->postResource(node, body, GetParam().version);
     ASSERT_TRUE(waitForResults(1));
-    client->postHeartbeat(node, GetParam().version);
-    ASSERT_TRUE(waitForResults(2));
     client->deleteResource(QStringLiteral("nodes"), QString::fromLatin1(kNodeId), GetParam().version);
-    ASSERT_TRUE(waitForResults(3));
+    ASSERT_TRUE(waitForResults(2));
 
     const QList<FakeRegistry::Request>& got = registry->requests();
-    ASSERT_EQ(3, got.size());
-    EXPECT_EQ(QStringList({"POST " + base + "/resource", "POST " + base + "/health/nodes/" + kNodeId,
-                           "DELETE " + base + "/resource/nodes/" + kNodeId}),
+    ASSERT_EQ(2, got.size());
+    EXPECT_EQ(QStringList({"POST " + base + "/resource", "DELETE " + base + "/resource/nodes/" + kNodeId}),
               registry->lines());
     EXPECT_EQ(body.toUtf8(), got[0].body);
     EXPECT_EQ(QByteArray("application/json"), got[0].contentType);
-    EXPECT_TRUE(got[1].body.isEmpty());
-    // Ids come back as the caller's: the resource, "beat", the deleted id.
+    // Ids come back as the caller's: the resource, the deleted id.
     EXPECT_EQ(QString::fromLatin1(kNodeId), results[0].id);
-    EXPECT_EQ(QStringLiteral("beat"), results[1].id);
-    EXPECT_EQ(QString::fromLatin1(kNodeId), results[2].id);
+    EXPECT_EQ(QString::fromLatin1(kNodeId), results[1].id);
     EXPECT_TRUE(registry->overlaps().isEmpty()) << registry->overlaps().join('\n').toStdString();
 }
 
@@ -142,17 +137,17 @@ INSTANTIATE_TEST_SUITE_P(Nmos, HttpPostAnswers, ::testing::ValuesIn(kAnswerCases
 TEST_F(HttpPostTest, RefusedConnectionFailsWithoutStatus)
 {
     registry.reset();  // nothing listens on the port now
-    client->postHeartbeat(node, 13);
+    client->deleteResource(QStringLiteral("nodes"), QString::fromLatin1(kNodeId), 13);
     ASSERT_TRUE(waitForResults(1));
     EXPECT_FALSE(results[0].succeeded);
-    EXPECT_EQ(QStringLiteral("beat"), results[0].id);
+    EXPECT_EQ(QString::fromLatin1(kNodeId), results[0].id);
     EXPECT_EQ(0, results[0].status);
 }
 
 TEST_F(HttpPostTest, SendWhileBusyIsDropped)
 {
     client->postResource(node, node->registrationBody(13), 13);
-    client->postHeartbeat(node, 13);
+    client->postResource(node, node->registrationBody(13), 13);
     client->deleteResource(QStringLiteral("nodes"), QString::fromLatin1(kNodeId), 13);
     ASSERT_TRUE(waitForResults(1));
     FakeRegistry::waitUntil([] { return false; }, 300);  // room for a stray request or signal
@@ -161,20 +156,7 @@ TEST_F(HttpPostTest, SendWhileBusyIsDropped)
     EXPECT_EQ(QString::fromLatin1(kNodeId), results[0].id);
 }
 
-TEST_F(HttpPostTest, HeartbeatSuccessLogsNoResult)
-{
-    client->postHeartbeat(node, 13);
-    ASSERT_TRUE(waitForResults(1));
-    client->postResource(node, node->registrationBody(13), 13);
-    ASSERT_TRUE(waitForResults(2));
-    const QStringList log = hw->messages();
-    // Only the registration's answer is logged.
-    EXPECT_EQ(1, log.count(QStringLiteral("post finished")));
-    EXPECT_EQ(1, log.filter(QStringLiteral("post result: ")).size());
-    EXPECT_TRUE(log.contains(QStringLiteral("did post heartbeat")));
-}
-
-enum class Ask { Registration, Heartbeat, Deletion };
+enum class Ask { Registration, Deletion };
 
 struct CapCase {
     const char* name;
@@ -197,10 +179,7 @@ const CapCase kCapCases[] = {
     {"chunks_at_cap", Ask::Registration, FakeRegistry::stream(201, true, false, kAtCap), true, 201},
     {"endless_error_body", Ask::Registration, FakeRegistry::stream(500, false, true, kPiece), false, 500},
     {"endless_redirect_body", Ask::Registration, FakeRegistry::stream(302, true, true, kPiece), false, 302},
-    {"heartbeat_endless_chunks", Ask::Heartbeat, FakeRegistry::stream(200, true, true, kPiece), false, 200},
     {"endless_small_chunks", Ask::Registration, FakeRegistry::stream(201, true, true, QByteArray(100, 'q')), false, 201},
-    {"heartbeat_endless", Ask::Heartbeat, FakeRegistry::stream(200, false, true, kPiece), false, 200},
-    {"heartbeat_over_cap", Ask::Heartbeat, FakeRegistry::reply(200, kOverCap), false, 200},
     {"deletion_endless_chunks", Ask::Deletion, FakeRegistry::stream(200, true, true, kPiece), false, 200},
     {"deletion_error_over_cap", Ask::Deletion, FakeRegistry::reply(404, kOverCap), false, 404},
 };
@@ -214,9 +193,6 @@ TEST_P(HttpPostCap, AnswersAreReadUpToTheCap)
     switch (tc.ask) {
     case Ask::Registration:
         client->postResource(node, node->registrationBody(13), 13);
-        break;
-    case Ask::Heartbeat:
-        client->postHeartbeat(node, 13);
         break;
     case Ask::Deletion:
         client->deleteResource(QStringLiteral("nodes"), QString::fromLatin1(kNodeId), 13);
@@ -243,12 +219,12 @@ INSTANTIATE_TEST_SUITE_P(Nmos, HttpPostCap, ::testing::ValuesIn(kCapCases),
 
 struct HangCase {
     const char* name;
-    bool heartbeat;
+    bool deletion;
     int timeoutMs;
 };
 const HangCase kHangCases[] = {
     {"registration", false, 4000},
-    {"heartbeat", true, 2000},
+    {"deletion", true, 2000},
 };
 
 class HttpPostHang : public HttpPostTest, public ::testing::WithParamInterface<HangCase> {};
@@ -256,8 +232,8 @@ class HttpPostHang : public HttpPostTest, public ::testing::WithParamInterface<H
 TEST_P(HttpPostHang, AbortedAfterItsTimeout)
 {
     answer = FakeRegistry::hangUp();
-    if (GetParam().heartbeat)
-        client->postHeartbeat(node, 13);
+    if (GetParam().deletion)
+        client->deleteResource(QStringLiteral("nodes"), QString::fromLatin1(kNodeId), 13);
     else
         client->postResource(node, node->registrationBody(13), 13);
     ASSERT_TRUE(waitForResults(1, GetParam().timeoutMs + 2000));
@@ -270,7 +246,7 @@ TEST_P(HttpPostHang, AbortedAfterItsTimeout)
     EXPECT_LE(giveUps[0].afterMs, GetParam().timeoutMs + 1000);
     EXPECT_FALSE(results[0].succeeded);
     EXPECT_EQ(0, results[0].status);
-    EXPECT_EQ(GetParam().heartbeat ? QStringLiteral("beat") : QString::fromLatin1(kNodeId), results[0].id);
+    EXPECT_EQ(QString::fromLatin1(kNodeId), results[0].id);
     EXPECT_TRUE(hw->messages().contains(QStringLiteral("reply aborting, timed out")));
 }
 

@@ -15,6 +15,9 @@
 
 #include <QThread>
 
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <memory>
 
 #include "bonjour/mdns.h"
@@ -271,6 +274,30 @@ INSTANTIATE_TEST_SUITE_P(Nmos, RegistrationVersion, ::testing::ValuesIn(kVersion
 TEST_F(RegistrationRun, HangingRegistryIsRetriedOnceThenLeft)
 {
     primaryScript = [](const FakeRegistry::Request&) { return FakeRegistry::hangUp(); };
+    // The heartbeat's thread is held as the new registry's start reaches it, until the node's
+    // thread has asked for the wire: a registration that would not wait for the due beat goes
+    // first then, whatever the machine's timing.
+    std::promise<void> asked;
+    std::future<void> askedOnce = asked.get_future();
+    std::atomic<bool> held{false};
+    std::atomic<bool> told{false};
+    const QString secondaryPort = QStringLiteral(":%1/").arg(secondary);
+    Heartbeat::setHooksForTest(
+        [&](const QString& url) {
+            if (!url.contains(secondaryPort) || held.exchange(true))
+                return;
+            askedOnce.wait_for(std::chrono::seconds(30));
+        },
+        [&](bool) {
+            if (held && !told.exchange(true))
+                asked.set_value();
+        });
+    const std::shared_ptr<void> unhook(nullptr, [this](void*) {
+        if (nmos)
+            nmos->enable(false);
+        nmos.reset();  // its heartbeat's thread ends with it
+        Heartbeat::setHooksForTest(nullptr, nullptr);
+    });
     start(13);
     nmos->addRegistry(kLocal, secondary, 10, 13, false);
     ASSERT_TRUE(waitForRequests(secondary, 1 + kAllKinds.size(), 60000)) << registry->lines().join('\n').toStdString();

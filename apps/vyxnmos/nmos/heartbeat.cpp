@@ -16,6 +16,9 @@ std::atomic<int> beatCount{0};
 // While a beat waits for a registration on the wire, it looks again this often.
 const int kWaitStepMs = 20;
 
+std::function<void(const QString&)> gRunHook;
+std::function<void(bool)> gClaimHook;
+
 int64_t nowMs()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -30,7 +33,7 @@ Heartbeat::Heartbeat()
     // A coarse 5 s timer may beat 250 ms early, and registries time nodes out.
     periodTimer->setTimerType(Qt::PreciseTimer);
     connect(periodTimer, &QTimer::timeout, this, [this] {
-        due = true;
+        markDue(runGeneration, true);
         trySend();
     });
     waitTimer = new QTimer(this);
@@ -45,12 +48,25 @@ Heartbeat::~Heartbeat()
     inFlight = nullptr;
 }
 
+int Heartbeat::renew(bool beatDue)
+{
+    int64_t old = state.load();
+    while (!state.compare_exchange_weak(old, ((old >> 1) + 1) << 1 | (beatDue ? 1 : 0))) {
+    }
+    return int((old >> 1) + 1);
+}
+
+void Heartbeat::markDue(int g, bool beatDue)
+{
+    int64_t expected = int64_t(g) << 1 | (beatDue ? 0 : 1);
+    state.compare_exchange_strong(expected, int64_t(g) << 1 | (beatDue ? 1 : 0));
+}
+
 void Heartbeat::start(const QString& host, int port, int version, const QString& nodeId, bool beatNow)
 {
-    const int g = ++generation_;
     // Here, not on the heartbeat's thread: the next registration must already
     // see that a beat goes first.
-    due = beatNow;
+    const int g = renew(beatNow);
     QUrl u;
     u.setScheme(QStringLiteral("http"));
     u.setHost(host, QUrl::DecodedMode);
@@ -68,32 +84,39 @@ void Heartbeat::syncEnd() const
 
 void Heartbeat::stop()
 {
-    ++generation_;
-    due = false;
+    renew(false);
     QMetaObject::invokeMethod(this, &Heartbeat::halt, Qt::QueuedConnection);
+}
+
+void Heartbeat::setHooksForTest(std::function<void(const QString& url)> onRun, std::function<void(bool claimed)> onClaim)
+{
+    gRunHook = std::move(onRun);
+    gClaimHook = std::move(onClaim);
 }
 
 bool Heartbeat::claimWire()
 {
-    if (due)
-        return false;
     int expected = Free;
-    if (!wire.compare_exchange_strong(expected, Registration))
-        return false;
-    registrationSinceMs = nowMs();
-    return true;
+    const bool claimed = !(state.load() & 1) && wire.compare_exchange_strong(expected, Registration);
+    if (claimed)
+        registrationSinceMs = nowMs();
+    if (gClaimHook)
+        gClaimHook(claimed);
+    return claimed;
 }
 
 void Heartbeat::releaseWire()
 {
     int expected = Registration;
-    if (wire.compare_exchange_strong(expected, Free) && due)
+    if (wire.compare_exchange_strong(expected, Free) && (state.load() & 1))
         QMetaObject::invokeMethod(this, &Heartbeat::trySend, Qt::QueuedConnection);
 }
 
 void Heartbeat::run(int g, const QString& text)
 {
     halt();
+    if (gRunHook)
+        gRunHook(text);
     runGeneration = g;
     url = text;
     periodTimer->start(kPeriodMs);
@@ -106,7 +129,7 @@ void Heartbeat::halt()
     waitTimer->stop();
     noAnswerCount = 0;
     runGeneration = -1;
-    // `due` is the caller's: start and stop set it on the node's thread, so a
+    // Whether a beat is due is the caller's: start and stop set it on the node's thread, so a
     // registration asked for before this runs already sees whether a beat goes first.
     if (RegistryReply* reply = inFlight) {
         inFlight = nullptr;
@@ -119,7 +142,7 @@ void Heartbeat::halt()
 
 void Heartbeat::trySend()
 {
-    if (!due || inFlight || runGeneration < 0)
+    if (runGeneration < 0 || !isDue(runGeneration) || inFlight)
         return;
     int expected = Free;
     if (!wire.compare_exchange_strong(expected, Beat)) {
@@ -169,7 +192,7 @@ void Heartbeat::onFinished(RegistryReply* reply)
         return;
     }
     noAnswerCount = 0;
-    due = false;
+    markDue(g, false);
     if (!ok) {
         APP_LOG(AppLog::Debug, QStringLiteral("there was an error"));
         APP_LOG(AppLog::Debug, QStringLiteral("error: %1")

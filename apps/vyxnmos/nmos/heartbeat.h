@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 
 class RegistryReply;
@@ -37,7 +38,7 @@ public:
     void stop();
     // The generation of the latest start or stop: an answer of an earlier
     // one is stale.
-    int generation() const { return generation_; }
+    int generation() const { return int(state.load() >> 1); }
 
     // The registration client's turn on the wire: false while a beat is due
     // or on the wire. Every true is followed by releaseWire when its request
@@ -48,6 +49,11 @@ public:
     // call, before it ends the heartbeat's thread; the destructor passes it
     // first. Qt ends a thread through locks the race detector cannot see.
     void syncEnd() const;
+
+    // Tests only, set while no heartbeat exists: onRun runs on the heartbeat's thread as a
+    // start takes effect there, before its first beat; onClaim after each claimWire, with its
+    // answer. A test holds the thread in onRun to see what the node's thread does meanwhile.
+    static void setHooksForTest(std::function<void(const QString& url)> onRun, std::function<void(bool claimed)> onClaim);
 
 signals:
     // A beat's end, once the retry of an unanswered one is spent: `ok` for a
@@ -64,11 +70,17 @@ private slots:
 private:
     enum Wire : int { Free = 0, Registration = 1, Beat = 2 };
     void send();
+    // A new generation, the beat due or not; the node's thread.
+    int renew(bool beatDue);
+    // The beat of generation g made due, or done; nothing once g is over.
+    void markDue(int g, bool beatDue);
+    bool isDue(int g) const { return state.load() == (int64_t(g) << 1 | 1); }
 
     // Shared with the node's thread.
     mutable std::mutex endHandoff;
-    std::atomic<int> generation_{0};
-    std::atomic<bool> due{false};
+    // The generation times two, plus one while a beat is due: one word, so a
+    // timer of a stopped start cannot leave a beat due that no start asked for.
+    std::atomic<int64_t> state{0};
     std::atomic<int> wire{Free};
     std::atomic<int64_t> registrationSinceMs{0};
 

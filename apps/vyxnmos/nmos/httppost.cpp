@@ -10,7 +10,6 @@
 #include "nmos/resource.h"
 
 namespace {
-const char kBeatId[] = "beat";
 
 // Process-wide client state; GUI thread only.
 HttpPost* gInstance = nullptr;
@@ -110,15 +109,6 @@ void HttpPost::postResource(Resource* resource, const QString& body, int version
     send("POST", url, true, bytes, kRegistrationTimeoutMs, AppLog::Debug, QStringLiteral("did post"));
 }
 
-void HttpPost::postHeartbeat(Resource* node, int version)
-{
-    if (!begin(QString::fromLatin1(kBeatId)))
-        return;
-    const QUrl url = registryUrl(basePath(version) + QStringLiteral("/health/nodes/") + node->getId());
-    APP_LOG(AppLog::Verbose, QStringLiteral("url: %1").arg(url.toString()));
-    send("POST", url, false, QByteArray(), kShortTimeoutMs, AppLog::Verbose, QStringLiteral("did post heartbeat"));
-}
-
 void HttpPost::deleteResource(const QString& pluralType, const QString& id, int version)
 {
     if (!begin(id))
@@ -133,10 +123,8 @@ void HttpPost::onFinished(RegistryReply* reply)
     gRequestBusy = false;
     // Taken before the signals: a slot may start the next request.
     const QString id = gLastRequestId;
-    const bool beat = id == QLatin1String(kBeatId);
     const int status = reply->status();
-    if (!beat)
-        APP_LOG(AppLog::Debug, QStringLiteral("post finished"));
+    APP_LOG(AppLog::Debug, QStringLiteral("post finished"));
     // Only a 2xx registered anything: a redirect is not followed.
     if (!reply->answered() || status < 200 || status > 299) {
         APP_LOG(AppLog::Debug, QStringLiteral("there was an error"));
@@ -144,13 +132,11 @@ void HttpPost::onFinished(RegistryReply* reply)
                                    .arg(reply->answered() ? QStringLiteral("status %1").arg(status) : reply->failure()));
         emit postFailed(id, status);
     } else {
-        if (!beat) {
-            const QByteArray& answer = reply->body();
-            const int more = answer.size() - kLoggedAnswerBytes;
-            APP_LOG(AppLog::Debug, QStringLiteral("post result: %1%2")
-                                       .arg(QString::fromUtf8(answer.left(kLoggedAnswerBytes)),
-                                            more > 0 ? QStringLiteral(" ... (%1 bytes more)").arg(more) : QString()));
-        }
+        const QByteArray& answer = reply->body();
+        const int more = answer.size() - kLoggedAnswerBytes;
+        APP_LOG(AppLog::Debug, QStringLiteral("post result: %1%2")
+                                   .arg(QString::fromUtf8(answer.left(kLoggedAnswerBytes)),
+                                        more > 0 ? QStringLiteral(" ... (%1 bytes more)").arg(more) : QString()));
         emit postSucceeded(id, status);
     }
     reply->deleteLater();

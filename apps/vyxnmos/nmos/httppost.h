@@ -13,8 +13,9 @@ class QTimerEvent;
 class Resource;
 class RegistryReply;
 
-// The node's Registration API client: resource registrations, heartbeats and
-// deletions to one registry, one request at a time. A send asked for while a
+// The node's Registration API client: resource registrations and deletions
+// to one registry, one request at a time (heartbeats go on their own thread,
+// Heartbeat, through a RegistryReply of theirs). A send asked for while a
 // request is in flight is dropped without a signal; the caller's own request
 // state keeps that from happening. Every result comes back as postSucceeded
 // (a 2xx answer) or postFailed (status 0: no HTTP answer at all); an answer
@@ -40,7 +41,6 @@ public:
     void setRegistry(const QString& host, int port);
     // `version` 12 selects the v1.2 paths, 13 and above v1.3.
     void postResource(Resource* resource, const QString& body, int version);
-    void postHeartbeat(Resource* node, int version);
     void deleteResource(const QString& pluralType, const QString& id, int version);
 
     // True while a request is in flight.
