@@ -20,13 +20,15 @@ export VYX_QRX4_SIM_CONFIG=${VYX_QRX4_SIM_CONFIG:-$top/config/sim/ovra-ip.json}
 # Unicast DNS-SD asks the servers of this resolver file. The demo asks none
 # unless you point it at one (e.g. VYX_RESOLV_CONF=/etc/resolv.conf).
 export VYX_RESOLV_CONF=${VYX_RESOLV_CONF:-/dev/null}
-# The simulated card keeps its state here (config/sim/ovra-ip.json names it).
-mkdir -p "$VYX_USER_STORE" "$VYX_SYSTEM_STORE" "$top/build/run"
-
 # The program keeps its own settings (user switches, interface, fixed
 # registry) under XDG_CONFIG_HOME: also inside the build tree for the demo.
 export XDG_CONFIG_HOME=${XDG_CONFIG_HOME:-$top/build/run/config}
-mkdir -p "$XDG_CONFIG_HOME"
+# The simulated card keeps its state in build/run (config/sim/ovra-ip.json
+# names it). The program uses a folder only when nobody else can write it:
+# what is made here is 0755 whatever the umask, and the folders above are as
+# the checkout has them (a group others share that may write them is refused,
+# with a line that names the folder).
+(umask 022 && mkdir -p "$VYX_USER_STORE" "$VYX_SYSTEM_STORE" "$top/build/run" "$XDG_CONFIG_HOME")
 address=$(hostname -I 2>/dev/null | awk '{print $1}')
 echo "Node API: http://${address:-127.0.0.1}:4003/x-nmos/node/v1.3/ (also http://127.0.0.1:4003/x-nmos/node/v1.3/)"
 exec build/bin/vyxnmos "$@"

@@ -1,6 +1,7 @@
 #include "instanceguard.h"
 
 #include "usersettings.h"
+#include "vyxbase/system/vyxownedfile.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -8,15 +9,12 @@
 #include <QSettings>
 
 #include <fcntl.h>
-#include <grp.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -42,75 +40,22 @@ void makeFolder(const QString& path)
     }
 }
 
-// The user's own group, as a user of their own gets one (named after them, no other member):
-// a folder it may write is still written by this user alone. With that, a umask that leaves
-// the group's write bit on makes no folder unusable.
-bool isOwnGroup(gid_t gid)
-{
-    if (gid != ::getegid())
-        return false;
-    char buffer[16384];
-    struct passwd user {};
-    struct passwd* foundUser = nullptr;
-    struct group group {};
-    struct group* foundGroup = nullptr;
-    if (::getpwuid_r(::geteuid(), &user, buffer, sizeof buffer / 2, &foundUser) != 0 || !foundUser ||
-        ::getgrgid_r(gid, &group, buffer + sizeof buffer / 2, sizeof buffer / 2, &foundGroup) != 0 || !foundGroup)
-        return false;
-    for (char** member = foundGroup->gr_mem; *member; ++member)
-        if (std::strcmp(*member, foundUser->pw_name) != 0)
-            return false;
-    return std::strcmp(foundGroup->gr_name, foundUser->pw_name) == 0;
-}
-
-// The lock's folder, open, when this user alone can change what it holds: the folder is this
-// user's and writable by nobody else, and so is every folder above it (root's too), unless
-// sticky. Otherwise -1 and why.
+// The lock's folder, open, when this user alone can change what it holds (VYXOwnedFile's rule,
+// as for every store of the program). Otherwise -1 and why.
 int openFolder(const QString& path, QString& outWhy)
 {
-    char real[PATH_MAX];
-    if (!::realpath(QFile::encodeName(path).constData(), real)) {
-        outWhy = QStringLiteral("'%1': %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
-        return -1;
-    }
-    const QString realPath = QFile::decodeName(real);
-    QStringList parts = realPath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    QString at;
-    struct stat st {};
-    for (int i = -1; i < parts.size(); ++i) {
-        at = i < 0 ? QStringLiteral("/") : (at == QLatin1String("/") ? at : at + QLatin1Char('/')) + parts[i];
-        const int error = ::lstat(QFile::encodeName(at).constData(), &st) != 0 ? errno
-                          : S_ISDIR(st.st_mode)                                ? 0
-                                                                               : ENOTDIR;
-        if (error != 0) {
-            outWhy = QStringLiteral("'%1': %2").arg(at, QString::fromLocal8Bit(std::strerror(error)));
-            return -1;
-        }
-        const bool own = i == parts.size() - 1;
-        const bool sticky = !own && (st.st_mode & S_ISVTX);
-        if (own ? st.st_uid != ::geteuid() : st.st_uid != 0 && st.st_uid != ::geteuid()) {
-            outWhy = describe(at, st, QStringLiteral("is not this user's"),
-                              own ? "only a folder of this user's (uid %1), writable by nobody else, holds the lock"
-                                  : "only folders of root or this user (uid %1), writable by nobody else, may hold the "
-                                    "lock's folder");
-            return -1;
-        }
-        if (!sticky && ((st.st_mode & S_IWOTH) || ((st.st_mode & S_IWGRP) && !isOwnGroup(st.st_gid)))) {
-            outWhy = describe(at, st, QStringLiteral("is writable by others"),
-                              "only a folder that nobody but its owner (this user, uid %1, or root) can write holds "
-                              "the lock");
-            return -1;
-        }
-    }
-    const int fd = ::open(real, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    struct stat opened {};
-    if (fd < 0 || ::fstat(fd, &opened) != 0 || opened.st_dev != st.st_dev || opened.st_ino != st.st_ino) {
-        outWhy = QStringLiteral("'%1' changed while it was checked").arg(realPath);
-        if (fd >= 0)
-            ::close(fd);
-        return -1;
-    }
-    return fd;
+    int fd = -1;
+    std::string why;
+    const VYXOwnedFile::Opened opened = VYXOwnedFile::OpenFolder(QFile::encodeName(path).toStdString(), fd, why);
+    if (opened == VYXOwnedFile::Opened::Yes)
+        return fd;
+    outWhy = opened == VYXOwnedFile::Opened::Missing
+                 ? QStringLiteral("'%1': %2").arg(path, QString::fromStdString(why))
+                 : QStringLiteral("'%1' refused: it %2; only a folder that nobody but this user (uid %3) or root "
+                                  "can change holds the lock")
+                       .arg(path, QString::fromStdString(why))
+                       .arg(::geteuid());
+    return -1;
 }
 
 // A lock file another user could open could be locked by them, and one they made is theirs.

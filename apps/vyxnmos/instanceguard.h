@@ -4,9 +4,9 @@
 #include <QString>
 
 // Only one instance of the program per user settings: the running one holds a write lock on a
-// file named by a digest of the base text, in the folder of the user settings. That folder and
-// the file must be this user's alone, so another user can neither hold the lock nor put a file
-// of theirs in its place; the lock goes with the process however it ends, and the file stays for
+// file named by a digest of the base text, in the folder of the user settings. That folder (by
+// the rule of every store, VYXOwnedFile) and the file must be this user's alone, so another user
+// can neither hold the lock nor put a file of theirs in its place; the lock goes with the process however it ends, and the file stays for
 // the next start.
 class InstanceGuard {
 public:

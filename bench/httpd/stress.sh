@@ -54,7 +54,7 @@ echo "$(nproc --all) cores; load average $(cut -d' ' -f1-3 /proc/loadavg); netwo
 registry_start "$work"
 runs=${STRESS_RUNS:-3}
 for run in $(seq "$runs"); do
-    mkdir -p "$work/run$run"
+    (umask 022 && mkdir -p "$work/run$run")
     # ulimit -n sets the soft and the hard limit: the program cannot raise it.
     program_start "$work/run$run" "$program" bash -c 'ulimit -n 1024 && exec "$0"'
     program_wait_up

@@ -32,7 +32,8 @@ program_start()
     port=4003
     base="http://127.0.0.1:$port"
     ! curl -s -o /dev/null "$base/" || { echo "port $port is taken" >&2; return 1; }
-    mkdir -p "$work/user" "$work/system" "$work/config/VYX" "$work/tmp"
+    # 0755 whatever the umask: the program uses only folders nobody else can write.
+    (umask 022 && mkdir -p "$work/user" "$work/system" "$work/config/VYX" "$work/tmp")
     printf '[General]\nRegistryIp=127.0.0.1\nRegistryPort=%s\nRegistryVersion=13\n' "$registry_port" \
         >"$work/config/VYX/VYXNMOS.conf"
     python3 - "$top/config/sim/ovra-ip.json" "$work" >"$work/sim.json" <<'PY'

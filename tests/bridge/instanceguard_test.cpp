@@ -309,10 +309,10 @@ const PlaceCase kPlaceCases[] = {
      "is a symbolic link"},
     {"folder_of_another_user",
      [](const QString& f, std::function<void()>& r) { return spoilFolder(folderOf(f), 65534, 0755, r); },
-     "is not this user's"},
+     "is owned by uid 65534"},
     {"folder_writable_by_others",
      [](const QString& f, std::function<void()>& r) { return spoilFolder(folderOf(f), geteuid(), 0777, r); },
-     "is writable by others"},
+     "is writable by group or others"},
     // The group of a user of their own (root's "root" here) is still this user alone.
     {"folder_writable_by_the_users_own_group",
      [](const QString& f, std::function<void()>& r) {
@@ -322,13 +322,13 @@ const PlaceCase kPlaceCases[] = {
      ""},
     {"folder_writable_by_a_group_of_others",
      [](const QString& f, std::function<void()>& r) { return spoilFolder(folderOf(f), geteuid(), 0775, r, 65534); },
-     "is writable by others"},
+     "is writable by group or others (group 65534 is not this user's alone)"},
     {"folder_above_writable_by_others",
      [](const QString& f, std::function<void()>& r) {
          return spoilFolder(QFileInfo(QString::fromStdString(folderOf(f))).absolutePath().toStdString(), geteuid(),
                             0777, r);
      },
-     "is writable by others"},
+     "', writable by group or others"},
     {"folder_above_sticky_and_open_to_all",
      [](const QString& f, std::function<void()>& r) {
          spoilFolder(QFileInfo(QString::fromStdString(folderOf(f))).absolutePath().toStdString(), geteuid(), 01777,
@@ -369,6 +369,13 @@ TEST_P(LockPlace, IsUsedOnlyWhenItIsThisUsersAlone)
         return;
     }
     EXPECT_FALSE(claimed);
+    if (S_ISDIR(st.st_mode)) {
+        // The folders' rule is the stores' own: the line names the lock's folder and the one refused.
+        EXPECT_EQ(0u, error.find("'" + folderOf(lockFileOf(key)) + "' refused: it ")) << error;
+        EXPECT_NE(std::string::npos, error.find(named)) << error;
+        EXPECT_NE(std::string::npos, error.find(c.why)) << error;
+        return;
+    }
     EXPECT_EQ(0u, error.find("'" + named + "' refused: it " + c.why + " (owner uid " + std::to_string(st.st_uid) +
                              ", mode " + modeText(st.st_mode) + "); "))
         << error;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
@@ -13,9 +14,12 @@
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <thread>
 
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -267,13 +271,13 @@ TEST_F(BridgeE2E, ReceiverTargetFetchesTheManifestAndSubscribes)
         << subscriptionOf(receiver).toStdString();
 }
 
-// A start in agent mode whose first video receiver takes `sdp` by a PATCH, which the slot keeps
-// in rxvideo1_1.sdp of the user store; the receiver's id. The node is left running.
-void storeAgentReceiverSdp(const NodeWorld& world, NodeProcess& node, const QString& sdp, QString& receiver)
+// With the node up: card 0's agent on (simCtl runs qrx4sim-ctl on the card's state, true when
+// it succeeded), then the first video receiver takes `sdp` by a PATCH, which the slot keeps in
+// rxvideo1_1.sdp of userStore; the receiver's id.
+void giveAgentReceiverSdp(NodeProcess& node, const std::function<bool(const QStringList&)>& simCtl,
+                          const QString& userStore, const QString& sdp, QString& receiver)
 {
-    node.start();
-    ASSERT_TRUE(node.waitForNode(kStartMs)) << node.log().toStdString();
-    ASSERT_FALSE(world.simCtl({QStringLiteral("agent"), QStringLiteral("0"), QStringLiteral("on")}).isNull());
+    ASSERT_TRUE(simCtl({QStringLiteral("agent"), QStringLiteral("0"), QStringLiteral("on")}));
     ASSERT_TRUE(node.waitForLine(QStringLiteral("Agent is running"), kEventMs)) << node.log().toStdString();
     receiver = idByLabel("receivers", QStringLiteral("RxVideo1"));
     ASSERT_FALSE(receiver.isEmpty());
@@ -284,8 +288,18 @@ void storeAgentReceiverSdp(const NodeWorld& world, NodeProcess& node, const QStr
     const HttpAnswer patch =
         http("PATCH", "/x-nmos/connection/v1.1/single/receivers/" + receiver.toUtf8() + "/staged", body);
     ASSERT_EQ(200, patch.status) << patch.body.toStdString();
-    const QString file = world.userStore() + QStringLiteral("rxvideo1_1.sdp");
-    ASSERT_TRUE(serveUntil([&]() { return QFile::exists(file); }, kEventMs));
+    const QString file = userStore + QStringLiteral("rxvideo1_1.sdp");
+    ASSERT_TRUE(serveUntil([&]() { return QFile::exists(file); }, kEventMs)) << node.log().toStdString();
+}
+
+// A start in agent mode whose first video receiver takes `sdp` (giveAgentReceiverSdp); the
+// receiver's id. The node is left running.
+void storeAgentReceiverSdp(const NodeWorld& world, NodeProcess& node, const QString& sdp, QString& receiver)
+{
+    node.start();
+    ASSERT_TRUE(node.waitForNode(kStartMs)) << node.log().toStdString();
+    giveAgentReceiverSdp(
+        node, [&](const QStringList& args) { return !world.simCtl(args).isNull(); }, world.userStore(), sdp, receiver);
 }
 
 TEST_F(BridgeE2E, AgentModeReceiverSdpIsKeptAndRestoredAfterARestart)
@@ -421,6 +435,84 @@ TEST_F(BridgeE2E, ADamagedStoreAndSettingsOutOfRangeAreLogged)
     const QJsonObject self = jsonObject(http("GET", "/x-nmos/node/v1.3/self"));
     EXPECT_EQ(QStringLiteral("http://") + kDummyIp + QStringLiteral(":4003"), self.value(QStringLiteral("href")).toString())
         << compact(self).toStdString();
+}
+
+// Root's group is a group of root's alone: no other member, nobody else's primary group.
+bool rootsGroupIsItsOwn()
+{
+    const struct group* g = getgrgid(0);
+    if (!g)
+        return false;
+    for (char** member = g->gr_mem; *member; ++member)
+        if (std::string(*member) != "root")
+            return false;
+    bool alone = true;
+    setpwent();
+    while (const struct passwd* user = getpwent())
+        if (user->pw_gid == 0 && user->pw_uid != 0)
+            alone = false;
+    endpwent();
+    return alone;
+}
+
+// An ordinary user's umask (002, with a group of their own) in the layout of scripts/run.sh:
+// stores, settings and the card's state under build/run of the checkout, every folder made
+// under that umask (0775). The program finds its card, keeps its stores and writes its SDP
+// files, now and at the next start.
+TEST_F(BridgeE2E, UnderAnOrdinaryUsersUmaskInTheRunLayoutFindsItsCardAndKeepsItsStores)
+{
+    if (geteuid() != 0 || !rootsGroupIsItsOwn())
+        GTEST_SKIP() << "needs root with a group of root's alone (root's primary, no other member or user)";
+    NodeWorld world;
+    ASSERT_TRUE(world.ok());
+    const QString run = world.path(QStringLiteral("checkout/build/run"));
+    const mode_t before = umask(002);
+    const bool made = QDir().mkpath(run + QStringLiteral("/user")) && QDir().mkpath(run + QStringLiteral("/system")) &&
+                      QDir().mkpath(run + QStringLiteral("/config"));
+    umask(before);
+    ASSERT_TRUE(made);
+    struct stat st {};
+    ASSERT_EQ(0, stat(run.toLocal8Bit().constData(), &st));
+    ASSERT_EQ(0775u, st.st_mode & 07777) << "the folders are as the umask makes them";
+    QFile config(world.configPath());
+    ASSERT_TRUE(config.open(QIODevice::ReadOnly));
+    QJsonObject sim = QJsonDocument::fromJson(config.readAll()).object();
+    config.close();
+    const QString state = run + QStringLiteral("/vyx-qrx4sim-ovra-ip.state");
+    sim[QStringLiteral("stateFile")] = state;
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    config.write(QJsonDocument(sim).toJson());
+    config.close();
+    QProcessEnvironment env = world.environment();
+    const QString userStore = run + QStringLiteral("/user/");
+    env.insert(QStringLiteral("VYX_USER_STORE"), userStore);
+    env.insert(QStringLiteral("VYX_SYSTEM_STORE"), run + QStringLiteral("/system/"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), run + QStringLiteral("/config"));
+    const QString sdp = QStringLiteral(
+        "v=0\no=- 7 7 IN IP4 192.168.10.50\ns=cam\nt=0 0\nm=video 5200 RTP/AVP 98\n"
+        "c=IN IP4 239.40.1.1/64\na=rtpmap:98 raw/90000\n");
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        NodeProcess node(world);
+        umask(002);
+        node.start(QStringList(), env);
+        umask(before);
+        ASSERT_TRUE(node.waitForNode(kStartMs)) << node.log().toStdString();
+        EXPECT_GE(node.find(QStringLiteral("Found 1 device(s)")), 0) << node.log().toStdString();
+        EXPECT_EQ(12, jsonArray(http("GET", "/x-nmos/node/v1.3/senders/")).size());
+        // In agent mode a receiver's SDP is kept in a file of the user store.
+        const auto simCtl = [&](const QStringList& args) {
+            QProcess ctl;
+            ctl.start(QStringLiteral(VYX_SIM_CTL), QStringList{QStringLiteral("--state"), state} + args);
+            return ctl.waitForFinished(kEventMs) && ctl.exitStatus() == QProcess::NormalExit && ctl.exitCode() == 0;
+        };
+        QString receiver;
+        ASSERT_NO_FATAL_FAILURE(giveAgentReceiverSdp(node, simCtl, userStore, sdp, receiver));
+        EXPECT_TRUE(QFile::exists(userStore + QStringLiteral("com.vyx.devicesettings")));
+        EXPECT_LT(node.find(QStringLiteral("writable by group or others")), 0) << node.log().toStdString();
+        EXPECT_LT(node.find(QStringLiteral("refused")), 0) << node.log().toStdString();
+        endNode(node, false);
+    }
 }
 
 // The resolved "=" lines of avahi-browse for a type, as fields.

@@ -62,11 +62,16 @@ NodeWorld::NodeWorld(const QString& deviceId, int readyAfterMs)
 {
     if (!dir.isValid())
         return;
-    QDir(dir.path()).mkpath(QStringLiteral("user"));
-    QDir(dir.path()).mkpath(QStringLiteral("system"));
-    QDir(dir.path()).mkpath(QStringLiteral("home"));
-    QDir(dir.path()).mkpath(QStringLiteral("config/VYX"));
-    QDir(dir.path()).mkpath(QStringLiteral("tmp"));
+    // 0755 whatever the umask (the program uses only folders nobody else can write); the
+    // runtime folder 0700, as Qt wants it.
+    const QFileDevice::Permissions own = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    for (const char* folder : {"user", "system", "home", "config", "config/VYX", "tmp"}) {
+        const QString path = dir.filePath(QString::fromLatin1(folder));
+        QDir().mkpath(path);
+        QFile::setPermissions(path, folder == std::string("tmp") ? own
+                                                                 : own | QFileDevice::ReadGroup | QFileDevice::ExeGroup |
+                                                                       QFileDevice::ReadOther | QFileDevice::ExeOther);
+    }
     QFile source(QStringLiteral(VYX_SIM_CONFIG));
     source.open(QIODevice::ReadOnly);
     QJsonObject config = QJsonDocument::fromJson(source.readAll()).object();

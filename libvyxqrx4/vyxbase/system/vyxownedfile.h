@@ -6,7 +6,10 @@
 
 // Files and folders that nobody but their owner can change or swap, that
 // owner being root or this process's user. Used for what decides which code
-// loads and for the stores and state files a program reads back.
+// loads and for the stores and state files a program reads back. "Writable by
+// nobody else" lets a group write bit pass only for this user's personal group
+// (their primary group, with no other member and no other user's primary), as
+// a umask of 002 leaves it on what a user of their own makes.
 class VYXOwnedFile {
 public:
     enum class Opened { Yes, Missing, Refused };
@@ -18,7 +21,8 @@ public:
     // else; every folder on the way must be owned so too and writable by
     // nobody else, unless it is sticky. Symbolic links are followed only
     // with followLinks (a link can be changed only by its folder's owner,
-    // who has passed), else refused.
+    // who has passed), else refused; in a sticky folder that everybody may
+    // write, only a link of this user or of the folder's owner is followed.
     // Yes: outFd is the open file (the caller closes it), outRealPath its
     // path without links. Missing: some part of it does not exist or cannot
     // be opened, and no folder before that part failed; outWhy is the

@@ -8,6 +8,7 @@ target_sources(base_tests PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/../vyxdebugstattimer_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../vyxlog_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../vyxfileio_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../vyxownedfile_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../vyxlock_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../vyxmemory_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../vyxprocess_test.cpp

@@ -3,25 +3,73 @@
 #include "vyxbase/vyxstringutils.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 namespace {
 
 const int kMaxLinks = 40;  // as the kernel allows in one lookup
 
+// The walk through the user database is one per process.
+std::mutex gUserListLock;
+
+// This user's personal group, as a user of their own gets one: their primary
+// group, no other member, and no other user has it as theirs. What it may
+// write, this user alone writes, so a umask that leaves the group's write bit
+// on (002) makes nothing of theirs unusable. Unknown counts as shared.
+bool IsPersonalGroup(gid_t gid) {
+    const uid_t uid = geteuid();
+    std::vector<char> buffer(64 * 1024);
+    struct passwd user {};
+    struct passwd* foundUser = nullptr;
+    if (getpwuid_r(uid, &user, buffer.data(), buffer.size() / 2, &foundUser) != 0 || !foundUser ||
+        user.pw_gid != gid)
+        return false;
+    struct group group {};
+    struct group* foundGroup = nullptr;
+    char* groupBuffer = buffer.data() + buffer.size() / 2;
+    if (getgrgid_r(gid, &group, groupBuffer, buffer.size() / 2, &foundGroup) != 0 || !foundGroup)
+        return false;
+    for (char** member = group.gr_mem; *member; ++member)
+        if (std::strcmp(*member, user.pw_name) != 0)
+            return false;
+    std::vector<char> entryBuffer(16 * 1024);
+    std::lock_guard<std::mutex> lock(gUserListLock);
+    setpwent();
+    bool alone = true;
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    while (getpwent_r(&entry, entryBuffer.data(), entryBuffer.size(), &found) == 0 && found)
+        if (entry.pw_gid == gid && entry.pw_uid != uid) {
+            alone = false;
+            break;
+        }
+    endpwent();
+    return alone;
+}
+
+// "" when nobody but the owner (and root) can write it, else why.
+std::string CheckWriters(const struct stat& st) {
+    if (st.st_mode & S_IWOTH)
+        return "writable by group or others";
+    if ((st.st_mode & S_IWGRP) && !IsPersonalGroup(st.st_gid))
+        return "writable by group or others (group " + std::to_string(st.st_gid) + " is not this user's alone)";
+    return std::string();
+}
+
 // "" when owner and mode are acceptable, else why.
 std::string CheckOwnerAndMode(const struct stat& st, bool allowOwnUser) {
     if (st.st_uid != 0 && !(allowOwnUser && st.st_uid == geteuid()))
         return "owned by uid " + std::to_string(st.st_uid);
-    if (st.st_mode & (S_IWGRP | S_IWOTH))
-        return "writable by group or others";
-    return std::string();
+    return CheckWriters(st);
 }
 
 // The same for a folder on the way: in a sticky one nobody may rename or
@@ -31,6 +79,16 @@ std::string CheckFolder(const struct stat& st, bool allowOwnUser) {
     if (closed.st_mode & S_ISVTX)
         closed.st_mode &= ~mode_t(S_IWGRP | S_IWOTH);
     return CheckOwnerAndMode(closed, allowOwnUser);
+}
+
+// Why a link may not be followed, "" when it may: in a sticky folder that
+// everybody may write, anyone may plant one, so only the folder's owner's and
+// this user's are followed (as the kernel's protected_symlinks does).
+std::string CheckLink(const struct stat& link, const struct stat& folder) {
+    if (!(folder.st_mode & S_ISVTX) || !(folder.st_mode & S_IWOTH) || link.st_uid == geteuid() ||
+        link.st_uid == folder.st_uid)
+        return std::string();
+    return "of uid " + std::to_string(link.st_uid) + " in a sticky folder everybody may write";
 }
 
 // Why a file found in a folder may not be used, "" when it may.
@@ -62,6 +120,7 @@ struct FolderStack {
         int fd;
         std::string path;
         bool open;  // others may add names to it (it passed as sticky)
+        struct stat st;
     };
     std::vector<Entry> entries;
     ~FolderStack() {
@@ -114,13 +173,15 @@ VYXOwnedFile::Opened Walk(const std::string& path, bool allowOwnUser, bool follo
         outWhy = std::strerror(errno);
         return Opened::Missing;
     }
-    folders.entries.push_back({root, "/", false});
     struct stat st;
-    if (fstat(root, &st) != 0 || !(outWhy = CheckFolder(st, allowOwnUser)).empty()) {
-        outWhy = "is in folder '/', " + (outWhy.empty() ? std::string(std::strerror(errno)) : outWhy);
+    const bool rootExamined = fstat(root, &st) == 0;
+    const int rootError = errno;
+    folders.entries.push_back({root, "/", false, st});
+    if (!rootExamined || !(outWhy = CheckFolder(st, allowOwnUser)).empty()) {
+        outWhy = "is in folder '/', " + (outWhy.empty() ? std::string(std::strerror(rootError)) : outWhy);
         return Opened::Refused;
     }
-    folders.entries.back().open = (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+    folders.entries.back().open = !CheckWriters(st).empty();
     int links = 0;
     while (!todo.empty()) {
         const std::string name = todo.back();
@@ -155,6 +216,14 @@ VYXOwnedFile::Opened Walk(const std::string& path, bool allowOwnUser, bool follo
                 outWhy = last ? "is a symbolic link" : "has a symbolic link '" + full + "' on its path";
                 return Opened::Refused;
             }
+            struct stat link;
+            std::string why = fstatat(here.fd, name.c_str(), &link, AT_SYMLINK_NOFOLLOW) != 0
+                                  ? std::string("cannot be examined: ") + std::strerror(errno)
+                                  : CheckLink(link, here.st);
+            if (!why.empty()) {
+                outWhy = "has a symbolic link '" + full + "' " + why;
+                return Opened::Refused;
+            }
             char target[PATH_MAX];
             const ssize_t n = readlinkat(here.fd, name.c_str(), target, sizeof target - 1);
             if (n <= 0 || ++links > kMaxLinks) {
@@ -187,7 +256,7 @@ VYXOwnedFile::Opened Walk(const std::string& path, bool allowOwnUser, bool follo
             close(fd);
             return missing(ENOTDIR);
         }
-        folders.entries.push_back({fd, full, (st.st_mode & (S_IWGRP | S_IWOTH)) != 0});
+        folders.entries.push_back({fd, full, !CheckWriters(st).empty(), st});
         const std::string why = CheckFolder(st, allowOwnUser);
         if (!why.empty()) {
             outWhy = wantFolder && todo.empty() ? "is " + why : "is in folder '" + full + "', " + why;
