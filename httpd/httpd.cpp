@@ -404,7 +404,7 @@ HttpdConnectionRecord* Httpd::connectionToCut(const HttpdConnectionRecord* spare
         const int64_t behind = behindSince(c, nowMs);
         const int64_t running = behind ? 0 : c->requestSinceMs.load(std::memory_order_relaxed);
         if (!behind && !running)
-            continue;  // between one request and the next: it owes nothing yet
+            continue;  // neither mark is set yet
         const std::ptrdiff_t places = placesOf(c->peerAddress);
         bool better = !chosen || places > chosenPlaces;
         if (chosen && places == chosenPlaces) {
