@@ -1087,6 +1087,11 @@ struct HoldingCase {
     Holding how;
 };
 
+void PrintTo(const HoldingCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 const HoldingCase kHoldingCases[] = {
     {"bodies_keeping_the_pace", Holding::kBodyKeepingThePace},
     {"requests_in_their_handler", Holding::kRequestInItsHandler},
@@ -1216,6 +1221,11 @@ struct ExpectCase {
     const char* status;  // of the final answer
     int handled;         // by the handler
 };
+
+void PrintTo(const ExpectCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 const std::string kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
 
