@@ -772,6 +772,8 @@ TEST_F(HttpdLimited, NewClientIsServedWhileTheBoundIsFullOfSilentConnections)
     // The others were left alone: one of them is served when it asks.
     ASSERT_TRUE(silent[1].send("GET /t/body/2 HTTP/1.1\r\n\r\n"));
     EXPECT_EQ("2\r\nab\r\n0\r\n\r\n", bodyOf(silent[1].readResponse()));
+    // The one closed is counted out once its job has ended, a moment after its close.
+    EXPECT_TRUE(serverReaches([&] { return httpd().activeCount() == 4; }));
     EXPECT_EQ(4, httpd().activeCount());
 }
 
