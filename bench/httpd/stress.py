@@ -289,6 +289,17 @@ class Slot:
         self.sock, self.due, self.out, self.sent, self.seen, self.opened_at = None, due, b"", 0, False, 0.0
 
 
+def drop_held(holder, poller, by_fd, watched, by_node):
+    """Closes the socket of a slot or connection; counted when the node closed it."""
+    fd = holder.sock.fileno()
+    poller.unregister(fd)
+    del by_fd[fd]
+    holder.sock.close()
+    holder.sock = None
+    if by_node:
+        watched.closed += 1
+
+
 def slow_phase(watched, head, trickle, rcvbuf=0, read_slowly=False):
     """STRESS_SLOW slots that each act once every SLOW_GAP: a new connection that
     sends `head(i)`, then one byte of `trickle(i)` per tick (or, reading slowly,
@@ -303,13 +314,7 @@ def slow_phase(watched, head, trickle, rcvbuf=0, read_slowly=False):
     next_check = start + 1.0
 
     def drop(slot, by_node):
-        fd = slot.sock.fileno()
-        poller.unregister(fd)
-        del by_fd[fd]
-        slot.sock.close()
-        slot.sock = None
-        if by_node:
-            watched.closed += 1
+        drop_held(slot, poller, by_fd, watched, by_node)
 
     def events(slot):
         return (select.POLLOUT if slot.out else 0) | (0 if read_slowly else select.POLLIN)
@@ -434,13 +439,7 @@ def onepeer_phase(watched):
     answered = [0]
 
     def drop(c, by_node):
-        fd = c.sock.fileno()
-        poller.unregister(fd)
-        del by_fd[fd]
-        c.sock.close()
-        c.sock = None
-        if by_node:
-            watched.closed += 1
+        drop_held(c, poller, by_fd, watched, by_node)
 
     def send_due(c):
         # The head at once, then the body at the rate; what the node does not take waits.
