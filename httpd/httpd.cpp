@@ -1,6 +1,8 @@
 #include "httpd/httpd.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstring>
 #include <ctime>
 #include <new>
@@ -339,27 +341,18 @@ void Httpd::acceptLoop()
     }
 }
 
-// With `lock_` held: the connection furthest behind (no whole request head,
-// a body behind its pace, an answer the peer does not take; the longest behind
-// first) is asked to close. True when it did, and with too many closing
-// already, when a connection ended within the grace.
+// With `lock_` held: one connection is asked to close (see connectionToCut).
+// True when it was, and with too many closing already, when a connection
+// ended within the grace.
 bool Httpd::makeRoom(std::unique_lock<std::mutex>& guard, const HttpdConnectionRecord* spare)
 {
     {
-        // A walk over at most the bound's records, only when room is needed: a
+        // Walks over at most the bound's records, only when room is needed: a
         // request pays a few stores for its place in this order, and no lock.
         std::lock_guard<std::mutex> listGuard(connectionLock_);
         const int64_t now = httpdNowMs();
         for (;;) {
-            HttpdConnectionRecord* r = nullptr;
-            int64_t longest = 0;
-            for (HttpdConnectionRecord* c = head_; c; c = c->next) {
-                const int64_t since = behindSince(c, now);
-                if (since != 0 && c != spare && (!r || since < longest)) {
-                    r = c;
-                    longest = since;
-                }
-            }
+            HttpdConnectionRecord* r = connectionToCut(spare, now);
             if (!r)
                 return false;
             r->kicked = r->cutForRoom = true;
@@ -378,6 +371,56 @@ bool Httpd::makeRoom(std::unique_lock<std::mutex>& guard, const HttpdConnectionR
     const int before = activeCount_;
     return stateChanged_.wait_for(guard, std::chrono::milliseconds(kKickGraceMs),
                                   [&] { return activeCount_ < before; });
+}
+
+// With `connectionLock_` held: room comes from the peer address that holds the
+// most places, so that one peer cannot take them all, whether its connections
+// lag or keep every pace; of its connections the one furthest behind (no whole
+// request head, a body behind its pace, an answer the peer does not take; the
+// longest behind first), else the one whose request has run longest. Null when
+// none may be asked.
+HttpdConnectionRecord* Httpd::connectionToCut(const HttpdConnectionRecord* spare, int64_t nowMs)
+{
+    auto mayCut = [spare](const HttpdConnectionRecord* c) { return c != spare && !c->kicked; };
+    // The places each address holds: its runs in the sorted addresses.
+    const size_t room = sizeof peerScratch_ / sizeof peerScratch_[0];
+    size_t held = 0;
+    for (const HttpdConnectionRecord* c = head_; c && held < room; c = c->next)
+        if (mayCut(c))
+            peerScratch_[held++] = c->peerAddress;
+    std::sort(peerScratch_, peerScratch_ + held);
+    auto placesOf = [&](uint32_t address) {
+        const auto run = std::equal_range(peerScratch_, peerScratch_ + held, address);
+        return run.second - run.first;
+    };
+
+    HttpdConnectionRecord* chosen = nullptr;
+    std::ptrdiff_t chosenPlaces = 0;
+    int64_t chosenBehind = 0;   // since when it is behind, 0 when it is not
+    int64_t chosenRunning = 0;  // since when its request runs
+    for (HttpdConnectionRecord* c = head_; c; c = c->next) {
+        if (!mayCut(c))
+            continue;
+        const int64_t behind = behindSince(c, nowMs);
+        const int64_t running = behind ? 0 : c->requestSinceMs.load(std::memory_order_relaxed);
+        if (!behind && !running)
+            continue;  // neither mark is set yet
+        const std::ptrdiff_t places = placesOf(c->peerAddress);
+        bool better = !chosen || places > chosenPlaces;
+        if (chosen && places == chosenPlaces) {
+            if (behind)
+                better = !chosenBehind || behind < chosenBehind;
+            else
+                better = !chosenBehind && running < chosenRunning;
+        }
+        if (better) {
+            chosen = c;
+            chosenPlaces = places;
+            chosenBehind = behind;
+            chosenRunning = running;
+        }
+    }
+    return chosen;
 }
 
 void Httpd::kickAllConnections()
@@ -438,6 +481,7 @@ bool Httpd::unlink(HttpdConnectionRecord* record)
 void Httpd::startWaiting(HttpdConnectionRecord* record)
 {
     const int64_t now = httpdNowMs();
+    record->requestSinceMs.store(0, std::memory_order_relaxed);
     record->socket->setBehindSince(now ? now : 1);
 }
 
@@ -450,6 +494,10 @@ void Httpd::serveConnection(HttpdConnectionRecord* record)
         // Waiting since the accept, or since before the last answer left.
         const int64_t waitStartMs = httpdNowMs();
         bool parsed = request.parse(socket, record->peerAddress, this);
+        if (parsed) {
+            const int64_t now = httpdNowMs();
+            record->requestSinceMs.store(now ? now : 1, std::memory_order_relaxed);
+        }
         socket->setBehindSince(0);
         if (parsed)
             socket->beginBody();
@@ -473,6 +521,8 @@ void Httpd::serveConnection(HttpdConnectionRecord* record)
         } else if (!request.hasVersion() && std::strcmp(request.method, "GET") != 0) {
             httpdPrintf(socket, kHttp09Error, request.method);
             request.setClose();
+        } else if (request.expectationUnmet()) {
+            sendStatus(&request, 417);
         } else if (std::strcmp(request.path, "*") == 0) {
             answerOptionsStar(&request);
         } else {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -27,6 +28,9 @@ struct HttpdConnectionRecord {
     uint32_t peerAddress = 0;
     bool kicked = false;      // asked to close; never cleared
     bool cutForRoom = false;  // asked to close for a new connection
+    // Since when (httpdNowMs) its request has run, from its whole head to its
+    // answer; 0 between requests. Set by the connection's job, read by the cut.
+    std::atomic<int64_t> requestSinceMs{0};
 };
 
 // What a server did to keep within its limits, and what it holds now.
@@ -91,6 +95,7 @@ private:
     static void connectionJob(void* server, void* record, void*);
     void acceptLoop();
     bool makeRoom(std::unique_lock<std::mutex>& guard, const HttpdConnectionRecord* spare);
+    HttpdConnectionRecord* connectionToCut(const HttpdConnectionRecord* spare, int64_t nowMs);
     void serveConnection(HttpdConnectionRecord* record);
     void kickAllConnections();
     void connectionEnded(bool cutForRoom = false);
@@ -119,6 +124,9 @@ private:
     mutable std::mutex connectionLock_;  // guards the connection list and the records' kicked flags
     HttpdConnectionRecord* head_ = nullptr;
     HttpdConnectionRecord* tail_ = nullptr;
+    // makeRoom's count of places per peer address, under connectionLock_: one
+    // entry per connection that may be asked to close, at most the bound and the new one.
+    uint32_t peerScratch_[HttpdLimits::kMaxConnections + 1];
     mutable std::mutex countersLock_;    // guards counters_
     HttpdCounters counters_;
 };

@@ -37,6 +37,15 @@ struct HttpdLimits {
     // sent at once but for its last byte cannot hold its place for hours. A
     // body of N bytes is thus whole within the grace and N at the rate.
     static constexpr uint32_t kBodyWindowMs = 10000;
+    // The largest body a real client of the node's APIs sends: a single
+    // PATCH is a few KiB, a bulk request of every sender or receiver with its
+    // transport file tens of KiB.
+    static constexpr uint32_t kLargestClientBodyBytes = 64 * 1024;
+    // A body that keeps the pace is still whole by then, from its first read:
+    // the largest a real client sends, at the pace, with the grace. Without
+    // it one body of the largest size allowed kept its place for hours.
+    static constexpr uint32_t kBodyDeadlineMs =
+        kBodyGraceMs + static_cast<uint32_t>(uint64_t{kLargestClientBodyBytes} * 1000 / kBodyBytesPerSecond);
     // A peer that takes no byte of an answer for this long is gone or hostile.
     static constexpr uint32_t kAnswerStallMs = 30000;
     // What the kernel may hold of answers for one peer: one that pipelines
@@ -52,6 +61,7 @@ struct HttpdLimits {
     uint32_t bodyBytesPerSecond = kBodyBytesPerSecond;
     uint32_t bodyGraceMs = kBodyGraceMs;
     uint32_t bodyWindowMs = kBodyWindowMs;
+    uint32_t bodyDeadlineMs = kBodyDeadlineMs;
     uint32_t answerStallMs = kAnswerStallMs;
 
     // The connection bound from the open-file soft limit as it stands now.

@@ -195,6 +195,7 @@ bool HttpdRequest::parse(HttpdTcpSocket* s, uint32_t peer, Httpd* owner)
     version = 0x90;
     flags = kClose;
     bodyRead_ = bodyRefused_ = lineTooLong_ = headTimedOut_ = badHead_ = false;
+    continueWanted_ = expectationUnmet_ = false;
     bodyChunked_ = codingGiven_ = false;
     bodyLength_ = 0;
     writer.setTarget(s);
@@ -288,8 +289,28 @@ bool HttpdRequest::parse(HttpdTcpSocket* s, uint32_t peer, Httpd* owner)
     }
     if (framingCloses)
         flags |= kClose;
+    decideExpectation();
     socket->disableEvents();
     return true;
+}
+
+void HttpdRequest::decideExpectation()
+{
+    bool continueAsked = false;
+    for (uint64_t i = 0; i < headerCount; ++i) {
+        if (httpdCompareNoCase(headers[i].name, "Expect") != 0)
+            continue;
+        forEachMember(headers[i].value, [&](const char* text, size_t n) {
+            if (memberIs(text, n, "100-continue"))
+                continueAsked = true;
+            else if (n != 0)
+                expectationUnmet_ = true;
+            return true;
+        });
+    }
+    // An HTTP/1.0 client may not know the interim answer: its expectation is ignored.
+    continueWanted_ = continueAsked && !expectationUnmet_ && version >= 0x101 &&
+                      (bodyChunked_ || bodyLength_ > 0);
 }
 
 bool HttpdRequest::parseHeaders(uint32_t timeoutMs, int64_t headDeadlineMs)
@@ -460,6 +481,16 @@ HttpdResult HttpdRequest::readBody(HttpdFifo* fifo, int timeoutSeconds)
     const bool chunked = bodyChunked_;
     if (!chunked && length > kMaxBodyBytes)
         return refuseBody(413);
+    // The client waits for this before it sends the body. It leaves before
+    // the first wait for the body, which is where the body's pace starts.
+    if (continueWanted_) {
+        continueWanted_ = false;
+        static const char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
+        if (!statusSent() && socket->write(sizeof kContinue - 1, kContinue) != kHttpdOk) {
+            setClose();
+            return kHttpdIoError;
+        }
+    }
 
     HttpdRawReceiver raw(socket, true, length);
     HttpdChunkedReceiver chunks(socket);

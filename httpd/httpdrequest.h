@@ -52,7 +52,9 @@ public:
     // 3 time-out, 5 peer closed, 4/8 malformed chunks, 7 FIFO full. A body above kMaxBodyBytes is answered 413 here, one beyond the
     // server's body budget (HttpdLimits) 503 with the FIFO emptied (7 returned
     // either way; later output of the handler is dropped). Any failure closes
-    // the connection.
+    // the connection. An HTTP/1.1 head with "Expect: 100-continue" gets its
+    // "100 Continue" here, once its body is not refused at once: only a
+    // handler that wants the body asks for it.
     HttpdResult readBody(HttpdFifo* fifo, int timeoutSeconds);
     void release();
 
@@ -81,6 +83,8 @@ public:
     bool headRefused() const { return lineTooLong_ || badHead_; }
     // The last parse failed as the head was not whole within the head time-out.
     bool headTimedOut() const { return headTimedOut_; }
+    // The head asks for an expectation other than "100-continue" (answered 417).
+    bool expectationUnmet() const { return expectationUnmet_; }
 
     // Test-only: shortens the line budgets of every later parse (0 restores them).
     static void setLineTimeoutsForTest(uint32_t requestLineMs, uint32_t headerLineMs);
@@ -107,6 +111,8 @@ private:
     // Reads the body's framing from the headers; false when it is ambiguous.
     // *closeAfter when the connection must not serve another request.
     bool decideFraming(bool* closeAfter);
+    // From the Expect headers: a 100 owed, or an expectation not met.
+    void decideExpectation();
     bool chargeBody(uint64_t capacity);
     void releaseBodyCharge();
     HttpdResult refuseBody(int code);
@@ -115,6 +121,8 @@ private:
     bool lineTooLong_ = false;
     bool headTimedOut_ = false;
     bool badHead_ = false;
+    bool continueWanted_ = false;    // a 100 Continue is owed before the body is read
+    bool expectationUnmet_ = false;
     bool bodyChunked_ = false;   // the body is chunked
     bool codingGiven_ = false;   // a Transfer-Encoding was accepted
     uint64_t bodyLength_ = 0;    // Content-Length; 0 when absent

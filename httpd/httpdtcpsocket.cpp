@@ -274,6 +274,7 @@ void HttpdTcpSocket::startPace(int64_t nowMs)
     if (!paceStarted_) {
         paceStarted_ = true;
         bodyDueMs_ = nowMs;
+        bodyEndMs_ = nowMs + bodyDeadlineMs_;
     }
 }
 
@@ -322,6 +323,8 @@ HttpdResult HttpdTcpSocket::receive(void* buffer, size_t* length, const ReceiveW
             const int64_t now = httpdNowMs();
             startPace(now);
             paceLeftMs = bodyDueMs_ + bodyGraceMs_ - now;
+            if (bodyEndMs_ - now < paceLeftMs)
+                paceLeftMs = bodyEndMs_ - now;
             if (paceLeftMs <= 0) {
                 lapses_ |= kBodyLapsed;
                 return kHttpdTimeout;
@@ -597,6 +600,7 @@ void HttpdTcpSocket::applyLimits(const HttpdLimits& limits)
     bodyBytesPerSecond_ = limits.bodyBytesPerSecond;
     bodyGraceMs_ = limits.bodyGraceMs;
     bodyWindowMs_ = limits.bodyWindowMs;
+    bodyDeadlineMs_ = limits.bodyDeadlineMs;
 }
 
 void HttpdTcpSocket::beginBody()

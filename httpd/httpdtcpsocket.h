@@ -69,8 +69,8 @@ public:
     // The answer stall, answer buffer and body pace of the server that owns the connection.
     void applyLimits(const HttpdLimits& limits);
     // From a request's head to its end every read is one of its body: from
-    // the first of them the body keeps its pace (HttpdLimits), and a read that
-    // would wait beyond it ends with 3.
+    // the first of them the body keeps its pace and is whole by its deadline
+    // (HttpdLimits), and a read that would wait beyond either ends with 3.
     void beginBody();
     void endBody();
     // Since when (httpdNowMs) the peer owes this connection its next step: a
@@ -152,9 +152,11 @@ private:
     uint32_t bodyBytesPerSecond_ = HttpdLimits::kBodyBytesPerSecond;
     uint32_t bodyGraceMs_ = HttpdLimits::kBodyGraceMs;
     uint32_t bodyWindowMs_ = HttpdLimits::kBodyWindowMs;
+    uint32_t bodyDeadlineMs_ = HttpdLimits::kBodyDeadlineMs;
     bool bodyPaced_ = false;    // between beginBody and endBody
     bool paceStarted_ = false;  // the body's first read has been
     int64_t bodyDueMs_ = 0;     // until when the bytes read so far keep the pace
+    int64_t bodyEndMs_ = 0;     // the body's deadline, however well it keeps the pace
     uint8_t lapses_ = 0;
     int untakenBytes_ = 0;        // of answers, in the kernel's buffers at the last look
     int64_t untakenSinceMs_ = 0;  // when the peer last took some of them

@@ -18,12 +18,17 @@ Phases, each with its own stress connections, all closed at its end:
            (10 s), for STRESS_SLOW_SECONDS (70 s);
   slowread STRESS_SLOW connections with a 4 KiB receive buffer that send
            STRESS_PIPELINED (400) GETs of /self at once and then read one byte
-           every STRESS_SLOW_GAP, for STRESS_SLOW_SECONDS.
-In the last two, a connection the node closed is opened again at its next
+           every STRESS_SLOW_GAP, for STRESS_SLOW_SECONDS;
+  onepeer  STRESS_PACED (390) connections from 127.0.0.1, each PATCHing the
+           receiver's staged parameters with a STRESS_PACED_BYTES (60 KiB) body
+           sent at STRESS_PACED_RATE (700 B/s: above the node's pace), one
+           request after another on keep-alive, for STRESS_PACED_SECONDS (60 s);
+           the well-behaved client comes from 127.0.0.2.
+In the last three, a connection the node closed is opened again at its next
 byte's time, so that the node is offered all of them all the phase long.
 Meanwhile the well-behaved client GETs /x-nmos/node/v1.3/self on a new connection
 one after another (20 ms apart) and PATCHes the receiver's staged parameters once
-a second. Per phase it prints what it measured, then a line starting "RESULT"
+a second, from 127.0.0.1 but in the last phase. Per phase it prints what it measured, then a line starting "RESULT"
 for the script's medians; STRESS_PHASES (a comma-separated list of the names
 above) runs only those. Every loop is bounded in count and time."""
 import errno
@@ -48,6 +53,10 @@ SLOW = int(os.environ.get("STRESS_SLOW", 500))
 SLOW_GAP = float(os.environ.get("STRESS_SLOW_GAP", 10))
 SLOW_SECONDS = float(os.environ.get("STRESS_SLOW_SECONDS", 70))
 PIPELINED = int(os.environ.get("STRESS_PIPELINED", 400))
+PACED = int(os.environ.get("STRESS_PACED", 390))
+PACED_BYTES = int(os.environ.get("STRESS_PACED_BYTES", 60 * 1024))
+PACED_RATE = int(os.environ.get("STRESS_PACED_RATE", 700))
+PACED_SECONDS = float(os.environ.get("STRESS_PACED_SECONDS", 60))
 PHASES = [p for p in os.environ.get("STRESS_PHASES", "").split(",") if p]
 BODY_BYTES = 4 * 1024 * 1024
 STAGED = "/x-nmos/connection/v1.1/single/receivers/%s/staged" % RECEIVER
@@ -61,13 +70,14 @@ def percentile(values, p):
 class Probe(threading.Thread):
     """The well-behaved client: every request on a new connection."""
 
-    def __init__(self):
+    def __init__(self, source=None):
         super().__init__(daemon=True)
         self.stop = threading.Event()
         self.gets, self.get_failures, self.patches = [], {}, {}
+        self.source = (source, 0) if source else None
 
     def request(self, method, path, body=None):
-        conn = http.client.HTTPConnection("127.0.0.1", PORT, timeout=10)
+        conn = http.client.HTTPConnection("127.0.0.1", PORT, timeout=10, source_address=self.source)
         try:
             headers = {"Content-Type": "application/json"} if body else {}
             conn.request(method, path, body, headers)
@@ -279,6 +289,17 @@ class Slot:
         self.sock, self.due, self.out, self.sent, self.seen, self.opened_at = None, due, b"", 0, False, 0.0
 
 
+def drop_held(holder, poller, by_fd, watched, by_node):
+    """Closes the socket of a slot or connection; counted when the node closed it."""
+    fd = holder.sock.fileno()
+    poller.unregister(fd)
+    del by_fd[fd]
+    holder.sock.close()
+    holder.sock = None
+    if by_node:
+        watched.closed += 1
+
+
 def slow_phase(watched, head, trickle, rcvbuf=0, read_slowly=False):
     """STRESS_SLOW slots that each act once every SLOW_GAP: a new connection that
     sends `head(i)`, then one byte of `trickle(i)` per tick (or, reading slowly,
@@ -293,13 +314,7 @@ def slow_phase(watched, head, trickle, rcvbuf=0, read_slowly=False):
     next_check = start + 1.0
 
     def drop(slot, by_node):
-        fd = slot.sock.fileno()
-        poller.unregister(fd)
-        del by_fd[fd]
-        slot.sock.close()
-        slot.sock = None
-        if by_node:
-            watched.closed += 1
+        drop_held(slot, poller, by_fd, watched, by_node)
 
     def events(slot):
         return (select.POLLOUT if slot.out else 0) | (0 if read_slowly else select.POLLIN)
@@ -389,10 +404,95 @@ def slowread_phase(watched):
     slow_phase(watched, lambda i: requests, None, rcvbuf=4096, read_slowly=True)
 
 
-def run_phase(name, what, phase):
+class PacedPatch:
+    """One connection of the onepeer phase: PATCH after PATCH, each body at the rate."""
+
+    def __init__(self):
+        self.sock, self.sent, self.answer = None, 0, b""
+
+
+def answer_whole(data):
+    end = data.find(b"\r\n\r\n")
+    if end < 0:
+        return False
+    head = data[:end].lower()
+    if b"transfer-encoding: chunked" in head:
+        return data.endswith(b"\r\n0\r\n\r\n")
+    for line in head.split(b"\r\n"):
+        if line.startswith(b"content-length:"):
+            return len(data) - end - 4 >= int(line.split(b":")[1])
+    return False
+
+
+def onepeer_phase(watched):
+    body = b'{"master_enable":true' + b" " * (PACED_BYTES - len(b'{"master_enable":true}')) + b"}"
+    request = ("PATCH %s HTTP/1.1\r\nHost: node\r\nContent-Type: application/json\r\n"
+               "Content-Length: %d\r\n\r\n" % (STAGED, len(body))).encode() + body
+    head_bytes = len(request) - len(body)
+    tick = 0.1
+    per_tick = max(1, int(PACED_RATE * tick))
+    start = time.monotonic()
+    end = start + PACED_SECONDS
+    conns = [PacedPatch() for _ in range(PACED)]
+    poller = select.poll()
+    by_fd = {}
+    answered = [0]
+
+    def drop(c, by_node):
+        drop_held(c, poller, by_fd, watched, by_node)
+
+    def send_due(c):
+        # The head at once, then the body at the rate; what the node does not take waits.
+        due = min(len(request), max(c.sent, head_bytes) + per_tick)
+        if c.sent >= due:
+            return
+        try:
+            c.sent += c.sock.send(request[c.sent:due])
+        except OSError as e:
+            if e.errno not in (errno.EAGAIN, errno.ENOTCONN):  # not yet connected, or buffers full
+                drop(c, True)
+
+    next_tick = start
+    while time.monotonic() < end:
+        if time.monotonic() >= next_tick:
+            next_tick += tick
+            for c in conns:
+                if c.sock is None:
+                    s = socket.socket()
+                    s.setblocking(False)
+                    s.connect_ex(("127.0.0.1", PORT))
+                    c.sock, c.sent, c.answer = s, 0, b""
+                    by_fd[s.fileno()] = c
+                    poller.register(s, select.POLLIN)
+                    watched.opened += 1
+                send_due(c)
+        for fd, ev in poller.poll(max(0, int((next_tick - time.monotonic()) * 1000))):
+            c = by_fd.get(fd)
+            if c is None:
+                continue
+            try:
+                data = c.sock.recv(65536)
+            except BlockingIOError:
+                continue
+            except OSError:
+                data = b""
+            if not data:
+                drop(c, True)
+                continue
+            c.answer += data
+            if c.sent == len(request) and answer_whole(c.answer):
+                answered[0] += 1
+                c.sent, c.answer = 0, b""  # the next PATCH on the same connection
+    for c in conns:
+        if c.sock is not None:
+            drop(c, False)
+    return "%d PATCHes answered" % answered[0]
+
+
+def run_phase(name, what, phase, probe_source=None):
     if PHASES and name not in PHASES:
         return
-    sampler, probe, watched = Sampler(), Probe(), Watched()
+    sampler, probe, watched = Sampler(), Probe(probe_source), Watched()
     sampler.start()
     probe.start()
     started = time.monotonic()
@@ -439,6 +539,8 @@ def main():
               slowbody_phase)
     run_phase("slowread", "%d connections pipelining %d GETs, reading a byte every %g s" %
               (SLOW, PIPELINED, SLOW_GAP), slowread_phase)
+    run_phase("onepeer", "%d connections from one address PATCHing %d KiB at %d B/s, the client from another" %
+              (PACED, PACED_BYTES // 1024, PACED_RATE), onepeer_phase, probe_source="127.0.0.2")
 
 
 main()

@@ -5,7 +5,9 @@
 # namespace of its own with loopback only. bench/httpd/stress.py runs its
 # phases against it: 2,000 connections that send nothing; 300 that send a
 # header byte every 2 s; 100 PATCHes of 4 MiB held open, the last byte held
-# back. In each, a well-behaved client GETs /x-nmos/node/v1.3/self and PATCHes
+# back; 500 slow bodies; 500 slow readers; 390 connections from one address
+# PATCHing 60 KiB bodies at 700 B/s (the client then comes from a second
+# address). In each, a well-behaved client GETs /x-nmos/node/v1.3/self and PATCHes
 # a receiver's staged parameters; per phase it prints the GET p50/p99, the
 # PATCH answers, the program's threads, descriptors and RSS, and how many
 # stress connections the program closed. STRESS_RUNS runs (default 3), each on

@@ -772,6 +772,8 @@ TEST_F(HttpdLimited, NewClientIsServedWhileTheBoundIsFullOfSilentConnections)
     // The others were left alone: one of them is served when it asks.
     ASSERT_TRUE(silent[1].send("GET /t/body/2 HTTP/1.1\r\n\r\n"));
     EXPECT_EQ("2\r\nab\r\n0\r\n\r\n", bodyOf(silent[1].readResponse()));
+    // The one closed is counted out once its job has ended, a moment after its close.
+    EXPECT_TRUE(serverReaches([&] { return httpd().activeCount() == 4; }));
     EXPECT_EQ(4, httpd().activeCount());
 }
 
@@ -1079,6 +1081,207 @@ TEST_P(HttpdBehind, EachNewConnectionAtTheBoundClosesTheOneLongestBehindWhatever
 }
 
 INSTANTIATE_TEST_SUITE_P(Httpd, HttpdBehind, ::testing::ValuesIn(kBehindCases),
+                         [](const auto& tp) { return std::string(tp.param.name); });
+
+// How one peer holds its places: each keeps every pace, so none is behind.
+enum class Holding { kBodyKeepingThePace, kRequestInItsHandler };
+
+struct HoldingCase {
+    const char* name;
+    Holding how;
+};
+
+void PrintTo(const HoldingCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const HoldingCase kHoldingCases[] = {
+    {"bodies_keeping_the_pace", Holding::kBodyKeepingThePace},
+    {"requests_in_their_handler", Holding::kRequestInItsHandler},
+};
+
+class HttpdOnePeer : public HttpdLimited, public ::testing::WithParamInterface<HoldingCase> {};
+
+// Regression: at the bound only a connection behind was asked to close, so one peer whose
+// connections all kept the pace held every place, and every other peer's was closed unanswered.
+TEST_P(HttpdOnePeer, AnotherAddressIsServedWhileOnePeerHoldsEveryPlace)
+{
+    const int bound = 4;
+    ASSERT_TRUE(startWithBound(bound));
+    const bool bodies = GetParam().how == Holding::kBodyKeepingThePace;
+    std::vector<RawClient> holders(bound);
+    std::vector<std::unique_ptr<SlowSender>> senders;
+    for (int i = 0; i < bound; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(holders[i].connect(server.port()));
+        // Four times the pace, for longer than the test.
+        ASSERT_TRUE(holders[i].send(bodies ? "POST /t/echo/60 HTTP/1.1\r\nContent-length: 100000\r\n\r\n"
+                                           : "GET /t/wait HTTP/1.1\r\n\r\n"));
+        if (bodies)
+            senders.emplace_back(new SlowSender(holders[i].fd(), std::vector<std::string>(200, std::string(500, 'p')), 250));
+        ASSERT_TRUE(serverReaches([&] { return server.handler.handled.load() == i + 1; }));
+    }
+    // Each is behind only until its first bytes are read.
+    ASSERT_TRUE(serverReaches([&] { return httpd().counters().behind == 0; }));
+
+    RawClient other;
+    ASSERT_TRUE(other.connectFrom("127.0.0.2", server.port()));
+    ASSERT_TRUE(other.send("GET /t/body/3 HTTP/1.1\r\n\r\n"));
+    EXPECT_EQ("3\r\nabc\r\n0\r\n\r\n", bodyOf(other.readResponse(10000)));
+    EXPECT_EQ(1u, httpd().counters().madeRoom);
+    // The one whose request has run longest gave its place; a body is cut, a handler's answer
+    // still leaves.
+    server.handler.release();
+    bool closed = false;
+    const std::string first = holders[0].readUntilClose(30000, &closed);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(bodies ? "3" : "", headerOf(first, "X-Read")) << first.substr(0, 200);
+    if (!bodies) {
+        for (int i = 1; i < bound; ++i)
+            EXPECT_EQ("4\r\ndone\r\n0\r\n\r\n", bodyOf(holders[i].readResponse(10000)));
+    }
+    // The one from the other address keeps its place while the first peer's come and go.
+    std::vector<RawClient> more(3);
+    for (RawClient& c : more) {
+        ASSERT_TRUE(c.connect(server.port()));
+        ASSERT_TRUE(c.send("GET /t/body/1 HTTP/1.1\r\n\r\n"));
+        EXPECT_FALSE(c.readResponse(10000).empty());
+    }
+    ASSERT_TRUE(other.send("GET /t/body/2 HTTP/1.1\r\n\r\n"));
+    EXPECT_EQ("2\r\nab\r\n0\r\n\r\n", bodyOf(other.readResponse(10000)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Httpd, HttpdOnePeer, ::testing::ValuesIn(kHoldingCases),
+                         [](const auto& tp) { return std::string(tp.param.name); });
+
+// Regression: the connection longest behind was closed whoever held the other places, so a
+// peer with many of them closed the one of a peer with one.
+TEST_F(HttpdLimited, RoomComesFromTheAddressThatHoldsTheMostPlaces)
+{
+    ASSERT_TRUE(startWithBound(4));
+    // Longest behind of all, but its address holds one place.
+    RawClient lone;
+    ASSERT_TRUE(lone.connectFrom("127.0.0.2", server.port()));
+    ASSERT_TRUE(serverReaches([&] { return httpd().activeCount() == 1; }));
+    // The other address holds three: two busy, then one behind.
+    std::vector<RawClient> busy(2);
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_NO_FATAL_FAILURE(connectInTurn(&busy[i], i + 2));
+        ASSERT_TRUE(busy[i].send("GET /t/wait HTTP/1.1\r\n\r\n"));
+        ASSERT_TRUE(serverReaches([&] { return server.handler.handled.load() == i + 1; }));
+    }
+    RawClient silent;
+    ASSERT_NO_FATAL_FAILURE(connectInTurn(&silent, 4));
+
+    // Of that address, the one behind first, though the busy ones are older.
+    RawClient third;
+    ASSERT_TRUE(third.connectFrom("127.0.0.3", server.port()));
+    ASSERT_TRUE(third.send("GET /t/body/3 HTTP/1.1\r\n\r\n"));
+    EXPECT_EQ("3\r\nabc\r\n0\r\n\r\n", bodyOf(third.readResponse(10000)));
+    EXPECT_TRUE(silent.closedWithin(10000));
+    // Then, with none of it behind, the one whose request has run longest.
+    RawClient fourth;
+    ASSERT_TRUE(fourth.connectFrom("127.0.0.4", server.port()));
+    ASSERT_TRUE(fourth.send("GET /t/body/2 HTTP/1.1\r\n\r\n"));
+    EXPECT_EQ("2\r\nab\r\n0\r\n\r\n", bodyOf(fourth.readResponse(10000)));
+    EXPECT_EQ(2u, httpd().counters().madeRoom);
+    server.handler.release();
+    bool closed = false;
+    EXPECT_EQ("4\r\ndone\r\n0\r\n\r\n", bodyOf(busy[0].readUntilClose(10000, &closed)));
+    EXPECT_TRUE(closed);
+    EXPECT_EQ("4\r\ndone\r\n0\r\n\r\n", bodyOf(busy[1].readResponse(10000)));
+    // The lone one was left alone.
+    ASSERT_TRUE(lone.send("GET /t/body/1 HTTP/1.1\r\n\r\n"));
+    EXPECT_EQ("1\r\na\r\n0\r\n\r\n", bodyOf(lone.readResponse(10000)));
+}
+
+// Regression: a body that kept the pace held its connection for as long as it lasted.
+TEST_F(HttpdLimited, BodyThatKeepsThePaceEndsAtItsDeadline)
+{
+    HttpdLimits limits = HttpdLimits::forDescriptorLimit();
+    limits.bodyBytesPerSecond = 500;
+    limits.bodyDeadlineMs = 3000;
+    ASSERT_TRUE(start(limits));
+    RawClient c;
+    ASSERT_TRUE(c.connect(server.port()));
+    auto started = Clock::now();
+    ASSERT_TRUE(c.send("POST /t/echo/60 HTTP/1.1\r\nContent-length: 100000\r\n\r\n"));
+    // Four times the pace, for far longer than the deadline.
+    SlowSender body(c.fd(), std::vector<std::string>(200, std::string(500, 'p')), 250);
+    bool closed = false;
+    const std::string answer = c.readUntilClose(30000, &closed);
+    EXPECT_TRUE(closed);
+    EXPECT_GE(msSince(started), 3000);
+    EXPECT_EQ("3", headerOf(answer, "X-Read")) << answer.substr(0, 200);
+    EXPECT_TRUE(serverReaches([&] { return httpd().counters().bodyTimeouts == 1; }));
+}
+
+struct ExpectCase {
+    const char* name;
+    std::string head;
+    std::string body;    // sent once the 100 came, or at once when none is owed
+    bool continues;      // a 100 Continue comes first
+    const char* status;  // of the final answer
+    int handled;         // by the handler
+};
+
+void PrintTo(const ExpectCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const std::string kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+
+const ExpectCase kExpectCases[] = {
+    {"length", "POST /t/echo HTTP/1.1\r\nExpect: 100-continue\r\nContent-length: 5\r\n\r\n", "hello", true,
+     "HTTP/1.1 200 OK", 1},
+    {"chunked_any_case", "POST /t/echo HTTP/1.1\r\nExpect: 100-Continue\r\nTransfer-encoding: chunked\r\n\r\n",
+     "5\r\nhello\r\n0\r\n\r\n", true, "HTTP/1.1 200 OK", 1},
+    // A refused head gets its final status alone: the client sends nothing more.
+    {"no_handler", "POST /nothing HTTP/1.1\r\nExpect: 100-continue\r\nContent-length: 5\r\n\r\n", "", false,
+     "HTTP/1.1 404 Not Found", 0},
+    {"too_large", "POST /t/echo HTTP/1.1\r\nExpect: 100-continue\r\nContent-length: 5000000\r\n\r\n", "", false,
+     "HTTP/1.1 413 Request Entity Too Large", 1},
+    {"bad_framing", "POST /t/echo HTTP/1.1\r\nExpect: 100-continue\r\nContent-length: 5, 6\r\n\r\n", "", false,
+     "HTTP/1.1 400 Bad Request", 0},
+    {"other_expectation", "POST /t/echo HTTP/1.1\r\nExpect: something\r\nContent-length: 5\r\n\r\n", "", false,
+     "HTTP/1.1 417 Expectation Failed", 0},
+    {"continue_and_another", "POST /t/echo HTTP/1.1\r\nExpect: 100-continue, something\r\nContent-length: 5\r\n\r\n",
+     "", false, "HTTP/1.1 417 Expectation Failed", 0},
+    // An HTTP/1.0 client sends its body at once and must never see a 100.
+    {"http10", "POST /t/echo HTTP/1.0\r\nExpect: 100-continue\r\nContent-length: 5\r\n\r\n", "hello", false,
+     "HTTP/1.1 200 OK", 1},
+};
+
+class HttpdExpect : public HttpdServer, public ::testing::WithParamInterface<ExpectCase> {};
+
+// Regression: a client that waits for the 100 before its body was never sent one, and its
+// body was cut by the pace.
+TEST_P(HttpdExpect, A100ComesOnlyForABodyThatIsWanted)
+{
+    const ExpectCase& tc = GetParam();
+    RawClient c = connected();
+    ASSERT_TRUE(c.send(tc.continues ? tc.head : tc.head + tc.body));
+    if (tc.continues) {
+        ASSERT_EQ(kContinue, c.readHead(10000));
+        ASSERT_TRUE(c.send(tc.body));
+    }
+    const std::string answer = c.readResponse(10000);
+    EXPECT_EQ(0u, answer.rfind(std::string(tc.status) + "\r\n", 0)) << answer.substr(0, 200);
+    if (std::strcmp(tc.status, "HTTP/1.1 200 OK") == 0) {
+        EXPECT_EQ("0", headerOf(answer, "X-Read"));
+        bool ok = false;
+        const std::string body = headerOf(answer, "Transfer-encoding") == "chunked" ? dechunk(bodyOf(answer), &ok)
+                                                                                      : bodyOf(answer);
+        EXPECT_EQ("hello", body);
+    } else {
+        EXPECT_TRUE(c.closedWithin(10000));
+    }
+    EXPECT_EQ(tc.handled, server.handler.handled.load());
+}
+
+INSTANTIATE_TEST_SUITE_P(Httpd, HttpdExpect, ::testing::ValuesIn(kExpectCases),
                          [](const auto& tp) { return std::string(tp.param.name); });
 
 TEST(HttpdOpenFiles, SoftLimitIsRaisedToTheHardLimit)

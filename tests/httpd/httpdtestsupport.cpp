@@ -39,15 +39,30 @@ bool RawClient::connect(int port)
 
 bool RawClient::connectWithReceiveBuffer(int port, int bytes)
 {
+    return open(port, bytes, nullptr);
+}
+
+bool RawClient::connectFrom(const char* sourceAddress, int port)
+{
+    return open(port, 0, sourceAddress);
+}
+
+bool RawClient::open(int port, int receiveBuffer, const char* sourceAddress)
+{
     close();
     fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
     if (fd_ < 0)
         return false;
-    if (bytes > 0 && setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes) != 0)
+    if (receiveBuffer > 0 && setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer) != 0)
         return false;
     sockaddr_in sa;
     std::memset(&sa, 0, sizeof sa);
     sa.sin_family = AF_INET;
+    if (sourceAddress) {
+        if (inet_pton(AF_INET, sourceAddress, &sa.sin_addr) != 1 ||
+            ::bind(fd_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0)
+            return false;
+    }
     sa.sin_port = htons(static_cast<uint16_t>(port));
     sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     return ::connect(fd_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0;

@@ -15,6 +15,8 @@ public:
     bool connect(int port);
     // With SO_RCVBUF set first, so that the window it offers stays that small.
     bool connectWithReceiveBuffer(int port, int bytes);
+    // From another loopback address ("127.0.0.2"), as a second peer would.
+    bool connectFrom(const char* sourceAddress, int port);
     bool send(const std::string& bytes);
     // One whole answer: headers, then a chunked, Content-length or
     // close-delimited body. Empty when nothing complete came in `timeoutMs`.
@@ -31,6 +33,7 @@ public:
     int fd() const { return fd_; }
 
 private:
+    bool open(int port, int receiveBuffer, const char* sourceAddress);
     bool fill(int timeoutMs);  // reads more into buffer_; false on time-out or close
     int fd_ = -1;
     bool eof_ = false;

@@ -410,6 +410,46 @@ TEST_F(WebApi, HttpOneZeroSenderPatchGetsALengthOrAClose)
     EXPECT_EQ(nmos->getStagedTransport(tx).toUtf8() + '\n', r.body);
 }
 
+// Regression: a client that waits for "100 Continue" before its body (as HTTP/1.1 clients do)
+// was never sent one, and its PATCH was answered 400 once the body pace ran out.
+TEST_F(WebApi, ExpectContinueIsAnsweredBeforeTheBodyOnlyWhenTheBodyIsWanted)
+{
+    const QByteArray rx = "/x-nmos/connection/v1.1/single/receivers/" + nmos->getReceiverIds().value(2).toUtf8();
+    const QByteArray body = R"({"master_enable":false})";
+    const struct {
+        const char* name;
+        QByteArray path;
+        const char* version;
+        const char* expect;
+        QByteArray length;
+        bool continues;  // a 100 comes, then the body is sent; otherwise it is sent with the head
+        int status;
+    } cases[] = {
+        {"waits_for_the_100", rx + "/staged", "HTTP/1.1", "100-continue", QByteArray::number(body.size()), true, 200},
+        {"unknown_receiver", rx + "x/staged", "HTTP/1.1", "100-continue", QByteArray::number(body.size()), false, 404},
+        {"too_large", rx + "/staged", "HTTP/1.1", "100-continue", "5000000", false, 413},
+        {"other_expectation", rx + "/staged", "HTTP/1.1", "something", QByteArray::number(body.size()), false, 417},
+        {"http10", rx + "/staged", "HTTP/1.0", "100-continue", QByteArray::number(body.size()), false, 200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray head = "PATCH " + c.path + ' ' + c.version +
+                                "\r\nConnection: close\r\nContent-Type: application/json\r\nExpect: " + c.expect +
+                                "\r\nContent-Length: " + c.length + "\r\n\r\n";
+        const bool http10 = QByteArray(c.version) == "HTTP/1.0";
+        WebResponse r;
+        QByteArray interim;
+        const int port = nmos->httpPort();
+        runWhileServingEvents([&] {
+            // An HTTP/1.0 client sends its body at once: its first answer must be the final one.
+            r = http10 ? webExchange(port, head + body) : webExchangeAfterContinue(port, head, body, &interim);
+        });
+        EXPECT_EQ(c.continues ? QByteArray("HTTP/1.1 100 Continue\r\n\r\n") : QByteArray(), interim);
+        EXPECT_EQ(c.status, r.status) << r.raw.toStdString();
+    }
+    EXPECT_TRUE(nmos->getStagedTransport(nmos->getReceiverIds().value(2)).contains(R"("master_enable":false)"));
+}
+
 // The answers keep their rendered texts: each change must show in the very
 // next answer, never an older rendering. Every case first reads its answers so
 // that they are kept, then changes the node, over HTTP or through the card.

@@ -84,51 +84,105 @@ QList<QByteArray> WebResponse::handlerHeaderNames() const
     return names;
 }
 
-WebResponse webExchange(int port, const QByteArray& request, int timeoutMs, bool endWrites)
+namespace {
+
+int connectTo(int port)
 {
-    WebResponse out;
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0)
-        return out;
+        return -1;
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(uint16_t(port));
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
         close(fd);
-        return out;
+        return -1;
     }
+    return fd;
+}
+
+void sendAll(int fd, const QByteArray& bytes)
+{
     size_t sent = 0;
-    while (sent < size_t(request.size())) {
-        const ssize_t n = send(fd, request.constData() + sent, request.size() - sent, MSG_NOSIGNAL);
+    while (sent < size_t(bytes.size())) {
+        const ssize_t n = send(fd, bytes.constData() + sent, bytes.size() - sent, MSG_NOSIGNAL);
         if (n <= 0)
             break;
         sent += size_t(n);
     }
-    if (endWrites)
-        shutdown(fd, SHUT_WR);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    bool closed = false;
-    while (std::chrono::steady_clock::now() < deadline) {
+}
+
+// Reads into `raw` until `done` holds for what arrived, the server closes
+// (`*closed`) or the time is up; whether `done` held.
+template <typename Done>
+bool readUntil(int fd, std::chrono::steady_clock::time_point deadline, QByteArray* raw, bool* closed, Done done)
+{
+    *closed = false;
+    while (!done(*raw)) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
         pollfd p{fd, POLLIN, 0};
         if (poll(&p, 1, 50) <= 0)
             continue;
         char buf[4096];
         const ssize_t n = recv(fd, buf, sizeof buf, 0);
         if (n <= 0) {
-            closed = true;
-            break;
+            *closed = true;
+            return false;
         }
-        out.raw.append(buf, int(n));
-        if (parseResponse(out.raw, &out, false)) {
-            out.ok = true;
-            break;
-        }
+        raw->append(buf, int(n));
     }
+    return true;
+}
+
+// Reads the rest of one answer, of which `raw` arrived already, and closes `fd`.
+WebResponse finalResponse(int fd, std::chrono::steady_clock::time_point deadline, const QByteArray& raw)
+{
+    WebResponse out;
+    out.raw = raw;
+    bool closed = false;
+    out.ok = readUntil(fd, deadline, &out.raw, &closed,
+                       [&](const QByteArray& r) { return parseResponse(r, &out, false); });
     if (!out.ok && closed)
         out.ok = parseResponse(out.raw, &out, true);
     close(fd);
     return out;
+}
+
+}  // namespace
+
+WebResponse webExchange(int port, const QByteArray& request, int timeoutMs, bool endWrites)
+{
+    const int fd = connectTo(port);
+    if (fd < 0)
+        return WebResponse();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    sendAll(fd, request);
+    if (endWrites)
+        shutdown(fd, SHUT_WR);
+    return finalResponse(fd, deadline, QByteArray());
+}
+
+WebResponse webExchangeAfterContinue(int port, const QByteArray& head, const QByteArray& body,
+                                     QByteArray* interim, int timeoutMs)
+{
+    interim->clear();
+    const int fd = connectTo(port);
+    if (fd < 0)
+        return WebResponse();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    sendAll(fd, head);
+    QByteArray raw;
+    bool closed = false;
+    readUntil(fd, deadline, &raw, &closed, [](const QByteArray& r) { return r.contains("\r\n\r\n"); });
+    if (raw.startsWith("HTTP/1.1 100 ")) {
+        const int end = raw.indexOf("\r\n\r\n") + 4;
+        *interim = raw.left(end);
+        raw.remove(0, end);
+        sendAll(fd, body);
+    }
+    return finalResponse(fd, deadline, raw);
 }
 
 QByteArray webRequest(const QByteArray& method, const QByteArray& path, const QByteArray& body)

@@ -27,6 +27,11 @@ struct WebResponse {
 // With `endWrites` the client ends its side once the request is sent: a body
 // shorter than its Content-Length then never arrives whole.
 WebResponse webExchange(int port, const QByteArray& request, int timeoutMs = 30000, bool endWrites = false);
+// Sends `head` and, only once the server answered "100 Continue" (kept in
+// `interim`), `body`; the final answer as webExchange reads it. Without a 100
+// the first answer is the final one and `body` is never sent.
+WebResponse webExchangeAfterContinue(int port, const QByteArray& head, const QByteArray& body,
+                                     QByteArray* interim, int timeoutMs = 30000);
 // GET/PATCH/... with HTTP/1.1 and Connection: close.
 QByteArray webRequest(const QByteArray& method, const QByteArray& path, const QByteArray& body = QByteArray());
 
