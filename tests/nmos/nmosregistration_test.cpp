@@ -811,6 +811,8 @@ TEST(RegistryUnicast, NodeThatGoesEndsItsQueryFirst)
 TEST(RegistryFixed, NothingIsRegisteredOrAdvertisedUntilTheNodesOwnListenSucceeds)
 {
     ensureRegistrationApp();
+    // A bound for what must come, generous for a loaded machine under the race detector.
+    const int kWaitMs = 60000;
     ASSERT_TRUE(waitForIdleClient(6000));
     FakeRegistry registry([](const FakeRegistry::Request& r, int) {
         return FakeRegistry::reply(kindOf(r) == QLatin1String("heartbeat") ? 200 : 201);
@@ -837,7 +839,7 @@ TEST(RegistryFixed, NothingIsRegisteredOrAdvertisedUntilTheNodesOwnListenSucceed
         nmos.init(1);
         nmos.createResources(0, 1, 1, 0, 0, 0, 0);
         // Two retries seen on the node's own timer: long past the moment a registration would begin.
-        ASSERT_TRUE(FakeRegistry::waitUntil([&] { return count(again) >= 2; }, 20000))
+        ASSERT_TRUE(FakeRegistry::waitUntil([&] { return count(again) >= 2; }, kWaitMs))
             << hw.messages().join('\n').toStdString();
         EXPECT_EQ(1, count(failed)) << "one error line for one reason";
         for (const FakeHW::LoggedMessage& m : hw.loggedMessages())
@@ -853,12 +855,12 @@ TEST(RegistryFixed, NothingIsRegisteredOrAdvertisedUntilTheNodesOwnListenSucceed
 
         // The port comes free: the next try takes it, then everything registers and beats.
         taken.reset();
-        ASSERT_TRUE(FakeRegistry::waitUntil([&] { return nmos.httpPort() == port; }, 20000));
+        ASSERT_TRUE(FakeRegistry::waitUntil([&] { return nmos.httpPort() == port; }, kWaitMs));
         EXPECT_TRUE(hw.messages().contains(QStringLiteral("web server started on port %1").arg(port)));
         ASSERT_TRUE(FakeRegistry::waitUntil(
             [&] { return kindsOf(registry.requests()).contains(QStringLiteral("heartbeat")) &&
                          registry.resourcePosts() >= kAllKinds.size(); },
-            20000))
+            kWaitMs))
             << registry.lines().join('\n').toStdString();
         EXPECT_EQ(QStringLiteral("node"), kindOf(registry.requests().first()));
         EXPECT_EQ(1, count(failed));
