@@ -19,19 +19,33 @@
 namespace {
 
 // SIGTERM and SIGINT take the path of the Quit entry; the handler only writes to a socket pair
-// that the event loop reads.
+// that the event loop reads. Caught from the first line of main: a signal that comes while the
+// program starts waits there for the event loop.
 int gSignalPipe[2] = {-1, -1};
 
 void onSignal(int)
 {
     const char c = 1;
+    // Non-blocking: a flood of signals must not stall the handler on a full pair.
     ssize_t ignored = ::write(gSignalPipe[0], &c, 1);
     (void)ignored;
 }
 
+void catchQuitSignals()
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, gSignalPipe) != 0)
+        return;
+    struct sigaction action = {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
 void routeSignalsToQuit(LogWindow* window)
 {
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, gSignalPipe) != 0)
+    if (gSignalPipe[1] < 0)
         return;
     auto* notifier = new QSocketNotifier(gSignalPipe[1], QSocketNotifier::Read, window);
     QObject::connect(notifier, &QSocketNotifier::activated, window, [window]() {
@@ -41,18 +55,13 @@ void routeSignalsToQuit(LogWindow* window)
         emit window->quit();
         window->closing();
     });
-    struct sigaction action = {};
-    action.sa_handler = onSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    catchQuitSignals();
     InstanceGuard guard(QStringLiteral("vyx nmos"));
     if (!guard.claimInstance()) {
         // Another instance runs: end without a word. A lock that cannot be had says why.

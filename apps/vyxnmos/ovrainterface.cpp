@@ -1,12 +1,6 @@
 #include "ovrainterface.h"
 
 #include <QCoreApplication>
-#include <QThread>
-
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <thread>
 
 #include "bridgemodels.h"
 #include "logwindow.h"
@@ -24,6 +18,7 @@ const int kPollMs = 250;
 const qint64 kScanBudgetMs = 300000;
 const qint64 kReadyBudgetMs = 120000;
 const int kScanPauseMs = 1000;
+const int kReadyCheckMs = 20;
 const int kFailurePauseMs = 6000;
 
 }  // namespace
@@ -48,6 +43,8 @@ OvraInterface::OvraInterface(QObject* application, Mdns* mdnsObject, LogWindow* 
 {
     VYXDebug::Open(false);
     applyLogSwitches();
+    startupStepTimer.setSingleShot(true);
+    connect(&startupStepTimer, &QTimer::timeout, this, &OvraInterface::startupStep);
     if (startMode == 1)
         return;
     connect(logWindow, &LogWindow::quit, this, &OvraInterface::quit);
@@ -69,17 +66,21 @@ OvraInterface::OvraInterface(QObject* application, Mdns* mdnsObject, LogWindow* 
 {
     VYXDebug::Open(false);
     applyLogSwitches();
+    startupStepTimer.setSingleShot(true);
+    connect(&startupStepTimer, &QTimer::timeout, this, &OvraInterface::startupStep);
     connect(logWindow, &LogWindow::quit, this, &OvraInterface::quit);
 }
 
-// The card objects go with their stores (members); in the program the node and the ST 2110
-// objects live until the process ends, as nothing uses them after the event loop.
+// HTTP workers read the node and ask the cards until the node's server has stopped, and the
+// resources are a static list: the node goes first, its server's stop serving the blocked
+// requests, then the ST 2110 objects, then the cards with their stores (members).
 OvraInterface::~OvraInterface()
 {
-    if (!givenScanner)
-        return;
+    startupStepTimer.stop();
     pollTimer.stop();
     updateTimer.stop();
+    if (nmos)
+        nmos->enable(false);
     delete nmos;
     nmos = nullptr;
     for (CardRecord& c : cards) {
@@ -107,34 +108,84 @@ void OvraInterface::enableNmos(bool enable)
         nmos->enable(enable);
 }
 
-void OvraInterface::endProcess(int code)
-{
-    fflush(stdout);
-    fflush(stderr);
-    std::_Exit(code);
-}
-
 void OvraInterface::failStartup(const QString& message)
 {
     APP_LOG(AppLog::Info, message);
-    // The log connection is queued: hand over what is waiting so the reason is seen.
-    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
-    std::this_thread::sleep_for(std::chrono::milliseconds(kFailurePauseMs));
-    endProcess(1);
+    // The pause lets the reason be read; Quit or a signal meanwhile ends it at once.
+    startupPhase = StartupPhase::Failed;
+    startupStepTimer.start(kFailurePauseMs);
 }
 
 void OvraInterface::startupTimeout()
 {
-    // The scan processes events, and this repeating timer may come due in there.
+    // Only the first tick starts the sequence; its steps then come from startupStepTimer.
     if (startupRunning)
         return;
     startupRunning = true;
-    APP_LOG(AppLog::Info, QStringLiteral("Scanning for devices ..."));
-    scanForCards();
+    startupTimer.stop();
     if (quitRequested)
-        endProcess(1);
-    if (cardCount == 0)
-        failStartup(QStringLiteral("No OvraIP or EvIP found, exiting"));
+        return;
+    APP_LOG(AppLog::Info, QStringLiteral("Scanning for devices ..."));
+    startupClock.start();
+    startupPhase = StartupPhase::Scanning;
+    startupStep();
+}
+
+// Each step returns to the event loop, so that Quit, SIGTERM and SIGINT end the program
+// between any two of them: a scan pass each second, a ready check every 20 ms, the end of
+// the pause after a failure.
+void OvraInterface::startupStep()
+{
+    if (quitRequested)
+        return;  // the event loop is ending
+    switch (startupPhase) {
+    case StartupPhase::Scanning:
+        if (scanPass()) {
+            openCards();
+            startupClock.restart();
+            APP_LOG(AppLog::Info, QStringLiteral("Waiting for device ready ..."));
+            startupPhase = StartupPhase::WaitingReady;
+            startupStep();
+        } else if (startupClock.elapsed() >= kScanBudgetMs) {
+            failStartup(QStringLiteral("No OvraIP or EvIP found, exiting"));
+        } else {
+            startupStepTimer.start(kScanPauseMs);
+        }
+        return;
+    case StartupPhase::WaitingReady:
+        // One budget for all cards; nothing uses a card before all are ready.
+        if (cardsReady())
+            finishStartup();
+        else if (startupClock.elapsed() >= kReadyBudgetMs)
+            failStartup(QStringLiteral("Timed out waiting for device ready, exiting"));
+        else
+            startupStepTimer.start(kReadyCheckMs);
+        return;
+    case StartupPhase::Failed:
+        QCoreApplication::exit(1);
+        return;
+    case StartupPhase::Idle:
+        return;
+    }
+}
+
+bool OvraInterface::scanPass()
+{
+    scanner->Rescan();
+    const uint32_t count = scanner->DeviceCount();
+    if (count == 0)
+        return false;
+    cardCount = 0;
+    for (uint32_t i = 0; i < count && cardCount < kMaxCards; ++i) {
+        QRX4ScannedDevice d;
+        if (scanner->CopyDeviceInfo(i, d, false) && isBridgeModel(d.deviceID))
+            cards[cardCount++].device = d;
+    }
+    return cardCount > 0;
+}
+
+void OvraInterface::openCards()
+{
     APP_LOG(AppLog::Info, QStringLiteral("Found %1 device(s)").arg(cardCount));
     for (int k = 0; k < cardCount; ++k) {
         CardRecord& c = cards[k];
@@ -145,10 +196,22 @@ void OvraInterface::startupTimeout()
         for (const std::string& text : c.prefs.takeStoreReports())
             APP_LOG(AppLog::Info, QStringLiteral("Error: card %1: %2").arg(k + 1).arg(QString::fromStdString(text)));
     }
-    waitForReady();
-    startupTimer.stop();
-    APP_LOG(AppLog::Info, QStringLiteral("                               ready"));
+}
 
+bool OvraInterface::cardsReady()
+{
+    for (int k = 0; k < cardCount; ++k) {
+        CQRX4Card* card = cards[k].prefs.card();
+        if (!card || !card->IsDeviceReady(false))
+            return false;
+    }
+    return true;
+}
+
+void OvraInterface::finishStartup()
+{
+    startupPhase = StartupPhase::Idle;
+    APP_LOG(AppLog::Info, QStringLiteral("                               ready"));
     chooseInterface();
     if (mdns)
         mdns->setup(getSerialNumber(0).toUtf8().constData(), getModelName(0).toUtf8().constData(),
@@ -174,55 +237,6 @@ void OvraInterface::startupTimeout()
     pollTimer.start(kPollMs);
     connect(&updateTimer, &QTimer::timeout, this, &OvraInterface::updateTimeout);
     updateTimer.setSingleShot(true);
-}
-
-void OvraInterface::scanForCards()
-{
-    QElapsedTimer clock;
-    clock.start();
-    for (;;) {
-        if (quitRequested)
-            endProcess(1);
-        QCoreApplication::processEvents();
-        if (quitRequested)
-            endProcess(1);
-        scanner->Rescan();
-        const uint32_t count = scanner->DeviceCount();
-        if (count != 0) {
-            cardCount = 0;
-            for (uint32_t i = 0; i < count && cardCount < kMaxCards; ++i) {
-                QRX4ScannedDevice d;
-                if (scanner->CopyDeviceInfo(i, d, false) && isBridgeModel(d.deviceID))
-                    cards[cardCount++].device = d;
-            }
-            if (cardCount > 0)
-                return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(kScanPauseMs));
-        if (clock.elapsed() >= kScanBudgetMs)
-            return;
-    }
-}
-
-void OvraInterface::waitForReady()
-{
-    QElapsedTimer clock;
-    clock.start();
-    APP_LOG(AppLog::Info, QStringLiteral("Waiting for device ready ..."));
-    // One budget for all cards, and no events: nothing may use a card before it is ready.
-    for (;;) {
-        bool allReady = true;
-        for (int k = 0; k < cardCount && allReady; ++k) {
-            CQRX4Card* card = cards[k].prefs.card();
-            allReady = card && card->IsDeviceReady(false);
-        }
-        if (allReady)
-            return;
-        if (clock.elapsed() >= kReadyBudgetMs)
-            failStartup(QStringLiteral("Timed out waiting for device ready, exiting"));
-        // The driver asks the card each time; a short yield keeps this from hogging a core.
-        QThread::yieldCurrentThread();
-    }
 }
 
 void OvraInterface::readCardConfiguration(int k)

@@ -42,9 +42,9 @@ public:
 
     // startMode: 0 normal, 1 no card start-up ("-s"), 2 ("-d", like 0).
     OvraInterface(QObject* application, Mdns* mdns, LogWindow* logWindow, int startMode);
-    // For tests: the start-up runs when the caller calls startupTimeout, over the cards that
-    // `scanner` (not owned) lists, and the node serves on `httpPort` of `bindAddress` (0: any
-    // free port). Destroying it deletes the node and the ST 2110 objects.
+    // For tests: the start-up runs when the caller calls startupTimeout (to its end at once
+    // when a card is there and ready), over the cards that `scanner` (not owned) lists, and
+    // the node serves on `httpPort` of `bindAddress` (0: any free port).
     OvraInterface(QObject* application, Mdns* mdns, LogWindow* logWindow, CQRX4DeviceScanner* scanner,
                   quint16 httpPort, const QString& bindAddress);
     ~OvraInterface() override;
@@ -168,12 +168,17 @@ private:
         bool* linkEnable(int format, int s);
     };
 
-    // Ends the process at once (start-up failures, Quit during the scan).
-    [[noreturn]] void endProcess(int code);
-    // Logs, lets the queued log lines reach the window, waits 6 s and ends with code 1.
-    [[noreturn]] void failStartup(const QString& message);
-    void scanForCards();
-    void waitForReady();
+    enum class StartupPhase { Idle, Scanning, WaitingReady, Failed };
+    // Logs; 6 s later the event loop ends with code 1.
+    void failStartup(const QString& message);
+    void startupStep();
+    // One scan: true when it found a supported card (the cards' records filled).
+    bool scanPass();
+    // Opens each card found and binds it to its store.
+    void openCards();
+    bool cardsReady();
+    // The rest of the start-up, once every card is ready: the node and its resources.
+    void finishStartup();
     void readCardConfiguration(int k);
     void restoreReceiverSdp(int k);
     void markChanged(CardRecord& card);
@@ -221,12 +226,17 @@ private:
     LogWindow* logWindow;
     CQRX4DeviceScanner ownScanner;
     CQRX4DeviceScanner* scanner;
-    // Built over a given scanner: the node's endpoint is the test's, and teardown is complete.
+    // Built over a given scanner: the node's endpoint is the test's.
     bool givenScanner = false;
     quint16 httpPortWanted = 0;
     QString httpBindAddress;
     VYXSystemInfo sysInfo;
     QTimer startupTimer;
+    // Drives the start-up's steps after the first tick of startupTimer.
+    QTimer startupStepTimer;
+    StartupPhase startupPhase = StartupPhase::Idle;
+    // Since the scan began, then since the ready wait began.
+    QElapsedTimer startupClock;
     QTimer pollTimer;
     QTimer updateTimer;
     // Registration state texts: written on the GUI thread, read nowhere else.

@@ -17,10 +17,16 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <vector>
 
+#include <arpa/inet.h>
+#include <fcntl.h>
 #include <grp.h>
+#include <netinet/in.h>
 #include <pwd.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "tests/e2e/nodeprocess.h"
@@ -215,19 +221,149 @@ TEST_F(BridgeE2E, TerminateEndsTheEventLoopWithCodeZero)
     EXPECT_EQ(0, code);
 }
 
-TEST_F(BridgeE2E, TerminateDuringTheScanEndsWithCodeOne)
+// A connection to the program's port 4003, or -1.
+int connectToNode()
 {
-    NodeWorld world;
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    const timeval wait = {2, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
+    sockaddr_in sa = {};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(4003);
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Requests in flight while the program is told to end: PATCHes of a sender's staged parameters
+// (each a blocking call into the node's thread and a card write), reads of the receivers, and
+// requests sent only in part.
+class RequestFlood {
+public:
+    explicit RequestFlood(const QString& sender)
+    {
+        const QByteArray body = R"({"master_enable":true,"activation":{"mode":"activate_immediate"}})";
+        const QByteArray patch = "PATCH /x-nmos/connection/v1.1/single/senders/" + sender.toUtf8() +
+                                 "/staged HTTP/1.1\r\nHost: n\r\nConnection: close\r\nContent-Type: application/json\r\n"
+                                 "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+        const QByteArray get = "GET /x-nmos/node/v1.3/receivers/ HTTP/1.1\r\nHost: n\r\nConnection: close\r\n\r\n";
+        for (int i = 0; i < 8; ++i)
+            threads.emplace_back([this, patch] { exchangeUntilStopped(patch); });
+        for (int i = 0; i < 4; ++i)
+            threads.emplace_back([this, get] { exchangeUntilStopped(get); });
+        threads.emplace_back([this] {
+            const QByteArray part = "PATCH /x-nmos/connection/v1.1/single/senders/x/staged HTTP/1.1\r\nContent-Length: 100\r\n\r\n{";
+            while (!stop && halfSent.size() < 64) {
+                const int fd = connectToNode();
+                if (fd >= 0 && ::send(fd, part.constData(), size_t(part.size()), MSG_NOSIGNAL) > 0)
+                    halfSent.push_back(fd);
+                else if (fd >= 0)
+                    ::close(fd);
+            }
+        });
+    }
+    ~RequestFlood()
+    {
+        stop = true;
+        for (std::thread& t : threads)
+            t.join();
+        for (int fd : halfSent)
+            ::close(fd);
+    }
+    int answers() const { return answered; }
+
+private:
+    void exchangeUntilStopped(const QByteArray& request)
+    {
+        while (!stop) {
+            const int fd = connectToNode();
+            if (fd < 0)
+                continue;
+            char head[16] = {};
+            if (::send(fd, request.constData(), size_t(request.size()), MSG_NOSIGNAL) == request.size() &&
+                ::recv(fd, head, sizeof head - 1, MSG_WAITALL) > 0 && QByteArray(head).startsWith("HTTP/1.1 "))
+                ++answered;
+            ::close(fd);
+        }
+    }
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> answered{0};
+    std::vector<int> halfSent;  // its thread's until joined
+    std::vector<std::thread> threads;
+};
+
+// The shared-memory blocks the test's programs made that are still there.
+QStringList sharedBlocksLeft(const NodeWorld& world)
+{
+    const QString prefix = QStringLiteral("vyx.") + world.environment().value(QStringLiteral("VYX_SHM_NAMESPACE")) +
+                           QLatin1Char('.');
+    return QDir(QStringLiteral("/dev/shm")).entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::System);
+}
+
+// SIGTERM or SIGINT in each phase of the program's life: it ends within 5 s with code 0 by the
+// Quit entry's path, takes no further start-up step and leaves no shared-memory block behind.
+struct EndCase {
+    const char* name;
+    bool withCard;
+    int readyAfterMs;
+    const char* waitFor;  // the line that shows the phase
+    bool flood;
+    int signal;
+};
+
+const EndCase kEndCases[] = {
+    {"scan", false, 200, "Scanning for devices ...", false, SIGTERM},
+    {"scan_sigint", false, 200, "Scanning for devices ...", false, SIGINT},
+    {"card_not_ready_yet", true, 90000, "Waiting for device ready ...", false, SIGTERM},
+    {"card_never_ready", true, 24 * 3600 * 1000, "Waiting for device ready ...", false, SIGINT},
+    {"requests_in_flight", true, 200, "local domain name=", true, SIGTERM},
+};
+
+class BridgeEnds : public BridgeE2E, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(BridgeEnds, WithinFiveSecondsWithCodeZeroAndNoSharedMemoryLeft)
+{
+    const EndCase& c = GetParam();
+    NodeWorld world(QStringLiteral("0x10646706"), c.readyAfterMs);
     QProcessEnvironment env = world.environment();
-    env.remove(QStringLiteral("VYX_QRX4_SIM_CONFIG"));
+    if (!c.withCard)
+        env.remove(QStringLiteral("VYX_QRX4_SIM_CONFIG"));
     NodeProcess node(world);
     node.start(QStringList(), env);
-    ASSERT_TRUE(node.waitForLine(QStringLiteral("Scanning for devices ..."), kStartMs)) << node.log().toStdString();
-    node.terminate();
+    ASSERT_TRUE(node.waitForLine(QString::fromLatin1(c.waitFor), kStartMs)) << node.log().toStdString();
+    std::unique_ptr<RequestFlood> flood;
+    if (c.flood) {
+        ASSERT_TRUE(node.waitForNode(kStartMs)) << node.log().toStdString();
+        const QJsonArray senders = jsonArray(http("GET", "/x-nmos/node/v1.3/senders/"));
+        ASSERT_FALSE(senders.isEmpty());
+        flood = std::make_unique<RequestFlood>(senders[0].toObject().value(QStringLiteral("id")).toString());
+        ASSERT_TRUE(serveUntil([&] { return flood->answers() >= 50; }, kEventMs));
+    }
+    const int told = node.lineCount();
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_EQ(0, ::kill(pid_t(node.pid()), c.signal));
     int code = -1;
-    ASSERT_TRUE(node.waitForExit(kEventMs, &code));
-    EXPECT_EQ(1, code);
+    ASSERT_TRUE(node.waitForExit(kEventMs, &code)) << node.log().toStdString();
+    EXPECT_LT(clock.elapsed(), 5000);
+    flood.reset();
+    EXPECT_EQ(0, code) << node.log().toStdString();
+    if (!c.flood) {
+        for (const char* step : {"                               ready", "starting NMOS on"})
+            EXPECT_EQ(-1, node.find(QString::fromLatin1(step), told)) << node.log().toStdString();
+    }
+    EXPECT_EQ(QStringList(), sharedBlocksLeft(world));
 }
+
+INSTANTIATE_TEST_SUITE_P(E2E, BridgeEnds, ::testing::ValuesIn(kEndCases),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // The receiver's IS-04 subscription, as "<sender id>/<active>".
 QString subscriptionOf(const QString& receiver)
@@ -566,6 +702,112 @@ TEST_F(BridgeE2E, AdvertisesItselfAndRegistersWithARegistryFoundByMdns)
     publisher.terminate();
     publisher.waitForFinished(2000);
 }
+
+// A listener of another user (uid 65534) on port 4003 of `address`, made before the program
+// starts and held until release.
+class ForeignListener {
+public:
+    explicit ForeignListener(const char* address)
+    {
+        int ready[2];
+        int hold[2];
+        if (::pipe2(ready, O_CLOEXEC) != 0 || ::pipe2(hold, O_CLOEXEC) != 0)
+            return;
+        pid = ::fork();
+        if (pid == 0) {
+            ::close(ready[0]);
+            ::close(hold[1]);
+            char ok = 0;
+            if (::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0) {
+                const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+                const int on = 1;
+                setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+                sockaddr_in sa = {};
+                sa.sin_family = AF_INET;
+                sa.sin_port = htons(4003);
+                ::inet_pton(AF_INET, address, &sa.sin_addr);
+                if (::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0 && ::listen(fd, 16) == 0)
+                    ok = 1;
+            }
+            ssize_t ignored = ::write(ready[1], &ok, 1);
+            (void)ignored;
+            char c;
+            ignored = ::read(hold[0], &c, 1);
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(hold[0]);
+        holdFd = hold[1];
+        char ok = 0;
+        listening = pid > 0 && ::read(ready[0], &ok, 1) == 1 && ok == 1;
+        ::close(ready[0]);
+    }
+    ~ForeignListener() { release(); }
+    void release()
+    {
+        if (holdFd < 0)
+            return;
+        ::close(holdFd);
+        holdFd = -1;
+        ::waitpid(pid, nullptr, 0);
+    }
+
+    bool listening = false;
+
+private:
+    pid_t pid = -1;
+    int holdFd = -1;
+};
+
+struct SquatCase {
+    const char* name;
+    const char* address;
+};
+
+const SquatCase kSquatCases[] = {
+    {"every_address", "0.0.0.0"},
+    {"interface_address", "10.99.0.2"},
+};
+
+class BridgeSquattedPort : public BridgeE2E, public ::testing::WithParamInterface<SquatCase> {};
+
+// Another user holds the node's port: the registry and mDNS hear of the node only once the
+// node's own server listens there, after the port came free.
+TEST_P(BridgeSquattedPort, NothingIsRegisteredUntilTheNodeListensItself)
+{
+    ForeignListener squatter(GetParam().address);
+    ASSERT_TRUE(squatter.listening);
+    NodeWorld world;
+    useFixedRegistry(world);
+    world.setSetting(QStringLiteral("debugLog"), true);
+    NodeProcess node(world);
+    node.start();
+    int at = -1;
+    ASSERT_TRUE(node.waitForLine(QStringLiteral("Error: web server failed to start on port 4003: "), kStartMs, 0, &at))
+        << node.log().toStdString();
+    EXPECT_TRUE(node.lines()[at].contains(QLatin1String("already in use"))) << node.lines()[at].toStdString();
+    // Two more tries on the program's own timer, long past when registration would have begun.
+    const QString again = QStringLiteral("web server failed to start on port 4003 again: ");
+    int second = -1;
+    ASSERT_TRUE(node.waitForLine(again, kEventMs, at) && node.waitForLine(again, kEventMs, node.find(again, at) + 1, &second))
+        << node.log().toStdString();
+    EXPECT_EQ(-1, node.find(QStringLiteral("Error: web server failed"), at + 1)) << "one error line for one reason";
+    EXPECT_TRUE(registry->requests().isEmpty()) << registry->lines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(browse(QStringLiteral("_nmos-node._tcp")).isEmpty());
+
+    squatter.release();
+    ASSERT_TRUE(node.waitForLine(QStringLiteral("web server started on port 4003"), kEventMs, second))
+        << node.log().toStdString();
+    EXPECT_TRUE(serveUntil([&]() { return resourcePosts() >= kResourceCount; }, kStartMs))
+        << registry->lines().join(QLatin1Char('\n')).toStdString();
+    const QJsonObject self = jsonObject(http("GET", "/x-nmos/node/v1.3/self"));
+    EXPECT_EQ(QStringLiteral("http://") + kDummyIp + QStringLiteral(":4003"), self.value(QStringLiteral("href")).toString())
+        << compact(self).toStdString();
+    EXPECT_TRUE(serveUntil([&]() { return !browse(QStringLiteral("_nmos-node._tcp")).isEmpty(); }, kEventMs));
+}
+
+INSTANTIATE_TEST_SUITE_P(E2E, BridgeSquattedPort, ::testing::ValuesIn(kSquatCases),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(BridgeE2E, AnOutsideLinkAddressChangeRefreshesTheCardsResources)
 {

@@ -226,11 +226,10 @@ TEST_F(DiscoveryE2E, AThousandInstancesWithoutAddressesCostLittleAndTheRegistryI
     EXPECT_GT(maxThreads, 0);
 }
 
-TEST_F(DiscoveryE2E, TwoNodesOnOneLinkAdvertiseUnderTwoNamesAndBothRegister)
+// Two nodes on one host and port: the second names no address of its own to the registry or
+// on mDNS while the first serves the port, and registers and advertises once it is its own.
+TEST_F(DiscoveryE2E, ASecondNodeOnTheSamePortRegistersOnlyOnceThePortIsItsOwn)
 {
-    // A v1.2 registry has the first node advertise itself again without its version records:
-    // the second one's first advertisement then differs from it under the same name (with equal
-    // records both would be one advertisement, as on one host they are).
     const int olderPort = registry->listen();
     ASSERT_NE(0, olderPort);
     Publisher older({QStringLiteral("reg12"), QStringLiteral("_nmos-register._tcp"), QString::number(olderPort),
@@ -240,41 +239,52 @@ TEST_F(DiscoveryE2E, TwoNodesOnOneLinkAdvertiseUnderTwoNamesAndBothRegister)
     NodeWorld second;
     first.setSetting(QStringLiteral("dnsDebug"), true);
     second.setSetting(QStringLiteral("dnsDebug"), true);
+    second.setSetting(QStringLiteral("debugLog"), true);
     second.setCardSerial(QStringLiteral("1B765432"));
     NodeProcess a(first);
     NodeProcess b(second);
     a.start();
     ASSERT_TRUE(a.waitForLine(chosenLine(olderPort), kStartMs)) << a.log().toStdString();
     ASSERT_TRUE(serveUntil([&]() { return nodePosts() == 1; }, kEventMs)) << a.log().toStdString();
-    // The second one's HTTP port is the first one's: it says so and runs on.
     QProcessEnvironment env = second.environment();
     env.insert(QStringLiteral("VYX_SHM_NAMESPACE"), env.value(QStringLiteral("VYX_SHM_NAMESPACE")) + QStringLiteral("b"));
     b.start(QStringList(), env);
-    ASSERT_TRUE(b.waitForLine(QStringLiteral("mdns: name VYX_NMOS is taken, publishing as VYX_NMOS (2)"), kEventMs))
-        << a.log().toStdString() << "\n----\n" << b.log().toStdString();
+    int at = -1;
+    ASSERT_TRUE(b.waitForLine(QStringLiteral("Error: web server failed to start on port 4003: "), kStartMs, 0, &at))
+        << b.log().toStdString();
+    // Two more tries on its own timer: long past when it would have registered.
+    const QString again = QStringLiteral("web server failed to start on port 4003 again: ");
+    int retry = -1;
+    ASSERT_TRUE(b.waitForLine(again, kEventMs, at, &retry) && b.waitForLine(again, kEventMs, retry + 1, &retry))
+        << b.log().toStdString();
+    EXPECT_EQ(1, nodePosts());
+    const auto advertised = [] {
+        QProcess browse;
+        browse.start(QStringLiteral("avahi-browse"), {QStringLiteral("-rpt"), QStringLiteral("_nmos-node._tcp")});
+        browse.waitForFinished(kEventMs);
+        QStringList names;
+        for (const QByteArray& line : browse.readAllStandardOutput().split('\n'))
+            if (line.startsWith("="))
+                names << MdnsAnnouncer::unescapedName(QString::fromUtf8(line).section(QLatin1Char(';'), 3, 3));
+        names.removeDuplicates();
+        names.sort();
+        return names;
+    };
+    EXPECT_EQ(QStringList({QStringLiteral("VYX_NMOS")}), advertised());
+    EXPECT_EQ(-1, b.find(QStringLiteral("mdns: name VYX_NMOS is taken"))) << b.log().toStdString();
+
+    a.terminate();
+    int code = -1;
+    ASSERT_TRUE(a.waitForExit(kEventMs, &code));
+    EXPECT_EQ(0, code);
+    ASSERT_TRUE(b.waitForLine(QStringLiteral("web server started on port 4003"), kEventMs, retry))
+        << b.log().toStdString();
     ASSERT_TRUE(b.waitForLine(chosenLine(olderPort), kStartMs)) << b.log().toStdString();
-    // The first one only beats now: the second node's registration is the second one.
     EXPECT_TRUE(serveUntil([&]() { return nodePosts() == 2; }, kEventMs)) << b.log().toStdString();
     QStringList names;
-    ASSERT_TRUE(serveUntil(
-        [&]() {
-            QProcess browse;
-            browse.start(QStringLiteral("avahi-browse"), {QStringLiteral("-rpt"), QStringLiteral("_nmos-node._tcp")});
-            browse.waitForFinished(kEventMs);
-            names.clear();
-            for (const QByteArray& line : browse.readAllStandardOutput().split('\n'))
-                if (line.startsWith("="))
-                    names << MdnsAnnouncer::unescapedName(QString::fromUtf8(line).section(QLatin1Char(';'), 3, 3));
-            names.sort();
-            return names.size() == 2;
-        },
-        kEventMs))
+    EXPECT_TRUE(serveUntil([&]() { return (names = advertised()) == QStringList({QStringLiteral("VYX_NMOS")}); },
+                           kEventMs))
         << names.join(QLatin1Char(',')).toStdString();
-    EXPECT_EQ(QStringList({QStringLiteral("VYX_NMOS"), QStringLiteral("VYX_NMOS (2)")}), names);
-    // The collision left the second node's first browse window its whole length.
-    EXPECT_TRUE(b.log().contains(QStringLiteral("error finding registry: Service name collistion!")));
-    EXPECT_GE(loggedSecondsBetween(b, kBrowseStart, QStringLiteral("starting mDNS browse for _nmos-registration")), 3)
-        << b.log().toStdString();
 }
 
 }  // namespace

@@ -833,32 +833,67 @@ TEST(RegistryUnicast, NodeThatGoesEndsItsQueryFirst)
     QCoreApplication::removePostedEvents(&hw);
 }
 
-TEST(RegistryFixed, WebServerThatCannotStartIsLoggedWithItsReason)
+// Another process holds the node's port: the node names no address of its own to anyone
+// (registry, heartbeat, advertisement) until its own listen takes the port.
+TEST(RegistryFixed, NothingIsRegisteredOrAdvertisedUntilTheNodesOwnListenSucceeds)
 {
     ensureRegistrationApp();
-    QTcpServer taken;
-    ASSERT_TRUE(taken.listen(QHostAddress::LocalHost, 0));
+    // A bound for what must come, generous for a loaded machine under the race detector.
+    const int kWaitMs = 60000;
+    ASSERT_TRUE(waitForIdleClient(6000));
+    FakeRegistry registry([](const FakeRegistry::Request& r, int) {
+        return FakeRegistry::reply(kindOf(r) == QLatin1String("heartbeat") ? 200 : 201);
+    });
+    const int registryPort = registry.listen();
+    ASSERT_NE(0, registryPort);
+    auto taken = std::make_unique<QTcpServer>();
+    ASSERT_TRUE(taken->listen(QHostAddress::LocalHost, 0));
+    const quint16 port = taken->serverPort();
     RecordingHW hw;
-    hw.setFixedRegistry(QStringLiteral("192.0.2.10"), 80, 13);
+    configureFakeCard(&hw, 0, 1, false);
+    hw.setFixedRegistry(kLocal, registryPort, 13);
+    const QString failed = QStringLiteral("Error: web server failed to start on port %1: ").arg(port);
+    const QString again = QStringLiteral("web server failed to start on port %1 again: ").arg(port);
+    const auto count = [&hw](const QString& prefix) {
+        int n = 0;
+        for (const QString& m : hw.messages())
+            n += m.startsWith(prefix) ? 1 : 0;
+        return n;
+    };
     {
-        Nmos nmos(nullptr, &hw, nullptr);
-        nmos.setHttpEndpoint(taken.serverPort(), kLocal);
+        Nmos nmos(nullptr, &hw, testMdns());
+        nmos.setHttpEndpoint(port, kLocal);
         nmos.init(1);
+        nmos.createResources(0, 1, 1, 0, 0, 0, 0);
+        // Two retries seen on the node's own timer: long past the moment a registration would begin.
+        ASSERT_TRUE(FakeRegistry::waitUntil([&] { return count(again) >= 2; }, kWaitMs))
+            << hw.messages().join('\n').toStdString();
+        EXPECT_EQ(1, count(failed)) << "one error line for one reason";
+        for (const FakeHW::LoggedMessage& m : hw.loggedMessages())
+            if (m.msg.startsWith(failed)) {
+                EXPECT_EQ(HWInterface::MsgInfo, m.type);
+                EXPECT_TRUE(m.msg.contains(QLatin1String("already in use"))) << m.msg.toStdString();
+            }
+        EXPECT_EQ(0, nmos.httpPort());
+        EXPECT_TRUE(registry.requests().isEmpty()) << registry.lines().join('\n').toStdString();
+        EXPECT_TRUE(hw.registryAddress().isEmpty());
+        EXPECT_FALSE(hw.messages().contains(QStringLiteral("using fixed registry at 127.0.0.1:%1 v1.3").arg(registryPort)));
+        EXPECT_FALSE(hw.messages().contains(QStringLiteral("publishing entry - ver"))) << "advertised";
+
+        // The port comes free: the next try takes it, then everything registers and beats.
+        taken.reset();
+        ASSERT_TRUE(FakeRegistry::waitUntil([&] { return nmos.httpPort() == port; }, kWaitMs));
+        EXPECT_TRUE(hw.messages().contains(QStringLiteral("web server started on port %1").arg(port)));
+        ASSERT_TRUE(FakeRegistry::waitUntil(
+            [&] { return kindsOf(registry.requests()).contains(QStringLiteral("heartbeat")) &&
+                         registry.resourcePosts() >= kAllKinds.size(); },
+            kWaitMs))
+            << registry.lines().join('\n').toStdString();
+        EXPECT_EQ(QStringLiteral("node"), kindOf(registry.requests().first()));
+        EXPECT_EQ(1, count(failed));
         nmos.enable(false);
     }
-    hw.messages();  // delivers what is queued
-    bool found = false;
-    const QString prefix = QStringLiteral("web server failed to start on port %1: ").arg(taken.serverPort());
-    for (const FakeHW::LoggedMessage& m : hw.loggedMessages()) {
-        if (m.msg.startsWith(prefix)) {
-            found = true;
-            EXPECT_EQ(HWInterface::MsgInfo, m.type);
-            EXPECT_GT(m.msg.size(), prefix.size()) << "a reason follows";
-        }
-    }
-    EXPECT_TRUE(found);
-    // The rest of the node still starts: the registry is chosen.
-    EXPECT_EQ(QStringLiteral("192.0.2.10"), hw.registryAddress());
+    EXPECT_TRUE(waitForIdleClient(6000));
     Resource::deleteAll();
     QCoreApplication::removePostedEvents(&hw);
 }

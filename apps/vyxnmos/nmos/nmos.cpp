@@ -152,20 +152,17 @@ void Nmos::startStopNmos()
                 QStringLiteral("starting NMOS on %1, port %2").arg(QHostInfo::localHostName()).arg(httpPortWanted));
         APP_LOG(AppLog::Info, QStringLiteral("local domain name=%1").arg(QHostInfo::localDomainName()));
         webServer = new WebServer(this);
-        // A failed start is only logged: without the port the node still runs.
-        if (!webServer->start(QHostInfo::localHostName().toUtf8().constData(), httpPortWanted,
-                              httpBindAddress.toUtf8().constData()))
-            logWebServerFailure(httpPortWanted);
         connect(webServer, &WebServer::setStagedTransport, this, &Nmos::setStagedTransport,
                 Qt::BlockingQueuedConnection);
         connect(webServer, &WebServer::setTarget, this, &Nmos::setTarget, Qt::BlockingQueuedConnection);
         connect(webServer, &WebServer::setBulkTransport, this, &Nmos::setBulkTransport,
                 Qt::BlockingQueuedConnection);
-        startRegistration();
-        if (workTimer)
-            workTimer->start(100);
+        listenFailure.clear();
+        listenOrRetry();
         return;
     }
+    if (listenRetryTimer)
+        listenRetryTimer->stop();
     if (workTimer)
         workTimer->stop();
     if (webServer) {
@@ -184,6 +181,38 @@ void Nmos::startStopNmos()
     }
     const QString blank = QStringLiteral(" ");
     hw->setStatus(QStringLiteral("NMOS disabled"), blank, blank, blank, blank);
+}
+
+void Nmos::listenOrRetry()
+{
+    if (!webServer)
+        return;
+    if (webServer->start(QHostInfo::localHostName().toUtf8().constData(), httpPortWanted,
+                         httpBindAddress.toUtf8().constData())) {
+        if (!listenFailure.isEmpty())
+            APP_LOG(AppLog::Info, QStringLiteral("web server started on port %1").arg(httpPort()));
+        listenFailure.clear();
+        startRegistration();
+        if (workTimer)
+            workTimer->start(100);
+        return;
+    }
+    const QString reason = listenRefusal(httpPortWanted);
+    if (reason != listenFailure)
+        APP_LOG(AppLog::Info, QStringLiteral("Error: web server failed to start on port %1: %2; nothing is registered "
+                                             "or advertised until it starts, tried again every %3 s")
+                                  .arg(httpPortWanted)
+                                  .arg(reason)
+                                  .arg(kListenRetryMs / 1000));
+    else
+        APP_LOG(AppLog::Debug, QStringLiteral("web server failed to start on port %1 again: %2").arg(httpPortWanted).arg(reason));
+    listenFailure = reason;
+    if (!listenRetryTimer) {
+        listenRetryTimer = new QTimer(this);
+        listenRetryTimer->setSingleShot(true);
+        connect(listenRetryTimer, &QTimer::timeout, this, &Nmos::listenOrRetry);
+    }
+    listenRetryTimer->start(kListenRetryMs);
 }
 
 void Nmos::doAnyWork()

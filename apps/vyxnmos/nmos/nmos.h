@@ -57,8 +57,10 @@ public:
     // Where the HTTP API listens; kHttpPort on every interface unless changed
     // before the start. Tests and the harness bind 127.0.0.1 (port 0: any free).
     void setHttpEndpoint(quint16 port, const QString& bindAddress);
-    // The port actually listened on, 0 while stopped.
+    // The port actually listened on, 0 while stopped or while the listen fails.
     int httpPort() const;
+    // How often a listen that failed is tried again.
+    static constexpr int kListenRetryMs = 3000;
     // The port the node's links and its advertisement carry: the one listened on, else
     // (stopped, or the start failed) the one asked for.
     int advertisedHttpPort() const;
@@ -229,7 +231,12 @@ private:
     void dropUnicastQuery();
     void forgetUnicastWorker(QThread* worker);
     void endUnicastWorkers();
-    void logWebServerFailure(quint16 port);
+    // Why the socket layer refuses a listen on the node's endpoint (the server keeps no reason).
+    QString listenRefusal(quint16 port) const;
+    // Starts the web server's listen. Registration, the heartbeat and the advertisement start
+    // only once it listens: the node never names an address that it does not serve. A failed
+    // listen is tried again every kListenRetryMs, with an error line for each new reason.
+    void listenOrRetry();
     // (Re)starts the mDNS window timer for the window's end as it now stands.
     void armBrowseWindow();
     // The latest the current mDNS window may end, on browseCycleClock.
@@ -287,6 +294,9 @@ private:
     HWInterface* hw;
     Mdns* mdns;
     WebServer* webServer = nullptr;
+    QTimer* listenRetryTimer = nullptr;
+    // Why the last listen failed; empty once it listens.
+    QString listenFailure;
 
     quint16 httpPortWanted = kHttpPort;
     QString httpBindAddress;

@@ -159,15 +159,13 @@ void Nmos::setEmberSwitchForTest(bool on, quint16 port, const QString& bindAddre
     startStopEmber();
 }
 
-void Nmos::logWebServerFailure(quint16 port)
+QString Nmos::listenRefusal(quint16 port) const
 {
     // The server library keeps no reason; ask the socket layer the same question.
     QTcpServer probe;
     const QHostAddress address = httpBindAddress.isEmpty() ? QHostAddress(QHostAddress::Any)
                                                            : QHostAddress(httpBindAddress);
-    const QString reason = probe.listen(address, port) ? QStringLiteral("server could not start")
-                                                       : probe.errorString();
-    APP_LOG(AppLog::Info, QStringLiteral("web server failed to start on port %1: %2").arg(port).arg(reason));
+    return probe.listen(address, port) ? QStringLiteral("server could not start") : probe.errorString();
 }
 
 // ---------------------------------------------------------------------------
