@@ -1,7 +1,6 @@
 // The card bridge's answers to the node's hardware questions.
 #include "ovrainterface.h"
 
-#include <QFile>
 #include <QHostInfo>
 #include <QRegularExpression>
 
@@ -9,6 +8,7 @@
 
 #include "bridgemodels.h"
 #include "logwindow.h"
+#include "nmos/dnsquery.h"
 #include "nmos/nmos.h"
 #include "vyxqrx4/src/card/qrx4card.h"
 #include "vyxqrx4/src/devices/qrx4devicenames.h"
@@ -36,17 +36,12 @@ QString OvraInterface::macText(uint32_t high, uint32_t low)
 
 QString OvraInterface::searchList()
 {
-    const QByteArray env = qgetenv("VYX_RESOLV_CONF");
-    QFile file(env.isEmpty() ? QStringLiteral("/etc/resolv.conf") : QString::fromLocal8Bit(env));
     QStringList domains;
-    if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        while (!file.atEnd()) {
-            const QStringList words = QString::fromLatin1(file.readLine())
-                                          .trimmed()
-                                          .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
-            if (words.size() >= 2 && words[0] == QLatin1String("search"))
-                domains += words.mid(1);
-        }
+    for (const QByteArray& line : DnsQuery::readResolverFile().split('\n')) {
+        const QStringList words = QString::fromLatin1(line).trimmed().split(
+            QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        if (words.size() >= 2 && words[0] == QLatin1String("search"))
+            domains += words.mid(1);
     }
     return domains.join(QLatin1Char(','));
 }
