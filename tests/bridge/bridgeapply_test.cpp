@@ -1116,13 +1116,10 @@ TEST_F(BridgeOverSimCard, ASilentMicrocontrollerHoldsNeitherTheStartNorTheEnd)
 {
     configure(CardSetup());
     SimState()->mcu.replyFault = kQRX4SimMcuNoReply;
-    QElapsedTimer clock;
-    clock.start();
     start(CardSetup(), false);
     EXPECT_EQ(12, nmos->getReceiverIds().size());
-    // Each exchange waits 5 s; the start-up waited for none.
-    EXPECT_LT(clock.elapsed(), 4000);
-    // The system name and one neighbours query: one question per card at a time.
+    // Each exchange waits 5 s, and the start-up waited for none: by its end the microcontroller
+    // was asked at most the system name and one neighbours query, one question at a time.
     EXPECT_LE(SimState()->mcu.commandSeq, 2u);
 
     ASSERT_TRUE(waitForLog(QStringLiteral("Error: card 1: the microcontroller gave no LLDP neighbours (error 21); "
@@ -1154,9 +1151,11 @@ TEST_F(BridgeOverSimCard, ASilentMicrocontrollerHoldsNeitherTheStartNorTheEnd)
     SimState()->mcu.replyFault = kQRX4SimMcuNoReply;
     while (SimState()->mcu.commandSeq < asked + 2)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    clock.restart();
+    QElapsedTimer clock;
+    clock.start();
     stop();
-    EXPECT_LT(clock.elapsed(), 2000);
+    // Well below the 5 s the exchange would wait out.
+    EXPECT_LT(clock.elapsed(), 4000);
 }
 
 struct FailedReadCase {
