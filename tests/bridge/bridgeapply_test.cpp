@@ -1112,15 +1112,27 @@ namespace {
 // Regression: with the microcontroller silent from start, the start-up asked it for the LLDP
 // neighbours once per sender and receiver (5 s each), so the node listed its receivers after
 // 137 s, and no line named the microcontroller.
+// The microcontroller's state, under the card's lock: the bridge's worker asks it meanwhile.
+void setMcuFault(uint32_t fault)
+{
+    QRX4SimDriver::Instance().WithCard(0, [fault](QRX4SimCard& card) { card.State()->mcu.replyFault = fault; });
+}
+uint64_t mcuCommands()
+{
+    uint64_t n = 0;
+    QRX4SimDriver::Instance().WithCard(0, [&n](QRX4SimCard& card) { n = card.State()->mcu.commandSeq; });
+    return n;
+}
+
 TEST_F(BridgeOverSimCard, ASilentMicrocontrollerHoldsNeitherTheStartNorTheEnd)
 {
     configure(CardSetup());
-    SimState()->mcu.replyFault = kQRX4SimMcuNoReply;
+    setMcuFault(kQRX4SimMcuNoReply);
     start(CardSetup(), false);
     EXPECT_EQ(12, nmos->getReceiverIds().size());
     // Each exchange waits 5 s, and the start-up waited for none: by its end the microcontroller
     // was asked at most the system name and one neighbours query, one question at a time.
-    EXPECT_LE(SimState()->mcu.commandSeq, 2u);
+    EXPECT_LE(mcuCommands(), 2u);
 
     ASSERT_TRUE(waitForLog(QStringLiteral("Error: card 1: the microcontroller gave no LLDP neighbours (error 21); "
                                           "asked again at each poll"),
@@ -1129,7 +1141,7 @@ TEST_F(BridgeOverSimCard, ASilentMicrocontrollerHoldsNeitherTheStartNorTheEnd)
     EXPECT_EQ(1, logged.filter(QStringLiteral("LLDP system name not sent")).size());
 
     // Once it answers, the node names the neighbours the configuration gives it.
-    SimState()->mcu.replyFault = kQRX4SimMcuReplyNormal;
+    setMcuFault(kQRX4SimMcuReplyNormal);
     ASSERT_TRUE(waitForLog(QStringLiteral("card 1: the microcontroller answers again"), 30000));
     QElapsedTimer refresh;
     refresh.start();
@@ -1147,9 +1159,9 @@ TEST_F(BridgeOverSimCard, ASilentMicrocontrollerHoldsNeitherTheStartNorTheEnd)
     EXPECT_EQ(1, logged.filter(QStringLiteral("gave no LLDP neighbours")).size());
 
     // Silent again, with a query waiting on it: the bridge goes at once.
-    const uint64_t asked = SimState()->mcu.commandSeq;
-    SimState()->mcu.replyFault = kQRX4SimMcuNoReply;
-    while (SimState()->mcu.commandSeq < asked + 2)
+    const uint64_t asked = mcuCommands();
+    setMcuFault(kQRX4SimMcuNoReply);
+    while (mcuCommands() < asked + 2)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     QElapsedTimer clock;
     clock.start();
