@@ -10,6 +10,7 @@
 #include "vyxbase/vyxdebug.h"
 #include "vyxqrx4/src/card/qrx4card.h"
 #include "vyxqrx4/src/st2110/qrx4st2110settings.h"
+#include "vyxqrx4/src/vocab/qrx4registernumbers.h"
 
 namespace {
 
@@ -246,7 +247,14 @@ void OvraInterface::readCardConfiguration(int k)
     {
         std::lock_guard<std::recursive_mutex> guard(c.lock);
         c.st2110 = new CQRX4St2110Settings(c.prefs.card());
-        c.st2110->WriteLLDPSystemName(lldpName);
+        if (c.prefs.IsCardOpen()) {
+            // The system name and the neighbours go to the microcontroller, which may be silent.
+            c.mcu = std::make_unique<McuNeighbours>(c.device.deviceIndex, lldpName);
+            c.mcu->ask();
+        } else {
+            std::lock_guard<std::mutex> values(c.valuesLock);
+            c.chassisId[0] = c.chassisId[1] = QStringLiteral("00-00-00-00-00-00");
+        }
         QRX4NetworkSettings network[2];
         c.st2110->ReadNetworkSettings(0, network[0]);
         c.st2110->ReadNetworkSettings(1, network[1]);
@@ -254,6 +262,7 @@ void OvraInterface::readCardConfiguration(int k)
         c.network[0] = network[0];
         c.network[1] = network[1];
     }
+    readMacs(k);
     readPtp(c);
     APP_LOG(AppLog::Info, QStringLiteral("dev: %1").arg(k));
     APP_LOG(AppLog::Info, QStringLiteral("   ips=%1, %2").arg(getSfpAddress(k, 0, 0, 0), getSfpAddress(k, 0, 0, 1)));
@@ -277,6 +286,37 @@ void OvraInterface::readCardConfiguration(int k)
             c.linkEnable(format, s)[1] = en[1];
         }
     }
+}
+
+void OvraInterface::readMacs(int k)
+{
+    CardRecord& c = cards[k];
+    QString macs[2];
+    {
+        std::lock_guard<std::recursive_mutex> guard(c.lock);
+        if (!c.prefs.IsCardOpen())
+            return;
+        CQRX4Card* card = c.prefs.card();
+        const uint32_t regs[4] = {kRegEth0MacHigh, kRegEth0MacHigh + 1, kRegEth1MacHigh, kRegEth1MacHigh + 1};
+        uint32_t words[4] = {0, 0, 0, 0};
+        for (int i = 0; i < 4; ++i) {
+            if (card->ReadRegister(regs[i], words[i]))
+                continue;
+            if (!c.macFailureLogged)
+                APP_LOG(AppLog::Info, QStringLiteral("Error: card %1: register 0x%2 (MAC address) not read; read "
+                                                     "again at the next poll")
+                                          .arg(k + 1)
+                                          .arg(regs[i], 0, 16));
+            c.macFailureLogged = true;
+            return;
+        }
+        c.macsRead = true;
+        macs[0] = macText(words[0], words[1]);
+        macs[1] = macText(words[2], words[3]);
+    }
+    std::lock_guard<std::mutex> values(c.valuesLock);
+    c.macAddress[0] = macs[0];
+    c.macAddress[1] = macs[1];
 }
 
 void OvraInterface::restoreReceiverSdp(int k)

@@ -8,10 +8,13 @@
 #include <QVariant>
 
 #include <chrono>
+#include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 
 #include "libvyxretail/src/r2prefs.h"
+#include "mcuneighbours.h"
 #include "nmos/hwinterface.h"
 #include "vyxbase/system/vyxsysteminfo.h"
 #include "vyxqrx4/src/card/qrx4devicescanner.h"
@@ -144,6 +147,10 @@ private:
         bool videoLinkEnable[4][2] = {};
         bool audioLinkEnable[4][2] = {};
         bool ancLinkEnable[4][2] = {};
+        // Each port's MAC address and its LLDP neighbour, as getInterfaces answers them.
+        QString macAddress[2];
+        QString chassisId[2];
+        QString portId[2];
         QRX4PTPInfo ptp = {};
         // The card's PTP time at the last read and the host's steady clock then.
         uint64_t ptpTimeNs = 0;
@@ -155,6 +162,16 @@ private:
         // shows the card's values in their active parameters (GUI thread only).
         QStringList failedWriteIds;
         uint32_t receiveMatchMask = 0;
+        // False until both ports' MAC registers were read (GUI thread).
+        bool macsRead = false;
+        bool macFailureLogged = false;
+        // Asks the microcontroller off the GUI thread; made at start-up.
+        std::unique_ptr<McuNeighbours> mcu;
+        bool mcuSilent = false;
+        bool systemNameReported = false;
+        // Receive streams (0-11) whose registers could not be read: logged once, and their
+        // active parameters take the card's values at the next poll that reads them. Under `lock`.
+        std::set<uint32_t> receiveReadFailing;
         // Guards every access to this card: its driver expects one thread at a time, and the
         // microcontroller mailbox is shared. Recursive: the bridge's steps nest. The hooks that
         // HTTP workers call never wait for it.
@@ -180,6 +197,12 @@ private:
     // The rest of the start-up, once every card is ready: the node and its resources.
     void finishStartup();
     void readCardConfiguration(int k);
+    // Reads both ports' MAC registers into the kept values; logs the first failure.
+    void readMacs(int k);
+    // Takes what the microcontroller answered since the last tick and asks it again.
+    void pollMicrocontroller(int k);
+    // Active parameters of receivers whose card registers could not be read take the card's.
+    void retakeFailedReceives(int k);
     void restoreReceiverSdp(int k);
     void markChanged(CardRecord& card);
     // Turns the log kinds that no switch shows off at their source, so that nobody formats them.

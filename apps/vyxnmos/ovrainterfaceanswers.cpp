@@ -1,7 +1,6 @@
 // The card bridge's answers to the node's hardware questions.
 #include "ovrainterface.h"
 
-#include <QFile>
 #include <QHostInfo>
 #include <QRegularExpression>
 
@@ -9,6 +8,7 @@
 
 #include "bridgemodels.h"
 #include "logwindow.h"
+#include "nmos/dnsquery.h"
 #include "nmos/nmos.h"
 #include "vyxqrx4/src/card/qrx4card.h"
 #include "vyxqrx4/src/devices/qrx4devicenames.h"
@@ -36,17 +36,12 @@ QString OvraInterface::macText(uint32_t high, uint32_t low)
 
 QString OvraInterface::searchList()
 {
-    const QByteArray env = qgetenv("VYX_RESOLV_CONF");
-    QFile file(env.isEmpty() ? QStringLiteral("/etc/resolv.conf") : QString::fromLocal8Bit(env));
     QStringList domains;
-    if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        while (!file.atEnd()) {
-            const QStringList words = QString::fromLatin1(file.readLine())
-                                          .trimmed()
-                                          .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
-            if (words.size() >= 2 && words[0] == QLatin1String("search"))
-                domains += words.mid(1);
-        }
+    for (const QByteArray& line : DnsQuery::readResolverFile().split('\n')) {
+        const QStringList words = QString::fromLatin1(line).trimmed().split(
+            QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        if (words.size() >= 2 && words[0] == QLatin1String("search"))
+            domains += words.mid(1);
     }
     return domains.join(QLatin1Char(','));
 }
@@ -203,33 +198,19 @@ int OvraInterface::getDeviceCount()
 
 QList<NetworkInterfaceInfo> OvraInterface::getInterfaces(int card, int order)
 {
+    // From the kept values: the neighbours come from the microcontroller, which may not answer.
     CardRecord& c = cards[card];
-    NetworkInterfaceInfo eth0{QStringLiteral("eth0"), QStringLiteral("00-00-00-00-00-00"),
-                              QStringLiteral("00-00-00-00-00-00"), QString()};
-    NetworkInterfaceInfo eth1 = eth0;
-    eth1.name = QStringLiteral("eth1");
+    NetworkInterfaceInfo eth[2];
     {
-        std::lock_guard<std::recursive_mutex> guard(c.lock);
-        if (c.prefs.IsCardOpen()) {
-            CQRX4Card* cardObject = c.prefs.card();
-            // A register that cannot be read counts as zero.
-            uint32_t words[4] = {0, 0, 0, 0};
-            for (uint32_t i = 0; i < 2; ++i) {
-                cardObject->ReadRegister(kRegEth0MacHigh + i, words[i]);
-                cardObject->ReadRegister(kRegEth1MacHigh + i, words[2 + i]);
-            }
-            eth0.macAddress = macText(words[0], words[1]);
-            eth1.macAddress = macText(words[2], words[3]);
-            std::string chassis0, port0, chassis1, port1;
-            if (c.st2110)
-                c.st2110->GetLLDPNeighbors(chassis0, port0, chassis1, port1);
-            eth0.switchChassisId = QString::fromStdString(chassis0).trimmed();
-            eth0.switchPortId = QString::fromStdString(port0).trimmed();
-            eth1.switchChassisId = QString::fromStdString(chassis1).trimmed();
-            eth1.switchPortId = QString::fromStdString(port1).trimmed();
+        std::lock_guard<std::mutex> guard(c.valuesLock);
+        for (int i = 0; i < 2; ++i) {
+            eth[i].name = i == 0 ? QStringLiteral("eth0") : QStringLiteral("eth1");
+            eth[i].macAddress = c.macAddress[i].isEmpty() ? QStringLiteral("00-00-00-00-00-00") : c.macAddress[i];
+            eth[i].switchChassisId = c.chassisId[i];
+            eth[i].switchPortId = c.portId[i];
         }
     }
-    return order == 2 ? QList<NetworkInterfaceInfo>{eth1, eth0} : QList<NetworkInterfaceInfo>{eth0, eth1};
+    return order == 2 ? QList<NetworkInterfaceInfo>{eth[1], eth[0]} : QList<NetworkInterfaceInfo>{eth[0], eth[1]};
 }
 
 uint64_t OvraInterface::getTimeNs()

@@ -85,10 +85,22 @@ bool OvraInterface::getReceiveParams(int card, int stream, int format, QString& 
     bool enable[2] = {false, false};
     QRX4ReceiveStreamSettings settings;
     settings.Reset();
+    c.st2110->ClearReadFailure();
     const int link = activeLinkOf(c.st2110->ReadReceiveEnable(0, s, enable[0]) && enable[0],
                                   c.st2110->ReadReceiveEnable(1, s, enable[1]) && enable[1]);
     if (!c.st2110->ReadReceiveStream(uint32_t(link), s, settings))
         return false;
+    // A failed read leaves 0, which would pass for the card's value: keep what is shown, say
+    // so once, and let the poll read it again.
+    uint32_t reg = 0;
+    if (c.st2110->GetReadFailure(reg)) {
+        if (c.receiveReadFailing.insert(s).second)
+            APP_LOG(AppLog::Info, QStringLiteral("Error: %1: register 0x%2 not read; read again at the next poll")
+                                      .arg(streamName(c, format, false, stream))
+                                      .arg(reg, 0, 16));
+        return false;
+    }
+    c.receiveReadFailing.erase(s);
     destinationIp = QString::fromStdString(settings.destIP);
     destinationPort = QString::number(settings.destPort);
     enabled = enable[link];

@@ -6,6 +6,7 @@
 
 #include "logwindow.h"
 #include "nmos/nmos.h"
+#include "nmos/resource.h"
 #include "vyxqrx4/src/card/qrx4card.h"
 #include "vyxqrx4/src/st2110/qrx4st2110settings.h"
 #include "vyxqrx4/src/vocab/qrx4virtualregisters.h"
@@ -30,11 +31,15 @@ void OvraInterface::timeout()
         pollTickCount = 0;
         checkAgent();
     }
-    for (int k = 0; k < cardCount; ++k)
+    for (int k = 0; k < cardCount; ++k) {
         pollCard(k);
+        pollMicrocontroller(k);
+    }
     // After the reads above, so that a sender's kept values are the card's.
-    for (int k = 0; k < cardCount; ++k)
+    for (int k = 0; k < cardCount; ++k) {
         showCardInActive(k);
+        retakeFailedReceives(k);
+    }
     pollTimer.start(kPollMs);
 }
 
@@ -180,5 +185,85 @@ void OvraInterface::updateTimeout()
             continue;
         cards[k].resourcesChanged = false;
         nmos->updateResources(k);
+    }
+}
+
+void OvraInterface::pollMicrocontroller(int k)
+{
+    CardRecord& c = cards[k];
+    if (!c.macsRead) {
+        readMacs(k);
+        if (c.macsRead)
+            markChanged(cards[0]);
+    }
+    if (!c.mcu)
+        return;
+    bool nameOk = false;
+    int32_t nameError = 0;
+    if (!c.systemNameReported && c.mcu->systemNameSent(nameOk, nameError)) {
+        c.systemNameReported = true;
+        if (!nameOk)
+            APP_LOG(AppLog::Info, QStringLiteral("Error: card %1: LLDP system name not sent: the microcontroller "
+                                                 "did not take it (error %2)")
+                                      .arg(k + 1)
+                                      .arg(nameError));
+    }
+    McuNeighbours::Answer answer;
+    if (c.mcu->take(answer)) {
+        if (!answer.ok && !c.mcuSilent) {
+            c.mcuSilent = true;
+            QString reason = QStringLiteral("error %1").arg(answer.error);
+            if (!answer.errorText.empty())
+                reason += QStringLiteral(", ") + QString::fromStdString(answer.errorText);
+            APP_LOG(AppLog::Info, QStringLiteral("Error: card %1: the microcontroller gave no LLDP neighbours (%2); "
+                                                 "asked again at each poll")
+                                      .arg(k + 1)
+                                      .arg(reason));
+        } else if (answer.ok && c.mcuSilent) {
+            c.mcuSilent = false;
+            APP_LOG(AppLog::Info, QStringLiteral("card %1: the microcontroller answers again").arg(k + 1));
+        }
+        if (answer.ok) {
+            QString chassis[2], port[2];
+            for (int i = 0; i < 2; ++i) {
+                chassis[i] = QString::fromStdString(answer.chassisId[i]).trimmed();
+                port[i] = QString::fromStdString(answer.portId[i]).trimmed();
+            }
+            bool changed = false;
+            {
+                std::lock_guard<std::mutex> values(c.valuesLock);
+                for (int i = 0; i < 2; ++i) {
+                    changed = changed || chassis[i] != c.chassisId[i] || port[i] != c.portId[i];
+                    c.chassisId[i] = chassis[i];
+                    c.portId[i] = port[i];
+                }
+            }
+            // The node's interfaces list every card's ports, and the node goes with card 0.
+            if (changed) {
+                markChanged(c);
+                markChanged(cards[0]);
+            }
+        }
+    }
+    c.mcu->ask();
+}
+
+void OvraInterface::retakeFailedReceives(int k)
+{
+    CardRecord& c = cards[k];
+    std::set<uint32_t> failing;
+    {
+        std::lock_guard<std::recursive_mutex> guard(c.lock);
+        failing = c.receiveReadFailing;
+    }
+    if (failing.empty())
+        return;
+    for (const QString& id : nmos->getReceiverIds()) {
+        if (Resource::channelOf(id) != k)
+            continue;
+        const int format = nmos->isVideo(id) ? FormatVideo : nmos->isAudio(id) ? FormatAudio : FormatAnc;
+        const int n = nmos->getResourceIndex(id);
+        if (n >= 1 && failing.count(uint32_t(n - 1 + 4 * (format - 1))))
+            nmos->takeCardActive(id);
     }
 }

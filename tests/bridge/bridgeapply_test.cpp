@@ -1107,3 +1107,109 @@ TEST_F(BridgeOverSimCard, ASelectedInterfaceThatIsNotThereIsLoggedAndChosenAutom
                                               "one is chosen")).size())
         << logged.join(QLatin1Char('\n')).toStdString();
 }
+
+namespace {
+
+// Regression: with the microcontroller silent from start, the start-up asked it for the LLDP
+// neighbours once per sender and receiver (5 s each), so the node listed its receivers after
+// 137 s, and no line named the microcontroller.
+// The microcontroller's state, under the card's lock: the bridge's worker asks it meanwhile.
+void setMcuFault(uint32_t fault)
+{
+    QRX4SimDriver::Instance().WithCard(0, [fault](QRX4SimCard& card) { card.State()->mcu.replyFault = fault; });
+}
+uint64_t mcuCommands()
+{
+    uint64_t n = 0;
+    QRX4SimDriver::Instance().WithCard(0, [&n](QRX4SimCard& card) { n = card.State()->mcu.commandSeq; });
+    return n;
+}
+
+TEST_F(BridgeOverSimCard, ASilentMicrocontrollerHoldsNeitherTheStartNorTheEnd)
+{
+    configure(CardSetup());
+    setMcuFault(kQRX4SimMcuNoReply);
+    start(CardSetup(), false);
+    EXPECT_EQ(12, nmos->getReceiverIds().size());
+    // Each exchange waits 5 s, and the start-up waited for none: by its end the microcontroller
+    // was asked at most the system name and one neighbours query, one question at a time.
+    EXPECT_LE(mcuCommands(), 2u);
+
+    ASSERT_TRUE(waitForLog(QStringLiteral("Error: card 1: the microcontroller gave no LLDP neighbours (error 21); "
+                                          "asked again at each poll"),
+                           30000))
+        << logged.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(1, logged.filter(QStringLiteral("LLDP system name not sent")).size());
+
+    // Once it answers, the node names the neighbours the configuration gives it.
+    setMcuFault(kQRX4SimMcuReplyNormal);
+    ASSERT_TRUE(waitForLog(QStringLiteral("card 1: the microcontroller answers again"), 30000));
+    QElapsedTimer refresh;
+    refresh.start();
+    QJsonArray interfaces;
+    while (refresh.elapsed() < 30000) {
+        interfaces = object(nmos->getResourceJson(nmos->getNodeId(), 13)).value("interfaces").toArray();
+        if (interfaces.size() == 2 && interfaces[0].toObject().contains("attached_network_device"))
+            break;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    ASSERT_EQ(2, interfaces.size());
+    const QJsonObject attached = interfaces[0].toObject().value("attached_network_device").toObject();
+    EXPECT_EQ(QJsonValue("02:00:5e:10:00:01"), attached.value("chassis_id"));
+    EXPECT_EQ(QJsonValue("Ethernet1/7"), attached.value("port_id"));
+    EXPECT_EQ(1, logged.filter(QStringLiteral("gave no LLDP neighbours")).size());
+
+    // Silent again, with a query waiting on it: the bridge goes at once.
+    const uint64_t asked = mcuCommands();
+    setMcuFault(kQRX4SimMcuNoReply);
+    while (mcuCommands() < asked + 2)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QElapsedTimer clock;
+    clock.start();
+    stop();
+    // Well below the 5 s the exchange would wait out.
+    EXPECT_LT(clock.elapsed(), 4000);
+}
+
+struct FailedReadCase {
+    const char* name;
+    uint32_t reg;
+};
+const FailedReadCase kFailedReads[] = {
+    {"port", 0x84405},
+    {"group", 0x84403},
+};
+
+class BridgeFailedStartRead : public BridgeOverSimCard, public ::testing::WithParamInterface<FailedReadCase> {};
+
+// Regression: a receive register that could not be read at start showed the defaults (port
+// 5004, no group) in /active for good while the card held its own, and nothing was logged.
+TEST_P(BridgeFailedStartRead, IsLoggedAndTakenAtTheNextPoll)
+{
+    configure(CardSetup());
+    // Video receiver 1 listens to 239.70.0.1 port 6100 on link 1.
+    SimPoke(0x84403, 0xEF460001);
+    SimPoke(0x84405, 6100);
+    SimFaults([](QRX4SimFaults& f) { f.failReadRegs[f.failReadCount++] = GetParam().reg; });
+    start(CardSetup(), false);
+    const QString id = idOf(false, 1, 1);
+    const QString line = QStringLiteral("Error: card 1 video receiver 1: register 0x%1 not read; read again at the "
+                                        "next poll")
+                             .arg(GetParam().reg, 0, 16);
+    EXPECT_EQ(1, logged.filter(line).size()) << logged.join(QLatin1Char('\n')).toStdString();
+    // A tick while it still fails changes nothing and says nothing more.
+    bridge->timeout();
+    EXPECT_EQ(1, logged.filter(line).size());
+    EXPECT_NE(QJsonValue(6100), activeLeg(id).value("destination_port"));
+
+    SimFaults([](QRX4SimFaults& f) { f.failReadCount = 0; });
+    bridge->timeout();
+    EXPECT_EQ(QJsonValue("239.70.0.1"), activeLeg(id).value("multicast_ip"));
+    EXPECT_EQ(QJsonValue(6100), activeLeg(id).value("destination_port"));
+    EXPECT_EQ(1, logged.filter(QStringLiteral("not read")).size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Bridge, BridgeFailedStartRead, ::testing::ValuesIn(kFailedReads),
+                         [](const auto& c) { return std::string(c.param.name); });
+
+}  // namespace

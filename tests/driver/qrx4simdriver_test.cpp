@@ -5,10 +5,15 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <thread>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "tests/driver/recordbytes.h"
 #include "tests/driver/simfixture.h"
@@ -415,6 +420,83 @@ TEST(SimDriverConfig, ConcurrentRequestsStayConsistent) {
 
 namespace {
 
+// What stands at the configuration's name is read only as a regular file of a bounded size,
+// and every member is of its type: otherwise no card is simulated and the reason names the
+// file and the member. Regression: /dev/zero took the program to 1 GB, a FIFO held it at
+// start, wrong types and a card without links came up as 0.0.0.0 with no message.
+struct BadConfigCase {
+    const char* name;
+    // The card's members ("" for a file case), or the file kind.
+    const char* card;
+    const char* why;
+};
+const char* const kFifo = "fifo";
+const char* const kZero = "zero";
+const char* const kTooBig = "big";
+const BadConfigCase kBadConfigs[] = {
+    {"fifo", kFifo, "refused: is a FIFO"},
+    {"dev_zero", kZero, "refused: is a character device"},
+    {"too_big", kTooBig, "refused: is over 262144 bytes"},
+    {"serial_number", "\"serial\": 17", "\"cards[0].serial\" is not a string"},
+    {"ready_text", "\"readyAfterMs\": \"soon\"", "\"cards[0].readyAfterMs\" is not a whole number of 0 or more"},
+    {"ready_negative", "\"readyAfterMs\": -1", "\"cards[0].readyAfterMs\" is not a whole number of 0 or more"},
+    {"ready_fraction", "\"readyAfterMs\": 1.5", "\"cards[0].readyAfterMs\" is not a whole number of 0 or more"},
+    {"ready_over_32_bits", "\"readyAfterMs\": 4294967296", "\"cards[0].readyAfterMs\" is over 4294967295"},
+    {"agent_text", "\"agentRunning\": \"yes\"", "\"cards[0].agentRunning\" is not true or false"},
+    {"rate_zero", "\"frameRateHz\": 0", "\"cards[0].frameRateHz\" is not a rate above 0 and at most 1000"},
+    {"links_object", "\"links\": {}", "\"cards[0].links\" must be an array of one or two links"},
+    {"link_ip_number", "\"links\": [{\"ip\": 17}]", "\"cards[0].links[0].ip\" is not an IPv4 address"},
+    {"link_without_ip", "\"links\": [{\"mask\": \"255.255.255.0\"}]", "\"cards[0].links[0].ip\" is not an IPv4 address"},
+    {"link_mask_text", "\"links\": [{\"ip\": \"192.168.10.21\", \"mask\": \"wide\"}]",
+     "\"cards[0].links[0].mask\" is not an IPv4 address"},
+    {"ptp_domain_over_255", "\"links\": [{\"ip\": \"192.168.10.21\"}], \"ptp\": {\"domain\": 256}",
+     "\"cards[0].ptp.domain\" is over 255"},
+    {"register_value_text", "\"links\": [{\"ip\": \"192.168.10.21\"}], \"registers\": {\"0x10\": true}",
+     "\"cards[0].registers.0x10\" is not a whole number of 0 or more"},
+};
+
+class SimDriverBadConfig : public ::testing::TestWithParam<BadConfigCase> {};
+
+TEST_P(SimDriverBadConfig, SimulatesNoCardAndNamesFileAndMember) {
+    const BadConfigCase& c = GetParam();
+    char folder[] = "/tmp/qrx4sim-config-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(folder));
+    std::string path = std::string(folder) + "/cards.json";
+    if (c.card == kFifo) {
+        ASSERT_EQ(0, mkfifo(path.c_str(), 0600));
+    } else if (c.card == kZero) {
+        path = "/dev/zero";
+    } else if (c.card == kTooBig) {
+        std::ofstream(path) << "{\"cards\": []" << std::string(256 * 1024, ' ') << "}";
+    } else {
+        std::ofstream(path) << "{\"cards\": [{\"deviceId\": \"0x10646706\", " << c.card << "}]}";
+    }
+    ConfigureOneCard();
+    std::string error;
+    EXPECT_FALSE(QRX4SimDriver::Instance().Configure(path, error));
+    EXPECT_EQ(0u, QRX4SimDriver::Instance().ConfiguredCardCount());
+    EXPECT_NE(std::string::npos, error.find("configuration '" + path + "'")) << error;
+    EXPECT_NE(std::string::npos, error.find(c.why)) << error;
+    if (path != "/dev/zero")
+        std::remove(path.c_str());
+    rmdir(folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(SimDriverConfig, SimDriverBadConfig, ::testing::ValuesIn(kBadConfigs),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Regression: an ST 2110 card without links came up with the address 0.0.0.0 on both and no
+// message; it still does, and the configuration says what is missing.
+TEST(SimDriverConfig, AnSt2110CardWithoutLinksIsNamedAsMissingThem) {
+    QRX4SimConfig config;
+    std::string error;
+    ASSERT_TRUE(QRX4SimConfig::LoadText("{\"cards\": [{\"deviceId\": \"0x10646706\"}, {\"deviceId\": \"0x10710851\", "
+                                        "\"links\": [{\"ip\": \"192.168.10.21\"}]}, {\"deviceId\": \"0x10646700\"}]}",
+                                        config, error))
+        << error;
+    EXPECT_EQ(std::vector<std::string>{"\"cards[0].links\" is missing: the card's links have no address"}, config.missing);
+}
+
 TEST(SimDriverConfig, ShippedConfigurationDescribesOneOvraIpCard) {
     QRX4SimConfig config;
     std::string error;
@@ -445,7 +527,8 @@ TEST(SimDriverEnvironmentDeathTest, VariableNamesTheCardsAndItsAbsenceMeansNone)
     if (!std::getenv("QRX4SIM_ENV_TEST_TAG"))
         setenv("QRX4SIM_ENV_TEST_TAG", std::to_string(getpid()).c_str(), 1);
     const std::string path = std::string("/tmp/qrx4sim-env-") + std::getenv("QRX4SIM_ENV_TEST_TAG") + ".json";
-    std::ofstream(path) << "{\"cards\": [{\"deviceId\": \"0x10646707\", \"serial\": \"EV123456\"}]}";
+    std::ofstream(path) << "{\"cards\": [{\"deviceId\": \"0x10646707\", \"serial\": \"EV123456\", "
+                           "\"links\": [{\"ip\": \"192.168.10.21\"}]}]}";
     setenv("VYX_QRX4_SIM_CONFIG", path.c_str(), 1);
     EXPECT_EXIT(
         {

@@ -1474,3 +1474,119 @@ INSTANTIATE_TEST_SUITE_P(Slow, BridgeGivesUp, ::testing::ValuesIn(kGiveUpCases),
                          [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
+
+namespace {
+
+// Changes one member of the simulated card in the world's configuration.
+void setCardMember(const NodeWorld& world, const QString& key, const QJsonValue& value)
+{
+    QFile file(world.configPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QJsonObject config = QJsonDocument::fromJson(file.readAll()).object();
+    file.close();
+    QJsonArray cards = config[QStringLiteral("cards")].toArray();
+    QJsonObject card = cards[0].toObject();
+    if (value.isUndefined())
+        card.remove(key);
+    else
+        card[key] = value;
+    cards[0] = card;
+    config[QStringLiteral("cards")] = cards;
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QJsonDocument(config).toJson());
+}
+
+int receiverCount()
+{
+    const HttpAnswer a = http("GET", "/x-nmos/node/v1.3/receivers/");
+    return a.status == 200 ? QJsonDocument::fromJson(a.body).array().size() : -1;
+}
+
+// Regression: with the microcontroller silent from start the node listed its receivers after
+// 137 s (each sender and receiver asked it for 5 s), and SIGTERM was not taken for a minute.
+TEST_F(BridgeE2E, ASilentMicrocontrollerHoldsNeitherTheStartNorTheEnd)
+{
+    NodeWorld world;
+    setCardMember(world, QStringLiteral("mcu"), QJsonObject{{"replyDelayMs", 3600000}});
+    QElapsedTimer clock;
+    clock.start();
+    NodeProcess node(world);
+    node.start();
+    // Far above the start's own seconds, far below the 27 waits of 5 s it took.
+    ASSERT_TRUE(serveUntil([] { return receiverCount() == 12; }, 60000)) << node.log().toStdString();
+    ASSERT_TRUE(node.waitForLine(QStringLiteral("Error: card 1: the microcontroller gave no LLDP neighbours"),
+                                 kEventMs))
+        << node.log().toStdString();
+    node.terminate();
+    int code = -1;
+    ASSERT_TRUE(node.waitForExit(kEventMs, &code)) << node.log().toStdString();
+    EXPECT_EQ(0, code);
+}
+
+// What stands at the name of a file read at start is read only as a regular file of a bounded
+// size; anything else is an error line naming it, and the program neither waits on it nor
+// grows with it. Regression: a FIFO held the program at start with SIGTERM unheard, /dev/zero
+// took it to 1 GB, a wrong type or a card without links went without a word.
+enum class StartFile { SimConfig, Resolver, Settings };
+struct StartFileCase {
+    const char* name;
+    StartFile file;
+    // "fifo", "zero", "big" (a regular file over the bound), or a card member to change.
+    const char* kind;
+    const char* line;
+    // The node still comes up (the file is not the card's).
+    bool nodeComesUp;
+};
+const StartFileCase kStartFiles[] = {
+    {"sim_fifo", StartFile::SimConfig, "fifo", "refused: is a FIFO", false},
+    {"sim_dev_zero", StartFile::SimConfig, "zero", "Error: simulated cards: configuration '/dev/zero' refused: "
+                                                   "is a character device", false},
+    {"sim_too_big", StartFile::SimConfig, "big", "refused: is over 262144 bytes", false},
+    {"sim_wrong_type", StartFile::SimConfig, "readyAfterMs", "\"cards[0].readyAfterMs\" is not a whole number", false},
+    {"sim_no_links", StartFile::SimConfig, "links", "\"cards[0].links\" is missing", true},
+    {"resolver_fifo", StartFile::Resolver, "fifo", "refused: is a FIFO; no unicast DNS-SD from it", true},
+    {"resolver_too_big", StartFile::Resolver, "big", "refused: is over 262144 bytes; no unicast DNS-SD", true},
+    {"settings_fifo", StartFile::Settings, "fifo", "Error: settings file '", true},
+};
+
+class BridgeStartFiles : public BridgeE2E, public ::testing::WithParamInterface<StartFileCase> {};
+
+TEST_P(BridgeStartFiles, AreRefusedWithALineNamingThem)
+{
+    const StartFileCase& c = GetParam();
+    NodeWorld world;
+    QProcessEnvironment env = world.environment();
+    const QString path = c.file == StartFile::Settings ? world.path(QStringLiteral("config/VYX/VYXNMOS.conf"))
+                                                       : world.path(QStringLiteral("startfile"));
+    const QString kind = QLatin1String(c.kind);
+    if (kind == QLatin1String("fifo")) {
+        ASSERT_EQ(0, mkfifo(path.toLocal8Bit().constData(), 0600));
+    } else if (kind == QLatin1String("big")) {
+        QFile big(path);
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+        big.write(QByteArray(300 * 1024, ' '));
+    } else if (kind == QLatin1String("readyAfterMs")) {
+        setCardMember(world, kind, QStringLiteral("soon"));
+    } else if (kind == QLatin1String("links")) {
+        setCardMember(world, kind, QJsonValue(QJsonValue::Undefined));
+    }
+    if (c.file == StartFile::SimConfig && kind != QLatin1String("readyAfterMs") && kind != QLatin1String("links"))
+        env.insert(QStringLiteral("VYX_QRX4_SIM_CONFIG"), kind == QLatin1String("zero") ? QStringLiteral("/dev/zero") : path);
+    if (c.file == StartFile::Resolver)
+        env.insert(QStringLiteral("VYX_RESOLV_CONF"), path);
+    NodeProcess node(world);
+    node.start(QStringList(), env);
+    ASSERT_TRUE(node.waitForLine(QLatin1String(c.line), kStartMs)) << node.log().toStdString();
+    if (c.nodeComesUp) {
+        ASSERT_TRUE(node.waitForNode(kStartMs)) << node.log().toStdString();
+        EXPECT_EQ(12, receiverCount());
+    }
+    node.terminate();
+    int code = -1;
+    ASSERT_TRUE(node.waitForExit(kEventMs, &code)) << node.log().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(BridgeE2E, BridgeStartFiles, ::testing::ValuesIn(kStartFiles),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+}  // namespace

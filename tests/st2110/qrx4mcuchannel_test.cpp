@@ -200,13 +200,16 @@ TEST_F(McuChannel, WithoutTheMicrocontrollerEveryCommandSucceedsWithoutTraffic) 
     EXPECT_TRUE(SimCommandLog().empty());
 }
 
-TEST_F(McuChannel, LockIsTakenOnlyForTheSystemNameAndTheAddressWait) {
+// The neighbours are asked from a thread of their own beside the SDP pushes: each exchange
+// holds the lock, but the address steps, which run inside the address wait's.
+TEST_F(McuChannel, LockIsTakenForEachExchangeButTheAddressSteps) {
     for (uint32_t command : {3u, 4u, 8u, 12u, 13u}) {
         SCOPED_TRACE("command " + std::to_string(command));
         const uint64_t mark = SimLogCount();
         ASSERT_TRUE(RunCommand(command)) << mcu->GetLastError();
-        EXPECT_EQ(command == 12 ? 1u : 0u, ReadsOf(kAcquire, mark));
-        EXPECT_EQ(command == 12 ? 1u : 0u, ReadsOf(10460, mark));
+        const uint32_t want = command == 3 || command == 4 ? 0u : 1u;
+        EXPECT_EQ(want, ReadsOf(kAcquire, mark));
+        EXPECT_EQ(want, ReadsOf(10460, mark));
     }
     const uint64_t mark = SimLogCount();
     std::string mac;

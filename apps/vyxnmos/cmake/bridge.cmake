@@ -4,6 +4,7 @@ add_library(vyxnmos_bridge STATIC
   ${CMAKE_CURRENT_LIST_DIR}/../bridgemodels.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../bridgerecords.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../instanceguard.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../mcuneighbours.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../ovrainterface.h
   ${CMAKE_CURRENT_LIST_DIR}/../ovrainterface.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../ovrainterfaceanswers.cpp

@@ -6,7 +6,6 @@
 
 #include <QDateTime>
 #include <QEventLoop>
-#include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QThread>
@@ -14,6 +13,10 @@
 #include <QUdpSocket>
 
 #include <atomic>
+#include <mutex>
+#include <string>
+
+#include "vyxbase/system/vyxboundedfile.h"
 
 namespace {
 
@@ -156,13 +159,32 @@ void DnsQuery::clearQueries()
     queries.clear();
 }
 
+QByteArray DnsQuery::readResolverFile()
+{
+    // Read by the registry search on the node's thread: a FIFO or an endless file there
+    // would hold it.
+    const QByteArray env = qgetenv("VYX_RESOLV_CONF");
+    const std::string path = env.isEmpty() ? std::string("/etc/resolv.conf") : env.toStdString();
+    std::string bytes, why;
+    if (VYXBoundedFile::ReadAll(path, kMaxResolverFileBytes, bytes, why) == VYXBoundedFile::Read::Refused) {
+        static std::mutex mutex;  // guards lastRefusal
+        static std::string lastRefusal;
+        const std::string refusal = path + "\n" + why;
+        std::lock_guard<std::mutex> guard(mutex);
+        if (refusal != lastRefusal)
+            APP_LOG(AppLog::Info, QStringLiteral("Error: resolver file '%1' refused: %2; no unicast DNS-SD from it")
+                                      .arg(QString::fromStdString(path), QString::fromStdString(why)));
+        lastRefusal = refusal;
+    }
+    return QByteArray::fromStdString(bytes);
+}
+
 void DnsQuery::loadConfiguration()
 {
-    const QByteArray env = qgetenv("VYX_RESOLV_CONF");
-    QFile file(env.isEmpty() ? QStringLiteral("/etc/resolv.conf") : QString::fromLocal8Bit(env));
-    if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        while (!file.atEnd()) {
-            const QString line = QString::fromLatin1(file.readLine()).trimmed();
+    const QByteArray text = readResolverFile();
+    {
+        for (const QByteArray& raw : text.split('\n')) {
+            const QString line = QString::fromLatin1(raw).trimmed();
             if (line.startsWith('#') || line.startsWith(';'))
                 continue;
             const QStringList words = line.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts);

@@ -61,6 +61,12 @@ public:
     // dropped without reading past its end and changes nothing.
     void parseAnswer(const QByteArray& datagram, const QHostAddress& from, quint16 fromPort);
 
+    // The resolver file ($VYX_RESOLV_CONF, else /etc/resolv.conf), read without blocking: only
+    // a regular file of at most kMaxResolverFileBytes. Missing gives the empty text. Refused
+    // gives the empty text too and an Error: line naming the file, once for each new reason.
+    static QByteArray readResolverFile();
+    static const int kMaxResolverFileBytes = 256 * 1024;
+
     // Builds the query datagram of a name and type (empty when the name
     // cannot be encoded: a label over 63 bytes or over 2048 bytes in all).
     static QByteArray buildQuery(quint16 id, const QString& name, int type);

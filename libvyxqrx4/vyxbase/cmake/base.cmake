@@ -8,6 +8,7 @@ target_sources(vyxbase PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/../vyxstatus.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../vyxstringutils.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../system/linux/vyxfileio.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../system/linux/vyxboundedfile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../system/linux/vyxlock.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../system/linux/vyxmemory.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../system/linux/vyxownedfile.cpp

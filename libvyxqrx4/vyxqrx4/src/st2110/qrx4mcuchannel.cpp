@@ -146,8 +146,11 @@ bool CQRX4McuChannel::GetLLDPNeighbors(std::string& outChassisId0, std::string& 
         return true;
     if (!FormatRequest(kCmdNeighbors, Arguments()))
         return false;
+    if (!AcquireMailboxLock())
+        return false;
     std::vector<std::string> e;
     const Reply reply = CheckedExchange(kLongTimeoutMs, 6, kQRX4ErrReplyEmpty, e);
+    ReleaseMailboxLock();
     // A refusal of this command has its own code.
     if (reply == kReplyRefused)
         SetLastError(kQRX4ErrLldpNeighbors);
@@ -254,8 +257,13 @@ bool CQRX4McuChannel::PushSDP(const std::string& fileName, const std::string& sd
     }
     if (!FormatRequest(kCmdPushSdp, Arguments{{"name", fileName}, {"sdp", escaped}}))
         return false;
+    // Another thread may be asking the microcontroller too: one exchange at a time.
+    if (!AcquireMailboxLock())
+        return false;
     std::vector<std::string> e;
-    return CheckedExchange(kShortTimeoutMs, 3, kQRX4ErrReplyEmpty, e) == kReplyOk;
+    const bool ok = CheckedExchange(kShortTimeoutMs, 3, kQRX4ErrReplyEmpty, e) == kReplyOk;
+    ReleaseMailboxLock();
+    return ok;
 }
 
 bool CQRX4McuChannel::WaitForAddressReady(const std::string& address, uint32_t link, uint32_t stream,

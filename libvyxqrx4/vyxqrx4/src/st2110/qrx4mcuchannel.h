@@ -21,8 +21,9 @@ public:
 
     explicit CQRX4McuChannel(CQRX4Card* card);
 
-    // Command 13. Stores each key up to the first missing one; false with 38
-    // (refused or incomplete), 23 (malformed) or 21 (exchange failed).
+    // Command 13, under the mailbox lock. Stores each key up to the first
+    // missing one; false with 38 (refused or incomplete), 23 (malformed), 21
+    // (exchange failed) or 22 (lock refused).
     bool GetLLDPNeighbors(std::string& outChassisId0, std::string& outPortId0, std::string& outChassisId1,
                           std::string& outPortId1);
     // Command 12, under the mailbox lock.
@@ -33,7 +34,7 @@ public:
     // value means "not yet" (the "state" of a FAIL reply; a FAIL reply whose
     // state reads 1 gives -1: a refusal never counts as resolved).
     int32_t QueryAddressState(const std::string& address, uint32_t link, uint32_t stream, std::string& outMac);
-    // Command 8, with every comma of the SDP sent as "&comma;".
+    // Command 8, under the mailbox lock, with every comma of the SDP sent as "&comma;".
     bool PushSDP(const std::string& fileName, const std::string& sdpText);
 
     // Commands 4 and 3 under the mailbox lock, up to 30 attempts two frames apart.

@@ -28,7 +28,10 @@ CQRX4RegisterMailbox::CQRX4RegisterMailbox(CQRX4Card* card)
       fSequence(1),
       fWriteDepth(0),
       fWriteFailed(false),
-      fWriteFailedRegister(0) {
+      fWriteFailedRegister(0),
+      fReadFailed(false),
+      fReadFailedRegister(0),
+      fAbort(nullptr) {
     std::memset(fRequest, 0, sizeof(fRequest));
     std::memset(fReply, 0, sizeof(fReply));
 }
@@ -92,6 +95,8 @@ bool CQRX4RegisterMailbox::WaitWhileStatus(uint32_t bit, uint32_t timeoutMs) {
         if (!(status & bit))
             return true;
         if (GetTimeMs() - fWordStartMs > timeoutMs)
+            return false;
+        if (fAbort && fAbort->load(std::memory_order_relaxed))
             return false;
     }
 }
@@ -217,8 +222,10 @@ void CQRX4RegisterMailbox::SelectBank(uint32_t bankSelectRegister, uint32_t bank
 bool CQRX4RegisterMailbox::ReadBankedRegister(uint32_t reg, uint32_t& outValue, uint32_t mask, uint32_t shift) {
     const QRX4RegisterRecord bank(fBankSelectRegister, fBankSelectValue, 0xFFFFFFFF, 0);
     QRX4RegisterRecord target(reg, 0, mask, shift);
-    if (!fCard->BankSelectReadRegister(bank, target))
+    if (!fCard->BankSelectReadRegister(bank, target)) {
+        NoteRead(false, reg);
         return false;
+    }
     outValue = target.value;
     return true;
 }
@@ -242,6 +249,19 @@ void CQRX4RegisterMailbox::NoteWrite(bool ok, uint32_t reg) {
         return;
     fWriteFailed = true;
     fWriteFailedRegister = reg;
+}
+
+void CQRX4RegisterMailbox::NoteRead(bool ok, uint32_t reg) {
+    if (ok || fReadFailed)
+        return;
+    fReadFailed = true;
+    fReadFailedRegister = reg;
+}
+
+bool CQRX4RegisterMailbox::GetReadFailure(uint32_t& outRegister) const {
+    if (fReadFailed)
+        outRegister = fReadFailedRegister;
+    return fReadFailed;
 }
 
 void CQRX4RegisterMailbox::BeginWrites() {

@@ -1,6 +1,7 @@
 #ifndef VYXQRX4_SRC_ST2110_QRX4REGISTERMAILBOX_H
 #define VYXQRX4_SRC_ST2110_QRX4REGISTERMAILBOX_H
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -56,6 +57,16 @@ public:
     // configuration write operation; false when every write was taken.
     bool GetWriteFailure(uint32_t& outRegister) const;
 
+    // The first register whose read (through the reads that leave 0 on
+    // failure) failed since ClearReadFailure; false when every read was taken.
+    void ClearReadFailure() { fReadFailed = false; }
+    bool GetReadFailure(uint32_t& outRegister) const;
+
+    // Every wait for the FIFOs ends as a time-out once *abort is true, so a
+    // thread waiting on a silent microcontroller can be stopped. Not owned;
+    // null (the default) waits out the time-out.
+    void SetAbort(const std::atomic<bool>* abort) { fAbort = abort; }
+
     int32_t GetLastError() const { return fLastError; }
     // The "error" value of the last refused command.
     const std::string& GetErrorText() const { return fErrorText; }
@@ -72,6 +83,8 @@ protected:
     // A register write that the operation goes on after whatever its result;
     // a failed one is noted while a write operation runs.
     bool WriteCardRegister(uint32_t reg, uint32_t value);
+    // Notes a failed read for GetReadFailure.
+    void NoteRead(bool ok, uint32_t reg);
     // Brackets one configuration write operation; nested ones belong to the
     // outermost, which starts with no failure noted.
     void BeginWrites();
@@ -90,6 +103,9 @@ private:
     uint32_t fWriteDepth;
     bool fWriteFailed;
     uint32_t fWriteFailedRegister;
+    bool fReadFailed;
+    uint32_t fReadFailedRegister;
+    const std::atomic<bool>* fAbort;
 
     void NoteWrite(bool ok, uint32_t reg);
 

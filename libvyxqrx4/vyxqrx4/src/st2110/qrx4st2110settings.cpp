@@ -25,8 +25,10 @@ CQRX4St2110Settings::~CQRX4St2110Settings() {}
 
 uint32_t CQRX4St2110Settings::ReadCardRegister(uint32_t reg) {
     uint32_t value = 0;
-    if (!Card()->ReadRegister(reg, value))
+    if (!Card()->ReadRegister(reg, value)) {
+        NoteRead(false, reg);
         return 0;
+    }
     return value;
 }
 

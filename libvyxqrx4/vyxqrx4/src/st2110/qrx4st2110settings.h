@@ -140,7 +140,7 @@ public:
 protected:
     // The card is one of the two models without receivers.
     bool IsRgb12Model();
-    // 0 when the read fails (locals never keep an old value).
+    // 0 when the read fails (locals never keep an old value), noted for GetReadFailure.
     uint32_t ReadCardRegister(uint32_t reg);
 
     std::ostringstream fSdpText;         // filled by the SDP writer

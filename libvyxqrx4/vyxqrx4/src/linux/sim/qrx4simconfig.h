@@ -43,8 +43,15 @@ struct QRX4SimConfig {
     std::string stateFile;
     std::vector<QRX4SimCardConfig> cards;
     uint64_t hash = 0;      // of the file text: a changed file starts the cards afresh
+    // Members a card needs that are missing (an ST 2110 card's "links"): the card runs on
+    // their defaults, and the driver says so.
+    std::vector<std::string> missing;
 
-    // False with a reason when the file is missing or malformed.
+    static const uint64_t kMaxFileBytes = 256 * 1024;
+
+    // False with a reason when the file is missing, not a regular file of at most
+    // kMaxFileBytes, or malformed: not JSON, a member of another type or out of range (the
+    // reason names it).
     static bool Load(const std::string& path, QRX4SimConfig& out, std::string& error);
     static bool LoadText(const std::string& text, QRX4SimConfig& out, std::string& error);
 };

@@ -129,7 +129,9 @@ QRX4SimDriver::QRX4SimDriver() {
         // A broken configuration leaves the host without cards, as a host
         // without the driver; say why once, the program has no other way to tell.
         if (!QRX4SimConfig::Load(path, config, error) || !Apply(config, error))
-            std::fprintf(stderr, "qrx4sim: %s\n", error.c_str());
+            std::fprintf(stderr, "Error: simulated cards: %s\n", error.c_str());
+        for (const std::string& m : config.missing)
+            std::fprintf(stderr, "Error: simulated cards: configuration '%s': %s\n", path, m.c_str());
     }
 }
 
