@@ -129,7 +129,16 @@ bool OvraInterface::keepActivatedSdp(int format, const QString& id, const QJsonO
     CardRecord& c = cards[Resource::channelOf(id)];
     std::lock_guard<std::recursive_mutex> guard(c.lock);
     BridgeRecords records(c.prefs, format);
-    return storeSdp(c, records, format, nmos->getResourceIndex(id), sdp);
+    const int n = nmos->getResourceIndex(id);
+    if (sdp.isEmpty()) {
+        // Nothing stored, nothing to clear: an activation without a file writes no store.
+        IpConfigReceive2110& record = records.readReceive();
+        const int stream = int(record.value(n - 1, IpConfig2110Field::Stream));
+        std::string path;
+        if (!records.sdpPath(path, n - 1, stream, record.activeLink(n - 1)) || path.empty())
+            return true;
+    }
+    return storeSdp(c, records, format, n, sdp);
 }
 
 bool OvraInterface::writeSdpFile(const QString& sdp, const QString& path)
