@@ -73,11 +73,15 @@ OvraInterface::OvraInterface(QObject* application, Mdns* mdnsObject, LogWindow* 
 }
 
 // The card objects go with their stores (members); in the program the node and the ST 2110
-// objects live until the process ends, as nothing uses them after the event loop.
+// objects live until the process ends, as nothing uses them after the event loop once the
+// node's HTTP workers and manifest fetches have ended.
 OvraInterface::~OvraInterface()
 {
-    if (!givenScanner)
+    if (!givenScanner) {
+        if (nmos)
+            nmos->stopServing();
         return;
+    }
     pollTimer.stop();
     updateTimer.stop();
     delete nmos;

@@ -123,6 +123,13 @@ void Nmos::init(int deviceCount)
     startStopEmber();
 }
 
+void Nmos::stopServing()
+{
+    stopManifestFetch();
+    if (webServer)
+        webServer->stop();
+}
+
 void Nmos::startManifestFetch()
 {
     if (manifestFetch)

@@ -55,6 +55,9 @@ public:
     void init(int deviceCount);
     void enable(bool enabled);
     void startStopNmos();
+    // Ends the manifest fetches and the HTTP API's connections, serving this thread's events
+    // meanwhile: after it no other thread reads the node.
+    void stopServing();
     // Where the HTTP API listens; kHttpPort on every interface unless changed
     // before the start. Tests and the harness bind 127.0.0.1 (port 0: any free).
     void setHttpEndpoint(quint16 port, const QString& bindAddress);
