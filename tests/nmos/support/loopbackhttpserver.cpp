@@ -61,6 +61,15 @@ void LoopbackHttpServer::stop()
     }
 }
 
+void LoopbackHttpServer::release()
+{
+    {
+        std::lock_guard<std::mutex> l(lock);
+        released = true;
+    }
+    wake.notify_all();
+}
+
 bool LoopbackHttpServer::waitPeerGone(int ms)
 {
     std::unique_lock<std::mutex> l(lock);
@@ -98,18 +107,24 @@ void LoopbackHttpServer::run()
             std::lock_guard<std::mutex> l(lock);
             request = head;
         }
+        bool answering = !hang;
         if (hang) {
             std::unique_lock<std::mutex> l(lock);
             while (!stopping) {
-                wake.wait_for(l, std::chrono::milliseconds(20), [this] { return stopping.load(); });
+                wake.wait_for(l, std::chrono::milliseconds(20), [this] { return stopping || released; });
                 pollfd c{fd, POLLIN, 0};
                 if (::poll(&c, 1, 0) > 0 && ::recv(fd, buf, sizeof(buf), MSG_DONTWAIT) <= 0) {
                     peerGone = true;
                     wake.notify_all();
                     break;
                 }
+                if (released) {
+                    answering = true;
+                    break;
+                }
             }
-        } else {
+        }
+        if (answering) {
             size_t sent = 0;
             while (sent < answer.size()) {
                 const ssize_t n = ::send(fd, answer.data() + sent, answer.size() - sent, MSG_NOSIGNAL);

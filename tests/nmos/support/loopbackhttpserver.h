@@ -22,6 +22,8 @@ public:
     int connections() const { return accepted.load(); }
     // After the answer, `piece` over and over until the peer stops reading (call before start).
     void repeatAfterAnswer(std::string piece) { repeat = std::move(piece); }
+    // A hung connection gets the canned answer now, unless its peer has gone.
+    void release();
     // True once a hung connection was closed by its peer, within `ms`.
     bool waitPeerGone(int ms);
     // Bytes of answers the kernel took, over every connection.
@@ -47,4 +49,5 @@ private:
     std::condition_variable wake;
     std::string request;
     bool peerGone = false;
+    bool released = false;
 };
