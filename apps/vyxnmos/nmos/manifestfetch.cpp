@@ -6,6 +6,7 @@
 #include <QUuid>
 
 #include "applog/applog.h"
+#include "httpd/httpdlimits.h"
 #include "nmos/httppost.h"
 #include "nmos/patchcheck.h"
 
@@ -55,6 +56,10 @@ ManifestFetch::~ManifestFetch()
 void ManifestFetch::fetch(QString receiverId, QString url, quint64 generation)
 {
     cancel(receiverId);
+    if (replies.size() >= HttpdLimits::kManifestFetchDescriptors) {
+        emit fetched(receiverId, url, generation, false, QStringLiteral("too many manifest fetches at once"));
+        return;
+    }
     APP_LOG(AppLog::Debug, QStringLiteral("Fetching Url=%1").arg(url));
     auto* reply = new RegistryReply("GET", QUrl(url, QUrl::StrictMode), false, QByteArray(), this, kMaxManifestBytes,
                                     true);
