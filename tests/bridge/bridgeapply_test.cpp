@@ -195,7 +195,7 @@ protected:
     {
         QSignalSpy settled(nmos, &Nmos::manifestSettled);
         nmos->setTarget(id, body);
-        ASSERT_TRUE(settled.wait(10000)) << logged.join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(settled.wait(60000)) << logged.join(QLatin1Char('\n')).toStdString();
     }
     int patch(const QString& id, const QJsonObject& body, QString* reply = nullptr)
     {

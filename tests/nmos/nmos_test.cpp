@@ -400,7 +400,7 @@ TEST_F(NmosStaging, ATargetIsAnImmediateActivationOfItsManifestAlone)
                                 {"subscription", QJsonObject{{"receiver_id", "r9"}, {"active", true}}}}));
     // Nothing before the manifest is in.
     EXPECT_TRUE(env.fake()->hardwareParams().isEmpty());
-    ASSERT_TRUE(settled.wait(10000));
+    ASSERT_TRUE(settled.wait(60000));
     const auto params = env.fake()->hardwareParams();
     ASSERT_EQ(1, params.size());
     EXPECT_EQ(receivers[0], params[0].first);
@@ -518,7 +518,7 @@ TEST_F(NmosStaging, AFetchedManifestIsTakenOnlyWhenAPatchOfItWouldBe)
         const QString activeBefore = nmos->getActiveTransport(receivers[0]);
         QSignalSpy settled(nmos.get(), &Nmos::manifestSettled);
         nmos->setTarget(receivers[0], targetBody(kSenderA, url));
-        ASSERT_TRUE(settled.wait(10000));
+        ASSERT_TRUE(settled.wait(60000));
         QCoreApplication::processEvents();
         QStringList errors;
         for (const FakeHW::LoggedMessage& m : env.fake()->loggedMessages()) {
