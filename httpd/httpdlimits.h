@@ -12,6 +12,9 @@ struct HttpdLimits {
     static constexpr int kDescriptorsPerConnection = 2;
     // Left for the rest of the process: registration, discovery, stores, logs.
     static constexpr int kReservedDescriptors = 256;
+    // Of that reserve, the receivers' manifest fetches: one socket each, one per receiver at
+    // most, so never more than a node of five cards has receivers.
+    static constexpr int kManifestFetchDescriptors = 64;
     static constexpr int kMinConnections = 8;
     // Each connection holds a worker thread; far more than a node is asked by.
     static constexpr int kMaxConnections = 1024;

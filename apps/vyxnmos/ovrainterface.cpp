@@ -73,15 +73,18 @@ OvraInterface::OvraInterface(QObject* application, Mdns* mdnsObject, LogWindow* 
 }
 
 // HTTP workers read the node and ask the cards until the node's server has stopped, and the
-// resources are a static list: the node goes first, its server's stop serving the blocked
-// requests, then the ST 2110 objects, then the cards with their stores (members).
+// resources are a static list: the manifest fetches end first, then the node, its server's
+// stop serving the blocked requests, then the ST 2110 objects, then the cards with their
+// stores (members).
 OvraInterface::~OvraInterface()
 {
     startupStepTimer.stop();
     pollTimer.stop();
     updateTimer.stop();
-    if (nmos)
+    if (nmos) {
+        nmos->stopServing();
         nmos->enable(false);
+    }
     delete nmos;
     nmos = nullptr;
     for (CardRecord& c : cards) {

@@ -22,6 +22,7 @@
 #include "vyxqrx4/src/st2110/qrx4ptpinfo.h"
 #include "vyxqrx4/src/st2110/qrx4transmitstreamsettings.h"
 
+class BridgeRecords;
 class CQRX4Card;
 class CQRX4St2110Settings;
 class IpConfigReceive2110;
@@ -36,7 +37,7 @@ class QJsonObject;
 // HTTP workers take the card's own lock.
 //
 // Lock order: the node's state lock before a card's lock. A card's lock is never held while
-// the node's lock is taken, across fetchUrl's nested event loop, or across a blocking call.
+// the node's lock is taken or across a blocking call.
 class OvraInterface : public HWInterface {
     Q_OBJECT
 
@@ -222,6 +223,12 @@ private:
     // The receiver SDP slot of a format, shared by the three public ones; false when a write
     // of the SDP file or the store failed.
     bool setSdp(int format, const QString& id, const QString& sdp);
+    // Receiver n's (from 1) stored SDP: its file and the keys naming it, "" removing both.
+    // The caller holds the card's lock.
+    bool storeSdp(CardRecord& c, BridgeRecords& records, int format, int n, const QString& sdp);
+    // The stored SDP of a receiver becomes the file of its activated parameters, or none:
+    // a restart brings back the last activation, never an older file.
+    bool keepActivatedSdp(int format, const QString& id, const QJsonObject& activated);
     void restoreSdp(int format, int card, int receiver, QString& text);
     // Where setSdp keeps receiver n's (from 1) SDP of that format on card k.
     QString sdpFilePath(int format, int k, int n);

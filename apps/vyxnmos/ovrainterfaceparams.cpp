@@ -1,5 +1,5 @@
-// The card bridge applies activated IS-05 parameters and receiver targets to the card: through
-// the device settings while the agent service runs, else directly.
+// The card bridge applies activated IS-05 parameters and a receiver's unsubscribe to the card:
+// through the device settings while the agent service runs, else directly.
 #include "ovrainterface.h"
 
 #include <QHostAddress>
@@ -132,6 +132,11 @@ void OvraInterface::setHardwareParams(QString id, QString data)
     } else {
         taken = applyReceiverDirect(card, id, format, n, object);
     }
+    // The unsubscribe clears it itself; the agent's SDP slot has stored a file already.
+    const bool fileTaken = agentRunning && object.value(QLatin1String("transport_file")).toObject().value(
+                                               QLatin1String("type")) == QLatin1String("application/sdp");
+    if (!nmos->isSender(id) && !object.isEmpty() && !fileTaken)
+        taken = keepActivatedSdp(format, id, object) && taken;
     // The answer was 200: the active parameters show what the card holds from the next poll on.
     if (!taken && !card.failedWriteIds.contains(id))
         card.failedWriteIds.append(id);
@@ -308,14 +313,6 @@ bool OvraInterface::applyReceiverAgent(CardRecord& card, const QString& id, int 
         taken = setSdp(format, id, QString()) && taken;
         nmos->writeReceiverSdp(id, QString(), QStringLiteral("unsubscribe"));
     }
-    const QJsonValue href = object.value(QLatin1String("manifest_href"));
-    if (!href.isUndefined()) {
-        QString text;
-        if (nmos->fetchManifest(id, href.toString(), text)) {
-            taken = setSdp(format, id, text) && taken;
-            setSubscription(id, object.value(QLatin1String("id")).toString(), true);
-        }
-    }
     return taken;
 }
 
@@ -368,22 +365,6 @@ bool OvraInterface::applyReceiverDirect(CardRecord& card, const QString& id, int
         nmos->writeReceiverSdp(id, QString(), QStringLiteral("unsubscribe"));
         enable[0] = enable[1] = false;
         changed = true;
-    }
-    const QJsonValue href = object.value(QLatin1String("manifest_href"));
-    if (!href.isUndefined()) {
-        // No card lock here: the fetch runs a nested event loop.
-        QString text;
-        if (nmos->fetchManifest(id, href.toString(), text)) {
-            {
-                std::lock_guard<std::recursive_mutex> guard(card.lock);
-                QRX4ReceiveStreamSettings parsed = settings;
-                if (parseSdp(card, format, text.toStdString(), parsed)) {
-                    settings = parsed;
-                    changed = true;
-                }
-            }
-            setSubscription(id, object.value(QLatin1String("id")).toString(), true);
-        }
     }
     if (!changed)
         return true;

@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonObject>
 #include <QTemporaryFile>
 #include <QTextStream>
 
@@ -75,17 +76,8 @@ bool OvraInterface::setSdp(int format, const QString& id, const QString& sdp)
     const int stream = int(record.value(entry, IpConfig2110Field::Stream));
     APP_LOG(AppLog::Debug, QStringLiteral("%1: num=%2 stream=%3").arg(QLatin1String(kSlotName[format])).arg(n).arg(stream));
 
-    QString path = sdpFilePath(format, k, n);
     const QString name = streamName(c, format, false, n);
-    bool taken = writeSdpFile(sdp, path);
-    if (!taken)
-        logWriteError(name, "writing the SDP file", QStringLiteral("cannot write ") + path);
-    if (sdp.isEmpty())
-        path.clear();
-    const int link = record.activeLink(entry);
-    taken = storeWrite(c, records.setIsSdp(entry, stream, link, true), name, "storing the is-SDP key") && taken;
-    taken = storeWrite(c, records.setSdpPath(path.toStdString(), entry, stream, link), name, "storing the SDP key") &&
-            taken;
+    bool taken = storeSdp(c, records, format, n, sdp);
     taken = storeWrite(c, c.prefs.RequestStreamRefresh(uint32_t(stream)), name, "requesting the stream refresh") &&
             taken;
 
@@ -108,6 +100,45 @@ bool OvraInterface::setSdp(int format, const QString& id, const QString& sdp)
     }
     APP_LOG(AppLog::Debug, QStringLiteral("setting %1 receiver %2").arg(QLatin1String(kKindName[format])).arg(entry));
     return taken;
+}
+
+bool OvraInterface::storeSdp(CardRecord& c, BridgeRecords& records, int format, int n, const QString& sdp)
+{
+    IpConfigReceive2110& record = records.readReceive();
+    const int entry = n - 1;
+    const int stream = int(record.value(entry, IpConfig2110Field::Stream));
+    QString path = sdpFilePath(format, int(&c - cards), n);
+    const QString name = streamName(c, format, false, n);
+    bool taken = writeSdpFile(sdp, path);
+    if (!taken)
+        logWriteError(name, "writing the SDP file", QStringLiteral("cannot write ") + path);
+    if (sdp.isEmpty())
+        path.clear();
+    const int link = record.activeLink(entry);
+    taken = storeWrite(c, records.setIsSdp(entry, stream, link, true), name, "storing the is-SDP key") && taken;
+    return storeWrite(c, records.setSdpPath(path.toStdString(), entry, stream, link), name, "storing the SDP key") &&
+           taken;
+}
+
+bool OvraInterface::keepActivatedSdp(int format, const QString& id, const QJsonObject& activated)
+{
+    const QJsonObject file = activated.value(QLatin1String("transport_file")).toObject();
+    const QString sdp = file.value(QLatin1String("type")).toString() == QLatin1String("application/sdp")
+                            ? file.value(QLatin1String("data")).toString()
+                            : QString();
+    CardRecord& c = cards[Resource::channelOf(id)];
+    std::lock_guard<std::recursive_mutex> guard(c.lock);
+    BridgeRecords records(c.prefs, format);
+    const int n = nmos->getResourceIndex(id);
+    if (sdp.isEmpty()) {
+        // Nothing stored, nothing to clear: an activation without a file writes no store.
+        IpConfigReceive2110& record = records.readReceive();
+        const int stream = int(record.value(n - 1, IpConfig2110Field::Stream));
+        std::string path;
+        if (!records.sdpPath(path, n - 1, stream, record.activeLink(n - 1)) || path.empty())
+            return true;
+    }
+    return storeSdp(c, records, format, n, sdp);
 }
 
 bool OvraInterface::writeSdpFile(const QString& sdp, const QString& path)

@@ -20,6 +20,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <QTcpSocket>
 #include <QThread>
 #include <QUrl>
@@ -189,6 +190,13 @@ protected:
         return QString();
     }
 
+    // Hands the target to the node and waits until its manifest is applied, refused or dropped.
+    void settleTarget(const QString& id, const QString& body)
+    {
+        QSignalSpy settled(nmos, &Nmos::manifestSettled);
+        nmos->setTarget(id, body);
+        ASSERT_TRUE(settled.wait(60000)) << logged.join(QLatin1Char('\n')).toStdString();
+    }
     int patch(const QString& id, const QJsonObject& body, QString* reply = nullptr)
     {
         QString resp;
@@ -472,29 +480,34 @@ TEST_F(BridgeOverSimCard, ATargetsManifestAPatchWouldRefuseChangesNothing)
         const QString receiver = idOf(false, 1, 1);
         LoopbackHttpServer goodPeer(LoopbackHttpServer::answerWith("200 OK", good));
         ASSERT_TRUE(goodPeer.start());
-        nmos->setTarget(receiver, target(QStringLiteral("sender-a"), goodPeer.port()));
+        settleTarget(receiver, target(QStringLiteral("2f0a6d8e-1c2b-4b7a-9d3e-5f6a7b8c9d0e"), goodPeer.port()));
         ASSERT_EQ(QString::fromStdString(good), nmos->getTransportFile(receiver));
         const QString active = nmos->getActiveTransport(receiver);
         const QJsonValue subscription = object(nmos->getResourceJson(receiver, 13)).value("subscription");
-        ASSERT_EQ(QJsonValue("sender-a"), subscription.toObject().value("sender_id"));
+        ASSERT_EQ(QJsonValue("2f0a6d8e-1c2b-4b7a-9d3e-5f6a7b8c9d0e"), subscription.toObject().value("sender_id"));
         ASSERT_EQ(good, readTextFile(sdpFile.toStdString()));
         CardView card;
         const QRX4ReceiveStreamSettings onCard = card.receive(0, 0);
-        const IpConfigReceiveVideo2110 record = stored(&R2Prefs::GetIpConfigReceiveVideo2110);
+        // Direct, the manifest went to the card alone: no receive record is stored.
+        bool hadRecord = false;
+        const IpConfigReceiveVideo2110 record = stored(&R2Prefs::GetIpConfigReceiveVideo2110, &hadRecord);
+        EXPECT_EQ(agent, hadRecord);
 
         for (const auto& c : pages) {
             SCOPED_TRACE(c.name);
             logged.clear();
             LoopbackHttpServer badPeer(LoopbackHttpServer::answerWith("200 OK", c.page));
             ASSERT_TRUE(badPeer.start());
-            nmos->setTarget(receiver, target(QStringLiteral("sender-b"), badPeer.port()));
+            settleTarget(receiver, target(QStringLiteral("9e8d7c6b-5a4f-4e3d-8c2b-1a0f9e8d7c6b"), badPeer.port()));
             ASSERT_EQ(1, badPeer.connections());
             EXPECT_EQ(active.toStdString(), nmos->getActiveTransport(receiver).toStdString());
             EXPECT_EQ(subscription, object(nmos->getResourceJson(receiver, 13)).value("subscription"));
             EXPECT_EQ(good, readTextFile(sdpFile.toStdString()));
             EXPECT_EQ(onCard.destIP, card.receive(0, 0).destIP);
             EXPECT_EQ(onCard.destPort, card.receive(0, 0).destPort);
-            const IpConfigReceiveVideo2110 after = stored(&R2Prefs::GetIpConfigReceiveVideo2110);
+            bool hasRecord = false;
+            const IpConfigReceiveVideo2110 after = stored(&R2Prefs::GetIpConfigReceiveVideo2110, &hasRecord);
+            EXPECT_EQ(hadRecord, hasRecord);
             EXPECT_EQ(record.addressOf(0, F::DestAddress, 0), after.addressOf(0, F::DestAddress, 0));
             EXPECT_EQ(record.value(0, F::DestPort, 0), after.value(0, F::DestPort, 0));
             const QStringList errors = logged.filter(QStringLiteral("Error: "));
@@ -571,7 +584,7 @@ TEST_F(BridgeOverSimCard, ATargetsOwnTransportValuesAndFileReachNeitherTheCardNo
         const char* name;
         QJsonObject body;
     } bodies[] = {
-        {"port_99999", {{"id", "sender-x"}, {"transport_params", leg(99999)}}},
+        {"port_99999", {{"id", "5a5a5a5a-1b1b-4c4c-8d8d-0e0e0e0e0e0e"}, {"transport_params", leg(99999)}}},
         {"port_70000", {{"transport_params", leg(70000)}}},
         {"port_minus_1", {{"transport_params", leg(-1)}}},
         {"port_auto", {{"transport_params", leg("auto")}}},
@@ -579,7 +592,7 @@ TEST_F(BridgeOverSimCard, ATargetsOwnTransportValuesAndFileReachNeitherTheCardNo
         {"sdp_without_v0", {{"transport_file", file("o=- 1 1 IN IP4 10.0.0.5\nm=video 5300 RTP/AVP 96\nc=IN IP4 239.77.0.2/64\n")}}},
         // Well-formed values are no more the body's to apply: a target is no PATCH.
         {"well_formed_sender",
-         {{"id", "sender-x"},
+         {{"id", "5a5a5a5a-1b1b-4c4c-8d8d-0e0e0e0e0e0e"},
           {"transport_params", leg(6200)},
           {"transport_file", file(wellFormed)},
           {"caps", QJsonObject{}},
@@ -622,14 +635,14 @@ TEST_F(BridgeOverSimCard, ATargetsOwnTransportValuesAndFileReachNeitherTheCardNo
         LoopbackHttpServer peer(LoopbackHttpServer::answerWith("200 OK", good));
         ASSERT_TRUE(peer.start());
         QJsonObject sender = bodies[6].body;
-        sender["id"] = "sender-a";
+        sender["id"] = "2f0a6d8e-1c2b-4b7a-9d3e-5f6a7b8c9d0e";
         sender["manifest_href"] = QStringLiteral("http://127.0.0.1:%1/sdp").arg(peer.port());
         sender["transport_params"] = leg(99999);
-        nmos->setTarget(receiver, QString::fromUtf8(QJsonDocument(sender).toJson(QJsonDocument::Compact)));
+        settleTarget(receiver, QString::fromUtf8(QJsonDocument(sender).toJson(QJsonDocument::Compact)));
         EXPECT_EQ(1, peer.connections());
         EXPECT_EQ(QString::fromStdString(good), nmos->getTransportFile(receiver));
         const QJsonObject subscription = object(nmos->getResourceJson(receiver, 13)).value("subscription").toObject();
-        EXPECT_EQ(QJsonValue("sender-a"), subscription.value("sender_id"));
+        EXPECT_EQ(QJsonValue("2f0a6d8e-1c2b-4b7a-9d3e-5f6a7b8c9d0e"), subscription.value("sender_id"));
         EXPECT_TRUE(subscription.value("active").toBool());
         EXPECT_EQ(good, readTextFile(sdpFile));
         if (agent) {
@@ -664,6 +677,61 @@ TEST_F(BridgeOverSimCard, ARebuiltNodeShowsTheCardsReceiveInActive)
         object(nmos->getStagedTransport(receiver)).value("transport_params").toArray().at(0).toObject();
     EXPECT_TRUE(stagedLeg.value("multicast_ip").isNull());
     EXPECT_FALSE(object(nmos->getResourceJson(receiver, 13)).value("subscription").toObject().value("active").toBool());
+}
+
+// Regression: after a target, a PATCH of other values and a restart, /active showed the target's
+// SDP beside the PATCH's values, and its values once the file was restored; an SDP given by a
+// PATCH was not kept at all.
+TEST_F(BridgeOverSimCard, ARestartBringsBackTheLastActivationAndItsFileOrNone)
+{
+    const std::string targetSdp = kPeerSdpHead + "m=video 6001 RTP/AVP 96\nc=IN IP4 239.50.0.1/64\n"
+                                                 "a=source-filter: incl IN IP4 239.50.0.1 192.168.10.40\n";
+    const std::string patchSdp = kPeerSdpHead + "m=video 6002 RTP/AVP 96\nc=IN IP4 239.50.0.2/64\n"
+                                                "a=source-filter: incl IN IP4 239.50.0.2 192.168.10.40\n";
+    const QJsonObject values{{"transport_params", QJsonArray{QJsonObject{{"multicast_ip", "239.51.0.9"},
+                                                                         {"destination_port", 6999}}}}};
+    const QJsonObject file{{"transport_file", QJsonObject{{"data", QString::fromStdString(patchSdp)},
+                                                          {"type", "application/sdp"}}}};
+    const struct {
+        const char* name;
+        QJsonObject later;  // empty: none
+        const char* ip;
+        int port;
+        std::string sdp;
+    } cases[] = {
+        {"target_alone", {}, "239.50.0.1", 6001, targetSdp},
+        {"then_patch_of_values", values, "239.51.0.9", 6999, std::string()},
+        {"then_patch_of_a_file", file, "239.50.0.2", 6002, patchSdp},
+    };
+    LoopbackHttpServer peer(LoopbackHttpServer::answerWith("200 OK", targetSdp));
+    ASSERT_TRUE(peer.start());
+    const std::string sdpFile = userDir + "rxvideo1_1.sdp";
+    for (const bool agent : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(agent ? "agent " : "direct ") + c.name);
+            start({agent, {}});
+            const QString receiver = idOf(false, 1, 1);
+            settleTarget(receiver, QString::fromUtf8(QJsonDocument(QJsonObject{
+                {"id", "2f0a6d8e-1c2b-4b7a-9d3e-5f6a7b8c9d0e"},
+                {"manifest_href", QStringLiteral("http://127.0.0.1:%1/sdp").arg(peer.port())}}).toJson()));
+            EXPECT_EQ(QJsonValue("239.50.0.1"), activeLeg(receiver).value("multicast_ip"));
+            if (!c.later.isEmpty())
+                ASSERT_EQ(200, patch(receiver, immediate(c.later)));
+            EXPECT_EQ(QJsonValue(c.ip), activeLeg(receiver).value("multicast_ip"));
+            EXPECT_EQ(c.sdp, nmos->getTransportFile(receiver).toStdString());
+            stop();
+            start(CardSetup(), false);
+            // With the agent the card is its to program: only the stored file is the node's.
+            if (!agent) {
+                EXPECT_EQ(QJsonValue(c.ip), activeLeg(receiver).value("multicast_ip"));
+                EXPECT_EQ(QJsonValue(c.port), activeLeg(receiver).value("destination_port"));
+            }
+            EXPECT_EQ(c.sdp, nmos->getTransportFile(receiver).toStdString());
+            EXPECT_EQ(!c.sdp.empty(), pathExists(sdpFile));
+            stop();
+            QFile::remove(QString::fromStdString(sdpFile));
+        }
+    }
 }
 
 // Regression: a refused card write was answered 200 and logged nowhere.
@@ -752,8 +820,8 @@ TEST_P(BridgeRefusedWrites, AreErrorLinesAndThePollShowsTheCardInActive)
     } else {
         peer = std::make_unique<LoopbackHttpServer>(LoopbackHttpServer::answerWith("200 OK", kTargetSdp));
         ASSERT_TRUE(peer->start());
-        nmos->setTarget(id, QString::fromUtf8(QJsonDocument(QJsonObject{
-                                                  {"id", "sender-a"},
+        settleTarget(id, QString::fromUtf8(QJsonDocument(QJsonObject{
+                                                  {"id", "2f0a6d8e-1c2b-4b7a-9d3e-5f6a7b8c9d0e"},
                                                   {"manifest_href", QStringLiteral("http://127.0.0.1:%1/sdp")
                                                                         .arg(peer->port())}})
                                                   .toJson(QJsonDocument::Compact)));

@@ -1046,6 +1046,8 @@ TEST_F(BridgeE2E, ReceiverTargetWhoseManifestIsNoSdpChangesNothing)
     ASSERT_TRUE(serveUntil([&]() { return subscriptionOf(receiver) == senderId + QStringLiteral("/true"); }, kEventMs))
         << subscriptionOf(receiver).toStdString();
     QFile file(world.userStore() + QStringLiteral("rxvideo1_1.sdp"));
+    // The subscription shows before the card's write is done and the file stored.
+    ASSERT_TRUE(serveUntil([&]() { return file.exists(); }, kEventMs));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray stored = file.readAll();
     file.close();
@@ -1113,10 +1115,10 @@ TEST_F(BridgeE2E, ATargetsOwnTransportValuesReachNeitherTheCardNorTheStore)
         const QByteArray active = http("GET", activePath).body;
         QFile file(world.userStore() + QStringLiteral("rxvideo1_1.sdp"));
         ASSERT_FALSE(file.exists());
-        // The target's answer comes once the node has applied it.
+        // Refused before anything is handed on.
         for (const QByteArray& body : bad) {
             SCOPED_TRACE(body.toStdString());
-            ASSERT_EQ(202, http("PUT", targetPath, body).status);
+            ASSERT_EQ(400, http("PUT", targetPath, body).status);
             EXPECT_EQ(destination.toStdString(), registerValue(world, kRxVideo1DestIp).toStdString());
             EXPECT_EQ(port.toStdString(), registerValue(world, kRxVideo1DestPort).toStdString());
             EXPECT_EQ(recordBefore.toStdString(), world.simCtl(record).toStdString());
@@ -1132,8 +1134,12 @@ TEST_F(BridgeE2E, ATargetsOwnTransportValuesReachNeitherTheCardNorTheStore)
         good[QStringLiteral("id")] = senderId;
         good[QStringLiteral("manifest_href")] = QStringLiteral("http://127.0.0.1:%1/sender.sdp").arg(sender.port());
         ASSERT_EQ(202, http("PUT", targetPath, compact(good)).status);
-        EXPECT_EQ((senderId + QStringLiteral("/true")).toStdString(), subscriptionOf(receiver).toStdString());
+        // Answered at once: the manifest is applied when it is in.
+        EXPECT_TRUE(serveUntil([&]() { return subscriptionOf(receiver) == senderId + QStringLiteral("/true"); },
+                               kEventMs))
+            << subscriptionOf(receiver).toStdString();
         EXPECT_EQ(1, sender.connections());
+        ASSERT_TRUE(serveUntil([&]() { return file.exists(); }, kEventMs));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(sdp.toStdString(), file.readAll().toStdString());
         file.close();
@@ -1468,6 +1474,167 @@ TEST_P(BridgeGivesUp, LogsTheReasonAndEndsWithCodeOne)
     EXPECT_EQ(1, code);
     EXPECT_GE(clock.elapsed(), c.budgetMs);
     EXPECT_GE(node.find(QString::fromLatin1(c.message)), 0) << node.log().toStdString();
+}
+
+// Clients that PUT a target naming `href` to the receivers, each again and again until stopped.
+class TargetFlood {
+public:
+    TargetFlood(int clients, const QStringList& receivers, const QString& href)
+    {
+        for (int i = 0; i < clients; ++i) {
+            const QByteArray path = "/x-nmos/node/v1.3/receivers/" + receivers[i % receivers.size()].toUtf8() + "/target";
+            const QByteArray body = compact(QJsonObject{{QStringLiteral("id"), QStringLiteral("0b3f8c8e-6a49-4d0c-a9c4-0123456789ab")},
+                                                        {QStringLiteral("manifest_href"), href}});
+            clientThreads.emplace_back([this, path, body] {
+                while (!stopping) {
+                    if (http("PUT", path, body).status == 202)
+                        ++answered;
+                }
+            });
+        }
+    }
+    ~TargetFlood() { stop(); }
+    void stop()
+    {
+        stopping = true;
+        for (std::thread& t : clientThreads)
+            t.join();
+        clientThreads.clear();
+    }
+    std::atomic<int> answered{0};
+
+private:
+    std::atomic<bool> stopping{false};
+    std::vector<std::thread> clientThreads;
+};
+
+int entriesOf(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size();
+}
+
+QStringList receiversBut(const QString& kept)
+{
+    QStringList ids;
+    for (const QJsonValue& v : QJsonDocument::fromJson(http("GET", "/x-nmos/node/v1.3/receivers").body).array()) {
+        const QString id = v.toObject().value(QStringLiteral("id")).toString();
+        if (id != kept)
+            ids << id;
+    }
+    return ids;
+}
+
+// Regression: every target's fetch ran a nested event loop on the node's thread with a network
+// stack of its own: with a silent manifest server they stacked up, a PATCH waited tens of seconds,
+// and past a few hundred clients the process ran out of descriptors and died.
+TEST_F(BridgeE2E, ATargetFloodLeavesOtherRequestsServedAndTheProcessBounded)
+{
+    NodeWorld world;
+    NodeProcess node(world);
+    node.start();
+    ASSERT_TRUE(node.waitForNode(kStartMs)) << node.log().toStdString();
+    LoopbackHttpServer silent(std::string(), true);
+    ASSERT_TRUE(silent.start());
+    const QString probe = idByLabel("receivers", QStringLiteral("RxVideo2"));
+    ASSERT_FALSE(probe.isEmpty());
+    const QString proc = QStringLiteral("/proc/%1/").arg(node.pid());
+    const int clients = 100;
+    TargetFlood flood(clients, receiversBut(probe), QStringLiteral("http://127.0.0.1:%1/sdp").arg(silent.port()));
+    ASSERT_TRUE(serveUntil([&]() { return flood.answered >= 2 * clients; }, kEventMs)) << flood.answered;
+    QElapsedTimer during;
+    during.start();
+    int probes = 0;
+    int port = 5000;
+    // Past the deadline of the first fetches, so that some end while others start.
+    while (during.elapsed() < 8000) {
+        QElapsedTimer t;
+        t.start();
+        const HttpAnswer a = http("PATCH", "/x-nmos/connection/v1.1/single/receivers/" + probe.toUtf8() + "/staged",
+                                  compact(QJsonObject{{QStringLiteral("transport_params"),
+                                                       QJsonArray{QJsonObject{{QStringLiteral("destination_port"), ++port}}}},
+                                                      {QStringLiteral("activation"),
+                                                       QJsonObject{{QStringLiteral("mode"), QStringLiteral("activate_immediate")}}}}));
+        const qint64 ms = t.elapsed();
+        ++probes;
+        ASSERT_EQ(200, a.status) << "probe " << probes;
+        EXPECT_LT(ms, 1000) << "probe " << probes;
+        // Two per connection, the reserve of the rest of the process.
+        EXPECT_LT(entriesOf(proc + QStringLiteral("fd")), 2 * clients + 256);
+    }
+    flood.stop();
+    EXPECT_GT(flood.answered, 2 * clients);
+    EXPECT_TRUE(node.running());
+    const QJsonObject leg = jsonObject(http("GET", "/x-nmos/connection/v1.1/single/receivers/" + probe.toUtf8() + "/active"))
+                                .value(QStringLiteral("transport_params")).toArray().at(0).toObject();
+    EXPECT_EQ(QJsonValue(port), leg.value(QStringLiteral("destination_port")));
+}
+
+// Regression: SIGTERM during a flood of targets was ignored for many seconds, or the program
+// crashed on its way out.
+TEST_F(BridgeE2E, TerminateDuringATargetFloodEndsWithinFiveSecondsWithCodeZero)
+{
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        NodeWorld world;
+        NodeProcess node(world);
+        node.start();
+        ASSERT_TRUE(node.waitForNode(kStartMs)) << node.log().toStdString();
+        LoopbackHttpServer silent(std::string(), true);
+        ASSERT_TRUE(silent.start());
+        TargetFlood flood(50, receiversBut(QString()), QStringLiteral("http://127.0.0.1:%1/sdp").arg(silent.port()));
+        ASSERT_TRUE(serveUntil([&]() { return flood.answered >= 100; }, kEventMs)) << flood.answered;
+        QElapsedTimer t;
+        t.start();
+        node.terminate();
+        int code = -1;
+        EXPECT_TRUE(node.waitForExit(5000, &code)) << t.elapsed() << " ms\n" << node.log().toStdString();
+        EXPECT_EQ(0, code) << node.log().right(3000).toStdString();
+        flood.stop();
+    }
+}
+
+// Regression: a manifest that came 3 s late was applied over a PATCH made meanwhile: /active
+// showed the PATCH, the card the manifest and the subscription the target's sender.
+TEST_F(BridgeE2E, ALaterPatchOfTheReceiverWinsOverItsTargetsManifest)
+{
+    NodeWorld world;
+    NodeProcess node(world);
+    node.start();
+    ASSERT_TRUE(node.waitForNode(kStartMs)) << node.log().toStdString();
+    const QString receiver = idByLabel("receivers", QStringLiteral("RxVideo1"));
+    ASSERT_FALSE(receiver.isEmpty());
+    LoopbackHttpServer late(LoopbackHttpServer::answerWith("200 OK",
+                                                           "v=0\no=- 1 1 IN IP4 192.168.10.40\ns=peer\nt=0 0\n"
+                                                           "m=video 7777 RTP/AVP 96\nc=IN IP4 239.50.0.78/64\n"),
+                            true);
+    ASSERT_TRUE(late.start());
+    const QString senderId = QStringLiteral("0b3f8c8e-6a49-4d0c-a9c4-0123456789ab");
+    const QByteArray target = compact(QJsonObject{
+        {QStringLiteral("id"), senderId},
+        {QStringLiteral("manifest_href"), QStringLiteral("http://127.0.0.1:%1/sdp").arg(late.port())}});
+    // A client of its own: the answer must not wait for the manifest.
+    std::atomic<int> putStatus{0};
+    std::thread put([&] { putStatus = http("PUT", "/x-nmos/node/v1.3/receivers/" + receiver.toUtf8() + "/target", target).status; });
+    ASSERT_TRUE(serveUntil([&]() { return late.connections() == 1; }, kEventMs));
+    const QByteArray activePath = "/x-nmos/connection/v1.1/single/receivers/" + receiver.toUtf8() + "/active";
+    ASSERT_EQ(200, http("PATCH", "/x-nmos/connection/v1.1/single/receivers/" + receiver.toUtf8() + "/staged",
+                        compact(QJsonObject{{QStringLiteral("transport_params"),
+                                             QJsonArray{QJsonObject{{QStringLiteral("multicast_ip"), QStringLiteral("239.1.2.3")},
+                                                                    {QStringLiteral("destination_port"), 5100}}}},
+                                            {QStringLiteral("activation"),
+                                             QJsonObject{{QStringLiteral("mode"), QStringLiteral("activate_immediate")}}}}))
+                       .status);
+    // The fetch goes with the PATCH, not at its own deadline; the manifest comes late anyway.
+    EXPECT_TRUE(late.waitPeerGone(3000));
+    late.release();
+    put.join();
+    EXPECT_EQ(202, putStatus.load());
+    const QJsonObject leg =
+        jsonObject(http("GET", activePath)).value(QStringLiteral("transport_params")).toArray().at(0).toObject();
+    EXPECT_EQ(QJsonValue(QStringLiteral("239.1.2.3")), leg.value(QStringLiteral("multicast_ip")));
+    EXPECT_EQ(registerText(QStringLiteral("239.1.2.3")), registerValue(world, kRxVideo1DestIp));
+    EXPECT_EQ(portText(5100), registerValue(world, kRxVideo1DestPort));
+    EXPECT_NE(senderId + QStringLiteral("/true"), subscriptionOf(receiver));
 }
 
 INSTANTIATE_TEST_SUITE_P(Slow, BridgeGivesUp, ::testing::ValuesIn(kGiveUpCases),

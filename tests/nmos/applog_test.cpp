@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 
+#include "nmos/manifestfetch.h"
 #include "tests/nmos/support/fakehw.h"
 #include "tests/nmos/support/resourcefixture.h"
 
@@ -38,17 +39,16 @@ TEST_F(AppLogSeam, TypeTextFileAndLineReachTheHardwareInterface)
 
 TEST_F(AppLogSeam, NodeCodeLogsWithItsOwnFileAndLine)
 {
-    QString text;
-    EXPECT_FALSE(hw.fetchUrl(QStringLiteral("file:///etc/hosts"), text));
+    {
+        ManifestFetch fetch;
+        fetch.fetch(QStringLiteral("r"), QStringLiteral("http://127.0.0.1:1/x"), 1);
+    }
     const QList<FakeHW::LoggedMessage> got = delivered();
-    ASSERT_EQ(2, got.size());
+    ASSERT_EQ(1, got.size());
     EXPECT_EQ(HWInterface::MsgDebug, got[0].type);
-    EXPECT_EQ(QStringLiteral("Fetching Url=file:///etc/hosts"), got[0].msg);
-    EXPECT_EQ(QStringLiteral("Download file:///etc/hosts refused: not an http or https URL"), got[1].msg);
-    for (const FakeHW::LoggedMessage& m : got)
-        EXPECT_TRUE(m.file.endsWith(QLatin1String("nmos/hwinterface.cpp"))) << m.file.toStdString();
+    EXPECT_EQ(QStringLiteral("Fetching Url=http://127.0.0.1:1/x"), got[0].msg);
+    EXPECT_TRUE(got[0].file.endsWith(QLatin1String("nmos/manifestfetch.cpp"))) << got[0].file.toStdString();
     EXPECT_GT(got[0].line, 0);
-    EXPECT_LT(got[0].line, got[1].line);
 }
 
 TEST_F(AppLogSeam, KindThatIsOffFormatsNothing)

@@ -6,7 +6,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSignalSpy>
 
+#include <functional>
+
+#include "nmos/manifestfetch.h"
 #include "nmos/resource.h"
 #include "nmos/resourceid.h"
 #include "nmos/transport.h"
@@ -367,37 +371,63 @@ TEST_F(NmosStaging, ReceiverSdpGoesToTheSlotOfItsFormat)
     EXPECT_EQ(sdp, nmos->getTransportFile(receivers[0]));
 }
 
-// Regression: a target's whole body went to the card, so transport values and an SDP in it were
-// applied with none of a PATCH's checks.
-TEST_F(NmosStaging, ATargetHandsOnOnlyItsSendersIdAndManifest)
+const QString kSenderA = QStringLiteral("2f0a6d8e-1c2b-4b7a-9d3e-5f6a7b8c9d0e");
+const QString kSenderB = QStringLiteral("9e8d7c6b-5a4f-4e3d-8c2b-1a0f9e8d7c6b");
+
+QString targetBody(const QString& sender, const QString& href, QJsonObject more = QJsonObject())
 {
-    const QString sdp = QStringLiteral("v=0\no=- 1 1 IN IP4 10.0.0.5\nm=video 5300 RTP/AVP 96\nc=IN IP4 999.1.1.1/64\n");
-    const QJsonObject file{{"data", sdp}, {"type", "application/sdp"}};
+    more.insert(QStringLiteral("id"), sender);
+    more.insert(QStringLiteral("manifest_href"), href);
+    return QString::fromUtf8(QJsonDocument(more).toJson(QJsonDocument::Compact));
+}
+
+// Regression: a target's whole body went to the card, so transport values and an SDP in it were
+// applied with none of a PATCH's checks; then its manifest was applied beside /active, which kept
+// showing no address.
+TEST_F(NmosStaging, ATargetIsAnImmediateActivationOfItsManifestAlone)
+{
+    const std::string page = "v=0\no=- 1 1 IN IP4 10.0.0.5\ns=x\nt=0 0\nm=video 5100 RTP/AVP 96\nc=IN IP4 239.4.4.1/64\n";
+    LoopbackHttpServer server(LoopbackHttpServer::answerWith("200 OK", page));
+    ASSERT_TRUE(server.start());
+    const QString href = QStringLiteral("http://127.0.0.1:%1/sdp/s1").arg(server.port());
+    const QString sdp = QStringLiteral("v=0\no=- 1 1 IN IP4 10.0.0.5\nm=video 5300 RTP/AVP 96\nc=IN IP4 239.77.0.2/64\n");
     const QJsonArray legs{QJsonObject{{"multicast_ip", "239.77.0.1"}, {"destination_port", 99999}}};
-    const QString href = QStringLiteral("http://10.0.0.9:4003/sdp/s1");
-    const QString handed = QStringLiteral(R"({"id":"s1","manifest_href":"http://10.0.0.9:4003/sdp/s1"})");
+    QSignalSpy settled(nmos.get(), &Nmos::manifestSettled);
+    nmos->setTarget(receivers[0],
+                    targetBody(kSenderA, href,
+                               {{"transport_params", legs},
+                                {"transport_file", QJsonObject{{"data", sdp}, {"type", "application/sdp"}}},
+                                {"subscription", QJsonObject{{"receiver_id", "r9"}, {"active", true}}}}));
+    // Nothing before the manifest is in.
+    EXPECT_TRUE(env.fake()->hardwareParams().isEmpty());
+    ASSERT_TRUE(settled.wait(60000));
+    const auto params = env.fake()->hardwareParams();
+    ASSERT_EQ(1, params.size());
+    EXPECT_EQ(receivers[0], params[0].first);
+    EXPECT_EQ(params[0].second, nmos->getActiveTransport(receivers[0]));
+    const QJsonObject active = object(nmos->getActiveTransport(receivers[0]));
+    const QJsonObject leg = active.value("transport_params").toArray().at(0).toObject();
+    EXPECT_EQ(QJsonValue("239.4.4.1"), leg.value("multicast_ip"));
+    EXPECT_EQ(QJsonValue(5100), leg.value("destination_port"));
+    EXPECT_EQ(QJsonValue(kSenderA), active.value("sender_id"));
+    EXPECT_EQ(QString::fromStdString(page), nmos->getTransportFile(receivers[0]));
+    const QJsonObject subscription = object(nmos->getResourceJson(receivers[0], 13)).value("subscription").toObject();
+    EXPECT_EQ(QJsonValue(kSenderA), subscription.value("sender_id"));
+    EXPECT_TRUE(subscription.value("active").toBool());
+    EXPECT_EQ(0, nmos->pendingTargetCount());
+}
+
+TEST_F(NmosStaging, AnUnsubscribeIsHandedOnAtOnceAndAnyOtherBodyIsNot)
+{
     const struct {
         const char* name;
         QString body;
         QString handed;  // null: nothing reaches the hardware
     } cases[] = {
         {"unsubscribe", QStringLiteral("{}"), QStringLiteral("{}")},
-        {"sender", compact({{"id", "s1"}, {"manifest_href", href}}), handed},
-        {"sender_with_every_member",
-         compact({{"id", "s1"},
-                  {"manifest_href", href},
-                  {"transport_params", legs},
-                  {"transport_file", file},
-                  {"caps", QJsonObject{{"media_types", QJsonArray{"video/raw"}}}},
-                  {"interface_bindings", QJsonArray{"eth9"}},
-                  {"subscription", QJsonObject{{"receiver_id", "r9"}, {"active", true}}},
-                  {"flow_id", "f1"},
-                  {"transport", "urn:x-nmos:transport:rtp.mcast"}}),
-         handed},
-        {"no_manifest", compact({{"id", "s1"}}), QString()},
-        {"transport_params_only", compact({{"transport_params", legs}}), QString()},
-        {"transport_file_only", compact({{"transport_file", file}}), QString()},
-        {"manifest_not_text", compact({{"id", "s1"}, {"manifest_href", 5}, {"transport_file", file}}), QString()},
+        {"no_manifest", QStringLiteral(R"({"id":"%1"})").arg(kSenderA), QString()},
+        {"id_not_uuid", targetBody(QStringLiteral("s1"), QStringLiteral("http://127.0.0.1:1/")), QString()},
+        {"manifest_not_text", QStringLiteral(R"({"id":"%1","manifest_href":5})").arg(kSenderA), QString()},
         {"array", QStringLiteral("[]"), QString()},
         {"repeated_member", QStringLiteral(R"({"manifest_href":"x","manifest_href":"y"})"), QString()},
     };
@@ -410,11 +440,52 @@ TEST_F(NmosStaging, ATargetHandsOnOnlyItsSendersIdAndManifest)
             EXPECT_TRUE(params.isEmpty()) << params.value(0).second.toStdString();
         } else {
             ASSERT_EQ(1, params.size());
-            EXPECT_EQ(receivers[0], params[0].first);
             EXPECT_EQ(c.handed.toStdString(), params[0].second.toStdString());
         }
-        EXPECT_TRUE(env.fake()->sdpCalls().isEmpty());
-        EXPECT_TRUE(object(nmos->getStagedTransport(receivers[0])).value("activation").toObject().value("mode").isNull());
+        EXPECT_EQ(0, nmos->pendingTargetCount());
+    }
+}
+
+// Regression: a manifest that came in after a later PATCH of the receiver was applied over it,
+// so /active, the card and the subscription disagreed.
+TEST_F(NmosStaging, ALaterRequestOfTheReceiverCancelsItsManifest)
+{
+    const QString patchBody = QStringLiteral(
+        R"({"sender_id":null,"transport_params":[{"multicast_ip":"239.1.2.3","destination_port":5100}],)"
+        R"("activation":{"mode":"activate_immediate"}})");
+    const struct {
+        const char* name;
+        std::function<void()> later;
+    } cases[] = {
+        {"patch", [&] {
+             QString r;
+             ASSERT_EQ(200, patch(receivers[0], patchBody, &r));
+         }},
+        {"unsubscribe", [this] { nmos->setTarget(receivers[0], QStringLiteral("{}")); }},
+        {"newer_target", [this] {
+             nmos->setTarget(receivers[0], targetBody(kSenderB, QStringLiteral("http://127.0.0.1:1/")));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackHttpServer late(LoopbackHttpServer::answerWith("200 OK", "v=0\nm=video 7777 RTP/AVP 96\n"), true);
+        ASSERT_TRUE(late.start());
+        nmos->setTarget(receivers[0], targetBody(kSenderA, QStringLiteral("http://127.0.0.1:%1/").arg(late.port())));
+        EXPECT_EQ(1, nmos->pendingTargetCount());
+        env.fake()->clearCalls();
+        c.later();
+        // The fetch is aborted then and there, long before its own deadline.
+        EXPECT_TRUE(late.waitPeerGone(ManifestFetch::kTimeoutMs / 2));
+        QCoreApplication::processEvents();
+        for (const auto& p : env.fake()->hardwareParams())
+            EXPECT_FALSE(p.second.contains(QLatin1String("7777"))) << p.second.toStdString();
+        EXPECT_NE(QJsonValue(kSenderA),
+                  object(nmos->getResourceJson(receivers[0], 13)).value("subscription").toObject().value("sender_id"));
+        QStringList lines;
+        for (const FakeHW::LoggedMessage& m : env.fake()->loggedMessages())
+            lines << m.msg;
+        EXPECT_FALSE(lines.filter(QStringLiteral("dropped: a later request changed the receiver")).isEmpty())
+            << lines.join(QLatin1Char('\n')).toStdString();
     }
 }
 
@@ -445,8 +516,9 @@ TEST_F(NmosStaging, AFetchedManifestIsTakenOnlyWhenAPatchOfItWouldBe)
         ASSERT_TRUE(page.start());
         const QString url = QStringLiteral("http://127.0.0.1:%1/manifest").arg(page.port());
         const QString activeBefore = nmos->getActiveTransport(receivers[0]);
-        QString sdp = QStringLiteral("untouched");
-        const bool taken = nmos->fetchManifest(receivers[0], url, sdp);
+        QSignalSpy settled(nmos.get(), &Nmos::manifestSettled);
+        nmos->setTarget(receivers[0], targetBody(kSenderA, url));
+        ASSERT_TRUE(settled.wait(60000));
         QCoreApplication::processEvents();
         QStringList errors;
         for (const FakeHW::LoggedMessage& m : env.fake()->loggedMessages()) {
@@ -454,19 +526,13 @@ TEST_F(NmosStaging, AFetchedManifestIsTakenOnlyWhenAPatchOfItWouldBe)
                 errors << m.msg;
         }
         if (!c.why) {
-            // Taken: the receiver's transport file, handed to the slot of its format.
-            EXPECT_TRUE(taken);
-            EXPECT_EQ(QString::fromStdString(c.page), sdp);
-            EXPECT_EQ(sdp, nmos->getTransportFile(receivers[0]));
-            ASSERT_EQ(1, env.fake()->sdpCalls().size());
-            EXPECT_EQ(sdp, env.fake()->sdpCalls()[0].sdp);
+            EXPECT_EQ(QString::fromStdString(c.page), nmos->getTransportFile(receivers[0]));
+            EXPECT_EQ(1, env.fake()->hardwareParams().size());
             EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
             continue;
         }
         EXPECT_EQ(activeBefore, nmos->getActiveTransport(receivers[0]));
-        EXPECT_TRUE(env.fake()->sdpCalls().isEmpty());
-        EXPECT_FALSE(taken);
-        EXPECT_EQ(QStringLiteral("untouched"), sdp);
+        EXPECT_TRUE(env.fake()->hardwareParams().isEmpty());
         ASSERT_EQ(1, errors.size());
         const QString prefix = QStringLiteral("Error: receiver %1: manifest %2 refused: ").arg(receivers[0], url);
         EXPECT_TRUE(errors[0].startsWith(prefix + QString::fromUtf8(c.why))) << errors[0].toStdString();

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 
 #include <chrono>
@@ -153,8 +154,9 @@ const RouteCase kRoutes[] = {
     {"node_get_target", "GET", "/x-nmos/node/v1.3/receivers/{rx0}/target", nullptr, 404, Kind::Json,
      R"({"code":404,"debug":null,"error":"not supported"})"},
     {"node_head", "HEAD", "/x-nmos/node/v1.3/self", nullptr, 404, Kind::Server404, nullptr},
-    {"node_put_target", "PUT", "/x-nmos/node/v1.2/receivers/{rx0}/target", R"({"id": "%s x"})", 202, Kind::Json,
-     R"({"id": "%s x"})"},
+    {"node_put_target", "PUT", "/x-nmos/node/v1.2/receivers/{rx0}/target",
+     R"({"id": "2f0a6d8e-1c2b-4b7a-9d3e-5f6a7b8c9d0e", "label": "%s x"})", 202, Kind::Json,
+     R"({"id": "2f0a6d8e-1c2b-4b7a-9d3e-5f6a7b8c9d0e", "label": "%s x"})"},
     {"node_put_sender_target", "PUT", "/x-nmos/node/v1.2/senders/{tx0}/target", "{}", 404, Kind::Server404, nullptr},
     {"node_options", "OPTIONS", "/x-nmos/node/v1.3/self", nullptr, 200, Kind::Cors, ""},
     // SDP files
@@ -600,15 +602,65 @@ TEST_F(WebApi, ABodyThatDidNotArriveWholeIsNeverActedOn)
     }
 }
 
-// Regression: the target echo went through UTF-8 and replaced invalid bytes.
+// Regression: the target echo went through UTF-8 and replaced non-ASCII text.
 TEST_F(WebApi, TargetEchoKeepsTheBytesAsReceived)
 {
     const QString rx = nmos->getReceiverIds().value(1);
-    const QByteArray body("{\"label\":\"caf\xe9\",\"x\":\"\xff\"}");
+    const QByteArray body("{\"id\":\"2f0a6d8e-1c2b-4b7a-9d3e-5f6a7b8c9d0e\",\"label\":\"caf\xc3\xa9\"}");
     const WebResponse r =
         exchange(webRequest("PUT", "/x-nmos/node/v1.3/receivers/" + rx.toUtf8() + "/target", body));
     ASSERT_EQ(202, r.status) << r.raw.toStdString();
     EXPECT_EQ(body + '\n', r.body);
+}
+
+// Regression: [], null, "x", an id of 100,000 characters or an object as id were answered 202
+// and stored as the receiver's subscription.
+TEST_F(WebApi, ATargetBodyIsCheckedBeforeItIsAnswered)
+{
+    const QString rx = nmos->getReceiverIds().value(1);
+    const QByteArray id = "2f0a6d8e-1c2b-4b7a-9d3e-5f6a7b8c9d0e";
+    const struct {
+        const char* name;
+        QByteArray body;
+        const char* debug;  // start of the debug; null: 202
+    } cases[] = {
+        {"unsubscribe", "{}", nullptr},
+        {"sender", R"({"id":")" + id + R"(","manifest_href":"http://192.0.2.1:1/sdp","label":"x"})", nullptr},
+        {"sender_without_manifest", R"({"id":")" + id + R"("})", nullptr},
+        {"array", "[]", "the body must be an object"},
+        {"null", "null", "the body must be an object"},
+        {"text", R"("x")", "the body must be an object"},
+        {"empty", "", ""},
+        {"not_utf8", "{\"id\":\"\xff\"}", ""},
+        {"repeated_member", R"({"id":{},"id":{}})", ""},
+        {"no_id", R"({"manifest_href":"http://192.0.2.1/sdp"})", "id: must be a UUID text"},
+        {"id_object", R"({"id":{}})", "id: must be a UUID text"},
+        {"id_long", "{\"id\":\"" + QByteArray(100000, 'a') + "\"}", "id: must be a UUID text"},
+        {"id_braces", R"({"id":"{2f0a6d8e-1c2b-4b7a-9d3e-5f6a7b8c9d0e}"})", "id: must be a UUID text"},
+        {"id_capitals", R"({"id":"2F0A6D8E-1C2B-4B7A-9D3E-5F6A7B8C9D0E"})", "id: must be a UUID text"},
+        {"manifest_null", R"({"id":")" + id + R"(","manifest_href":null})", "manifest_href: must be a URL text"},
+        {"manifest_file", R"({"id":")" + id + R"(","manifest_href":"file:///etc/hosts"})",
+         "manifest_href: not an http URL"},
+        {"manifest_https", R"({"id":")" + id + R"(","manifest_href":"https://192.0.2.1/sdp"})",
+         "manifest_href: https is not fetched, only http"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray before = exchange(webRequest("GET", "/x-nmos/node/v1.3/receivers/" + rx.toUtf8())).body;
+        const WebResponse r =
+            exchange(webRequest("PUT", "/x-nmos/node/v1.3/receivers/" + rx.toUtf8() + "/target", c.body));
+        if (!c.debug) {
+            EXPECT_EQ(202, r.status) << r.raw.toStdString();
+            EXPECT_EQ(c.body + '\n', r.body);
+            continue;
+        }
+        EXPECT_EQ(400, r.status) << r.raw.toStdString();
+        const QJsonObject answer = QJsonDocument::fromJson(r.body).object();
+        EXPECT_EQ(400, answer.value("code").toInt());
+        EXPECT_TRUE(answer.value("debug").toString().startsWith(QLatin1String(c.debug)))
+            << answer.value("debug").toString().toStdString();
+        EXPECT_EQ(before, exchange(webRequest("GET", "/x-nmos/node/v1.3/receivers/" + rx.toUtf8())).body);
+    }
 }
 
 }  // namespace

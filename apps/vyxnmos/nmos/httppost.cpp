@@ -149,8 +149,9 @@ QString HttpPost::describe(const Resource* resource)
     return QStringLiteral("%1 %2 %3").arg(Resource::kindWord(resource->getType()), format).arg(resource->getIndex());
 }
 
-RegistryReply::RegistryReply(const char* method, const QUrl& url, bool json, const QByteArray& body, QObject* parent)
-    : QObject(parent), target(url)
+RegistryReply::RegistryReply(const char* method, const QUrl& url, bool json, const QByteArray& body, QObject* parent,
+                             qint64 maxBytes, bool identityOnly)
+    : QObject(parent), target(url), cap(maxBytes), identity(identityOnly)
 {
     const QString host = url.host(QUrl::FullyEncoded);
     const QString authority = (host.contains(QLatin1Char(':')) ? QLatin1Char('[') + host + QLatin1Char(']') : host) +
@@ -159,6 +160,8 @@ RegistryReply::RegistryReply(const char* method, const QUrl& url, bool json, con
               authority.toUtf8() + "\r\n";
     if (json)
         request += "Content-Type: application/json\r\n";
+    if (identity)
+        request += "Accept-Encoding: identity\r\n";
     if (qstrcmp(method, "DELETE") != 0)
         request += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
     // One exchange per connection: the answer's end is never in doubt.
@@ -170,7 +173,7 @@ void RegistryReply::start()
     running = true;
     socket = new QTcpSocket(this);
     // The socket holds no more than one answer's worth; the rest waits in the network.
-    socket->setReadBufferSize(HttpPost::kMaxAnswerBytes);
+    socket->setReadBufferSize(cap);
     connect(socket, &QTcpSocket::connected, this, [this] { socket->write(request); });
     connect(socket, &QTcpSocket::readyRead, this, &RegistryReply::readAnswer);
     connect(socket, &QTcpSocket::disconnected, this, &RegistryReply::readAnswer);
@@ -193,7 +196,7 @@ void RegistryReply::readAnswer()
     if (!running)
         return;
     for (;;) {
-        const qint64 room = HttpPost::kMaxAnswerBytes + 1 - input.size();
+        const qint64 room = cap + 1 - input.size();
         if (room > 0 && socket->bytesAvailable() > 0)
             input += socket->read(room);
         if (!headDone) {
@@ -205,8 +208,8 @@ void RegistryReply::readAnswer()
                 end = bare;
                 endLength = 2;
             }
-            if (end < 0 && input.size() > HttpPost::kMaxAnswerBytes) {
-                failOverCap(QStringLiteral("answer head over %1 bytes").arg(HttpPost::kMaxAnswerBytes));
+            if (end < 0 && input.size() > cap) {
+                failOverCap(QStringLiteral("answer head over %1 bytes").arg(cap));
                 return;
             }
             if (end < 0)
@@ -264,6 +267,11 @@ bool RegistryReply::parseHead(int end, int endLength)
             length = v;
         } else if (name == "transfer-encoding") {
             chunked = value.toLower().endsWith("chunked");
+        } else if (identity && name == "content-encoding" && !value.isEmpty() && value.toLower() != "identity") {
+            // Inflated, a few bytes on the wire could be any size: only the bytes as sent are read.
+            fail(QStringLiteral("answer in a content coding (%1) that was not asked for")
+                     .arg(QString::fromLatin1(value.left(64))));
+            return false;
         }
     }
     if (headOnly) {
@@ -272,8 +280,8 @@ bool RegistryReply::parseHead(int end, int endLength)
     } else if (chunked) {
         length = -1;
     }
-    if (length > HttpPost::kMaxAnswerBytes) {
-        failOverCap(QStringLiteral("answer of %1 bytes, over %2").arg(length).arg(HttpPost::kMaxAnswerBytes));
+    if (length > cap) {
+        failOverCap(QStringLiteral("answer of %1 bytes, over %2").arg(length).arg(cap));
         return false;
     }
     return true;
@@ -312,8 +320,8 @@ bool RegistryReply::takeBody()
                     return false;
                 }
                 input.remove(0, eol + 2);
-                if (chunkLeft > HttpPost::kMaxAnswerBytes) {
-                    failOverCap(QStringLiteral("chunk of %1 bytes, over %2").arg(chunkLeft).arg(HttpPost::kMaxAnswerBytes));
+                if (chunkLeft > cap) {
+                    failOverCap(QStringLiteral("chunk of %1 bytes, over %2").arg(chunkLeft).arg(cap));
                     return false;
                 }
                 if (chunkLeft == 0) {
@@ -332,12 +340,12 @@ bool RegistryReply::takeBody()
             if (chunkLeft > 0)
                 break;
             chunkLeft = -1;
-            if (answerBody.size() > HttpPost::kMaxAnswerBytes)
+            if (answerBody.size() > cap)
                 break;
         }
     }
-    if (answerBody.size() > HttpPost::kMaxAnswerBytes) {
-        failOverCap(QStringLiteral("answer over %1 bytes").arg(HttpPost::kMaxAnswerBytes));
+    if (answerBody.size() > cap) {
+        failOverCap(QStringLiteral("answer over %1 bytes").arg(cap));
         return false;
     }
     return true;
@@ -345,7 +353,7 @@ bool RegistryReply::takeBody()
 
 void RegistryReply::failOverCap(const QString& why)
 {
-    APP_LOG(AppLog::Debug, QStringLiteral("reply aborting, answer over %1 bytes").arg(HttpPost::kMaxAnswerBytes));
+    APP_LOG(AppLog::Debug, QStringLiteral("reply aborting, answer over %1 bytes").arg(cap));
     fail(why);
 }
 

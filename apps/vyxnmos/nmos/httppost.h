@@ -67,13 +67,15 @@ private:
 };
 
 // One exchange with the registry over a connection of its own: the request,
-// then the answer read up to HttpPost::kMaxAnswerBytes (head and body each)
-// and framed by its Content-Length, its chunks or the registry's close.
-// Finishes once: answered, failed or aborted.
+// then the answer read up to `maxBytes` (head and body each; the socket holds
+// no more either) and framed by its Content-Length, its chunks or the peer's
+// close. With `identityOnly` it asks for the body as it is and fails an answer
+// in any content coding. Finishes once: answered, failed or aborted.
 class RegistryReply : public QObject {
     Q_OBJECT
 public:
-    RegistryReply(const char* method, const QUrl& url, bool json, const QByteArray& body, QObject* parent);
+    RegistryReply(const char* method, const QUrl& url, bool json, const QByteArray& body, QObject* parent,
+                  qint64 maxBytes = HttpPost::kMaxAnswerBytes, bool identityOnly = false);
     void start();
     // Ends the exchange as failed, keeping the status when one came.
     void abort();
@@ -101,6 +103,8 @@ private:
     QTcpSocket* socket = nullptr;
     QByteArray request;
     QUrl target;
+    qint64 cap;
+    bool identity;
     bool headOnly = false;  // an answer without a body (204, 304)
     bool running = false;
     bool complete = false;

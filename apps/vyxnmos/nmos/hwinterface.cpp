@@ -1,11 +1,5 @@
 #include "nmos/hwinterface.h"
 
-#include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QTimer>
-#include <QUrl>
 
 #include <atomic>
 
@@ -19,8 +13,6 @@ namespace {
 // Written by the constructor on the GUI thread, read by log() on any thread.
 std::atomic<HWInterface*> gInstance{nullptr};
 
-const int kFetchTimeoutMs = 5000;
-const qint64 kFetchMaxBytes = 1024 * 1024;
 // A full grandmaster id: eight two-digit bytes joined by "-".
 const int kGrandmasterChars = 23;
 
@@ -191,57 +183,4 @@ QString HWInterface::buildSdp(const SdpStreamInfo& info)
         lines << QStringLiteral("a=mid:") + (dual ? QStringLiteral("2") : word);
     }
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
-}
-
-bool HWInterface::fetchUrl(const QString& url, QString& text)
-{
-    APP_LOG(AppLog::Debug, QStringLiteral("Fetching Url=%1").arg(url));
-    // The URL comes from a controller: never let it name a local file or
-    // resource.
-    const QUrl u(url, QUrl::TolerantMode);
-    const QString scheme = u.scheme().toLower();
-    if (!u.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
-        APP_LOG(AppLog::Debug, QStringLiteral("Download %1 refused: not an http or https URL").arg(url));
-        return false;
-    }
-
-    // Declared before the manager: the reply, a child of the manager, writes
-    // into it until it is destroyed.
-    QByteArray body;
-    // Kept as it arrives, the excess dropped, so a huge answer never sits in
-    // memory whole.
-    auto keep = [&body](const QByteArray& chunk) {
-        const qint64 room = kFetchMaxBytes - body.size();
-        if (room > 0)
-            body.append(chunk.constData(), int(qMin<qint64>(room, chunk.size())));
-    };
-    QNetworkAccessManager manager;
-    QNetworkReply* reply = manager.get(QNetworkRequest(u));
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, &keep]() { keep(reply->readAll()); });
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.setTimerType(Qt::PreciseTimer);  // a coarse timer may fire 5% early
-    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    timer.start(kFetchTimeoutMs);
-    if (!reply->isFinished())
-        loop.exec();
-
-    if (!reply->isFinished()) {
-        APP_LOG(AppLog::Debug, QStringLiteral("Download %1 did not finish").arg(url));
-        reply->abort();
-        return false;
-    }
-    keep(reply->readAll());
-
-    // An error page must never become a receiver's SDP.
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError || status < 200 || status > 299) {
-        APP_LOG(AppLog::Debug,
-                QStringLiteral("Download %1 failed: status %2, %3").arg(url).arg(status).arg(reply->errorString()));
-        return false;
-    }
-    text = QString::fromLatin1(body);
-    return true;
 }

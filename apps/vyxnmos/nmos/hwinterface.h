@@ -116,11 +116,6 @@ public:
     // hold the node's state lock like for any other resource read.
     QString buildSdp(const SdpStreamInfo& info);
 
-    // Blocking GET with a nested event loop, at most 5 s. True only for a
-    // finished http(s) download answered 2xx; `text` then holds at most the
-    // first 1 MiB of the body as Latin-1, and is untouched on failure.
-    bool fetchUrl(const QString& url, QString& text);
-
 signals:
     void newMsg(HWInterface::MsgType type, QString msg, const char* file, int line);
 

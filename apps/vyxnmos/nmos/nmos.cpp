@@ -15,6 +15,7 @@
 #include "nmos/device.h"
 #include "nmos/flow.h"
 #include "nmos/hwinterface.h"
+#include "nmos/manifestfetch.h"
 #include "nmos/node.h"
 #include "nmos/patchcheck.h"
 #include "nmos/receiver.h"
@@ -62,7 +63,8 @@ Nmos::Nmos(QObject* parent, HWInterface* hwInterface, Mdns* mdnsObject)
 
 Nmos::~Nmos()
 {
-    // Its connections call back into the node.
+    // No manifest arrives once the node goes; its connections call back into the node.
+    stopManifestFetch();
     delete emberServer;
     emberServer = nullptr;
     delete webServer;
@@ -116,8 +118,42 @@ void Nmos::init(int deviceCount)
         connect(workTimer, &QTimer::timeout, this, &Nmos::doAnyWork);
     }
     initRegistration();
+    startManifestFetch();
     startStopNmos();
     startStopEmber();
+}
+
+void Nmos::stopServing()
+{
+    stopManifestFetch();
+    if (webServer)
+        webServer->stop();
+}
+
+void Nmos::startManifestFetch()
+{
+    if (manifestFetch)
+        return;
+    manifestFetch = new ManifestFetch();
+    fetchThread = new QThread();
+    manifestFetch->moveToThread(fetchThread);
+    connect(manifestFetch, &ManifestFetch::fetched, this, &Nmos::manifestFetched);
+    // Runs in the thread as it ends: the fetch, and every exchange of it, goes with its thread.
+    connect(fetchThread, &QThread::finished, manifestFetch, &QObject::deleteLater);
+    fetchThread->start();
+}
+
+void Nmos::stopManifestFetch()
+{
+    if (!fetchThread)
+        return;
+    // The thread only ever waits in its event loop: it ends at once.
+    fetchThread->quit();
+    fetchThread->wait();
+    delete fetchThread;
+    fetchThread = nullptr;
+    manifestFetch = nullptr;
+    pendingTargets.clear();
 }
 
 void Nmos::enable(bool enabled)
@@ -412,28 +448,31 @@ QString Nmos::refusalOfAny(const QStringList& targets, const QString& body)
 void Nmos::setStagedTransport(QString id, QString data, QString* resp, int* respCode)
 {
     const ReplyHandoff handoff{this};
-    *respCode = 200;
-    const QStringList targets = multiStreamTargets(id, data);
-    if (targets.isEmpty()) {
-        *respCode = applyStagedTransport(id, data, resp);
-        return;
-    }
+    *respCode = patchTransport(id, data, resp);
+}
+
+int Nmos::patchTransport(const QString& id, const QString& body, QString* reply)
+{
+    const QStringList targets = multiStreamTargets(id, body);
+    if (targets.isEmpty())
+        return applyStagedTransport(id, body, reply);
     // All or nothing: every receiver it feeds must take the body before any
     // of them is changed.
-    const QString why = refusalOfAny(targets, data);
+    const QString why = refusalOfAny(targets, body);
     if (!why.isEmpty()) {
-        *resp = QString::fromUtf8(PatchCheck::refusalBody(why));
-        *respCode = 400;
-        return;
+        *reply = QString::fromUtf8(PatchCheck::refusalBody(why));
+        return 400;
     }
+    int code = 200;
     for (const QString& target : targets) {
-        QString reply;
-        const int code = applyStagedTransport(target, data, &reply);
+        QString answer;
+        const int c = applyStagedTransport(target, body, &answer);
         if (target == id) {
-            *resp = reply;
-            *respCode = code;
+            *reply = answer;
+            code = c;
         }
     }
+    return code;
 }
 
 QString Nmos::transportFileRefusal(const QString& receiverId, const QString& sdp)
@@ -465,15 +504,6 @@ bool Nmos::writeReceiverSdp(const QString& id, const QString& sdp, const QString
 bool Nmos::writeReceiverSdp(const QString& id, const QString& sdp)
 {
     return writeReceiverSdp(id, sdp, QStringLiteral("Ember+ SDP write"));
-}
-
-bool Nmos::fetchManifest(const QString& receiverId, const QString& url, QString& sdp)
-{
-    QString text;
-    if (!hw->fetchUrl(url, text) || !writeReceiverSdp(receiverId, text, QStringLiteral("manifest ") + url))
-        return false;
-    sdp = text;
-    return true;
 }
 
 int Nmos::applyStagedTransport(const QString& id, const QString& body, QString* reply)
@@ -559,6 +589,7 @@ void Nmos::setBulkTransport(bool senders, QString data, QString* resp)
 void Nmos::activate(const QString& id, QString* reply)
 {
     APP_LOG(AppLog::Debug, QStringLiteral("****************Activating!!*************"));
+    forgetTarget(id);
     QString activeJson;
     {
         const std::unique_lock<std::shared_mutex> lock = lockForChange();
@@ -579,8 +610,7 @@ void Nmos::activate(const QString& id, QString* reply)
         else if (r && r->getType() == ResourceType::Sender)
             static_cast<Sender*>(r)->setSubscription(staged->getReceiverId(), active->getMasterEnable());
     }
-    // Outside the lock: the card bridge may fetch a manifest in a nested
-    // event loop from here.
+    // Outside the lock: the card bridge reads the node's state from here.
     emit setHardwareParams(id, activeJson);
 }
 
@@ -619,27 +649,78 @@ void Nmos::setTarget(QString id, QString data)
 {
     const ReplyHandoff handoff{this};
     // A target is the sender the receiver is to take: its id and the manifest its href names,
-    // which is checked once fetched. Transport values the body carries would reach the card with
-    // none of a PATCH's checks, so nothing else of it is handed on.
+    // which is applied as a PATCH of it would be once fetched. Transport values the body carries
+    // would reach the card with none of a PATCH's checks, so nothing else of it is used.
     const QByteArray bytes = data.toUtf8();
-    // Before Qt's reader: it leaks on a repeated member name.
-    const QJsonDocument doc = PatchCheck::bodyError(bytes).isEmpty() ? QJsonDocument::fromJson(bytes) : QJsonDocument();
-    if (!doc.isObject()) {
-        APP_LOG(AppLog::Debug, QStringLiteral("error parsing json data"));
+    const QString why = ManifestFetch::targetError(bytes);
+    Transport* staged = stagedTransports.value(id);
+    if (!why.isEmpty() || !staged || staged->getIsSender()) {
+        APP_LOG(AppLog::Debug, QStringLiteral("target of receiver %1 refused: %2").arg(id, why));
         return;
     }
-    const QJsonObject sender = doc.object();
-    QJsonObject target;  // empty: the receiver unsubscribes
-    if (!sender.isEmpty()) {
-        const QJsonValue href = sender.value(QLatin1String("manifest_href"));
-        if (!href.isString()) {
-            APP_LOG(AppLog::Debug, QStringLiteral("target of receiver %1 names no manifest: nothing applied").arg(id));
-            return;
-        }
-        target.insert(QStringLiteral("id"), sender.value(QLatin1String("id")).toString());
-        target.insert(QStringLiteral("manifest_href"), href);
+    // The newest request wins: a manifest still on the way is not applied.
+    forgetTarget(id);
+    const QJsonObject sender = QJsonDocument::fromJson(bytes).object();
+    if (sender.isEmpty()) {
+        emit setHardwareParams(id, QStringLiteral("{}"));
+        return;
     }
-    emit setHardwareParams(id, QString::fromUtf8(QJsonDocument(target).toJson(QJsonDocument::Compact)));
+    const QJsonValue href = sender.value(QLatin1String("manifest_href"));
+    if (href.isUndefined() || !manifestFetch) {
+        APP_LOG(AppLog::Debug, QStringLiteral("target of receiver %1 names no manifest: nothing applied").arg(id));
+        return;
+    }
+    const PendingTarget target{++targetGeneration, sender.value(QLatin1String("id")).toString(), href.toString()};
+    pendingTargets.insert(id, target);
+    ManifestFetch* fetch = manifestFetch;
+    QMetaObject::invokeMethod(
+        fetch, [fetch, id, target] { fetch->fetch(id, target.url, target.generation); }, Qt::QueuedConnection);
+}
+
+void Nmos::forgetTarget(const QString& receiverId)
+{
+    const auto it = pendingTargets.constFind(receiverId);
+    if (it == pendingTargets.cend())
+        return;
+    APP_LOG(AppLog::Debug, QStringLiteral("manifest %1 of receiver %2 dropped: a later request changed the receiver")
+                               .arg(it->url, receiverId));
+    pendingTargets.erase(it);
+    if (ManifestFetch* fetch = manifestFetch)
+        QMetaObject::invokeMethod(fetch, [fetch, receiverId] { fetch->cancel(receiverId); }, Qt::QueuedConnection);
+}
+
+void Nmos::manifestFetched(const QString& receiverId, const QString& url, quint64 generation, bool ok,
+                           const QString& text)
+{
+    const auto it = pendingTargets.constFind(receiverId);
+    if (it == pendingTargets.cend() || it->generation != generation) {
+        // Cancelled after it had ended: forgetTarget said so.
+        emit manifestSettled(receiverId);
+        return;
+    }
+    const QString senderId = it->senderId;
+    pendingTargets.erase(it);
+    if (!ok) {
+        APP_LOG(AppLog::Debug, QStringLiteral("Download %1 failed: %2").arg(url, text));
+        emit manifestSettled(receiverId);
+        return;
+    }
+    // As the controller's own PATCH of the receiver would be: the same checks, the same card
+    // writes, the same /active and subscription.
+    const QJsonObject file{{QStringLiteral("data"), text}, {QStringLiteral("type"), QStringLiteral("application/sdp")}};
+    const QJsonObject body{{QStringLiteral("sender_id"), senderId},
+                           {QStringLiteral("master_enable"), true},
+                           {QStringLiteral("transport_file"), file},
+                           {QStringLiteral("activation"), QJsonObject{{QStringLiteral("mode"),
+                                                                       QStringLiteral("activate_immediate")}}}};
+    QString reply;
+    const int code = patchTransport(receiverId, QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact)),
+                                    &reply);
+    if (code >= 400) {
+        const QString why = QJsonDocument::fromJson(reply.toUtf8()).object().value(QLatin1String("debug")).toString();
+        APP_LOG(AppLog::Info, QStringLiteral("Error: receiver %1: manifest %2 refused: %3").arg(receiverId, url, why));
+    }
+    emit manifestSettled(receiverId);
 }
 
 QString Nmos::getNodeId() const

@@ -17,6 +17,7 @@ enum class ResourceType : int32_t;
 class DnsQuery;
 class Heartbeat;
 class HWInterface;
+class ManifestFetch;
 class Mdns;
 class Node;
 class QThread;
@@ -54,6 +55,9 @@ public:
     void init(int deviceCount);
     void enable(bool enabled);
     void startStopNmos();
+    // Ends the manifest fetches and the HTTP API's connections, serving this thread's events
+    // meanwhile: after it no other thread reads the node.
+    void stopServing();
     // Where the HTTP API listens; kHttpPort on every interface unless changed
     // before the start. Tests and the harness bind 127.0.0.1 (port 0: any free).
     void setHttpEndpoint(quint16 port, const QString& bindAddress);
@@ -96,6 +100,9 @@ public:
     // ---- IS-05 staging and activation (GUI thread) ----
     // 200, 202 (scheduled activation pending) or 404 (rejected; reply "").
     int applyStagedTransport(const QString& id, const QString& body, QString* reply);
+    // An IS-05 PATCH of one sender's or receiver's staged parameters, a multi-stream SDP
+    // staged on every video receiver it feeds or on none: the code and body of its answer.
+    int patchTransport(const QString& id, const QString& body, QString* reply);
     void activate(const QString& id, QString* reply = nullptr);
     // Why a receiver would refuse `sdp` as its transport file, "" when it
     // takes it: the checks of an IS-05 PATCH carrying it, a multi-stream SDP
@@ -109,11 +116,8 @@ public:
     bool writeReceiverSdp(const QString& id, const QString& sdp, const QString& what);
     // An Ember+ consumer's write: writeReceiverSdp as an "Ember+ SDP write".
     bool writeReceiverSdp(const QString& id, const QString& sdp) override;
-    // A receiver target's manifest: HWInterface::fetchUrl of `url`, then
-    // writeReceiverSdp as "manifest URL". True when it was taken, with `sdp`
-    // the text; false, `sdp` untouched, for a download that did not finish or
-    // a text refused.
-    bool fetchManifest(const QString& receiverId, const QString& url, QString& sdp);
+    // The manifest fetches in flight that may still be applied (GUI thread).
+    int pendingTargetCount() const { return pendingTargets.size(); }
 
     // ---- reads (any thread); "" / false / -1 for an unknown id; the JSON
     // texts rendered afresh ----
@@ -171,10 +175,15 @@ signals:
     void setAudioSDP(QString id, QString sdp);
     void setAncSDP(QString id, QString sdp);
     void setHardwareParams(QString id, QString data);
+    // A receiver target's manifest fetch has ended: applied, refused, failed or dropped.
+    void manifestSettled(QString receiverId);
 
 public slots:
     void setStagedTransport(QString id, QString data, QString* resp, int* respCode);
     void setBulkTransport(bool isSender, QString data, QString* resp);
+    // A receiver's target, checked by the Node API: {} unsubscribes at once; a sender's
+    // manifest is fetched off this thread and applied as an immediate activation of the
+    // receiver only if no later target or activation of it came meanwhile.
     void setTarget(QString id, QString data);
     void doAnyWork();
 
@@ -208,6 +217,13 @@ private:
     QString refusalOfAny(const QStringList& targets, const QString& body);
     // Unchecked: only writeReceiverSdp calls it.
     void setReceiverSdp(const QString& id, const QString& sdp);
+    // A later target or activation of the receiver: its manifest, if one is on the way, is
+    // no longer to be applied.
+    void forgetTarget(const QString& receiverId);
+    void manifestFetched(const QString& receiverId, const QString& url, quint64 generation, bool ok,
+                         const QString& text);
+    void startManifestFetch();
+    void stopManifestFetch();
     void activateDueTransports();
     void clearTransports();
     void deleteTransports();  // the caller holds the state lock
@@ -285,6 +301,18 @@ private:
     };
     QList<WindowFind> windowFinds;
     int noAnswerCount = 0;
+
+    // A target whose manifest is on the way: the fetch's generation and the sender named.
+    struct PendingTarget {
+        quint64 generation;
+        QString senderId;
+        QString url;
+    };
+    QHash<QString, PendingTarget> pendingTargets;
+    quint64 targetGeneration = 0;
+    // The fetch and its thread, which owns it; null once stopped.
+    ManifestFetch* manifestFetch = nullptr;
+    QThread* fetchThread = nullptr;
 
     bool nmosEnabled = true;
     QTimer* workTimer = nullptr;

@@ -4,7 +4,9 @@
 
 #include "applog/applog.h"
 #include "httpd/httpdrequest.h"
+#include "nmos/manifestfetch.h"
 #include "nmos/nmos.h"
+#include "nmos/patchcheck.h"
 #include "nmos/resource.h"
 #include "nmos/webserver.h"
 
@@ -86,10 +88,16 @@ bool NodeRequestHandler::handlePut(HttpdRequest* request)
     QByteArray bytes;
     if (!readBodyBytes(request, bytes))
         return answer(request, 400, errorBody(400, kBodyNotWhole), Body::Json);
-    const QString data = QString::fromUtf8(bytes);
     APP_LOG(AppLog::Debug, QStringLiteral("Json: %1").arg(indented(bytes, QString())));
-    webServer->emitTarget(seg[1], data);
+    // Checked here, as a PATCH body is, so that nothing the node would not take reaches it.
+    const QString why = ManifestFetch::targetError(bytes);
+    if (!why.isEmpty()) {
+        const QByteArray refusal = PatchCheck::refusalBody(why);
+        APP_LOG(AppLog::Debug, QStringLiteral("response: %1").arg(QString::fromUtf8(refusal)));
+        return answer(request, 400, refusal, Body::Json);
+    }
+    // Taken at once: the node fetches the manifest on its own time.
+    webServer->emitTarget(seg[1], QString::fromUtf8(bytes));
     APP_LOG(AppLog::Debug, QStringLiteral("response: %1").arg(indented(bytes, QString())));
-    // The body is not examined: whatever arrived is echoed.
     return answer(request, 202, bytes, Body::Json);
 }

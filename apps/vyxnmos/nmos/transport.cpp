@@ -522,6 +522,18 @@ int Transport::constraintLegs() const
     return 2;
 }
 
+namespace {
+// True when the body's transport_params give a value to a leg.
+bool setsLegValues(const QJsonObject& body)
+{
+    for (const QJsonValue& leg : body.value(QLatin1String("transport_params")).toArray()) {
+        if (!leg.toObject().isEmpty())
+            return true;
+    }
+    return false;
+}
+}  // namespace
+
 bool Transport::parseReceiverPatch(const QJsonObject& obj, bool* activationRequested)
 {
     QJsonObject rest = obj;
@@ -558,6 +570,11 @@ bool Transport::parseReceiverPatch(const QJsonObject& obj, bool* activationReque
             }
         }
         rest.remove(QLatin1String("transport_file"));
+    } else if (setsLegValues(rest)) {
+        // Values of its own: a file staged before no longer describes what is staged, and must
+        // not be what a restart brings back after this is activated.
+        d.transportFileData.reset();
+        d.transportFileType.reset();
     }
     if (!takeText(rest, "sender_id", true, &d.senderId))
         return false;

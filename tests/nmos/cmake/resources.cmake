@@ -23,6 +23,6 @@ target_sources(nmos_tests PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/../sender_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../receiver_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../sdpbuilder_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../fetchurl_test.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/../manifestfetch_test.cpp)
 target_compile_definitions(nmos_tests PRIVATE NMOS_SCHEMA_DIR="${CMAKE_CURRENT_LIST_DIR}/../schemas")
-target_link_libraries(nmos_tests PRIVATE nmos_fakehw Qt5::Network)
+target_link_libraries(nmos_tests PRIVATE nmos_fakehw Qt5::Network Qt5::Test)

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 
 LoopbackHttpServer::LoopbackHttpServer(std::string cannedAnswer, bool hangUp)
@@ -60,6 +61,21 @@ void LoopbackHttpServer::stop()
     }
 }
 
+void LoopbackHttpServer::release()
+{
+    {
+        std::lock_guard<std::mutex> l(lock);
+        released = true;
+    }
+    wake.notify_all();
+}
+
+bool LoopbackHttpServer::waitPeerGone(int ms)
+{
+    std::unique_lock<std::mutex> l(lock);
+    return wake.wait_for(l, std::chrono::milliseconds(ms), [this] { return peerGone; });
+}
+
 std::string LoopbackHttpServer::lastRequest()
 {
     std::lock_guard<std::mutex> l(lock);
@@ -91,16 +107,43 @@ void LoopbackHttpServer::run()
             std::lock_guard<std::mutex> l(lock);
             request = head;
         }
+        bool answering = !hang;
         if (hang) {
             std::unique_lock<std::mutex> l(lock);
-            wake.wait(l, [this] { return stopping.load(); });
-        } else {
+            while (!stopping) {
+                wake.wait_for(l, std::chrono::milliseconds(20), [this] { return stopping || released; });
+                pollfd c{fd, POLLIN, 0};
+                if (::poll(&c, 1, 0) > 0 && ::recv(fd, buf, sizeof(buf), MSG_DONTWAIT) <= 0) {
+                    peerGone = true;
+                    wake.notify_all();
+                    break;
+                }
+                if (released) {
+                    answering = true;
+                    break;
+                }
+            }
+        }
+        if (answering) {
             size_t sent = 0;
             while (sent < answer.size()) {
                 const ssize_t n = ::send(fd, answer.data() + sent, answer.size() - sent, MSG_NOSIGNAL);
                 if (n <= 0)
                     break;
                 sent += size_t(n);
+                sentTotal += n;
+            }
+            // Until the peer closes or stops reading for a second (the kernel's buffers full).
+            while (!repeat.empty() && !stopping) {
+                pollfd c{fd, POLLOUT, 0};
+                if (::poll(&c, 1, 1000) <= 0 || (c.revents & (POLLERR | POLLHUP)))
+                    break;
+                const ssize_t n = ::send(fd, repeat.data(), repeat.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+                if (n < 0 && errno == EAGAIN)
+                    continue;
+                if (n <= 0)
+                    break;
+                sentTotal += n;
             }
             ::shutdown(fd, SHUT_WR);
         }

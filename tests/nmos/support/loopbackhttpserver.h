@@ -20,6 +20,14 @@ public:
     int port() const { return boundPort; }
     std::string lastRequest();
     int connections() const { return accepted.load(); }
+    // After the answer, `piece` over and over until the peer stops reading (call before start).
+    void repeatAfterAnswer(std::string piece) { repeat = std::move(piece); }
+    // A hung connection gets the canned answer now, unless its peer has gone.
+    void release();
+    // True once a hung connection was closed by its peer, within `ms`.
+    bool waitPeerGone(int ms);
+    // Bytes of answers the kernel took, over every connection.
+    long long bytesSent() const { return sentTotal.load(); }
 
     // "HTTP/1.1 <status>" with a Content-Length and the body.
     static std::string answerWith(const std::string& status, const std::string& body);
@@ -34,8 +42,12 @@ private:
     std::thread thread;
     std::atomic<bool> stopping{false};
     std::atomic<int> accepted{0};
+    std::string repeat;
+    std::atomic<long long> sentTotal{0};
     // Guards request and wakes a hanging connection on stop().
     std::mutex lock;
     std::condition_variable wake;
     std::string request;
+    bool peerGone = false;
+    bool released = false;
 };
