@@ -715,8 +715,9 @@ TEST_F(BridgeOverSimCard, ARestartBringsBackTheLastActivationAndItsFileOrNone)
                 {"id", "2f0a6d8e-1c2b-4b7a-9d3e-5f6a7b8c9d0e"},
                 {"manifest_href", QStringLiteral("http://127.0.0.1:%1/sdp").arg(peer.port())}}).toJson()));
             EXPECT_EQ(QJsonValue("239.50.0.1"), activeLeg(receiver).value("multicast_ip"));
-            if (!c.later.isEmpty())
+            if (!c.later.isEmpty()) {
                 ASSERT_EQ(200, patch(receiver, immediate(c.later)));
+            }
             EXPECT_EQ(QJsonValue(c.ip), activeLeg(receiver).value("multicast_ip"));
             EXPECT_EQ(c.sdp, nmos->getTransportFile(receiver).toStdString());
             stop();

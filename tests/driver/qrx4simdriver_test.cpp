@@ -483,7 +483,7 @@ TEST_P(SimDriverBadConfig, SimulatesNoCardAndNamesFileAndMember) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SimDriverConfig, SimDriverBadConfig, ::testing::ValuesIn(kBadConfigs),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& c) { return std::string(c.param.name); });
 
 // Regression: an ST 2110 card without links came up with the address 0.0.0.0 on both and no
 // message; it still does, and the configuration says what is missing.

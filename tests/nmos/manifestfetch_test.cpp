@@ -81,8 +81,9 @@ TEST_P(ManifestFetchStatus, OnlyTwoHundredsSucceedAndNothingButTheBodyAsSentIsAs
     ASSERT_TRUE(server.start());
     const Result r = fetchOnce(urlOf(server));
     EXPECT_EQ(GetParam().ok, r.ok) << r.text.toStdString();
-    if (GetParam().ok)
+    if (GetParam().ok) {
         EXPECT_EQ(QString::fromStdString(body), r.text);
+    }
     const std::string request = server.lastRequest();
     EXPECT_EQ(0u, request.rfind("GET /sdp/x HTTP/1.1\r\n", 0));
     EXPECT_NE(std::string::npos, request.find("\r\nAccept-Encoding: identity\r\n")) << request;
