@@ -85,6 +85,8 @@ public:
     QList<LoggedMessage> loggedMessages() const;
     QList<SdpCall> sdpCalls() const;
     QList<QPair<QString, QString>> hardwareParams() const;
+    // From now on setHardwareParams of `id` answers `why` (the card refused); "" takes it again.
+    void refuseHardwareParams(const QString& id, const QString& why);
     // Forgets the calls recorded so far (a long run keeps its memory flat).
     void clearCalls();
     QStringList status() const;
@@ -119,12 +121,12 @@ public:
     int getPtpDomain() override;
     bool getReceiveParams(int card, int stream, int format, QString& destinationIp, QString& destinationPort,
                           bool& enabled) override;
+    QString setHardwareParams(const QString& id, const QString& data) override;
 
 public slots:
     void setVideoSDP(QString id, QString sdp) override;
     void setAudioSDP(QString id, QString sdp) override;
     void setAncSDP(QString id, QString sdp) override;
-    void setHardwareParams(QString id, QString data) override;
     void logMessage(HWInterface::MsgType type, QString msg, const char* file, int line) override;
 
 private:
@@ -167,6 +169,7 @@ private:
     QList<LoggedMessage> logged;
     QList<SdpCall> sdps;
     QList<QPair<QString, QString>> params;
+    QMap<QString, QString> paramsRefusals;
     QStringList statusTexts;
     QString registry;
 };
