@@ -434,6 +434,8 @@ void FakeHW::setAncSDP(QString id, QString sdp)
 
 QString FakeHW::setHardwareParams(const QString& id, const QString& data)
 {
+    if (duringHardwareParams)
+        duringHardwareParams();
     QMutexLocker l(&lock);
     params.append(qMakePair(id, data));
     return paramsRefusals.value(id);
