@@ -233,8 +233,10 @@ private:
                       const QString& detail = QString());
     // "" when ok; else the store's reason, logged.
     QString storeWrite(CardRecord& card, bool ok, const QString& stream, const char* call);
-    // The refusal, logged, when a link marked in `needed` is down; else "".
-    QString linkDownRefusal(CardRecord& card, const bool needed[2], const QString& stream, const char* call);
+    // The refusal, logged, when a link marked in `needed` is down (the card's number for link 2
+    // is `link2Error`); else "".
+    QString linkDownRefusal(CardRecord& card, const bool needed[2], const QString& stream, const char* call,
+                            int32_t link2Error);
     // Whether a refused activation's stream is as it was, told in the log.
     void logPutBack(bool putBack, const QString& stream);
 

@@ -168,7 +168,8 @@ QString OvraInterface::storeWrite(CardRecord& card, bool ok, const QString& stre
     return ok ? QString() : logWriteError(stream, call, QString::fromStdString(card.prefs.lastError()));
 }
 
-QString OvraInterface::linkDownRefusal(CardRecord& card, const bool needed[2], const QString& stream, const char* call)
+QString OvraInterface::linkDownRefusal(CardRecord& card, const bool needed[2], const QString& stream, const char* call,
+                                       int32_t link2Error)
 {
     // The card refuses these writes with nothing written; asked first, the stream is not
     // stopped for a write that cannot be made.
@@ -176,7 +177,7 @@ QString OvraInterface::linkDownRefusal(CardRecord& card, const bool needed[2], c
         if (needed[link] && !card.st2110->IsSfpActive(link))
             return logWriteError(stream, call, QStringLiteral("link %1 is down (error %2)")
                                                     .arg(link + 1)
-                                                    .arg(link == 0 ? kQRX4ErrLinkInactive : kQRX4ErrLink2Inactive));
+                                                    .arg(link == 0 ? int32_t(kQRX4ErrLinkInactive) : link2Error));
     }
     return QString();
 }
@@ -273,7 +274,7 @@ OvraInterface::Outcome OvraInterface::applySenderDirect(CardRecord& card, int fo
     // The stream is written through link 1 whatever it sends on.
     const bool needed[2] = {true, enable[1]};
     Outcome outcome;
-    outcome.refusal = linkDownRefusal(card, needed, name, "WriteTransmitStream");
+    outcome.refusal = linkDownRefusal(card, needed, name, "WriteTransmitStream", kQRX4ErrLink2Inactive);
     if (!outcome.refusal.isEmpty())
         return outcome;
     outcome.refusal = writeTransmit(card, stream, settings, enable, name, linkChanged, false);
@@ -477,7 +478,7 @@ OvraInterface::Outcome OvraInterface::applyReceiverDirect(CardRecord& card, cons
     // The filter is written on its link; the enables of the links that are on are written too.
     const bool needed[2] = {link == 0 || enable[0], link == 1 || enable[1]};
     Outcome outcome;
-    outcome.refusal = linkDownRefusal(card, needed, name, "WriteReceiveStream");
+    outcome.refusal = linkDownRefusal(card, needed, name, "WriteReceiveStream", kQRX4ErrLinkInactive);
     if (!outcome.refusal.isEmpty())
         return outcome;
     outcome.refusal = writeReceive(card, stream, uint32_t(link), settings, enable, after, name, false);
