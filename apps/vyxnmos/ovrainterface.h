@@ -29,6 +29,7 @@ class IpConfigReceive2110;
 class LogWindow;
 class Nmos;
 class QJsonObject;
+struct QRX4ReceiveStreamSettings;
 
 // The card bridge: the node's hardware interface over the maker's ST 2110 IP cards. Finds the
 // cards, waits for them, builds the node from their configuration, applies IS-05 changes
@@ -94,6 +95,7 @@ public:
     int getPtpDomain() override;
     bool getReceiveParams(int card, int stream, int format, QString& destinationIp, QString& destinationPort,
                           bool& enabled) override;
+    QString setHardwareParams(const QString& id, const QString& data) override;
 
     // ---- receiver SDP ----
     // Empty sdp removes the file; otherwise sdp goes into a new file in the same folder, which
@@ -129,7 +131,6 @@ public slots:
     void setVideoSDP(QString id, QString sdp) override;
     void setAudioSDP(QString id, QString sdp) override;
     void setAncSDP(QString id, QString sdp) override;
-    void setHardwareParams(QString id, QString data) override;
     void quit();
 
 private:
@@ -159,9 +160,9 @@ private:
         uint64_t lastTimeNs = 0;
         int32_t videoFormat = 0;
         bool resourcesChanged = false;
-        // Senders and receivers whose last write was not taken whole: the next poll tick
-        // shows the card's values in their active parameters (GUI thread only).
-        QStringList failedWriteIds;
+        // The links' state as the poll last saw it, once it has (GUI thread only).
+        bool linkUp[2] = {false, false};
+        bool linkStateKnown = false;
         uint32_t receiveMatchMask = 0;
         // False until both ports' MAC registers were read (GUI thread).
         bool macsRead = false;
@@ -211,8 +212,8 @@ private:
     void refreshAllCards();
     void checkAgent();
     void pollCard(int k);
-    // The active parameters of card k's failedWriteIds take what the card holds.
-    void showCardInActive(int k);
+    // Logs each link of the card going down or coming up.
+    void pollLinks(CardRecord& card);
 
     // Card 0's PTP state as kept (zeros before the card is read).
     QRX4PTPInfo ptpInfo();
@@ -236,21 +237,43 @@ private:
     // refused (out may then be partly changed).
     bool parseSdp(CardRecord& card, int format, const std::string& sdp, QRX4ReceiveStreamSettings& out);
 
-    // Each false when a card or store write failed (and was logged).
-    bool applySenderAgent(CardRecord& card, int format, int n, const QJsonObject& object);
-    bool applySenderDirect(CardRecord& card, int format, int n, const QJsonObject& object);
-    bool applyReceiverAgent(CardRecord& card, const QString& id, int format, int n, const QJsonObject& object);
-    bool applyReceiverDirect(CardRecord& card, const QString& id, int format, int n, const QJsonObject& object);
+    // What became of one stream's activation.
+    struct Outcome {
+        // "" when the card (or the store) took all of it; else what it refused.
+        QString refusal;
+        // Refused, and the stream is as it was before.
+        bool putBack = true;
+    };
+    // Each all or nothing: a refused write puts back the writes made before it.
+    Outcome applySenderAgent(CardRecord& card, int format, int n, const QJsonObject& object);
+    Outcome applySenderDirect(CardRecord& card, int format, int n, const QJsonObject& object);
+    Outcome applyReceiverAgent(CardRecord& card, const QString& id, int format, int n, const QJsonObject& object);
+    Outcome applyReceiverDirect(CardRecord& card, const QString& id, int format, int n, const QJsonObject& object);
+    // Links off, the stream written, the links as `enable` says; returns the first refusal,
+    // which ends it unless `allWrites` (a put-back makes every write). `linkChanged` (or null)
+    // names the links whose destination is new.
+    QString writeTransmit(CardRecord& card, uint32_t stream, const QRX4TransmitStreamSettings& settings,
+                          const bool enable[2], const QString& name, const bool* linkChanged, bool allWrites);
+    // The links `enabled` off, the filter of `link` written, the links `after` on; as writeTransmit.
+    QString writeReceive(CardRecord& card, uint32_t stream, uint32_t link, const QRX4ReceiveStreamSettings& settings,
+                         const bool enabled[2], const bool after[2], const QString& name, bool allWrites);
     void setSubscription(const QString& id, const QString& senderId, bool active);
     // "card 1 video receiver 2": how the error lines name a stream.
     QString streamName(const CardRecord& card, int format, bool sender, int n) const;
-    // A write that failed. The controller's answer does not change, so the operator learns it
-    // from this error line (log window and stderr).
-    void logWriteError(const QString& stream, const char* call, const QString& reason);
-    // ok, after logging the card's reason (and the register it refused) when it is false.
-    bool cardWrite(CardRecord& card, bool ok, const QString& stream, const char* call);
-    // ok, after logging the store's reason when it is false.
-    bool storeWrite(CardRecord& card, bool ok, const QString& stream, const char* call);
+    // A write that failed, logged as an error line (log window and stderr); returns the line
+    // without its "Error: ", which the controller's answer carries.
+    QString logWriteError(const QString& stream, const char* call, const QString& reason);
+    // "" when ok; else the card's reason (and the register it refused) and `detail`, logged.
+    QString cardWrite(CardRecord& card, bool ok, const QString& stream, const char* call,
+                      const QString& detail = QString());
+    // "" when ok; else the store's reason, logged.
+    QString storeWrite(CardRecord& card, bool ok, const QString& stream, const char* call);
+    // The refusal, logged, when a link marked in `needed` is down (the card's number for link 2
+    // is `link2Error`); else "".
+    QString linkDownRefusal(CardRecord& card, const bool needed[2], const QString& stream, const char* call,
+                            int32_t link2Error);
+    // Whether a refused activation's stream is as it was, told in the log.
+    void logPutBack(bool putBack, const QString& stream);
 
     Nmos* nmos = nullptr;
     LogWindow* logWindow;

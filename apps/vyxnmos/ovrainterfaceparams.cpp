@@ -30,6 +30,13 @@ int activeLinkOf(bool link1, bool link2)
     return !link1 && link2 ? 1 : 0;
 }
 
+// Multicast destinations need no address resolution.
+bool isMulticast(const std::string& address)
+{
+    QHostAddress parsed;
+    return parsed.setAddress(QString::fromStdString(address)) && parsed.isMulticast();
+}
+
 // A sender's second leg goes to link 2, every other leg to the active link.
 int senderLinkOf(int leg, int active)
 {
@@ -107,7 +114,7 @@ bool OvraInterface::getReceiveParams(int card, int stream, int format, QString& 
     return true;
 }
 
-void OvraInterface::setHardwareParams(QString id, QString data)
+QString OvraInterface::setHardwareParams(const QString& id, const QString& data)
 {
     const int k = Resource::channelOf(id);
     // Qt's reader leaks on a repeated member name: such a body never reaches it.
@@ -115,31 +122,35 @@ void OvraInterface::setHardwareParams(QString id, QString data)
     const QJsonDocument doc = PatchCheck::bodyError(bytes).isEmpty() ? QJsonDocument::fromJson(bytes) : QJsonDocument();
     if (!doc.isObject()) {
         APP_LOG(AppLog::Debug, QStringLiteral("error parsing json data"));
-        return;
+        return QStringLiteral("not a JSON object");
     }
     CardRecord& card = cards[k];
     const int n = nmos->getResourceIndex(id);
     const int format = nmos->isVideo(id) ? FormatVideo : nmos->isAudio(id) ? FormatAudio : FormatAnc;
     const QJsonObject object = doc.object();
-    bool taken = true;
+    Outcome outcome;
     if (nmos->isSender(id)) {
         if (agentRunning)
-            taken = applySenderAgent(card, format, n, object);
+            outcome = applySenderAgent(card, format, n, object);
         else
-            taken = applySenderDirect(card, format, n, object);
+            outcome = applySenderDirect(card, format, n, object);
     } else if (agentRunning) {
-        taken = applyReceiverAgent(card, id, format, n, object);
+        outcome = applyReceiverAgent(card, id, format, n, object);
     } else {
-        taken = applyReceiverDirect(card, id, format, n, object);
+        outcome = applyReceiverDirect(card, id, format, n, object);
     }
-    // The unsubscribe clears it itself; the agent's SDP slot has stored a file already.
+    // Kept only once the card took it, so that a restart brings back this activation. The
+    // unsubscribe clears the file itself; the agent's SDP slot has stored a file already. A store
+    // that fails here has said so, and the card holds the activation all the same.
     const bool fileTaken = agentRunning && object.value(QLatin1String("transport_file")).toObject().value(
                                                QLatin1String("type")) == QLatin1String("application/sdp");
-    if (!nmos->isSender(id) && !object.isEmpty() && !fileTaken)
-        taken = keepActivatedSdp(format, id, object) && taken;
-    // The answer was 200: the active parameters show what the card holds from the next poll on.
-    if (!taken && !card.failedWriteIds.contains(id))
-        card.failedWriteIds.append(id);
+    if (outcome.refusal.isEmpty() && !nmos->isSender(id) && !object.isEmpty() && !fileTaken)
+        keepActivatedSdp(format, id, object);
+    // Neither the old nor the new values: the active parameters show the card's. Here, with no
+    // card lock held, for the node's lock comes first.
+    if (!outcome.refusal.isEmpty() && !outcome.putBack)
+        nmos->takeCardActive(id);
+    return outcome.refusal;
 }
 
 QString OvraInterface::streamName(const CardRecord& card, int format, bool sender, int n) const
@@ -151,28 +162,53 @@ QString OvraInterface::streamName(const CardRecord& card, int format, bool sende
         .arg(n);
 }
 
-void OvraInterface::logWriteError(const QString& stream, const char* call, const QString& reason)
+QString OvraInterface::logWriteError(const QString& stream, const char* call, const QString& reason)
 {
-    APP_LOG(AppLog::Info, QStringLiteral("Error: %1: %2 failed: %3").arg(stream, QLatin1String(call), reason));
+    const QString why = QStringLiteral("%1: %2 failed: %3").arg(stream, QLatin1String(call), reason);
+    APP_LOG(AppLog::Info, QStringLiteral("Error: ") + why);
+    return why;
 }
 
-bool OvraInterface::cardWrite(CardRecord& card, bool ok, const QString& stream, const char* call)
+QString OvraInterface::cardWrite(CardRecord& card, bool ok, const QString& stream, const char* call,
+                                 const QString& detail)
 {
     if (ok)
-        return true;
-    QString reason = QStringLiteral("the card refused it (error %1)").arg(card.st2110->GetLastError());
+        return QString();
+    const int32_t error = card.st2110->GetLastError();
+    QString reason = QStringLiteral("the card refused it (error %1)").arg(error);
     uint32_t reg = 0;
-    if (card.st2110->GetWriteFailure(reg))
+    if (error == kQRX4ErrRegisterNotWritten && card.st2110->GetWriteFailure(reg))
         reason += QStringLiteral(": register 0x%1 not written").arg(reg, 0, 16);
-    logWriteError(stream, call, reason);
-    return false;
+    return logWriteError(stream, call, reason + detail);
 }
 
-bool OvraInterface::storeWrite(CardRecord& card, bool ok, const QString& stream, const char* call)
+QString OvraInterface::storeWrite(CardRecord& card, bool ok, const QString& stream, const char* call)
 {
-    if (!ok)
-        logWriteError(stream, call, QString::fromStdString(card.prefs.lastError()));
-    return ok;
+    return ok ? QString() : logWriteError(stream, call, QString::fromStdString(card.prefs.lastError()));
+}
+
+QString OvraInterface::linkDownRefusal(CardRecord& card, const bool needed[2], const QString& stream, const char* call,
+                                       int32_t link2Error)
+{
+    // The card refuses these writes with nothing written; asked first, the stream is not
+    // stopped for a write that cannot be made.
+    for (uint32_t link = 0; link < 2; ++link) {
+        if (needed[link] && !card.st2110->IsSfpActive(link))
+            return logWriteError(stream, call, QStringLiteral("link %1 is down (error %2)")
+                                                    .arg(link + 1)
+                                                    .arg(link == 0 ? int32_t(kQRX4ErrLinkInactive) : link2Error));
+    }
+    return QString();
+}
+
+void OvraInterface::logPutBack(bool putBack, const QString& stream)
+{
+    if (putBack)
+        APP_LOG(AppLog::Info, QStringLiteral("%1: put back as it was before the activation").arg(stream));
+    else
+        APP_LOG(AppLog::Info, QStringLiteral("Error: %1: could not be put back as it was before the activation: "
+                                             "its active parameters show what the card holds")
+                                  .arg(stream));
 }
 
 void OvraInterface::setSubscription(const QString& id, const QString& senderId, bool active)
@@ -182,26 +218,24 @@ void OvraInterface::setSubscription(const QString& id, const QString& senderId, 
         static_cast<Receiver*>(r)->setSubscription(senderId, active);
 }
 
-bool OvraInterface::applySenderAgent(CardRecord& card, int format, int n, const QJsonObject& object)
+OvraInterface::Outcome OvraInterface::applySenderAgent(CardRecord& card, int format, int n, const QJsonObject& object)
 {
-    bool taken = true;
     const int entry = n - 1;
     const QJsonArray legs = object.value(QLatin1String("transport_params")).toArray();
     std::lock_guard<std::recursive_mutex> guard(card.lock);
-    QRX4TransmitStreamSettings& seen = card.transmit(format, entry);
+    QRX4TransmitStreamSettings seen = card.transmit(format, entry);
+    BridgeRecords records(card.prefs, format);
+    IpConfigStream2110Record& record = records.readTransmit();
+    bool changed = false;
     for (int leg = 0; leg < legs.size(); ++leg) {
         const QJsonObject params = legs[leg].toObject();
-        BridgeRecords records(card.prefs, format);
-        IpConfigStream2110Record& record = records.readTransmit();
         const int link = senderLinkOf(leg, activeLinkOf(record.value(entry, F::LinkEnable, 0) != 0,
                                                         record.value(entry, F::LinkEnable, 1) != 0));
-        bool changed = false;
         const QJsonValue ip = params.value(QLatin1String("destination_ip"));
         if (!ip.isUndefined()) {
             const std::string text = ip.toString().toStdString();
             if (text != record.addressOf(entry, F::DestAddress, link) || text != seen.remoteIP[link]) {
                 record.setAddressOf(entry, F::DestAddress, link, text);
-                std::lock_guard<std::mutex> values(card.valuesLock);
                 seen.remoteIP[link] = text;
                 changed = true;
             }
@@ -209,29 +243,35 @@ bool OvraInterface::applySenderAgent(CardRecord& card, int format, int n, const 
         uint32_t port = 0;
         if (hasPort(params, port) && (port != record.value(entry, F::DestPort, link) || port != seen.remotePort[link])) {
             record.setValue(entry, F::DestPort, port, link);
-            std::lock_guard<std::mutex> values(card.valuesLock);
             seen.remotePort[link] = port;
             changed = true;
         }
-        if (changed) {
-            APP_LOG(AppLog::Debug, QLatin1String(kTransmitChanged[format]));
-            taken = storeWrite(card, records.writeTransmit(), streamName(card, format, true, n),
-                               "writing the transmit record") && taken;
-        }
     }
-    return taken;
+    if (!changed)
+        return Outcome();
+    // Both legs in one write: a refused one leaves the record as it was.
+    APP_LOG(AppLog::Debug, QLatin1String(kTransmitChanged[format]));
+    Outcome outcome;
+    outcome.refusal = storeWrite(card, records.writeTransmit(), streamName(card, format, true, n),
+                                 "writing the transmit record");
+    if (outcome.refusal.isEmpty()) {
+        std::lock_guard<std::mutex> values(card.valuesLock);
+        card.transmit(format, entry) = seen;
+    }
+    return outcome;
 }
 
-bool OvraInterface::applySenderDirect(CardRecord& card, int format, int n, const QJsonObject& object)
+OvraInterface::Outcome OvraInterface::applySenderDirect(CardRecord& card, int format, int n, const QJsonObject& object)
 {
     const uint32_t stream = uint32_t(n - 1 + 4 * (format - 1));
     const QJsonArray legs = object.value(QLatin1String("transport_params")).toArray();
     std::lock_guard<std::recursive_mutex> guard(card.lock);
-    QRX4TransmitStreamSettings settings;
-    settings.Reset();
+    QRX4TransmitStreamSettings before;
+    before.Reset();
     bool enable[2] = {false, false};
     card.st2110->ReadTransmitEnable(stream, enable[0], enable[1]);
-    card.st2110->ReadTransmitStream(stream, settings);
+    card.st2110->ReadTransmitStream(stream, before);
+    QRX4TransmitStreamSettings settings = before;
     bool linkChanged[2] = {false, false};
     for (int leg = 0; leg < legs.size(); ++leg) {
         const QJsonObject params = legs[leg].toObject();
@@ -248,42 +288,92 @@ bool OvraInterface::applySenderDirect(CardRecord& card, int format, int n, const
         }
     }
     if (!linkChanged[0] && !linkChanged[1])
-        return true;
+        return Outcome();
     const QString name = streamName(card, format, true, n);
-    bool taken = cardWrite(card, card.st2110->WriteTransmitEnable(stream, false, false), name, "WriteTransmitEnable");
-    bool restore[2] = {enable[0], enable[1]};
-    const bool written = cardWrite(card, card.st2110->WriteTransmitStream(stream, settings), name, "WriteTransmitStream");
-    taken = written && taken;
-    if (!written && card.st2110->GetLastError() == kQRX4ErrMacNotResolved) {
-        // Sending from a link whose new destination has no hardware address would go to the
-        // old one: keep the changed links off.
-        for (int link = 0; link < 2; ++link) {
-            if (linkChanged[link] && restore[link]) {
-                restore[link] = false;
-                APP_LOG(AppLog::Info, QStringLiteral("stream %1 link %2: destination %3 not resolved, link left off")
-                                     .arg(stream)
-                                     .arg(link + 1)
-                                     .arg(QString::fromStdString(settings.remoteIP[link])));
-            }
-        }
+    // The stream is written through link 1 whatever it sends on.
+    const bool needed[2] = {true, enable[1]};
+    Outcome outcome;
+    outcome.refusal = linkDownRefusal(card, needed, name, "WriteTransmitStream", kQRX4ErrLink2Inactive);
+    if (!outcome.refusal.isEmpty())
+        return outcome;
+    outcome.refusal = writeTransmit(card, stream, settings, enable, name, linkChanged, false);
+    if (outcome.refusal.isEmpty()) {
+        std::lock_guard<std::mutex> values(card.valuesLock);
+        card.transmit(format, n - 1) = settings;
+        return outcome;
     }
-    taken = cardWrite(card, card.st2110->WriteTransmitEnable(stream, restore[0], restore[1]), name,
-                      "WriteTransmitEnable") && taken;
-    std::lock_guard<std::mutex> values(card.valuesLock);
-    card.transmit(format, n - 1) = settings;
-    return taken;
+    // All or nothing: the stream as it was, enables included, and then as the card holds it.
+    writeTransmit(card, stream, before, enable, name, nullptr, true);
+    QRX4TransmitStreamSettings now;
+    now.Reset();
+    bool nowEnable[2] = {false, false};
+    card.st2110->ReadTransmitEnable(stream, nowEnable[0], nowEnable[1]);
+    card.st2110->ReadTransmitStream(stream, now);
+    outcome.putBack = sameTransmitSettings(now, before) && nowEnable[0] == enable[0] && nowEnable[1] == enable[1];
+    logPutBack(outcome.putBack, name);
+    if (!outcome.putBack) {
+        std::lock_guard<std::mutex> values(card.valuesLock);
+        card.transmit(format, n - 1) = now;
+        bool* kept = card.linkEnable(format, n - 1);
+        kept[0] = nowEnable[0];
+        kept[1] = nowEnable[1];
+        markChanged(card);
+    }
+    return outcome;
 }
 
-bool OvraInterface::applyReceiverAgent(CardRecord& card, const QString& id, int format, int n, const QJsonObject& object)
+QString OvraInterface::writeTransmit(CardRecord& card, uint32_t stream, const QRX4TransmitStreamSettings& settings,
+                                     const bool enable[2], const QString& name, const bool* linkChanged, bool allWrites)
 {
-    bool taken = true;
+    // Links off, the stream written, the links as they were.
+    QString why = cardWrite(card, card.st2110->WriteTransmitEnable(stream, false, false), name, "WriteTransmitEnable");
+    if (why.isEmpty() || allWrites) {
+        const bool written = card.st2110->WriteTransmitStream(stream, settings);
+        QString detail;
+        if (!written && card.st2110->GetLastError() == kQRX4ErrMacNotResolved && linkChanged) {
+            // The card stopped the stream: say which new destination it could not reach.
+            QStringList unresolved;
+            for (int link = 0; link < 2; ++link) {
+                if (linkChanged[link] && !isMulticast(settings.remoteIP[link]))
+                    unresolved << QStringLiteral("%1 (link %2)").arg(QString::fromStdString(settings.remoteIP[link]))
+                                      .arg(link + 1);
+            }
+            if (!unresolved.isEmpty())
+                detail = QStringLiteral(": destination %1 not resolved").arg(unresolved.join(QStringLiteral(", ")));
+        }
+        const QString streamWhy = cardWrite(card, written, name, "WriteTransmitStream", detail);
+        if (why.isEmpty())
+            why = streamWhy;
+    }
+    if (why.isEmpty() || allWrites) {
+        const QString last = cardWrite(card, card.st2110->WriteTransmitEnable(stream, enable[0], enable[1]), name,
+                                       "WriteTransmitEnable");
+        if (why.isEmpty())
+            why = last;
+    }
+    return why;
+}
+
+OvraInterface::Outcome OvraInterface::applyReceiverAgent(CardRecord& card, const QString& id, int format, int n,
+                                                         const QJsonObject& object)
+{
+    Outcome outcome;
     const int entry = n - 1;
+    const QString name = streamName(card, format, false, n);
+    std::lock_guard<std::recursive_mutex> guard(card.lock);
+    // What a later refused write puts back.
+    BridgeRecords saved(card.prefs, format);
+    saved.readReceive();
+    bool written = false;
     const QJsonValue file = object.value(QLatin1String("transport_file"));
-    if (file.isObject() && file.toObject().value(QLatin1String("type")).toString() == QLatin1String("application/sdp"))
-        taken = setSdp(format, id, file.toObject().value(QLatin1String("data")).toString());
-    if (object.contains(QLatin1String("transport_params"))) {
+    if (file.isObject() && file.toObject().value(QLatin1String("type")).toString() == QLatin1String("application/sdp")) {
+        if (setSdp(format, id, file.toObject().value(QLatin1String("data")).toString()))
+            written = true;
+        else
+            outcome.refusal = QStringLiteral("%1: the SDP was not stored").arg(name);
+    }
+    if (outcome.refusal.isEmpty() && object.contains(QLatin1String("transport_params"))) {
         const QJsonObject params = receiverLeg(object);
-        std::lock_guard<std::recursive_mutex> guard(card.lock);
         BridgeRecords records(card.prefs, format);
         IpConfigReceive2110& record = records.readReceive();
         const int link = record.activeLink(entry);
@@ -304,24 +394,28 @@ bool OvraInterface::applyReceiverAgent(CardRecord& card, const QString& id, int 
         }
         if (changed) {
             APP_LOG(AppLog::Debug, QLatin1String(kReceiveChanged[format]));
-            taken = storeWrite(card, records.writeReceive(), streamName(card, format, false, n),
-                               "writing the receive record") && taken;
+            outcome.refusal = storeWrite(card, records.writeReceive(), name, "writing the receive record");
         }
     }
-    if (object.isEmpty()) {
+    if (outcome.refusal.isEmpty() && object.isEmpty()) {
         setSubscription(id, QString(), false);
-        taken = setSdp(format, id, QString()) && taken;
+        if (!setSdp(format, id, QString()))
+            outcome.refusal = QStringLiteral("%1: the SDP was not removed").arg(name);
         nmos->writeReceiverSdp(id, QString(), QStringLiteral("unsubscribe"));
     }
-    return taken;
+    if (!outcome.refusal.isEmpty() && written) {
+        outcome.putBack = saved.writeReceive();
+        logPutBack(outcome.putBack, name);
+    }
+    return outcome;
 }
 
-bool OvraInterface::applyReceiverDirect(CardRecord& card, const QString& id, int format, int n,
-                                        const QJsonObject& object)
+OvraInterface::Outcome OvraInterface::applyReceiverDirect(CardRecord& card, const QString& id, int format, int n,
+                                                          const QJsonObject& object)
 {
     const uint32_t stream = uint32_t(n - 1 + 4 * (format - 1));
-    QRX4ReceiveStreamSettings settings;
-    settings.Reset();
+    QRX4ReceiveStreamSettings before;
+    before.Reset();
     bool enable[2] = {false, false};
     int link = 0;
     uint32_t matchMask = 0;
@@ -331,8 +425,12 @@ bool OvraInterface::applyReceiverDirect(CardRecord& card, const QString& id, int
         card.st2110->ReadReceiveEnable(0, stream, enable[0]);
         card.st2110->ReadReceiveEnable(1, stream, enable[1]);
         link = activeLinkOf(enable[0], enable[1]);
-        card.st2110->ReadReceiveStream(uint32_t(link), stream, settings);
+        card.st2110->ReadReceiveStream(uint32_t(link), stream, before);
         matchMask = card.receiveMatchMask;
+    }
+    QRX4ReceiveStreamSettings settings = before;
+    {
+        std::lock_guard<std::recursive_mutex> guard(card.lock);
         const QJsonValue file = object.value(QLatin1String("transport_file"));
         if (file.isObject() &&
             file.toObject().value(QLatin1String("type")).toString() == QLatin1String("application/sdp")) {
@@ -360,23 +458,61 @@ bool OvraInterface::applyReceiverDirect(CardRecord& card, const QString& id, int
             changed = true;
         }
     }
+    bool after[2] = {enable[0], enable[1]};
     if (object.isEmpty()) {
         setSubscription(id, QString(), false);
         nmos->writeReceiverSdp(id, QString(), QStringLiteral("unsubscribe"));
-        enable[0] = enable[1] = false;
+        after[0] = after[1] = false;
         changed = true;
     }
     if (!changed)
-        return true;
+        return Outcome();
     const QString name = streamName(card, format, false, n);
     std::lock_guard<std::recursive_mutex> guard(card.lock);
-    bool taken = true;
-    for (uint32_t l = 0; l < 2; ++l)
-        taken = cardWrite(card, card.st2110->WriteReceiveEnable(l, stream, false), name, "WriteReceiveEnable") && taken;
-    taken = cardWrite(card, card.st2110->WriteReceiveStream(uint32_t(link), stream, settings), name,
-                      "WriteReceiveStream") && taken;
-    for (uint32_t l = 0; l < 2; ++l)
-        taken = cardWrite(card, card.st2110->WriteReceiveEnable(l, stream, enable[l]), name, "WriteReceiveEnable") &&
-                taken;
-    return taken;
+    // The filter is written on its link; the enables of the links that are on are written too.
+    const bool needed[2] = {link == 0 || enable[0], link == 1 || enable[1]};
+    Outcome outcome;
+    outcome.refusal = linkDownRefusal(card, needed, name, "WriteReceiveStream", kQRX4ErrLinkInactive);
+    if (!outcome.refusal.isEmpty())
+        return outcome;
+    outcome.refusal = writeReceive(card, stream, uint32_t(link), settings, enable, after, name, false);
+    if (outcome.refusal.isEmpty())
+        return outcome;
+    writeReceive(card, stream, uint32_t(link), before, enable, enable, name, true);
+    QRX4ReceiveStreamSettings now;
+    now.Reset();
+    bool nowEnable[2] = {false, false};
+    card.st2110->ReadReceiveEnable(0, stream, nowEnable[0]);
+    card.st2110->ReadReceiveEnable(1, stream, nowEnable[1]);
+    card.st2110->ReadReceiveStream(uint32_t(link), stream, now);
+    outcome.putBack = now.destIP == before.destIP && now.destPort == before.destPort &&
+                      now.sourceIP == before.sourceIP && now.sourcePort == before.sourcePort &&
+                      now.ssrc == before.ssrc && now.payloadType == before.payloadType &&
+                      now.matchFlags == before.matchFlags && nowEnable[0] == enable[0] && nowEnable[1] == enable[1];
+    logPutBack(outcome.putBack, name);
+    return outcome;
+}
+
+QString OvraInterface::writeReceive(CardRecord& card, uint32_t stream, uint32_t link,
+                                    const QRX4ReceiveStreamSettings& settings, const bool enabled[2],
+                                    const bool after[2], const QString& name, bool allWrites)
+{
+    // The links that are on go off, the filter is written, they come on as asked.
+    QString why;
+    const auto write = [&](bool ok, const char* call) {
+        const QString refused = cardWrite(card, ok, name, call);
+        if (why.isEmpty())
+            why = refused;
+    };
+    for (uint32_t l = 0; l < 2 && (why.isEmpty() || allWrites); ++l) {
+        if (enabled[l])
+            write(card.st2110->WriteReceiveEnable(l, stream, false), "WriteReceiveEnable");
+    }
+    if (why.isEmpty() || allWrites)
+        write(card.st2110->WriteReceiveStream(link, stream, settings), "WriteReceiveStream");
+    for (uint32_t l = 0; l < 2 && (why.isEmpty() || allWrites); ++l) {
+        if (after[l])
+            write(card.st2110->WriteReceiveEnable(l, stream, true), "WriteReceiveEnable");
+    }
+    return why;
 }

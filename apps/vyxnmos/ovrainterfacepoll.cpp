@@ -2,8 +2,6 @@
 // transmit configuration against the copies last seen.
 #include "ovrainterface.h"
 
-#include <utility>
-
 #include "logwindow.h"
 #include "nmos/nmos.h"
 #include "nmos/resource.h"
@@ -35,20 +33,28 @@ void OvraInterface::timeout()
         pollCard(k);
         pollMicrocontroller(k);
     }
-    // After the reads above, so that a sender's kept values are the card's.
-    for (int k = 0; k < cardCount; ++k) {
-        showCardInActive(k);
+    for (int k = 0; k < cardCount; ++k)
         retakeFailedReceives(k);
-    }
     pollTimer.start(kPollMs);
 }
 
-void OvraInterface::showCardInActive(int k)
+void OvraInterface::pollLinks(CardRecord& c)
 {
-    // Taken first: an id listed again meanwhile waits for the next tick.
-    const QStringList ids = std::exchange(cards[k].failedWriteIds, QStringList());
-    for (const QString& id : ids)
-        nmos->takeCardActive(id);
+    bool up[2] = {false, false};
+    {
+        std::lock_guard<std::recursive_mutex> guard(c.lock);
+        for (uint32_t link = 0; link < 2; ++link)
+            up[link] = c.st2110->IsSfpActive(link);
+    }
+    for (int link = 0; link < 2; ++link) {
+        if (c.linkStateKnown && up[link] != c.linkUp[link])
+            APP_LOG(AppLog::Info, QStringLiteral("card %1 link %2 is %3")
+                                      .arg(int(&c - cards) + 1)
+                                      .arg(link + 1)
+                                      .arg(up[link] ? QLatin1String("up") : QLatin1String("down")));
+        c.linkUp[link] = up[link];
+    }
+    c.linkStateKnown = true;
 }
 
 void OvraInterface::checkAgent()
@@ -88,6 +94,7 @@ void OvraInterface::pollCard(int k)
 {
     CardRecord& c = cards[k];
     readPtp(c);
+    pollLinks(c);
     std::lock_guard<std::recursive_mutex> guard(c.lock);
     bool networkChanged = false;
     IpConfigNetwork2110 net;

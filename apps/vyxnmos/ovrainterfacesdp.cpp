@@ -78,7 +78,7 @@ bool OvraInterface::setSdp(int format, const QString& id, const QString& sdp)
 
     const QString name = streamName(c, format, false, n);
     bool taken = storeSdp(c, records, format, n, sdp);
-    taken = storeWrite(c, c.prefs.RequestStreamRefresh(uint32_t(stream)), name, "requesting the stream refresh") &&
+    taken = storeWrite(c, c.prefs.RequestStreamRefresh(uint32_t(stream)), name, "requesting the stream refresh").isEmpty() &&
             taken;
 
     const std::string text = sdp.toStdString();
@@ -89,13 +89,13 @@ bool OvraInterface::setSdp(int format, const QString& id, const QString& sdp)
         if (c.st2110->ParseVideo4KSDP(text, four)) {
             for (int j = 0; j < 4; ++j)
                 record.fillFrom(j, four[j]);
-            taken = storeWrite(c, records.writeReceive(), name, "writing the receive record") && taken;
+            taken = storeWrite(c, records.writeReceive(), name, "writing the receive record").isEmpty() && taken;
         }
     } else {
         QRX4ReceiveStreamSettings parsed;
         if (parseSdp(c, format, text, parsed)) {
             record.fillFrom(entry, parsed);
-            taken = storeWrite(c, records.writeReceive(), name, "writing the receive record") && taken;
+            taken = storeWrite(c, records.writeReceive(), name, "writing the receive record").isEmpty() && taken;
         }
     }
     APP_LOG(AppLog::Debug, QStringLiteral("setting %1 receiver %2").arg(QLatin1String(kKindName[format])).arg(entry));
@@ -115,8 +115,9 @@ bool OvraInterface::storeSdp(CardRecord& c, BridgeRecords& records, int format, 
     if (sdp.isEmpty())
         path.clear();
     const int link = record.activeLink(entry);
-    taken = storeWrite(c, records.setIsSdp(entry, stream, link, true), name, "storing the is-SDP key") && taken;
-    return storeWrite(c, records.setSdpPath(path.toStdString(), entry, stream, link), name, "storing the SDP key") &&
+    taken = storeWrite(c, records.setIsSdp(entry, stream, link, true), name, "storing the is-SDP key").isEmpty() && taken;
+    return storeWrite(c, records.setSdpPath(path.toStdString(), entry, stream, link), name, "storing the SDP key")
+               .isEmpty() &&
            taken;
 }
 

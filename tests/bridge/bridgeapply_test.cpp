@@ -32,6 +32,7 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -735,18 +736,19 @@ TEST_F(BridgeOverSimCard, ARestartBringsBackTheLastActivationAndItsFileOrNone)
     }
 }
 
-// Regression: a refused card write was answered 200 and logged nowhere.
-TEST_F(BridgeOverSimCard, ARefusedCardWriteIsAnErrorLineAndStill200)
+// Regression: a write the card refused was answered 200; now the activation fails, and the log
+// window (and with it stderr) shows why, always: it is no debug line.
+TEST_F(BridgeOverSimCard, ARefusedActivationIsAnErrorLineTheLogWindowShows)
 {
     start();
     // A unicast destination the card cannot resolve a hardware address for.
     const QJsonObject body{{"transport_params", QJsonArray{QJsonObject{{"destination_ip", "192.168.10.99"}}}}};
-    ASSERT_EQ(200, patch(idOf(true, 1, 1), immediate(body)));
+    ASSERT_EQ(500, patch(idOf(true, 1, 1), immediate(body)));
     const QStringList errors = logged.filter(QStringLiteral("Error: "));
     ASSERT_EQ(1, errors.size()) << logged.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(QStringLiteral("Error: card 1 video sender 1: WriteTransmitStream failed: the card refused it (error 12)"),
+    EXPECT_EQ(QStringLiteral("Error: card 1 video sender 1: WriteTransmitStream failed: the card refused it (error 12): "
+                             "destination 192.168.10.99 (link 1) not resolved"),
               errors[0]);
-    // The log window (and with it stderr) shows it, always: it is no debug line.
     QElapsedTimer clock;
     clock.start();
     while (window->logModel()->stringList().filter(errors[0]).isEmpty() && clock.elapsed() < 60000)
@@ -754,148 +756,361 @@ TEST_F(BridgeOverSimCard, ARefusedCardWriteIsAnErrorLineAndStill200)
     EXPECT_EQ(1, window->logModel()->stringList().filter(errors[0]).size());
 }
 
-enum class Via { Patch, Bulk, Target };
+enum class Via { Patch, Bulk, Scheduled, Target };
 
-struct RefusedWriteCase {
+struct FailedActivationCase {
     const char* name;
     bool agent;
     bool sender;
-    Via via;
-    // The card refuses every write of it (direct mode); in agent mode the store refuses.
+    // The register the card refuses every write of (direct mode); 0 for none. In agent mode
+    // the store refuses.
     uint32_t refused;
     QJsonObject body;
-    // The calls the error lines name, in order.
-    std::vector<const char*> calls;
+    // What the answer names, after "card 1 video sender 1: " (agent mode: its start).
+    const char* debug;
 };
 
-const QJsonObject kSenderPorts{{"transport_params", QJsonArray{QJsonObject{{"destination_port", 7000}},
-                                                               QJsonObject{{"destination_port", 7002}}}}};
-const std::string kTargetSdp = "v=0\no=- 1 1 IN IP4 192.168.10.40\ns=peer\nt=0 0\nm=video 5100 RTP/AVP 96\n"
-                               "c=IN IP4 239.30.1.1/64\na=rtpmap:96 raw/90000\n";
-
-const RefusedWriteCase kRefusedWrites[] = {
-    // Video receiver 1's filter on link 1: its destination port, then its enable.
-    {"receiver_filter_port", false, false, Via::Patch, 0x84405, kMoveLeg0, {"WriteReceiveStream"}},
-    {"receiver_filter_port_bulk", false, false, Via::Bulk, 0x84405, kMoveLeg0, {"WriteReceiveStream"}},
-    {"receiver_filter_port_target", false, false, Via::Target, 0x84405, {}, {"WriteReceiveStream"}},
-    // Disabled before the write, in it, and restored after it.
-    {"receiver_filter_enable", false, false, Via::Patch, 0x84400, kMoveLeg0,
-     {"WriteReceiveEnable", "WriteReceiveStream", "WriteReceiveEnable"}},
-    // Video sender 1: link 1's destination port in its network block, then the link-enable bits.
-    {"sender_block_port", false, true, Via::Patch, 0x8402F, kSenderPorts, {"WriteTransmitStream"}},
-    {"sender_link_enable", false, true, Via::Bulk, 0x85400, kSenderPorts, {"WriteTransmitEnable", "WriteTransmitEnable"}},
-    // The device settings refuse the record (once per leg): the card holds what it held.
-    {"agent_receiver_record", true, false, Via::Patch, 0, kMoveLeg0, {"writing the receive record"}},
-    {"agent_sender_record", true, true, Via::Patch, 0, kSenderPorts,
-     {"writing the transmit record", "writing the transmit record"}},
-};
-
-class BridgeRefusedWrites : public BridgeOverSimCard, public ::testing::WithParamInterface<RefusedWriteCase> {};
-
-// Regression: a write the card refused (or the store did) was answered 200 and logged nowhere, and
-// /active kept showing what the card never took.
-TEST_P(BridgeRefusedWrites, AreErrorLinesAndThePollShowsTheCardInActive)
+const QJsonObject kSenderMove{{"transport_params", QJsonArray{QJsonObject{{"destination_ip", "239.10.9.1"},
+                                                                          {"destination_port", 7000}},
+                                                              QJsonObject{{"destination_ip", "239.20.9.1"},
+                                                                          {"destination_port", 7002}}}}};
+QJsonObject senderLegs(const QJsonObject& leg1, const QJsonObject& leg2)
 {
-    const RefusedWriteCase& c = GetParam();
-    start({c.agent, {}});
+    return {{"transport_params", QJsonArray{leg1, leg2}}};
+}
+
+const FailedActivationCase kFailedActivations[] = {
+    // Video receiver 1 (both its links on): the filter's destination port and address on link 1,
+    // and its enable.
+    {"receiver_port", false, false, 0x84405, kMoveLeg0,
+     "WriteReceiveStream failed: the card refused it (error 44): register 0x84405 not written"},
+    {"receiver_address", false, false, 0x84403, kMoveLeg0,
+     "WriteReceiveStream failed: the card refused it (error 44): register 0x84403 not written"},
+    {"receiver_enable", false, false, 0x84400, kMoveLeg0,
+     "WriteReceiveEnable failed: the card refused it (error 44): register 0x84400 not written"},
+    // Video sender 1: link 1's destination port and address in its network block, link 2's
+    // port, and the link-enable bits.
+    {"sender_port", false, true, 0x8402F, kSenderMove,
+     "WriteTransmitStream failed: the card refused it (error 44): register 0x8402f not written"},
+    {"sender_address", false, true, 0x8402A, kSenderMove,
+     "WriteTransmitStream failed: the card refused it (error 44): register 0x8402a not written"},
+    {"sender_link2_port", false, true, 0x84C2F, kSenderMove,
+     "WriteTransmitStream failed: the card refused it (error 44): register 0x84c2f not written"},
+    {"sender_enable", false, true, 0x85400, kSenderMove,
+     "WriteTransmitEnable failed: the card refused it (error 44): register 0x85400 not written"},
+    // Destinations no one answers for: the card stops the whole stream.
+    {"unresolved_leg1", false, true, 0, senderLegs({{"destination_ip", "192.168.10.99"}}, {}),
+     "WriteTransmitStream failed: the card refused it (error 12): destination 192.168.10.99 (link 1) not resolved"},
+    {"unresolved_leg2", false, true, 0, senderLegs({}, {{"destination_ip", "192.168.20.99"}}),
+     "WriteTransmitStream failed: the card refused it (error 12): destination 192.168.20.99 (link 2) not resolved"},
+    {"unresolved_both", false, true, 0,
+     senderLegs({{"destination_ip", "192.168.10.99"}}, {{"destination_ip", "192.168.20.99"}}),
+     "WriteTransmitStream failed: the card refused it (error 12): destination 192.168.10.99 (link 1), "
+     "192.168.20.99 (link 2) not resolved"},
+    // The card's own address answers no ARP of the card's either.
+    {"unresolved_own_address", false, true, 0, senderLegs({{"destination_ip", "192.168.10.21"}}, {}),
+     "WriteTransmitStream failed: the card refused it (error 12): destination 192.168.10.21 (link 1) not resolved"},
+    // The device settings refuse the record: the agent's card is not touched.
+    {"agent_receiver_record", true, false, 0, kMoveLeg0, "writing the receive record failed: the store refused "},
+    {"agent_sender_record", true, true, 0, kSenderMove, "writing the transmit record failed: the store refused "},
+};
+
+class BridgeFailedActivations
+    : public BridgeOverSimCard,
+      public ::testing::WithParamInterface<std::tuple<FailedActivationCase, Via>> {
+protected:
+    // What a failed activation must leave as it was.
+    struct Seen {
+        QString active;
+        QJsonValue subscription;
+        QStringList constraints;
+        QRX4TransmitStreamSettings transmit;
+        bool transmitEnabled[2] = {false, false};
+        QRX4ReceiveStreamSettings receive;
+        bool receiveEnabled[2] = {false, false};
+        std::string recordAddress;
+        uint32_t recordPort = 0;
+    };
+    Seen look(const FailedActivationCase& c, const QString& id)
+    {
+        Seen s;
+        s.active = nmos->getActiveTransport(id);
+        s.subscription = object(nmos->getResourceJson(id, 13)).value("subscription");
+        for (const QString& other : nmos->getSenderIds() + nmos->getReceiverIds())
+            s.constraints << nmos->getConstraints(other);
+        CardView card;
+        s.transmit = card.transmit(0);
+        s.receive = card.receive(0, 0);
+        for (int l = 0; l < 2; ++l) {
+            s.transmitEnabled[l] = card.transmitEnabled(0, l);
+            s.receiveEnabled[l] = card.receiveEnabled(uint32_t(l), 0);
+        }
+        if (c.agent && c.sender) {
+            const IpConfigTransmitVideo2110 r = stored(&R2Prefs::GetIpConfigTransmitVideo2110);
+            s.recordAddress = r.addressOf(0, F::DestAddress, 1);
+            s.recordPort = r.value(0, F::DestPort, 0);
+        } else if (c.agent) {
+            const IpConfigReceiveVideo2110 r = stored(&R2Prefs::GetIpConfigReceiveVideo2110);
+            s.recordAddress = r.addressOf(0, F::DestAddress, 0);
+            s.recordPort = r.value(0, F::DestPort, 0);
+        }
+        return s;
+    }
+    void expectSame(const Seen& want, const Seen& got)
+    {
+        EXPECT_EQ(want.active.toStdString(), got.active.toStdString());
+        EXPECT_EQ(want.subscription, got.subscription);
+        EXPECT_EQ(want.constraints, got.constraints);
+        EXPECT_EQ(want.transmit.remoteIP[0], got.transmit.remoteIP[0]);
+        EXPECT_EQ(want.transmit.remoteIP[1], got.transmit.remoteIP[1]);
+        EXPECT_EQ(want.transmit.remotePort[0], got.transmit.remotePort[0]);
+        EXPECT_EQ(want.transmit.remotePort[1], got.transmit.remotePort[1]);
+        EXPECT_EQ(want.receive.destIP, got.receive.destIP);
+        EXPECT_EQ(want.receive.destPort, got.receive.destPort);
+        for (int l = 0; l < 2; ++l) {
+            EXPECT_EQ(want.transmitEnabled[l], got.transmitEnabled[l]) << "transmit link " << l + 1;
+            EXPECT_EQ(want.receiveEnabled[l], got.receiveEnabled[l]) << "receive link " << l + 1;
+        }
+        EXPECT_EQ(want.recordAddress, got.recordAddress);
+        EXPECT_EQ(want.recordPort, got.recordPort);
+    }
+};
+
+// Regression: a write the card refused, or a destination it could not resolve, was answered 200;
+// /active showed what the card never took; the card kept half of it (a new group with the old
+// port) or left the links off, so the constraints of the first video, audio and anc sender
+// dropped to one leg and every good two-leg PATCH of them was refused.
+TEST_P(BridgeFailedActivations, AreAnsweredAsFailedAndLeaveEverythingAsItWas)
+{
+    const FailedActivationCase& c = std::get<0>(GetParam());
+    const Via via = std::get<1>(GetParam());
+    start({c.agent, {0}});
     const QString id = idOf(c.sender, 1, 1);
+    // Another stream of the same request, which must go on.
+    const QString other = c.sender ? idOf(true, 2, 1) : idOf(false, 1, 2);
     // Video receiver 1 listens to 239.10.4.4 port 5555 on link 1.
     SimPoke(0x84403, 0xEF0A0404);
     SimPoke(0x84405, 5555);
+    ASSERT_EQ(200, patch(id, immediate({})));
+    const Seen before = look(c, id);
+    ASSERT_TRUE(before.transmitEnabled[0] && before.transmitEnabled[1]);
+    ASSERT_TRUE(before.receiveEnabled[0] && before.receiveEnabled[1]);
+    const QString db = QString::fromStdString(userDb());
     if (c.agent) {
-        // The database can no longer be opened for writing, as with a read-only store.
-        ASSERT_TRUE(QFile::remove(QString::fromStdString(userDb())));
-        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(userDb())));
-    } else {
+        // The database can no longer be opened for writing, as with a read-only store; what it
+        // held is put in place again before the store is read.
+        QFile::remove(db + QStringLiteral(".kept"));
+        ASSERT_TRUE(QFile::rename(db, db + QStringLiteral(".kept")));
+        ASSERT_TRUE(QDir().mkpath(db));
+    } else if (c.refused) {
         SimFaults([&c](QRX4SimFaults& f) { f.failWriteRegs[f.failWriteCount++] = c.refused; });
     }
     logged.clear();
-    std::unique_ptr<LoopbackHttpServer> peer;
-    if (c.via == Via::Patch) {
-        ASSERT_EQ(200, patch(id, immediate(c.body)));
-    } else if (c.via == Via::Bulk) {
+    const QString debugStart = QStringLiteral("card 1 video %1 1: %2")
+                                   .arg(c.sender ? QLatin1String("sender") : QLatin1String("receiver"),
+                                        QLatin1String(c.debug));
+    const auto expectRefusal = [&](const QJsonObject& answer) {
+        EXPECT_EQ(QJsonValue(500), answer.value("code"));
+        const QString debug = answer.value("debug").toString();
+        if (c.agent)
+            EXPECT_TRUE(debug.startsWith(debugStart)) << debug.toStdString();
+        else
+            EXPECT_EQ(debugStart.toStdString(), debug.toStdString());
+    };
+    if (via == Via::Patch) {
+        QString reply;
+        ASSERT_EQ(500, patch(id, immediate(c.body), &reply));
+        expectRefusal(object(reply));
+    } else if (via == Via::Bulk) {
+        const QJsonObject otherBody = c.sender ? QJsonObject{{"transport_params", QJsonArray{QJsonObject{
+                                                                  {"destination_port", 7010}}}}}
+                                               : kMoveLeg0;
+        const QJsonArray items{QJsonObject{{"id", id}, {"params", immediate(c.body)}},
+                               QJsonObject{{"id", other}, {"params", immediate(otherBody)}}};
         QString resp;
-        const QJsonObject item{{"id", id}, {"params", immediate(c.body)}};
-        nmos->setBulkTransport(c.sender, QString::fromUtf8(QJsonDocument(QJsonArray{item}).toJson()), &resp);
-        ASSERT_EQ(200, array(resp).at(0).toObject().value("code").toInt()) << resp.toStdString();
+        nmos->setBulkTransport(c.sender, QString::fromUtf8(QJsonDocument(items).toJson()), &resp);
+        const QJsonArray answers = array(resp);
+        ASSERT_EQ(2, answers.size()) << resp.toStdString();
+        EXPECT_EQ(QJsonValue(id), answers[0].toObject().value("id"));
+        expectRefusal(answers[0].toObject());
+        // Each entry has its own answer: the read-only store refuses the other one too.
+        EXPECT_EQ(QJsonValue(c.agent ? 500 : 200), answers[1].toObject().value("code")) << resp.toStdString();
+        if (!c.agent && c.sender) {
+            EXPECT_EQ(7010u, CardView().transmit(4).remotePort[0]);
+        } else if (!c.agent) {
+            EXPECT_EQ(6100u, CardView().receive(0, 1).destPort);
+        }
+    } else if (via == Via::Target) {
+        // The manifest moves the filter as kMoveLeg0 does: the card refuses it like a PATCH.
+        const std::string sdp = kPeerSdpHead + "m=video 6100 RTP/AVP 96\nc=IN IP4 239.10.5.5/64\n"
+                                               "a=rtpmap:96 raw/90000\n";
+        LoopbackHttpServer peer(LoopbackHttpServer::answerWith("200 OK", sdp));
+        ASSERT_TRUE(peer.start());
+        const QString url = QStringLiteral("http://127.0.0.1:%1/sdp").arg(peer.port());
+        settleTarget(id, QString::fromUtf8(QJsonDocument(QJsonObject{{"id", "2f0a6d8e-1c2b-4b7a-9d3e-5f6a7b8c9d0e"},
+                                                                     {"manifest_href", url}})
+                                               .toJson(QJsonDocument::Compact)));
+        ASSERT_EQ(1, peer.connections());
+        // With the agent the store refuses the file before the record.
+        const QString line = QStringLiteral("Error: receiver %1: manifest %2 refused: %3")
+                                 .arg(id, url, c.agent ? QStringLiteral("card 1 video receiver 1: ") : debugStart);
+        const QStringList lines = logged.filter(line);
+        ASSERT_EQ(1, lines.size()) << logged.join(QLatin1Char('\n')).toStdString();
+        if (!c.agent) {
+            EXPECT_TRUE(lines[0].endsWith(line)) << lines[0].toStdString();
+        }
     } else {
-        peer = std::make_unique<LoopbackHttpServer>(LoopbackHttpServer::answerWith("200 OK", kTargetSdp));
-        ASSERT_TRUE(peer->start());
-        settleTarget(id, QString::fromUtf8(QJsonDocument(QJsonObject{
-                                                  {"id", "2f0a6d8e-1c2b-4b7a-9d3e-5f6a7b8c9d0e"},
-                                                  {"manifest_href", QStringLiteral("http://127.0.0.1:%1/sdp")
-                                                                        .arg(peer->port())}})
-                                                  .toJson(QJsonDocument::Compact)));
-        ASSERT_EQ(1, peer->connections());
+        QJsonObject body = c.body;
+        body[QStringLiteral("activation")] =
+            QJsonObject{{"mode", "activate_scheduled_relative"}, {"requested_time", "0:0"}};
+        ASSERT_EQ(202, patch(id, body));
+        const QString line = QStringLiteral("Error: %1: scheduled activation not taken by the card, nothing "
+                                            "changed: %2")
+                                 .arg(id, debugStart);
+        QElapsedTimer clock;
+        clock.start();
+        while (logged.filter(line).isEmpty() && clock.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        ASSERT_EQ(1, logged.filter(line).size()) << logged.join(QLatin1Char('\n')).toStdString();
     }
-    const QStringList errors = logged.filter(QStringLiteral("Error: "));
-    const QString reason = c.agent ? QStringLiteral("the store refused ")
-                                   : QStringLiteral("the card refused it (error 44): register 0x%1 not written")
-                                         .arg(c.refused, 0, 16);
-    ASSERT_EQ(int(c.calls.size()), errors.size()) << logged.join(QLatin1Char('\n')).toStdString();
-    for (int i = 0; i < errors.size(); ++i) {
-        const QString line = QStringLiteral("Error: card 1 video %1 1: %2 failed: ")
-                                 .arg(c.sender ? QLatin1String("sender") : QLatin1String("receiver"),
-                                      QLatin1String(c.calls[size_t(i)]));
-        EXPECT_TRUE(errors[i].startsWith(line + reason)) << errors[i].toStdString();
+    if (c.agent) {
+        ASSERT_TRUE(QDir(db).removeRecursively());
+        ASSERT_TRUE(QFile::rename(db + QStringLiteral(".kept"), db));
     }
-
-    // The next poll tick: /active shows what the card holds.
+    EXPECT_TRUE(logged.contains(QStringLiteral("card 1 video %1 1: put back as it was before the activation")
+                                    .arg(c.sender ? QLatin1String("sender") : QLatin1String("receiver"))) ||
+                c.agent)
+        << logged.join(QLatin1Char('\n')).toStdString();
+    expectSame(before, look(c, id));
+    // Nor after the poll has looked at the card, and the resources were refreshed.
     bridge->timeout();
+    bridge->updateTimeout();
+    expectSame(before, look(c, id));
+    if (c.agent)
+        return;
+
+    // The next good activation is taken whole, on both links as before.
+    SimFaults([](QRX4SimFaults& f) { f.failWriteCount = 0; });
+    const QJsonObject good = c.sender ? kSenderMove : kMoveLeg0;
+    ASSERT_EQ(200, patch(id, immediate(good)));
     CardView card;
-    const QJsonArray legs = object(nmos->getActiveTransport(id)).value("transport_params").toArray();
     if (c.sender) {
-        const QRX4TransmitStreamSettings now = card.transmit(0);
-        ASSERT_EQ(2, legs.size());
-        for (int i = 0; i < 2; ++i) {
-            SCOPED_TRACE(i);
-            const QJsonObject leg = legs[i].toObject();
-            EXPECT_EQ(QJsonValue(QString::fromStdString(now.remoteIP[i])), leg.value("destination_ip"));
-            EXPECT_EQ(QJsonValue(int(now.remotePort[i])), leg.value("destination_port"));
-            EXPECT_EQ(QJsonValue(int(now.localPort[i])), leg.value("source_port"));
-            EXPECT_EQ(QJsonValue(card.transmitEnabled(0, i)), leg.value("rtp_enabled"));
-        }
-        // The refused port never reached link 1.
-        if (c.refused == 0x8402F || c.agent) {
-            EXPECT_EQ(5004u, now.remotePort[0]);
-        }
+        EXPECT_EQ("239.10.9.1", card.transmit(0).remoteIP[0]);
+        EXPECT_EQ("239.20.9.1", card.transmit(0).remoteIP[1]);
+        EXPECT_EQ(7002u, card.transmit(0).remotePort[1]);
+        EXPECT_TRUE(card.transmitEnabled(0, 0));
+        EXPECT_TRUE(card.transmitEnabled(0, 1));
+        EXPECT_EQ(2, object(nmos->getActiveTransport(id)).value("transport_params").toArray().size());
     } else {
-        const QRX4ReceiveStreamSettings now = card.receive(0, 0);
-        ASSERT_EQ(1, legs.size());
-        const QJsonObject leg = legs[0].toObject();
-        EXPECT_EQ(QJsonValue(QString::fromStdString(now.destIP)), leg.value("multicast_ip"));
-        EXPECT_EQ(QJsonValue(int(now.destPort)), leg.value("destination_port"));
-        EXPECT_EQ(QJsonValue(card.receiveEnabled(0, 0)), leg.value("rtp_enabled"));
-        // The refused port never reached the filter.
-        if (c.refused == 0x84405 || c.agent) {
-            EXPECT_EQ(5555u, now.destPort);
-        }
+        EXPECT_EQ("239.10.5.5", card.receive(0, 0).destIP);
+        EXPECT_EQ(6100u, card.receive(0, 0).destPort);
+        EXPECT_TRUE(card.receiveEnabled(0, 0));
+        EXPECT_TRUE(card.receiveEnabled(1, 0));
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Bridge, BridgeRefusedWrites, ::testing::ValuesIn(kRefusedWrites),
-                         [](const auto& c) { return std::string(c.param.name); });
-
-// Regression: with the store unwritable, an agent-mode receiver PATCH was answered 200, nothing
-// was saved and nothing was logged.
-TEST_F(BridgeOverSimCard, AFailedStoreWriteInAgentModeIsAnErrorLineAndStill200)
+std::string failedActivationName(const ::testing::TestParamInfo<std::tuple<FailedActivationCase, Via>>& info)
 {
-    start({true, {}});
-    // The database can no longer be opened for writing, as with a read-only store.
-    ASSERT_TRUE(QFile::remove(QString::fromStdString(userDb())));
-    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(userDb())));
-    const QString receiver = idOf(false, 1, 1);
-    const QString sdp = nmos->getTransportFile(idOf(true, 1, 1));
+    static const char* const kVia[] = {"patch", "bulk", "scheduled", "target"};
+    return std::string(std::get<0>(info.param).name) + "_" + kVia[int(std::get<1>(info.param))];
+}
+
+INSTANTIATE_TEST_SUITE_P(Bridge, BridgeFailedActivations,
+                         ::testing::Combine(::testing::ValuesIn(kFailedActivations),
+                                            ::testing::Values(Via::Patch, Via::Bulk, Via::Scheduled)),
+                         failedActivationName);
+
+std::vector<FailedActivationCase> receiverFailedActivations()
+{
+    std::vector<FailedActivationCase> receivers;
+    for (const FailedActivationCase& c : kFailedActivations) {
+        if (!c.sender)
+            receivers.push_back(c);
+    }
+    return receivers;
+}
+
+// A target's manifest is activated as a PATCH is: one the card refuses leaves the receiver as it
+// was, with a line.
+INSTANTIATE_TEST_SUITE_P(BridgeTarget, BridgeFailedActivations,
+                         ::testing::Combine(::testing::ValuesIn(receiverFailedActivations()),
+                                            ::testing::Values(Via::Target)),
+                         failedActivationName);
+
+// Regression: a link that went down during an activation left the sender on one leg for good,
+// and the link's state was never told.
+TEST_F(BridgeOverSimCard, ALinkDownRefusesTheActivationAndLeavesTheOtherLinkSending)
+{
+    start();
+    const QString id = idOf(true, 1, 1);
+    bridge->timeout();
+    const QStringList constraints = [this] {
+        QStringList all;
+        for (const QString& s : nmos->getSenderIds())
+            all << nmos->getConstraints(s);
+        return all;
+    }();
+    const QString active = nmos->getActiveTransport(id);
+    SimPoke(0x4001A, 0x80000000);  // link 1 down, link 2 up
+    bridge->timeout();
+    bridge->timeout();
+    EXPECT_EQ(1, logged.count(QStringLiteral("card 1 link 1 is down")));
+    QString reply;
+    ASSERT_EQ(500, patch(id, immediate(kSenderMove), &reply));
+    EXPECT_EQ(QJsonValue("card 1 video sender 1: WriteTransmitStream failed: link 1 is down (error 9)"),
+              object(reply).value("debug"));
+    CardView card;
+    // Nothing was touched: link 2 still sends.
+    EXPECT_TRUE(card.transmitEnabled(0, 0));
+    EXPECT_TRUE(card.transmitEnabled(0, 1));
+    EXPECT_EQ("239.20.1.1", card.transmit(0).remoteIP[1]);
+    EXPECT_EQ(active.toStdString(), nmos->getActiveTransport(id).toStdString());
+
+    SimPoke(0x4001A, 0xC0000000);
+    bridge->timeout();
+    bridge->timeout();
+    bridge->updateTimeout();
+    EXPECT_EQ(1, logged.count(QStringLiteral("card 1 link 1 is up")));
+    QStringList after;
+    for (const QString& s : nmos->getSenderIds())
+        after << nmos->getConstraints(s);
+    EXPECT_EQ(constraints, after);
+    ASSERT_EQ(200, patch(id, immediate(kSenderMove)));
+    EXPECT_EQ("239.10.9.1", card.transmit(0).remoteIP[0]);
+    EXPECT_EQ("239.20.9.1", card.transmit(0).remoteIP[1]);
+    EXPECT_TRUE(card.transmitEnabled(0, 0));
+    EXPECT_TRUE(card.transmitEnabled(0, 1));
+}
+
+// Where the put-back fails too, /active shows what the card holds and the log says so.
+TEST_F(BridgeOverSimCard, AFailedPutBackShowsTheCardInActive)
+{
+    start();
+    const QString id = idOf(true, 1, 1);
+    // Link 1's port is refused, and its address is taken once more and then refused: the new
+    // address goes in, and the old one cannot be put back.
+    SimFaults([](QRX4SimFaults& f) {
+        f.failWriteRegs[f.failWriteCount++] = 0x8402F;
+        f.failLaterOn = 1;
+        f.failLaterReg = 0x8402A;
+        f.failLaterTaken = 1;
+    });
     logged.clear();
-    ASSERT_EQ(200, patch(receiver, immediate({{"transport_file", QJsonObject{{"data", sdp}, {"type", "application/sdp"}}}})));
-    const QStringList errors = logged.filter(QStringLiteral("Error: "));
-    for (const char* call : {"storing the is-SDP key", "storing the SDP key", "writing the receive record"}) {
-        SCOPED_TRACE(call);
-        const QStringList lines = errors.filter(QStringLiteral("Error: card 1 video receiver 1: %1 failed: the store refused ")
-                                                    .arg(QLatin1String(call)));
-        EXPECT_FALSE(lines.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
-        for (const QString& line : lines)
-            EXPECT_TRUE(line.contains(QString::fromStdString(userDb()))) << line.toStdString();
+    ASSERT_EQ(500, patch(id, immediate(kSenderMove)));
+    EXPECT_EQ(1, logged.count(QStringLiteral("Error: card 1 video sender 1: could not be put back as it was before the "
+                                             "activation: its active parameters show what the card holds")))
+        << logged.join(QLatin1Char('\n')).toStdString();
+    CardView card;
+    const QRX4TransmitStreamSettings now = card.transmit(0);
+    ASSERT_EQ("239.10.9.1", now.remoteIP[0]);
+    ASSERT_EQ(5004u, now.remotePort[0]);
+    const QJsonArray legs = object(nmos->getActiveTransport(id)).value("transport_params").toArray();
+    ASSERT_EQ(2, legs.size());
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(QJsonValue(QString::fromStdString(now.remoteIP[i])), legs[i].toObject().value("destination_ip"));
+        EXPECT_EQ(QJsonValue(int(now.remotePort[i])), legs[i].toObject().value("destination_port"));
+        EXPECT_EQ(QJsonValue(card.transmitEnabled(0, i)), legs[i].toObject().value("rtp_enabled"));
     }
 }
 

@@ -30,6 +30,7 @@
 #include <unistd.h>
 
 #include "tests/e2e/nodeprocess.h"
+#include "tests/nmos/webtestclient.h"
 #include "tests/nmos/support/fakeregistry.h"
 #include "tests/nmos/support/loopbackhttpserver.h"
 
@@ -1179,6 +1180,138 @@ TEST_F(BridgeE2E, AgentModeSenderPatchChangesOnlyTheDeviceSettings)
     EXPECT_EQ(QStringLiteral("0xef0a0101"), bankedValue(world, kTxVideo1DestIp));
     EXPECT_TRUE(world.simCtl({QStringLiteral("peek"), QStringLiteral("0"), QStringLiteral("10189")})
                     .contains("= 0x00000000"));
+}
+
+// http() while this thread serves events, so that the program's log is read meanwhile: with
+// the debug log on, the answers it logs would fill the pipe and hold the program up.
+HttpAnswer servedHttp(const QByteArray& method, const QByteArray& path, const QByteArray& body = QByteArray())
+{
+    HttpAnswer a;
+    runWhileServingEvents([&] { a = http(method, path, body); });
+    return a;
+}
+
+QStringList everySendersConstraints()
+{
+    QStringList all;
+    const QJsonArray senders = QJsonDocument::fromJson(servedHttp("GET", "/x-nmos/node/v1.3/senders/").body).array();
+    for (const QJsonValue& v : senders) {
+        const QByteArray id = v.toObject().value(QStringLiteral("id")).toString().toUtf8();
+        all << QString::fromUtf8(servedHttp("GET", "/x-nmos/connection/v1.1/single/senders/" + id + "/constraints").body);
+    }
+    return all;
+}
+
+QByteArray activeOf(const char* kind, const QString& id)
+{
+    return servedHttp("GET", QByteArray("/x-nmos/connection/v1.1/single/") + kind + "/" + id.toUtf8() + "/active").body;
+}
+
+QByteArray twoLegPatch(const QString& ip1, const QString& ip2, int port)
+{
+    return compact(QJsonObject{
+        {QStringLiteral("activation"), QJsonObject{{QStringLiteral("mode"), QStringLiteral("activate_immediate")}}},
+        {QStringLiteral("transport_params"),
+         QJsonArray{QJsonObject{{QStringLiteral("destination_ip"), ip1}, {QStringLiteral("destination_port"), port}},
+                    QJsonObject{{QStringLiteral("destination_ip"), ip2}, {QStringLiteral("destination_port"), port}}}}});
+}
+
+// Regression: a refused write and an unresolved destination were answered 200; /active showed a
+// port the card never took, and an address with no answer left the links of sender 1 off, so
+// that the first video, audio and anc sender dropped to one leg and every good two-leg PATCH of
+// them got 400 until a restart; a link down during an activation did the same, and was never
+// logged.
+TEST_F(BridgeE2E, AnActivationTheCardDoesNotTakeIsAnswered500AndChangesNothing)
+{
+    NodeWorld world;
+    world.setSetting(QStringLiteral("debugLog"), true);
+    NodeProcess node(world);
+    node.start();
+    ASSERT_TRUE(node.waitForNode(kStartMs)) << node.log().toStdString();
+    const auto idOf = [](const char* kind, const QString& labelEnd) {
+        QString id;
+        runWhileServingEvents([&] { id = idByLabel(kind, labelEnd); });
+        return id;
+    };
+    const QString receiver = idOf("receivers", QStringLiteral("RxVideo1"));
+    const QStringList firsts = {idOf("senders", QStringLiteral("TxVideo1")), idOf("senders", QStringLiteral("TxAudio1")),
+                                idOf("senders", QStringLiteral("TxAncData1"))};
+    const QString sender = firsts[0];
+    const QStringList constraints = everySendersConstraints();
+    ASSERT_EQ(12, constraints.size());
+    const QStringList sim = {QStringLiteral("fault"), QStringLiteral("0")};
+    const QStringList enables = {QStringLiteral("peek"), QStringLiteral("0"), QStringLiteral("0x85400")};
+    const QStringList otherEnables = {QStringLiteral("peek"), QStringLiteral("0"), QStringLiteral("0x85401")};
+    const QByteArray enablesBefore = world.simCtl(enables) + world.simCtl(otherEnables);
+
+    // A refused port: the receiver keeps its group and port, and /active says so.
+    const QByteArray receiverActive = activeOf("receivers", receiver);
+    ASSERT_FALSE(world.simCtl(sim + QStringList{QStringLiteral("fail-write"), kRxVideo1DestPort}).isNull());
+    HttpAnswer a = servedHttp("PATCH", stagedPath("receivers", receiver), receiverPatch(oneLeg(QStringLiteral("239.10.5.5"), 7777)));
+    EXPECT_EQ(500, a.status) << a.body.toStdString();
+    EXPECT_TRUE(jsonObject(a).value(QStringLiteral("debug")).toString().contains(QLatin1String("register 0x84405")))
+        << a.body.toStdString();
+    EXPECT_EQ(receiverActive, activeOf("receivers", receiver));
+    ASSERT_TRUE(waitForPolls(world));
+    EXPECT_EQ(receiverActive, activeOf("receivers", receiver));
+    ASSERT_FALSE(world.simCtl(sim + QStringList{QStringLiteral("clear")}).isNull());
+
+    // A destination nobody answers for, single and in a bulk request beside a good entry.
+    for (const bool bulk : {false, true}) {
+        SCOPED_TRACE(bulk ? "bulk" : "single");
+        const QByteArray body = senderPatch(QStringLiteral("192.168.10.99"), 5004);
+        if (bulk) {
+            const QJsonArray items{
+                QJsonObject{{QStringLiteral("id"), sender}, {QStringLiteral("params"), QJsonDocument::fromJson(body).object()}},
+                QJsonObject{{QStringLiteral("id"), firsts[1]},
+                            {QStringLiteral("params"), QJsonDocument::fromJson(senderPatch(QStringLiteral("239.10.2.9"), 5020)).object()}}};
+            a = servedHttp("POST", "/x-nmos/connection/v1.1/bulk/senders", QJsonDocument(items).toJson(QJsonDocument::Compact));
+            ASSERT_EQ(200, a.status);
+            const QJsonArray answers = jsonArray(a);
+            ASSERT_EQ(2, answers.size()) << a.body.toStdString();
+            EXPECT_EQ(500, answers[0].toObject().value(QStringLiteral("code")).toInt()) << a.body.toStdString();
+            EXPECT_EQ(200, answers[1].toObject().value(QStringLiteral("code")).toInt()) << a.body.toStdString();
+        } else {
+            a = servedHttp("PATCH", stagedPath("senders", sender), body);
+            EXPECT_EQ(500, a.status) << a.body.toStdString();
+            EXPECT_TRUE(jsonObject(a).value(QStringLiteral("debug")).toString().contains(QLatin1String("192.168.10.99")))
+                << a.body.toStdString();
+        }
+    }
+    EXPECT_EQ(enablesBefore, world.simCtl(enables) + world.simCtl(otherEnables));
+    // An outside change of sender 4 refreshes the card's resources: the constraints are read again.
+    int mark = node.lineCount();
+    ASSERT_FALSE(world.simCtl({QStringLiteral("poke"), QStringLiteral("0"), QStringLiteral("0x80C10"),
+                               QStringLiteral("4242")})
+                     .isNull());
+    ASSERT_TRUE(node.waitForLine(QStringLiteral("updating resources"), kEventMs, mark)) << node.log().toStdString();
+    EXPECT_EQ(constraints, everySendersConstraints());
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        a = servedHttp("PATCH", stagedPath("senders", firsts[i]),
+                 twoLegPatch(QStringLiteral("239.10.%1.77").arg(i + 1), QStringLiteral("239.20.%1.77").arg(i + 1), 5100));
+        EXPECT_EQ(200, a.status) << a.body.toStdString();
+    }
+    EXPECT_EQ(enablesBefore, world.simCtl(enables) + world.simCtl(otherEnables));
+
+    // Link 1 goes down: told once, the activation fails and nothing is stopped; once it is up
+    // again a two-leg PATCH is taken on both links.
+    mark = node.lineCount();
+    ASSERT_FALSE(world.simCtl({QStringLiteral("link"), QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("down")})
+                     .isNull());
+    ASSERT_TRUE(node.waitForLine(QStringLiteral("card 1 link 1 is down"), kEventMs, mark)) << node.log().toStdString();
+    a = servedHttp("PATCH", stagedPath("senders", sender), twoLegPatch(QStringLiteral("239.10.1.88"), QStringLiteral("239.20.1.88"), 5200));
+    EXPECT_EQ(500, a.status) << a.body.toStdString();
+    EXPECT_EQ(enablesBefore, world.simCtl(enables) + world.simCtl(otherEnables));
+    ASSERT_FALSE(world.simCtl({QStringLiteral("link"), QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("up")})
+                     .isNull());
+    ASSERT_TRUE(node.waitForLine(QStringLiteral("card 1 link 1 is up"), kEventMs, mark)) << node.log().toStdString();
+    EXPECT_EQ(1, node.lines().filter(QStringLiteral("card 1 link 1 is down")).size());
+    a = servedHttp("PATCH", stagedPath("senders", sender), twoLegPatch(QStringLiteral("239.10.1.88"), QStringLiteral("239.20.1.88"), 5200));
+    EXPECT_EQ(200, a.status) << a.body.toStdString();
+    EXPECT_EQ(registerText(QStringLiteral("239.10.1.88")), bankedValue(world, kTxVideo1DestIp));
+    EXPECT_EQ(enablesBefore, world.simCtl(enables) + world.simCtl(otherEnables));
+    EXPECT_EQ(constraints, everySendersConstraints());
 }
 
 // Refused PATCHes on the program itself: a 400 naming the member, the staged GET as before and

@@ -103,9 +103,10 @@ TEST_F(HWInterfaceLog, TypeIsKnownToTheMetaTypeSystemUnderBothNames)
     EXPECT_EQ(4, QMetaType::sizeOf(id));
 }
 
-TEST(HWInterfaceMetaObject, SignalThenTheFiveSlotsInOrder)
+TEST(HWInterfaceMetaObject, SignalThenTheFourSlotsInOrder)
 {
-    // The node controller connects its signals to these by signature.
+    // The node controller connects its signals to these by signature; the card's writes are a
+    // plain call, for the node needs their result.
     const QMetaObject& mo = HWInterface::staticMetaObject;
     const int first = mo.methodOffset();
     const char* const want[] = {
@@ -113,14 +114,13 @@ TEST(HWInterfaceMetaObject, SignalThenTheFiveSlotsInOrder)
         "setVideoSDP(QString,QString)",
         "setAudioSDP(QString,QString)",
         "setAncSDP(QString,QString)",
-        "setHardwareParams(QString,QString)",
         "logMessage(HWInterface::MsgType,QString,const char*,int)",
     };
-    ASSERT_EQ(6, mo.methodCount() - first);
-    for (int i = 0; i < 6; ++i)
+    ASSERT_EQ(5, mo.methodCount() - first);
+    for (int i = 0; i < 5; ++i)
         EXPECT_EQ(QByteArray(want[i]), mo.method(first + i).methodSignature()) << i;
     EXPECT_EQ(QMetaMethod::Signal, mo.method(first).methodType());
-    EXPECT_EQ(QMetaMethod::Slot, mo.method(first + 5).methodType());
+    EXPECT_EQ(QMetaMethod::Slot, mo.method(first + 4).methodType());
 }
 
 using HWInterfaceLogWithoutInstance = ResourceFixture;

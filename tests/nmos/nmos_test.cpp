@@ -26,11 +26,6 @@ QJsonObject object(const QString& json)
     return QJsonDocument::fromJson(json.toUtf8()).object();
 }
 
-QString compact(const QJsonObject& o)
-{
-    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
-}
-
 // Two cards, each with two streams of every kind, single path.
 class NmosStaging : public ::testing::Test {
 protected:
@@ -352,6 +347,97 @@ TEST_F(NmosStaging, BulkAnswersPerElement)
     nmos->setBulkTransport(true, QStringLiteral(R"({"id":"x"})"), &resp);
     EXPECT_TRUE(resp.isEmpty());
 }
+
+enum class Activation { Patch, Bulk, Scheduled };
+
+struct RefusedActivationCase {
+    const char* name;
+    bool sender;
+    Activation how;
+};
+
+const RefusedActivationCase kRefusedActivations[] = {
+    {"sender_patch", true, Activation::Patch},       {"receiver_patch", false, Activation::Patch},
+    {"sender_bulk", true, Activation::Bulk},         {"receiver_bulk", false, Activation::Bulk},
+    {"sender_scheduled", true, Activation::Scheduled}, {"receiver_scheduled", false, Activation::Scheduled},
+};
+
+class NmosRefusedActivations : public NmosStaging, public ::testing::WithParamInterface<RefusedActivationCase> {};
+
+// Regression: an activation the card did not take was answered 200, and /active, the
+// subscription and the version showed it from the moment it was handed to the card.
+TEST_P(NmosRefusedActivations, ChangeNothingTheCardDidNotTakeAndAreAnsweredAsFailed)
+{
+    const RefusedActivationCase& c = GetParam();
+    const QString id = c.sender ? senders[0] : receivers[0];
+    const QString other = c.sender ? senders[1] : receivers[1];
+    const QString why = QStringLiteral("card 1 video stream 1: WriteStream failed: register 0x1234 not written");
+    env.fake()->refuseHardwareParams(id, why);
+    const QString active = nmos->getActiveTransport(id);
+    const QString json = nmos->getResourceJson(id, 13);
+    Resource::findById(id)->setPosted(true);
+    QStringList seenDuring;
+    env.fake()->duringHardwareParams = [&] { seenDuring << nmos->getActiveTransport(id); };
+    const QString peer = c.sender ? QStringLiteral("receiver_id") : QStringLiteral("sender_id");
+    const QString params = QStringLiteral(R"({"%1":"peer-1","master_enable":true,"transport_params":[{"destination_port":6000}]})")
+                               .arg(peer);
+    const QString immediate = params.chopped(1) + QStringLiteral(R"(,"activation":{"mode":"activate_immediate"}})");
+    env.setTimeNs(1000000000000ull);
+    if (c.how == Activation::Patch) {
+        QString reply;
+        ASSERT_EQ(500, patch(id, immediate, &reply));
+        EXPECT_EQ(QStringLiteral(R"({"code":500,"debug":"%1","error":"activation not taken by the card"})").arg(why),
+                  reply);
+    } else if (c.how == Activation::Bulk) {
+        QString resp;
+        nmos->setBulkTransport(c.sender, QStringLiteral(R"([{"id":"%1","params":%3},{"id":"%2","params":%3}])")
+                                             .arg(id, other, immediate),
+                               &resp);
+        EXPECT_EQ(QStringLiteral(R"([{"code":500,"debug":"%1","error":"activation not taken by the card","id":"%2"},)"
+                                 R"({"code":200,"id":"%3"}])")
+                      .arg(why, id, other),
+                  resp);
+        // The other entry went on.
+        EXPECT_NE(QString(), nmos->getResourceJson(other, 13));
+        EXPECT_TRUE(nmos->getActiveTransport(other).contains(R"("destination_port":6000)"));
+    } else {
+        QString reply;
+        ASSERT_EQ(202, patch(id, params.chopped(1) + QStringLiteral(R"(,"activation":{"mode":"activate_scheduled_relative","requested_time":"1:0"}})"),
+                             &reply));
+        env.setTimeNs(1001000000000ull);
+        nmos->doAnyWork();
+        QCoreApplication::processEvents();
+        const QString line = QStringLiteral("Error: %1: scheduled activation not taken by the card, nothing changed: %2")
+                                 .arg(id, why);
+        int lines = 0;
+        for (const auto& m : env.fake()->loggedMessages())
+            lines += m.msg == line ? 1 : 0;
+        EXPECT_EQ(1, lines);
+        // Tried once: the next tick does not try again.
+        const int calls = env.fake()->hardwareParams().size();
+        env.setTimeNs(1002000000000ull);
+        nmos->doAnyWork();
+        EXPECT_EQ(calls, env.fake()->hardwareParams().size());
+    }
+    ASSERT_FALSE(seenDuring.isEmpty());
+    EXPECT_EQ(active, seenDuring[0]);
+    EXPECT_EQ(active, nmos->getActiveTransport(id));
+    EXPECT_EQ(json, nmos->getResourceJson(id, 13));
+    EXPECT_TRUE(Resource::findById(id)->isPosted());
+    EXPECT_TRUE(object(nmos->getStagedTransport(id)).value("activation").toObject().value("mode").isNull());
+
+    // Once the card takes it, the same activation is shown whole.
+    env.fake()->refuseHardwareParams(id, QString());
+    QString reply;
+    ASSERT_EQ(200, patch(id, immediate, &reply));
+    EXPECT_TRUE(nmos->getActiveTransport(id).contains(R"("destination_port":6000)"));
+    EXPECT_TRUE(nmos->getResourceJson(id, 13).contains(QStringLiteral(R"("subscription":{"active":true,"%1":"peer-1"})")
+                                                           .arg(peer)));
+    EXPECT_FALSE(Resource::findById(id)->isPosted());
+}
+
+INSTANTIATE_TEST_SUITE_P(Nmos, NmosRefusedActivations, ::testing::ValuesIn(kRefusedActivations),
+                         [](const auto& c) { return std::string(c.param.name); });
 
 TEST_F(NmosStaging, ReceiverSdpGoesToTheSlotOfItsFormat)
 {

@@ -943,11 +943,12 @@ private:
 class HeldCardHW : public RecordingHW {
 public:
     std::function<void()> duringWrite;
-    void setHardwareParams(QString id, QString data) override
+    QString setHardwareParams(const QString& id, const QString& data) override
     {
-        RecordingHW::setHardwareParams(id, data);
+        const QString why = RecordingHW::setHardwareParams(id, data);
         if (duringWrite)
             duringWrite();
+        return why;
     }
 };
 

@@ -139,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(St2110, St2110WriteFailure, ::testing::ValuesIn(kFailur
 
 class St2110WriteFailureReason : public TransmitTest {};
 
-// A reason of the call's own stays (the bridge keeps a link off on an unresolved destination);
+// A reason of the call's own stays (the bridge names the destination it could not resolve);
 // the refused register is still named.
 TEST_F(St2110WriteFailureReason, AnUnresolvedDestinationKeepsItsCodeAndTheRefusedRegisterIsNamed) {
     SimFaults([](QRX4SimFaults& f) { f.failWriteRegs[f.failWriteCount++] = 0x8402F; });
@@ -150,6 +150,42 @@ TEST_F(St2110WriteFailureReason, AnUnresolvedDestinationKeepsItsCodeAndTheRefuse
     uint32_t reg = 0;
     ASSERT_TRUE(settings->GetWriteFailure(reg));
     EXPECT_EQ(0x8402Fu, reg);
+}
+
+// What the bridge's put-back relies on: a refused write leaves the register as it was, so a
+// stream written again as it was reads as before, unless a register stops taking writes between
+// the two (then the card holds the first write's value).
+TEST_F(St2110WriteFailureReason, AStreamWrittenBackReadsAsBeforeUnlessARegisterStopsTakingWrites) {
+    QRX4TransmitStreamSettings before;
+    before.Reset();
+    ASSERT_TRUE(settings->ReadTransmitStream(0, before));
+    QRX4TransmitStreamSettings moved = before;
+    moved.remoteIP[0] = "239.10.9.1";
+    moved.remotePort[0] = 7000;
+    SimFaults([](QRX4SimFaults& f) { f.failWriteRegs[f.failWriteCount++] = 0x8402F; });
+    EXPECT_FALSE(settings->WriteTransmitStream(0, moved));
+    EXPECT_FALSE(settings->WriteTransmitStream(0, before));
+    QRX4TransmitStreamSettings now;
+    now.Reset();
+    ASSERT_TRUE(settings->ReadTransmitStream(0, now));
+    EXPECT_EQ(before.remoteIP[0], now.remoteIP[0]);
+    EXPECT_EQ(before.remotePort[0], now.remotePort[0]);
+
+    // The address is taken once more, then refused: the new one stays.
+    SimFaults([](QRX4SimFaults& f) {
+        f.failLaterOn = 1;
+        f.failLaterReg = 0x8402A;
+        f.failLaterTaken = 1;
+    });
+    EXPECT_FALSE(settings->WriteTransmitStream(0, moved));
+    EXPECT_FALSE(settings->WriteTransmitStream(0, before));
+    uint32_t reg = 0;
+    ASSERT_TRUE(settings->GetWriteFailure(reg));
+    EXPECT_EQ(0x8402Au, reg);
+    now.Reset();
+    ASSERT_TRUE(settings->ReadTransmitStream(0, now));
+    EXPECT_EQ("239.10.9.1", now.remoteIP[0]);
+    EXPECT_EQ(before.remotePort[0], now.remotePort[0]);
 }
 
 }  // namespace

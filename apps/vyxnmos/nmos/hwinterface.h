@@ -116,6 +116,14 @@ public:
     // hold the node's state lock like for any other resource read.
     QString buildSdp(const SdpStreamInfo& info);
 
+    // Applies an activation's active parameters, or a receiver target's unsubscribe, to the card, all or
+    // nothing (GUI thread, called inside the node's operation, its state lock not held). ""
+    // when the card took all of it. Otherwise what the card refused, naming the call and the
+    // register, or the destination it could not resolve: the stream is then put back as it was
+    // before, and where even that fails the resource's active parameters show what the card
+    // holds.
+    virtual QString setHardwareParams(const QString& id, const QString& data) = 0;
+
 signals:
     void newMsg(HWInterface::MsgType type, QString msg, const char* file, int line);
 
@@ -123,7 +131,6 @@ public slots:
     virtual void setVideoSDP(QString id, QString sdp) = 0;
     virtual void setAudioSDP(QString id, QString sdp) = 0;
     virtual void setAncSDP(QString id, QString sdp) = 0;
-    virtual void setHardwareParams(QString id, QString data) = 0;
     virtual void logMessage(HWInterface::MsgType type, QString msg, const char* file, int line) = 0;
 
 protected:

@@ -112,7 +112,6 @@ void Nmos::init(int deviceCount)
     connect(this, &Nmos::setVideoSDP, hw, &HWInterface::setVideoSDP);
     connect(this, &Nmos::setAudioSDP, hw, &HWInterface::setAudioSDP);
     connect(this, &Nmos::setAncSDP, hw, &HWInterface::setAncSDP);
-    connect(this, &Nmos::setHardwareParams, hw, &HWInterface::setHardwareParams);
     if (!workTimer) {
         workTimer = new QTimer();
         connect(workTimer, &QTimer::timeout, this, &Nmos::doAnyWork);
@@ -524,8 +523,11 @@ int Nmos::applyStagedTransport(const QString& id, const QString& body, QString* 
         return 400;
     }
     if (staged->isImmediate()) {
-        activate(id, reply);
-        return 200;
+        const QString why = activate(id, reply);
+        if (why.isEmpty())
+            return 200;
+        *reply = QString::fromUtf8(PatchCheck::cardRefusalBody(why));
+        return 500;
     }
     *reply = staged->toJson();
     return activationRequested && staged->getActivationNs() != 0 ? 202 : 200;
@@ -572,9 +574,11 @@ void Nmos::setBulkTransport(bool senders, QString data, QString* resp)
             if (!ok)
                 why = QStringLiteral("params.") + staged->patchError();
         }
-        if (ok) {
-            if (staged->isImmediate())
-                activate(id, resp);
+        const QString cardWhy = ok && staged->isImmediate() ? activate(id, resp) : QString();
+        if (!cardWhy.isEmpty()) {
+            result = QJsonDocument::fromJson(PatchCheck::cardRefusalBody(cardWhy)).object();
+            result.insert(QStringLiteral("id"), idValue);
+        } else if (ok) {
             result.insert(QStringLiteral("code"), 200);
         } else {
             result.insert(QStringLiteral("code"), 400);
@@ -586,32 +590,49 @@ void Nmos::setBulkTransport(bool senders, QString data, QString* resp)
     *resp = QString::fromUtf8(QJsonDocument(answers).toJson(QJsonDocument::Compact));
 }
 
-void Nmos::activate(const QString& id, QString* reply)
+QString Nmos::activate(const QString& id, QString* reply)
 {
     APP_LOG(AppLog::Debug, QStringLiteral("****************Activating!!*************"));
     forgetTarget(id);
     QString activeJson;
+    Transport::State before;
+    Transport::State activated;
     {
         const std::unique_lock<std::shared_mutex> lock = lockForChange();
         Transport* staged = stagedTransports.value(id);
         Transport* active = activeTransports.value(id);
         if (!staged || !active)
-            return;
-        Resource* r = Resource::findById(id);
-        if (r)
-            r->setPosted(false);
+            return QString();
+        // Worked out here, shown only once the card took it: readers see the parameters as
+        // they were until then.
+        before = active->snapshot();
         active->activateFrom(staged);
         if (reply)
             *reply = staged->toJson();
         activeJson = active->toJson();
+        activated = active->snapshot();
+        active->restore(before);
+        // Carried out (or failed) once: a scheduled one is not tried again on the next tick.
         staged->clearActivation();
-        if (r && r->getType() == ResourceType::Receiver)
-            static_cast<Receiver*>(r)->setSubscription(staged->getSenderId(), active->getMasterEnable());
-        else if (r && r->getType() == ResourceType::Sender)
-            static_cast<Sender*>(r)->setSubscription(staged->getReceiverId(), active->getMasterEnable());
     }
-    // Outside the lock: the card bridge reads the node's state from here.
-    emit setHardwareParams(id, activeJson);
+    // Outside the lock: the card is slow, and the bridge may ask the node meanwhile.
+    const QString why = hw->setHardwareParams(id, activeJson);
+    if (!why.isEmpty())
+        return why;
+    const std::unique_lock<std::shared_mutex> lock = lockForChange();
+    Transport* staged = stagedTransports.value(id);
+    Transport* active = activeTransports.value(id);
+    if (!staged || !active)
+        return QString();
+    active->restore(activated);
+    Resource* r = Resource::findById(id);
+    if (r)
+        r->setPosted(false);
+    if (r && r->getType() == ResourceType::Receiver)
+        static_cast<Receiver*>(r)->setSubscription(staged->getSenderId(), active->getMasterEnable());
+    else if (r && r->getType() == ResourceType::Sender)
+        static_cast<Sender*>(r)->setSubscription(staged->getReceiverId(), active->getMasterEnable());
+    return QString();
 }
 
 void Nmos::activateDueTransports()
@@ -621,8 +642,13 @@ void Nmos::activateDueTransports()
         if (it.value()->isDue())
             due.append(it.key());
     }
-    for (const QString& id : due)
-        activate(id, nullptr);
+    for (const QString& id : due) {
+        const QString why = activate(id, nullptr);
+        if (!why.isEmpty())
+            APP_LOG(AppLog::Info, QStringLiteral("Error: %1: scheduled activation not taken by the card, "
+                                                 "nothing changed: %2")
+                                      .arg(id, why));
+    }
 }
 
 void Nmos::setReceiverSdp(const QString& id, const QString& sdp)
@@ -662,7 +688,10 @@ void Nmos::setTarget(QString id, QString data)
     forgetTarget(id);
     const QJsonObject sender = QJsonDocument::fromJson(bytes).object();
     if (sender.isEmpty()) {
-        emit setHardwareParams(id, QStringLiteral("{}"));
+        const QString refused = hw->setHardwareParams(id, QStringLiteral("{}"));
+        if (!refused.isEmpty())
+            APP_LOG(AppLog::Info,
+                    QStringLiteral("Error: receiver %1: unsubscribe not taken by the card: %2").arg(id, refused));
         return;
     }
     const QJsonValue href = sender.value(QLatin1String("manifest_href"));

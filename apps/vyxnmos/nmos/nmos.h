@@ -98,12 +98,17 @@ public:
     TcpServer* emberServerForTest() const { return emberServer; }
 
     // ---- IS-05 staging and activation (GUI thread) ----
-    // 200, 202 (scheduled activation pending) or 404 (rejected; reply "").
+    // 200, 202 (scheduled activation pending), 400 (rejected) or 500 (the card did not take
+    // the activation; the reply is the error naming what it refused).
     int applyStagedTransport(const QString& id, const QString& body, QString* reply);
     // An IS-05 PATCH of one sender's or receiver's staged parameters, a multi-stream SDP
     // staged on every video receiver it feeds or on none: the code and body of its answer.
     int patchTransport(const QString& id, const QString& body, QString* reply);
-    void activate(const QString& id, QString* reply = nullptr);
+    // Carries out the staged activation, all or nothing: the active parameters, the
+    // subscription and the version change only once the card took it. "" then, with the reply
+    // (when given) the staged JSON as activated; else what the card refused, the active
+    // parameters as they were and the staged activation cleared.
+    QString activate(const QString& id, QString* reply = nullptr);
     // Why a receiver would refuse `sdp` as its transport file, "" when it
     // takes it: the checks of an IS-05 PATCH carrying it, a multi-stream SDP
     // by every video receiver of the card. Changes nothing (GUI thread).
@@ -174,7 +179,6 @@ signals:
     void setVideoSDP(QString id, QString sdp);
     void setAudioSDP(QString id, QString sdp);
     void setAncSDP(QString id, QString sdp);
-    void setHardwareParams(QString id, QString data);
     // A receiver target's manifest fetch has ended: applied, refused, failed or dropped.
     void manifestSettled(QString receiverId);
 

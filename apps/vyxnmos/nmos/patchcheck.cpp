@@ -547,11 +547,25 @@ QString PatchCheck::sdpAddressError(const QString& address, const QString& line)
     return QStringLiteral("transport_file.data: %1: \"%2\" is not an IPv4 address").arg(line, address.left(40));
 }
 
+namespace {
+
+QByteArray errorJson(int code, const QString& error, const QString& why)
+{
+    const QJsonObject body{{QStringLiteral("code"), code}, {QStringLiteral("debug"), why},
+                           {QStringLiteral("error"), error}};
+    return QJsonDocument(body).toJson(QJsonDocument::Compact);
+}
+
+}  // namespace
+
 QByteArray PatchCheck::refusalBody(const QString& why)
 {
-    const QJsonObject body{{QStringLiteral("code"), 400}, {QStringLiteral("debug"), why},
-                           {QStringLiteral("error"), QStringLiteral("bad parameters")}};
-    return QJsonDocument(body).toJson(QJsonDocument::Compact);
+    return errorJson(400, QStringLiteral("bad parameters"), why);
+}
+
+QByteArray PatchCheck::cardRefusalBody(const QString& why)
+{
+    return errorJson(500, QStringLiteral("activation not taken by the card"), why);
 }
 
 bool PatchCheck::isIpv4Address(const QString& text)

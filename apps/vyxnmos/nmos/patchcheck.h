@@ -38,6 +38,9 @@ public:
     // The Connection API's error body of a refused PATCH:
     // {"code":400,"debug":<why>,"error":"bad parameters"}.
     static QByteArray refusalBody(const QString& why);
+    // The IS-05 error body of an activation the card did not take (500): `why` names what it
+    // refused.
+    static QByteArray cardRefusalBody(const QString& why);
 
     // Four dotted decimal parts of 0-255, without leading zeros.
     static bool isIpv4Address(const QString& text);

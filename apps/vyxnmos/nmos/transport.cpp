@@ -729,6 +729,17 @@ void Transport::activateFrom(Transport* staged)
     }
 }
 
+Transport::State Transport::snapshot() const
+{
+    return d;
+}
+
+void Transport::restore(const State& state)
+{
+    json.drop();
+    d = state;
+}
+
 void Transport::takeCardReceive()
 {
     if (isSender || !cardReceiveKnown)

@@ -93,6 +93,11 @@ public:
     bool isDue() const;
     // Called on the active transport with the staged one of the same resource.
     void activateFrom(Transport* staged);
+    // Everything the transport holds, to be put back (restore) or taken later: an activation is
+    // shown only once the card took it.
+    struct State;
+    State snapshot() const;
+    void restore(const State& state);
     // Receiver, after the first activateFrom: its leg shows the destination,
     // port and enable the card receives now (read at construction), so
     // after a restart the active parameters are the card's. No-op for a
@@ -125,9 +130,9 @@ public:
     OptText requestedTime() const { return d.requestedTime; }
     OptText activationTime() const { return d.activationTime; }
 
-private:
-    // Everything a PATCH can change, kept together so a rejected PATCH can be
-    // rolled back as one value.
+public:
+    // Everything a PATCH or an activation can change, kept together so either
+    // can be rolled back as one value.
     struct State {
         OptText senderId;
         OptText receiverId;
@@ -150,6 +155,7 @@ private:
         OptText senderSdp;
     };
 
+private:
     bool parseReceiverPatch(const QJsonObject& obj, bool* activationRequested);
     bool parseSenderPatch(const QJsonObject& obj, bool* activationRequested);
     bool parseCommonMembers(QJsonObject& rest, bool* activationRequested);

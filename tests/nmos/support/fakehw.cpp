@@ -432,10 +432,19 @@ void FakeHW::setAncSDP(QString id, QString sdp)
     sdps.append({3, id, sdp});
 }
 
-void FakeHW::setHardwareParams(QString id, QString data)
+QString FakeHW::setHardwareParams(const QString& id, const QString& data)
 {
+    if (duringHardwareParams)
+        duringHardwareParams();
     QMutexLocker l(&lock);
     params.append(qMakePair(id, data));
+    return paramsRefusals.value(id);
+}
+
+void FakeHW::refuseHardwareParams(const QString& id, const QString& why)
+{
+    QMutexLocker l(&lock);
+    paramsRefusals[id] = why;
 }
 
 void FakeHW::logMessage(HWInterface::MsgType type, QString msg, const char* file, int line)

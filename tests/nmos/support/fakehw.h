@@ -85,6 +85,10 @@ public:
     QList<LoggedMessage> loggedMessages() const;
     QList<SdpCall> sdpCalls() const;
     QList<QPair<QString, QString>> hardwareParams() const;
+    // From now on setHardwareParams of `id` answers `why` (the card refused); "" takes it again.
+    void refuseHardwareParams(const QString& id, const QString& why);
+    // Runs inside every setHardwareParams, as the card is being written.
+    std::function<void()> duringHardwareParams;
     // Forgets the calls recorded so far (a long run keeps its memory flat).
     void clearCalls();
     QStringList status() const;
@@ -119,12 +123,12 @@ public:
     int getPtpDomain() override;
     bool getReceiveParams(int card, int stream, int format, QString& destinationIp, QString& destinationPort,
                           bool& enabled) override;
+    QString setHardwareParams(const QString& id, const QString& data) override;
 
 public slots:
     void setVideoSDP(QString id, QString sdp) override;
     void setAudioSDP(QString id, QString sdp) override;
     void setAncSDP(QString id, QString sdp) override;
-    void setHardwareParams(QString id, QString data) override;
     void logMessage(HWInterface::MsgType type, QString msg, const char* file, int line) override;
 
 private:
@@ -167,6 +171,7 @@ private:
     QList<LoggedMessage> logged;
     QList<SdpCall> sdps;
     QList<QPair<QString, QString>> params;
+    QMap<QString, QString> paramsRefusals;
     QStringList statusTexts;
     QString registry;
 };

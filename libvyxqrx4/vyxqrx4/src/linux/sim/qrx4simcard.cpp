@@ -370,6 +370,11 @@ uint32_t QRX4SimCard::WriteCard(uint32_t reg, uint32_t value, uint32_t mask, uin
         return 87;
     if (IsFailing(s.faults.failWriteRegs, s.faults.failWriteCount, reg))
         return kErrorGenFailure;
+    if (s.faults.failLaterOn && s.faults.failLaterReg == reg) {
+        if (s.faults.failLaterTaken == 0)
+            return kErrorGenFailure;
+        --s.faults.failLaterTaken;
+    }
     const uint32_t bits = (value << shift) & mask;
     switch (reg) {
     case kRegBoardID:

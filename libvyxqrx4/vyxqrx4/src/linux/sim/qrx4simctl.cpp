@@ -46,6 +46,7 @@ const char kUsage[] =
     "  fault CARD refuse-type TYPE|none   refuse a record type (\"regR\")\n"
     "  fault CARD fail-read REG|none      fail reads of a register\n"
     "  fault CARD fail-write REG|none     fail writes of a register\n"
+    "  fault CARD fail-write-after REG N|none  take N more writes of a register, then fail them\n"
     "  fault CARD lock-held on|off        mailbox lock held by another\n"
     "  fault CARD fifo-stall on|off       transmit FIFO full\n"
     "  fault CARD tx-busy BLOCK|none      transmit block (0x84000, 0x84800, 0x84C00, 0x85000) stays busy\n"
@@ -169,6 +170,17 @@ int Fault(QRX4SimCardState* s, const std::vector<std::string>& a) {
         ok = AddItem(f.failReadRegs, f.failReadCount, arg, false);
     } else if (what == "fail-write") {
         ok = AddItem(f.failWriteRegs, f.failWriteCount, arg, false);
+    } else if (what == "fail-write-after") {
+        uint32_t reg = 0, taken = 0;
+        if (arg == "none") {
+            f.failLaterOn = 0;
+            ok = true;
+        } else if (a.size() == 3 && Number(arg, reg) && Number(a[2], taken)) {
+            f.failLaterOn = 1;
+            f.failLaterReg = reg;
+            f.failLaterTaken = taken;
+            ok = true;
+        }
     } else if (what == "lock-held") {
         ok = OnOff(arg, f.lockHeldByOther);
     } else if (what == "fifo-stall") {

@@ -102,7 +102,11 @@ struct QRX4SimFaults {
     uint32_t shortAnswerCodes; // bit n: control code 0x221800 + 4n reports shortAnswerBytes returned
     uint32_t shortAnswerBytes;
     uint32_t busyStuckBlocks;  // bit b: bank block b reports busy on every status read
-    uint32_t reserved[5];
+    // One register whose writes are taken failLaterTaken more times, then refused.
+    uint32_t failLaterOn;
+    uint32_t failLaterReg;
+    uint32_t failLaterTaken;
+    uint32_t reserved[2];
 };
 
 struct QRX4SimCardState {
