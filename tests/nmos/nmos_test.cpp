@@ -625,6 +625,49 @@ TEST_F(NmosStaging, AFetchedManifestIsTakenOnlyWhenAPatchOfItWouldBe)
     }
 }
 
+// A target's manifest and its unsubscribe reach the card as an activation does: what the card
+// does not take changes nothing of the receiver, and the line says what it refused.
+TEST_F(NmosStaging, ATargetTheCardRefusesChangesNothingAndIsLogged)
+{
+    const std::string page = "v=0\no=- 1 1 IN IP4 10.0.0.5\ns=x\nt=0 0\nm=video 5100 RTP/AVP 96\nc=IN IP4 239.4.4.1/64\n";
+    LoopbackHttpServer server(LoopbackHttpServer::answerWith("200 OK", page));
+    ASSERT_TRUE(server.start());
+    const QString url = QStringLiteral("http://127.0.0.1:%1/manifest").arg(server.port());
+    const QString why = QStringLiteral("card 1 video receiver 1: WriteReceiveStream failed: register 0x84405 not written");
+    const struct {
+        const char* name;
+        QString body;
+        QString line;
+    } cases[] = {
+        {"manifest", targetBody(kSenderA, url),
+         QStringLiteral("Error: receiver %1: manifest %2 refused: %3").arg(receivers[0], url, why)},
+        {"unsubscribe", QStringLiteral("{}"),
+         QStringLiteral("Error: receiver %1: unsubscribe not taken by the card: %2").arg(receivers[0], why)},
+    };
+    env.fake()->refuseHardwareParams(receivers[0], why);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        env.fake()->clearCalls();
+        const QString active = nmos->getActiveTransport(receivers[0]);
+        const QString resource = nmos->getResourceJson(receivers[0], 13);
+        const QString file = nmos->getTransportFile(receivers[0]);
+        QSignalSpy settled(nmos.get(), &Nmos::manifestSettled);
+        nmos->setTarget(receivers[0], c.body);
+        if (c.body != QLatin1String("{}")) {
+            ASSERT_TRUE(settled.wait(60000));
+        }
+        QCoreApplication::processEvents();
+        ASSERT_EQ(1, env.fake()->hardwareParams().size());
+        EXPECT_EQ(active, nmos->getActiveTransport(receivers[0]));
+        EXPECT_EQ(resource, nmos->getResourceJson(receivers[0], 13));
+        EXPECT_EQ(file, nmos->getTransportFile(receivers[0]));
+        QStringList lines;
+        for (const FakeHW::LoggedMessage& m : env.fake()->loggedMessages())
+            lines << m.msg;
+        EXPECT_EQ(1, lines.count(c.line)) << lines.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
 TEST_F(NmosStaging, SenderSdpFollowsAnActivatedDestination)
 {
     const QString tx = senders[0];
