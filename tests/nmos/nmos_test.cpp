@@ -26,11 +26,6 @@ QJsonObject object(const QString& json)
     return QJsonDocument::fromJson(json.toUtf8()).object();
 }
 
-QString compact(const QJsonObject& o)
-{
-    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
-}
-
 // Two cards, each with two streams of every kind, single path.
 class NmosStaging : public ::testing::Test {
 protected:
