@@ -39,6 +39,12 @@ bool McuNeighbours::take(Answer& out)
     return true;
 }
 
+bool McuNeighbours::waitForAnswer(std::chrono::steady_clock::time_point until)
+{
+    std::unique_lock<std::mutex> lock(mutex);
+    return wake.wait_until(lock, until, [this] { return answered || stopping; }) && answered;
+}
+
 bool McuNeighbours::systemNameSent(bool& outOk, int32_t& outError)
 {
     std::lock_guard<std::mutex> guard(mutex);
@@ -72,9 +78,12 @@ void McuNeighbours::run(uint32_t deviceIndex, std::string systemName)
             a.error = mcu.GetLastError();
             a.errorText = mcu.GetErrorText();
         }
-        std::lock_guard<std::mutex> guard(mutex);
-        answer = a;
-        answered = true;
-        asked = false;
+        {
+            std::lock_guard<std::mutex> guard(mutex);
+            answer = a;
+            answered = true;
+            asked = false;
+        }
+        wake.notify_all();
     }
 }

@@ -1,5 +1,7 @@
 #include "ovrainterface.h"
 
+#include <chrono>
+
 #include <QCoreApplication>
 
 #include "bridgemodels.h"
@@ -21,6 +23,9 @@ const qint64 kReadyBudgetMs = 120000;
 const int kScanPauseMs = 1000;
 const int kReadyCheckMs = 20;
 const int kFailurePauseMs = 6000;
+// How long the start waits for the microcontroller's first neighbours: an answering one takes
+// milliseconds; a silent one is asked again at every poll.
+const int kFirstNeighboursMs = 1000;
 
 }  // namespace
 
@@ -225,6 +230,13 @@ void OvraInterface::finishStartup()
         nmos->setHttpEndpoint(httpPortWanted, httpBindAddress);
     for (int k = 0; k < cardCount; ++k)
         readCardConfiguration(k);
+    // A microcontroller that answers gives the first resources their neighbours, so they are not
+    // registered again at once; a silent one holds the start no longer than this.
+    const auto neighboursBy = std::chrono::steady_clock::now() + std::chrono::milliseconds(kFirstNeighboursMs);
+    for (int k = 0; k < cardCount; ++k) {
+        if (cards[k].mcu && cards[k].mcu->waitForAnswer(neighboursBy))
+            takeNeighbours(k);
+    }
     nmos->init(cardCount);
     const bool anc = logWindow->ancChannelsOn();
     for (int k = 0; k < cardCount; ++k) {

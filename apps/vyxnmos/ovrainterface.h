@@ -203,6 +203,9 @@ private:
     void readMacs(int k);
     // Takes what the microcontroller answered since the last tick and asks it again.
     void pollMicrocontroller(int k);
+    // Takes card k's neighbours answer, if one came, logging a silence or its end: true when
+    // the neighbours changed.
+    bool takeNeighbours(int k);
     // Active parameters of receivers whose card registers could not be read take the card's.
     void retakeFailedReceives(int k);
     void restoreReceiverSdp(int k);

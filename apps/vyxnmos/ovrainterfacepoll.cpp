@@ -215,9 +215,22 @@ void OvraInterface::pollMicrocontroller(int k)
                                       .arg(k + 1)
                                       .arg(nameError));
     }
+    if (takeNeighbours(k)) {
+        // The node's interfaces list every card's ports, and the node goes with card 0.
+        markChanged(c);
+        markChanged(cards[0]);
+    }
+    c.mcu->ask();
+}
+
+bool OvraInterface::takeNeighbours(int k)
+{
+    CardRecord& c = cards[k];
     McuNeighbours::Answer answer;
-    if (c.mcu->take(answer)) {
-        if (!answer.ok && !c.mcuSilent) {
+    if (!c.mcu->take(answer))
+        return false;
+    if (!answer.ok) {
+        if (!c.mcuSilent) {
             c.mcuSilent = true;
             QString reason = QStringLiteral("error %1").arg(answer.error);
             if (!answer.errorText.empty())
@@ -226,33 +239,26 @@ void OvraInterface::pollMicrocontroller(int k)
                                                  "asked again at each poll")
                                       .arg(k + 1)
                                       .arg(reason));
-        } else if (answer.ok && c.mcuSilent) {
-            c.mcuSilent = false;
-            APP_LOG(AppLog::Info, QStringLiteral("card %1: the microcontroller answers again").arg(k + 1));
         }
-        if (answer.ok) {
-            QString chassis[2], port[2];
-            for (int i = 0; i < 2; ++i) {
-                chassis[i] = QString::fromStdString(answer.chassisId[i]).trimmed();
-                port[i] = QString::fromStdString(answer.portId[i]).trimmed();
-            }
-            bool changed = false;
-            {
-                std::lock_guard<std::mutex> values(c.valuesLock);
-                for (int i = 0; i < 2; ++i) {
-                    changed = changed || chassis[i] != c.chassisId[i] || port[i] != c.portId[i];
-                    c.chassisId[i] = chassis[i];
-                    c.portId[i] = port[i];
-                }
-            }
-            // The node's interfaces list every card's ports, and the node goes with card 0.
-            if (changed) {
-                markChanged(c);
-                markChanged(cards[0]);
-            }
-        }
+        return false;
     }
-    c.mcu->ask();
+    if (c.mcuSilent) {
+        c.mcuSilent = false;
+        APP_LOG(AppLog::Info, QStringLiteral("card %1: the microcontroller answers again").arg(k + 1));
+    }
+    QString chassis[2], port[2];
+    for (int i = 0; i < 2; ++i) {
+        chassis[i] = QString::fromStdString(answer.chassisId[i]).trimmed();
+        port[i] = QString::fromStdString(answer.portId[i]).trimmed();
+    }
+    bool changed = false;
+    std::lock_guard<std::mutex> values(c.valuesLock);
+    for (int i = 0; i < 2; ++i) {
+        changed = changed || chassis[i] != c.chassisId[i] || port[i] != c.portId[i];
+        c.chassisId[i] = chassis[i];
+        c.portId[i] = port[i];
+    }
+    return changed;
 }
 
 void OvraInterface::retakeFailedReceives(int k)

@@ -59,6 +59,29 @@ QByteArray compact(const QJsonObject& o)
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
 
+// The card's last 32 microcontroller commands but the poll's neighbour questions (command 13),
+// which go on all the while.
+QList<QByteArray> mcuCommandsBesideThePoll(NodeWorld& world)
+{
+    QList<QByteArray> lines;
+    const QByteArray log =
+        world.simCtl({QStringLiteral("mcu"), QStringLiteral("0"), QStringLiteral("log"), QStringLiteral("32")});
+    for (const QByteArray& line : log.split('\n')) {
+        if (!line.isEmpty() && line != "cmd=13" && !line.startsWith("cmd=13,"))
+            lines.append(line);
+    }
+    return lines;
+}
+
+// The log keeps the last 32: older commands may have left it since, but none may have come.
+::testing::AssertionResult noMcuCommandSince(const QList<QByteArray>& before, const QList<QByteArray>& after)
+{
+    if (after.size() <= before.size() && before.mid(before.size() - after.size()) == after)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "a command reached the microcontroller: last now '"
+                                         << (after.isEmpty() ? "" : after.last().toStdString()) << "'";
+}
+
 // The id of the resource of a kind whose label ends with the given text.
 QString idByLabel(const char* kind, const QString& labelEnd)
 {
@@ -902,11 +925,10 @@ TEST_F(BridgeE2E, DirectModeSenderPatchProgramsTheCardWithTheLinksCycled)
     EXPECT_EQ(-1, node.find(QStringLiteral("Video params changed"), mark)) << node.log().toStdString();
 
     // Equal values write nothing: not one command reaches the card's microcontroller.
-    const QByteArray commands = world.simCtl({QStringLiteral("mcu"), QStringLiteral("0"), QStringLiteral("log"),
-                                              QStringLiteral("32")});
+    const QList<QByteArray> before = mcuCommandsBesideThePoll(world);
+    ASSERT_FALSE(before.isEmpty());
     ASSERT_EQ(200, http("PATCH", stagedPath("senders", sender), senderPatch(QStringLiteral("239.10.9.9"), 6000)).status);
-    EXPECT_EQ(commands, world.simCtl({QStringLiteral("mcu"), QStringLiteral("0"), QStringLiteral("log"),
-                                      QStringLiteral("32")}));
+    EXPECT_TRUE(noMcuCommandSince(before, mcuCommandsBesideThePoll(world)));
 }
 
 // Video receiver 1's receive filter of link 1 on the simulated card: destination address and port.
@@ -1359,8 +1381,7 @@ TEST_F(BridgeE2E, RefusedPatchesReachNeitherTheStagedParametersNorTheCard)
          "transport_file.data: line 5: media port \"70000\""},
         {"invalid_utf8", false, "{\"sender_id\":\"\xff\"," + immediate + "}", "body: not valid UTF-8"},
     };
-    const QStringList mcuLog = {QStringLiteral("mcu"), QStringLiteral("0"), QStringLiteral("log"), QStringLiteral("32")};
-    const QByteArray commands = world.simCtl(mcuLog);
+    const QList<QByteArray> commands = mcuCommandsBesideThePoll(world);
     const QByteArray pushed = world.simCtl({QStringLiteral("sdp"), QStringLiteral("0")});
     const QString destination = bankedValue(world, kTxVideo1DestIp);
     const QString port = bankedValue(world, kTxVideo1DestPort);
@@ -1375,7 +1396,7 @@ TEST_F(BridgeE2E, RefusedPatchesReachNeitherTheStagedParametersNorTheCard)
             << patch.body.toStdString();
         EXPECT_EQ(before.body, http("GET", path).body);
     }
-    EXPECT_EQ(commands, world.simCtl(mcuLog));
+    EXPECT_TRUE(noMcuCommandSince(commands, mcuCommandsBesideThePoll(world)));
     EXPECT_EQ(pushed, world.simCtl({QStringLiteral("sdp"), QStringLiteral("0")}));
     EXPECT_EQ(destination, bankedValue(world, kTxVideo1DestIp));
     EXPECT_EQ(port, bankedValue(world, kTxVideo1DestPort));
