@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -85,6 +86,12 @@ int main(int argc, char** argv)
         auto* bridge = new OvraInterface(&app, mdns, window, startMode);
         exitCode = app.exec();
         delete bridge;
+        if (OvraInterface::cardWriteLeft()) {
+            // The thread of a card write that never came back is still in the driver: nothing
+            // it may touch is torn down under it.
+            fflush(nullptr);
+            std::_Exit(exitCode);
+        }
         delete window;
     }
     return exitCode;

@@ -86,16 +86,27 @@ OvraInterface::~OvraInterface()
     startupStepTimer.stop();
     pollTimer.stop();
     updateTimer.stop();
-    if (nmos) {
-        nmos->stopServing();
-        nmos->enable(false);
+    if (nmos && !nmos->stopServing()) {
+        // A card write that has not come back still uses the node and the card objects: they
+        // stay, and the program ends without freeing them (see cardWriteLeft).
+        writeLeft = true;
+        return;
     }
+    if (nmos)
+        nmos->enable(false);
     delete nmos;
     nmos = nullptr;
     for (CardRecord& c : cards) {
         delete c.st2110;
         c.st2110 = nullptr;
     }
+}
+
+std::atomic<bool> OvraInterface::writeLeft{false};
+
+bool OvraInterface::cardWriteLeft()
+{
+    return writeLeft;
 }
 
 int OvraInterface::startModeOf(int argc, const char* const* argv)

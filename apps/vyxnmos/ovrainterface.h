@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QVariant>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -35,7 +36,8 @@ struct QRX4ReceiveStreamSettings;
 // cards, waits for them, builds the node from their configuration, applies IS-05 changes
 // (directly, or through the device settings while the agent service runs) and polls the cards
 // for changes made by other tools. Lives on the GUI thread; the hooks the node asks from its
-// HTTP workers take the card's own lock.
+// HTTP workers take the card's own lock, and setHardwareParams runs on the node's card
+// writes' thread, which the GUI thread's poll never waits for.
 //
 // Lock order: the node's state lock before a card's lock. A card's lock is never held while
 // the node's lock is taken or across a blocking call.
@@ -57,6 +59,9 @@ public:
     // The node once start-up built it, else null; not owned by the caller.
     Nmos* node() const { return nmos; }
 
+    // True once a bridge ended with a card write that had not come back: the process must end
+    // without running its static destructors (the write's thread is still in the driver).
+    static bool cardWriteLeft();
     // Start mode of a command line: exactly one argument "-d" gives 2, "-s" 1, anything else 0.
     static int startModeOf(int argc, const char* const* argv);
     // True when every field of the two records is equal; logs each difference (verbose on).
@@ -210,6 +215,8 @@ private:
     void retakeFailedReceives(int k);
     void restoreReceiverSdp(int k);
     void markChanged(CardRecord& card);
+    // True while another thread (the node's card writes) is at the card.
+    static bool cardBusy(CardRecord& card);
     // Turns the log kinds that no switch shows off at their source, so that nobody formats them.
     void applyLogSwitches();
     void refreshAllCards();
@@ -260,7 +267,6 @@ private:
     // The links `enabled` off, the filter of `link` written, the links `after` on; as writeTransmit.
     QString writeReceive(CardRecord& card, uint32_t stream, uint32_t link, const QRX4ReceiveStreamSettings& settings,
                          const bool enabled[2], const bool after[2], const QString& name, bool allWrites);
-    void setSubscription(const QString& id, const QString& senderId, bool active);
     // "card 1 video receiver 2": how the error lines name a stream.
     QString streamName(const CardRecord& card, int format, bool sender, int n) const;
     // A write that failed, logged as an error line (log window and stderr); returns the line
@@ -303,7 +309,8 @@ private:
     QString hostAddress;
     QString interfaceName;
     QString registryAddress;
-    bool agentRunning = false;
+    // Written by the poll, read by the node's card writes.
+    std::atomic<bool> agentRunning{false};
     int32_t lastAgentCheck = -1;
     bool agentReportPending = true;
     int startMode;
@@ -315,6 +322,7 @@ private:
     bool quitRequested = false;
     bool startupRunning = false;
     int pollTickCount = 0;
+    static std::atomic<bool> writeLeft;
 };
 
 #endif

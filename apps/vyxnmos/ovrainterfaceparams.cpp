@@ -10,7 +10,6 @@
 #include "bridgerecords.h"
 #include "nmos/nmos.h"
 #include "nmos/patchcheck.h"
-#include "nmos/receiver.h"
 #include "nmos/resource.h"
 #include "vyxqrx4/src/st2110/qrx4st2110errors.h"
 #include "vyxqrx4/src/st2110/qrx4st2110settings.h"
@@ -211,13 +210,6 @@ void OvraInterface::logPutBack(bool putBack, const QString& stream)
                                   .arg(stream));
 }
 
-void OvraInterface::setSubscription(const QString& id, const QString& senderId, bool active)
-{
-    std::unique_lock<std::shared_mutex> lock(nmos->stateLock());
-    if (Resource* r = Resource::findById(id); r && r->getType() == ResourceType::Receiver)
-        static_cast<Receiver*>(r)->setSubscription(senderId, active);
-}
-
 OvraInterface::Outcome OvraInterface::applySenderAgent(CardRecord& card, int format, int n, const QJsonObject& object)
 {
     const int entry = n - 1;
@@ -397,11 +389,10 @@ OvraInterface::Outcome OvraInterface::applyReceiverAgent(CardRecord& card, const
             outcome.refusal = storeWrite(card, records.writeReceive(), name, "writing the receive record");
         }
     }
+    // The node drops the subscription and the file once the card took the unsubscribe.
     if (outcome.refusal.isEmpty() && object.isEmpty()) {
-        setSubscription(id, QString(), false);
         if (!setSdp(format, id, QString()))
             outcome.refusal = QStringLiteral("%1: the SDP was not removed").arg(name);
-        nmos->writeReceiverSdp(id, QString(), QStringLiteral("unsubscribe"));
     }
     if (!outcome.refusal.isEmpty() && written) {
         outcome.putBack = saved.writeReceive();
@@ -460,8 +451,8 @@ OvraInterface::Outcome OvraInterface::applyReceiverDirect(CardRecord& card, cons
     }
     bool after[2] = {enable[0], enable[1]};
     if (object.isEmpty()) {
-        setSubscription(id, QString(), false);
-        nmos->writeReceiverSdp(id, QString(), QStringLiteral("unsubscribe"));
+        // The stored file goes; the node drops the subscription and its file once the card took it.
+        setSdp(format, id, QString());
         after[0] = after[1] = false;
         changed = true;
     }

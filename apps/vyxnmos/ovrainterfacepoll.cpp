@@ -2,6 +2,8 @@
 // transmit configuration against the copies last seen.
 #include "ovrainterface.h"
 
+#include <QThread>
+
 #include "logwindow.h"
 #include "nmos/nmos.h"
 #include "nmos/resource.h"
@@ -25,16 +27,23 @@ void OvraInterface::timeout()
 {
     // The window's switches change only from its menu, on this thread.
     applyLogSwitches();
-    if (++pollTickCount > kAgentCheckTicks) {
+    // A card that an activation is writing is polled at a later tick: this thread never waits
+    // for a card write.
+    if (++pollTickCount > kAgentCheckTicks && !cardBusy(cards[0])) {
         pollTickCount = 0;
         checkAgent();
     }
     for (int k = 0; k < cardCount; ++k) {
+        std::unique_lock<std::recursive_mutex> free(cards[k].lock, std::try_to_lock);
+        if (!free.owns_lock())
+            continue;
         pollCard(k);
         pollMicrocontroller(k);
     }
-    for (int k = 0; k < cardCount; ++k)
-        retakeFailedReceives(k);
+    for (int k = 0; k < cardCount; ++k) {
+        if (!cardBusy(cards[k]))
+            retakeFailedReceives(k);
+    }
     pollTimer.start(kPollMs);
 }
 
@@ -84,8 +93,19 @@ void OvraInterface::checkAgent()
     }
 }
 
+bool OvraInterface::cardBusy(CardRecord& card)
+{
+    std::unique_lock<std::recursive_mutex> free(card.lock, std::try_to_lock);
+    return !free.owns_lock();
+}
+
 void OvraInterface::markChanged(CardRecord& card)
 {
+    if (QThread::currentThread() != thread()) {
+        // From the card writes' thread: the flag and the timer are this thread's.
+        QMetaObject::invokeMethod(this, [this, &card] { markChanged(card); }, Qt::QueuedConnection);
+        return;
+    }
     card.resourcesChanged = true;
     updateTimer.start(kUpdateDelayMs);
 }
@@ -190,6 +210,10 @@ void OvraInterface::updateTimeout()
     for (int k = 0; k < cardCount; ++k) {
         if (!cards[k].resourcesChanged)
             continue;
+        if (cardBusy(cards[k])) {
+            updateTimer.start(kUpdateDelayMs);
+            continue;
+        }
         cards[k].resourcesChanged = false;
         nmos->updateResources(k);
     }

@@ -46,6 +46,7 @@
 #include "nmos/resource.h"
 #include "tests/driver/simfixture.h"
 #include "tests/nmos/support/loopbackhttpserver.h"
+#include "tests/nmos/support/nodecalls.h"
 #include "usersettings.h"
 #include "vyxqrx4/src/card/qrx4card.h"
 #include "vyxqrx4/src/card/qrx4devicescanner.h"
@@ -201,9 +202,8 @@ protected:
     int patch(const QString& id, const QJsonObject& body, QString* reply = nullptr)
     {
         QString resp;
-        int code = 0;
-        nmos->setStagedTransport(id, QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact)), &resp,
-                                 &code);
+        const int code =
+            nodecalls::patch(*nmos, id, QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact)), &resp);
         if (reply)
             *reply = resp;
         return code;
@@ -410,6 +410,7 @@ TEST_F(BridgeOverSimCard, DirectUnsubscribeTurnsBothReceiveLinksOff)
     ASSERT_TRUE(card.receiveEnabled(0, 0));
     ASSERT_TRUE(card.receiveEnabled(1, 0));
     nmos->setTarget(receiver, QStringLiteral("{}"));
+    ASSERT_TRUE(nodecalls::settle(*nmos));
     EXPECT_FALSE(card.receiveEnabled(0, 0));
     EXPECT_FALSE(card.receiveEnabled(1, 0));
     EXPECT_FALSE(object(nmos->getResourceJson(receiver, 13)).value("subscription").toObject().value("active").toBool());
@@ -423,6 +424,7 @@ TEST_F(BridgeOverSimCard, ATargetRepeatingAMemberChangesNothing)
     const QString receiver = idOf(false, 1, 1);
     CardView card;
     nmos->setTarget(receiver, QStringLiteral("{\"id\":{},\"id\":{}}"));
+    ASSERT_TRUE(nodecalls::settle(*nmos));
     EXPECT_TRUE(card.receiveEnabled(0, 0));
     EXPECT_TRUE(card.receiveEnabled(1, 0));
 }
@@ -927,8 +929,7 @@ TEST_P(BridgeFailedActivations, AreAnsweredAsFailedAndLeaveEverythingAsItWas)
                                                : kMoveLeg0;
         const QJsonArray items{QJsonObject{{"id", id}, {"params", immediate(c.body)}},
                                QJsonObject{{"id", other}, {"params", immediate(otherBody)}}};
-        QString resp;
-        nmos->setBulkTransport(c.sender, QString::fromUtf8(QJsonDocument(items).toJson()), &resp);
+        const QString resp = nodecalls::bulk(*nmos, c.sender, QString::fromUtf8(QJsonDocument(items).toJson()));
         const QJsonArray answers = array(resp);
         ASSERT_EQ(2, answers.size()) << resp.toStdString();
         EXPECT_EQ(QJsonValue(id), answers[0].toObject().value("id"));

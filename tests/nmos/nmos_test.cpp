@@ -16,6 +16,7 @@
 #include "nmos/transport.h"
 #include "tests/nmos/harness/fakecard.h"
 #include "tests/nmos/support/fakehw.h"
+#include "tests/nmos/support/nodecalls.h"
 #include "tests/nmos/support/loopbackhttpserver.h"
 #include "tests/nmos/webapitestenv.h"
 
@@ -50,9 +51,13 @@ protected:
 
     int patch(const QString& id, const QString& body, QString* reply)
     {
-        int code = 0;
-        nmos->setStagedTransport(id, body, reply, &code);
-        return code;
+        return nodecalls::patch(*nmos, id, body, reply);
+    }
+    // The node's tick, and the card writes it started back.
+    void tick()
+    {
+        nmos->doAnyWork();
+        nodecalls::settle(*nmos);
     }
     QString versionOf(const QString& id) { return Resource::findById(id)->getVersion(); }
 
@@ -135,16 +140,16 @@ TEST_F(NmosStaging, ScheduledPatchWaitsForTheCardClock)
                          &reply));
     EXPECT_EQ(nmos->getStagedTransport(tx), reply);
     EXPECT_EQ(QStringLiteral("1002:0"), object(reply).value("activation").toObject().value("activation_time").toString());
-    nmos->doAnyWork();
+    tick();
     EXPECT_TRUE(env.fake()->hardwareParams().isEmpty());
     EXPECT_TRUE(object(nmos->getActiveTransport(tx)).value("master_enable").toBool());
 
     env.setTimeNs(1002000000000ull);
-    nmos->doAnyWork();
+    tick();
     ASSERT_EQ(1, env.fake()->hardwareParams().size());
     EXPECT_FALSE(object(nmos->getActiveTransport(tx)).value("master_enable").toBool());
     // Carried out once: the staged activation is gone.
-    nmos->doAnyWork();
+    tick();
     EXPECT_EQ(1, env.fake()->hardwareParams().size());
 }
 
@@ -175,11 +180,11 @@ TEST_F(NmosStaging, ActiveShowsTheRequestedTimeOnceAScheduledActivationRan)
                              &reply));
         // Pending: the active side shows nothing of the staged request yet.
         env.setTimeNs(c.dueNs - 1);
-        nmos->doAnyWork();
+        tick();
         EXPECT_TRUE(activeActivation(id).value("requested_time").isNull());
 
         env.setTimeNs(c.dueNs);
-        nmos->doAnyWork();
+        tick();
         const QJsonObject activation = activeActivation(id);
         EXPECT_EQ(QString::fromLatin1(c.mode), activation.value("mode").toString());
         EXPECT_EQ(QString::fromLatin1(c.requested), activation.value("requested_time").toString());
@@ -203,7 +208,7 @@ TEST_F(NmosStaging, CancelledActivationNeverRuns)
     // ... a null mode drops it.
     ASSERT_EQ(200, patch(receivers[0], R"({"activation":{"mode":null}})", &reply));
     env.setTimeNs(1002000000000ull);
-    nmos->doAnyWork();
+    tick();
     EXPECT_TRUE(env.fake()->hardwareParams().isEmpty());
     EXPECT_TRUE(object(nmos->getActiveTransport(receivers[0])).value("master_enable").toBool());
 }
@@ -212,7 +217,7 @@ TEST_F(NmosStaging, ScheduledModeWithoutTimeAnswers200AndRunsOnTheNextTick)
 {
     QString reply;
     EXPECT_EQ(200, patch(receivers[1], R"({"activation":{"mode":"activate_scheduled_absolute"}})", &reply));
-    nmos->doAnyWork();
+    tick();
     EXPECT_EQ(1, env.fake()->hardwareParams().size());
 }
 
@@ -244,7 +249,7 @@ TEST_F(NmosStaging, PlainAndRejectedPatches)
         EXPECT_FALSE(error.value("debug").toString().isEmpty()) << reply.toStdString();
         EXPECT_EQ(staged, nmos->getStagedTransport(receivers[0]));
     }
-    EXPECT_EQ(404, nmos->applyStagedTransport(QStringLiteral("no-such-id"), QStringLiteral("{}"), &reply));
+    EXPECT_EQ(404, patch(QStringLiteral("no-such-id"), QStringLiteral("{}"), &reply));
 }
 
 TEST_F(NmosStaging, MultiStreamSdpFeedsOnlyTheCardsVideoReceivers)
@@ -328,8 +333,7 @@ TEST_F(NmosStaging, BulkAnswersPerElement)
                              .arg(receivers[0], senders[0], receivers[1], receivers[2]);
     const QString receiverBefore = nmos->getStagedTransport(receivers[1]);
     const QString senderBefore = nmos->getStagedTransport(senders[0]);
-    QString resp;
-    nmos->setBulkTransport(false, data, &resp);
+    QString resp = nodecalls::bulk(*nmos, false, data);
     EXPECT_EQ(QStringLiteral(R"([{"code":200,"id":"%1"},)"
                              R"({"code":400,"debug":"id: names no receiver of this node","error":"bad parameters","id":"nope"},)"
                              R"({"code":404,"id":"%2"},)"
@@ -343,8 +347,7 @@ TEST_F(NmosStaging, BulkAnswersPerElement)
     ASSERT_EQ(1, env.fake()->hardwareParams().size());
     EXPECT_EQ(receivers[2], env.fake()->hardwareParams()[0].first);
 
-    resp = QStringLiteral("stale");
-    nmos->setBulkTransport(true, QStringLiteral(R"({"id":"x"})"), &resp);
+    resp = nodecalls::bulk(*nmos, true, QStringLiteral(R"({"id":"x"})"));
     EXPECT_TRUE(resp.isEmpty());
 }
 
@@ -389,10 +392,8 @@ TEST_P(NmosRefusedActivations, ChangeNothingTheCardDidNotTakeAndAreAnsweredAsFai
         EXPECT_EQ(QStringLiteral(R"({"code":500,"debug":"%1","error":"activation not taken by the card"})").arg(why),
                   reply);
     } else if (c.how == Activation::Bulk) {
-        QString resp;
-        nmos->setBulkTransport(c.sender, QStringLiteral(R"([{"id":"%1","params":%3},{"id":"%2","params":%3}])")
-                                             .arg(id, other, immediate),
-                               &resp);
+        const QString resp = nodecalls::bulk(
+            *nmos, c.sender, QStringLiteral(R"([{"id":"%1","params":%3},{"id":"%2","params":%3}])").arg(id, other, immediate));
         EXPECT_EQ(QStringLiteral(R"([{"code":500,"debug":"%1","error":"activation not taken by the card","id":"%2"},)"
                                  R"({"code":200,"id":"%3"}])")
                       .arg(why, id, other),
@@ -405,7 +406,7 @@ TEST_P(NmosRefusedActivations, ChangeNothingTheCardDidNotTakeAndAreAnsweredAsFai
         ASSERT_EQ(202, patch(id, params.chopped(1) + QStringLiteral(R"(,"activation":{"mode":"activate_scheduled_relative","requested_time":"1:0"}})"),
                              &reply));
         env.setTimeNs(1001000000000ull);
-        nmos->doAnyWork();
+        tick();
         QCoreApplication::processEvents();
         const QString line = QStringLiteral("Error: %1: scheduled activation not taken by the card, nothing changed: %2")
                                  .arg(id, why);
@@ -416,7 +417,7 @@ TEST_P(NmosRefusedActivations, ChangeNothingTheCardDidNotTakeAndAreAnsweredAsFai
         // Tried once: the next tick does not try again.
         const int calls = env.fake()->hardwareParams().size();
         env.setTimeNs(1002000000000ull);
-        nmos->doAnyWork();
+        tick();
         EXPECT_EQ(calls, env.fake()->hardwareParams().size());
     }
     ASSERT_FALSE(seenDuring.isEmpty());
@@ -521,6 +522,7 @@ TEST_F(NmosStaging, AnUnsubscribeIsHandedOnAtOnceAndAnyOtherBodyIsNot)
         SCOPED_TRACE(c.name);
         env.fake()->clearCalls();
         nmos->setTarget(receivers[0], c.body);
+        nodecalls::settle(*nmos);
         const auto params = env.fake()->hardwareParams();
         if (c.handed.isNull()) {
             EXPECT_TRUE(params.isEmpty()) << params.value(0).second.toStdString();
@@ -656,6 +658,7 @@ TEST_F(NmosStaging, ATargetTheCardRefusesChangesNothingAndIsLogged)
         if (c.body != QLatin1String("{}")) {
             ASSERT_TRUE(settled.wait(60000));
         }
+        nodecalls::settle(*nmos);
         QCoreApplication::processEvents();
         ASSERT_EQ(1, env.fake()->hardwareParams().size());
         EXPECT_EQ(active, nmos->getActiveTransport(receivers[0]));

@@ -5,10 +5,12 @@
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QThread>
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -16,29 +18,11 @@
 #include "nmos/resource.h"
 #include "tests/nmos/harness/fakecard.h"
 #include "tests/nmos/support/fakehw.h"
+#include "tests/nmos/support/nodecalls.h"
 #include "tests/nmos/webapitestenv.h"
 #include "tests/nmos/webtestclient.h"
 
-// Qt's own hook for watching signals as they are emitted (what its test library's signal dump
-// uses): the callbacks run on the emitting thread, before any slot.
-struct QSignalSpyCallbackSet {
-    void (*signalBegin)(QObject* caller, int signalIndex, void** argv);
-    void (*slotBegin)(QObject* caller, int methodIndex, void** argv);
-    void (*signalEnd)(QObject* caller, int signalIndex);
-    void (*slotEnd)(QObject* caller, int methodIndex);
-};
-void qt_register_signal_spy_callbacks(QSignalSpyCallbackSet* callbacks);
-
 namespace {
-
-// Turns true when the node's web server emits a signal, on the emitting thread.
-std::atomic<bool> gWebServerEmitted{false};
-
-void noteEmission(QObject* caller, int, void**)
-{
-    if (qstrcmp(caller->metaObject()->className(), "WebServer") == 0)
-        gWebServerEmitted = true;
-}
 
 // A burst of connections may be shed by the server when its pool cannot grow
 // fast enough (closed without a byte): only that is tried again.
@@ -191,45 +175,204 @@ TEST_P(NmosSlowCard, ReadersAreServedWhileTheCardIsSlow)
 INSTANTIATE_TEST_SUITE_P(Nmos, NmosSlowCard, ::testing::ValuesIn(kSlowCard),
                          [](const auto& p) { return std::string(p.param.name); });
 
-// The GUI thread stops the node while a worker waits for it in a PATCH: the
-// stop must serve that call instead of waiting for the worker forever.
-TEST_F(NmosConcurrency, StopWhileAPatchWaitsForTheGuiThread)
+// A card write that does not come back until the test opens it, on the card writes' thread.
+class HeldWrite {
+public:
+    void hold(FakeHW* hw, const QString& id)
+    {
+        hw->duringHardwareParams = [this, hw, id] {
+            // The fake records the call before it runs this.
+            std::unique_lock<std::mutex> lock(mutex);
+            if (open || hw->hardwareParams().isEmpty() || hw->hardwareParams().constLast().first != id)
+                return;
+            ++waiting;
+            changed.notify_all();
+            changed.wait(lock, [this] { return open; });
+        };
+    }
+    bool isHeld()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return waiting > 0;
+    }
+    void release()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        open = true;
+        changed.notify_all();
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool open = false;
+    int waiting = 0;
+};
+
+QByteArray immediatePatch(int port)
 {
-    const QByteArray rx = nmos->getReceiverIds()[0].toUtf8();
-    // The web server's only signal during a PATCH is the blocking call to this thread.
-    gWebServerEmitted = false;
-    QSignalSpyCallbackSet spy{noteEmission, nullptr, nullptr, nullptr};
-    qt_register_signal_spy_callbacks(&spy);
-    std::atomic<int> status{-1};
+    return QByteArrayLiteral(R"({"transport_params":[{"destination_port":)") + QByteArray::number(port) +
+           R"(}],"activation":{"mode":"activate_immediate"}})";
+}
+
+// Two cards: the first one's write of its first receiver does not come back.
+class NmosHungCard : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        env.fake()->setDeviceCount(2);
+        configureFakeCard(env.fake(), 0, 2, false);
+        configureFakeCard(env.fake(), 1, 2, false);
+        nmos = std::make_unique<Nmos>(nullptr, env.hw(), nullptr);
+        nmos->setHttpEndpoint(0, QStringLiteral("127.0.0.1"));
+        nmos->setAnswerBoundMs(kBoundMs);
+        nmos->init(2);
+        nmos->createResources(0, 2, 2, 2, 2, 2, 2);
+        nmos->createResources(1, 2, 2, 2, 2, 2, 2);
+        port = nmos->httpPort();
+        ASSERT_NE(0, port);
+        for (const QString& id : nmos->getReceiverIds())
+            (Resource::channelOf(id) == 0 ? firstCard : secondCard) << id;
+        hung = firstCard.value(0);
+        held.hold(env.fake(), hung);
+    }
+    void TearDown() override
+    {
+        held.release();
+        nodecalls::settle(*nmos);
+        env.fake()->duringHardwareParams = nullptr;
+        nmos.reset();
+        Resource::deleteAll();
+    }
+    // The hung write, from a client of its own, under way.
+    void startHungWrite()
+    {
+        hungClient = std::thread([this] {
+            hungStatus = webExchange(port, webRequest("PATCH", stagedPath(hung), immediatePatch(6100))).status;
+        });
+        ASSERT_TRUE(nodecalls::serveUntil([this] { return held.isHeld(); }, 30000));
+    }
+    // The answer to `request`, this thread serving its events meanwhile.
+    WebResponse exchange(const QByteArray& request)
+    {
+        std::atomic<bool> done{false};
+        WebResponse r;
+        std::thread client([&] {
+            r = webExchange(port, request);
+            done = true;
+        });
+        nodecalls::serveUntil([&] { return done.load(); });
+        client.join();
+        return r;
+    }
+    static QByteArray stagedPath(const QString& id)
+    {
+        return "/x-nmos/connection/v1.1/single/receivers/" + id.toUtf8() + "/staged";
+    }
+    QString activePort(const QString& id)
+    {
+        return QJsonDocument::fromJson(nmos->getActiveTransport(id).toUtf8())
+            .object()
+            .value("transport_params")
+            .toArray()
+            .at(0)
+            .toObject()
+            .value("destination_port")
+            .toVariant()
+            .toString();
+    }
+
+    static constexpr int kBoundMs = 400;
+    WebApiTestEnv env;
+    std::unique_ptr<Nmos> nmos;
+    int port = 0;
+    QStringList firstCard;
+    QStringList secondCard;
+    QString hung;
+    HeldWrite held;
+    std::thread hungClient;
+    std::atomic<int> hungStatus{0};
+};
+
+// Regression: every PATCH, bulk and target was a blocking call into the node's thread, which
+// wrote the card itself: one card that did not answer held the node's thread, every request
+// behind it and the program's exit.
+TEST_F(NmosHungCard, OtherRequestsAreAnsweredWhileACardWriteDoesNotComeBack)
+{
+    startHungWrite();
+    // The node's thread is free: an event queued on it runs.
+    bool ran = false;
+    QMetaObject::invokeMethod(nmos.get(), [&] { ran = true; }, Qt::QueuedConnection);
+    EXPECT_TRUE(nodecalls::serveUntil([&] { return ran; }, 5000));
+    const QString otherCard = secondCard.value(0);
+    const QString sameCard = firstCard.value(1);
+    const struct {
+        const char* name;
+        QByteArray request;
+        int status;
+    } cases[] = {
+        {"patch_of_another_card", webRequest("PATCH", stagedPath(otherCard), immediatePatch(6200)), 200},
+        {"bulk_of_another_card", webRequest("POST", "/x-nmos/connection/v1.1/bulk/receivers",
+                                            R"([{"id":")" + otherCard.toUtf8() + R"(","params":)" +
+                                                immediatePatch(6201) + "}]"),
+         200},
+        {"target_of_the_hung_receiver", webRequest("PUT", "/x-nmos/node/v1.3/receivers/" + hung.toUtf8() + "/target",
+                                                   R"({"id":"0b3f8c8e-6a49-4d0c-a9c4-0123456789ab",)"
+                                                   R"("manifest_href":"http://127.0.0.1:1/"})"),
+         202},
+        // Behind the write that does not come back: refused within the bound, never carried out.
+        {"patch_behind_it", webRequest("PATCH", stagedPath(sameCard), immediatePatch(6300)), 500},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const WebResponse r = exchange(c.request);
+        EXPECT_EQ(c.status, r.status) << r.raw.toStdString();
+    }
+    EXPECT_EQ(QStringLiteral("6201"), activePort(otherCard));
+    // Not answered in time, the write under way: once the card took it, /active shows it.
+    hungClient.join();
+    EXPECT_EQ(500, hungStatus.load());
+    EXPECT_EQ(QStringLiteral("5004"), activePort(hung));
+    held.release();
+    ASSERT_TRUE(nodecalls::settle(*nmos));
+    EXPECT_EQ(QStringLiteral("6100"), activePort(hung));
+    // The one nobody waited for any more went to no card and changed nothing.
+    for (const auto& call : env.fake()->hardwareParams())
+        EXPECT_NE(sameCard, call.first) << call.second.toStdString();
+    EXPECT_NE(QStringLiteral("6300"), activePort(sameCard));
+}
+
+// Regression: the stop served the node's thread's events in a nested loop until every worker
+// waiting for that thread was done; with a card that did not answer it never ended.
+TEST_F(NmosHungCard, TheStopEndsTheWaitsAndLeavesAWriteThatDoesNotComeBack)
+{
+    nmos->setAnswerBoundMs(60000);
+    startHungWrite();
+    // A second request waits for this thread, which serves nothing meanwhile.
+    std::atomic<int> waiting{0};
     std::thread client([&] {
-        const WebResponse r = webExchange(
-            port, webRequest("PATCH", "/x-nmos/connection/v1.1/single/receivers/" + rx + "/staged",
-                             R"({"master_enable":false})"),
-            20000);
-        status = r.status;
+        waiting = webExchange(port, webRequest("PATCH", stagedPath(secondCard.value(0)), immediatePatch(6400))).status;
     });
-    // No events are served here, so once the worker emits it stays parked in the queued call
-    // (and a call queued after the stop began is served by the stop all the same).
-    bool emitted = false;
-    for (int i = 0; i < 10000 && !(emitted = gWebServerEmitted.load()); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));  // polls for the emission
-    qt_register_signal_spy_callbacks(nullptr);
-    EXPECT_TRUE(emitted) << "the PATCH never reached the node";
+    for (int i = 0; i < 30000 && nmos->workersWaiting() < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));  // polls the node's count
+    ASSERT_EQ(2, nmos->workersWaiting());
     std::atomic<bool> stopped{false};
     std::thread watchdog([&] {
         for (int i = 0; i < 300 && !stopped; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         if (!stopped) {
-            fprintf(stderr, "node stop deadlocked on a waiting PATCH\n");
+            fprintf(stderr, "the node's stop waited for a card write that does not come back\n");
             std::abort();
         }
     });
+    EXPECT_FALSE(nmos->stopServing());
     nmos->enable(false);
     stopped = true;
     watchdog.join();
     client.join();
-    EXPECT_EQ(200, status.load());
-    EXPECT_TRUE(nmos->getStagedTransport(QString::fromUtf8(rx)).contains(R"("master_enable":false)"));
+    hungClient.join();
+    EXPECT_EQ(503, waiting.load());
+    EXPECT_EQ(503, hungStatus.load());
     EXPECT_EQ(0, nmos->httpPort());
 }
 

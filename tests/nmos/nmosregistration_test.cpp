@@ -27,6 +27,7 @@
 #include "nmos/resource.h"
 #include "tests/nmos/harness/fakecard.h"
 #include "tests/nmos/support/fakeregistry.h"
+#include "tests/nmos/support/nodecalls.h"
 #include "tests/nmos/support/registrationenv.h"
 
 namespace {
@@ -992,9 +993,8 @@ TEST(RegistryHeartbeat, KeepsItsPeriodWhileACardWriteHoldsTheNodesThread)
                 QThread::msleep(5);
         };
         QString reply;
-        int code = 0;
-        nmos.setStagedTransport(nmos.getSenderIds().value(0),
-                                QStringLiteral(R"({"activation":{"mode":"activate_immediate"}})"), &reply, &code);
+        const int code = nodecalls::patch(nmos, nmos.getSenderIds().value(0),
+                                          QStringLiteral(R"({"activation":{"mode":"activate_immediate"}})"), &reply);
         hw.duringWrite = nullptr;
         EXPECT_EQ(200, code);
         const QList<qint64> stamps = beatStamps(hw);

@@ -12,6 +12,7 @@
 #include "nmos/resource.h"
 #include "tests/nmos/harness/fakecard.h"
 #include "tests/nmos/support/fakehw.h"
+#include "tests/nmos/support/nodecalls.h"
 #include "tests/nmos/webapitestenv.h"
 
 namespace {
@@ -96,8 +97,7 @@ std::string PatchFuzzNode::feed(const uint8_t* data, size_t size)
     if (kind <= 1 || kind == 4) {
         const QString id = kind == 0 ? senders.value(pick % senders.size()) : receivers.value(pick % receivers.size());
         QString reply;
-        int code = 0;
-        nmos->setStagedTransport(id, text, &reply, &code);
+        const int code = nodecalls::patch(*nmos, id, text, &reply);
         if (code >= 400) {
             refused = true;
             const QJsonObject error = QJsonDocument::fromJson(reply.toUtf8()).object();
@@ -111,8 +111,7 @@ std::string PatchFuzzNode::feed(const uint8_t* data, size_t size)
             taken.insert(id);
         }
     } else {
-        QString resp;
-        nmos->setBulkTransport(kind == 2, text, &resp);
+        const QString resp = nodecalls::bulk(*nmos, kind == 2, text);
         refused = resp.isEmpty();
         for (const QJsonValue& v : QJsonDocument::fromJson(resp.toUtf8()).array()) {
             const QJsonObject result = v.toObject();

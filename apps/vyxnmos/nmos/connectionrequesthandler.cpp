@@ -130,8 +130,7 @@ bool ConnectionRequestHandler::handlePatch(HttpdRequest* request)
         APP_LOG(AppLog::Debug, QStringLiteral("Json: %1").arg(indented(data.toUtf8(), QString())));
 
     QString reply;
-    int status = 200;
-    webServer->emitStagedTransport(id, data, &reply, &status);
+    int status = nmos->requestPatch(id, data, &reply);
     QByteArray body = reply.toUtf8();
     if (body.isEmpty()) {
         body = errorBody(400, "bad parameters");
@@ -164,9 +163,8 @@ bool ConnectionRequestHandler::handlePost(HttpdRequest* request)
     const QString data = QString::fromUtf8(bytes);
     APP_LOG(AppLog::Debug, QStringLiteral("Json: %1").arg(indented(bytes, QString())));
     QString reply;
-    webServer->emitBulkTransport(senders, data, &reply);
+    int status = nmos->requestBulk(senders, data, &reply);
     QByteArray body = reply.toUtf8();
-    int status = 200;
     if (body.isEmpty()) {
         // Not a JSON array: a client must be told, not handed an empty 200.
         body = PatchCheck::refusalBody(QStringLiteral("body: not a JSON array"));

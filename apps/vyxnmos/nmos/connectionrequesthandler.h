@@ -3,7 +3,6 @@
 #include "nmos/webrequesthandler.h"
 
 class Nmos;
-class WebServer;
 
 // IS-05 Connection API v1.0/v1.1: listings, staged/active reads, PATCH of one
 // sender or receiver and the bulk POST.
@@ -11,7 +10,7 @@ class ConnectionRequestHandler : public WebRequestHandler {
 public:
     static constexpr char kPrefix[] = "/x-nmos/connection";
 
-    ConnectionRequestHandler(Nmos* node, WebServer* web) : WebRequestHandler(kPrefix), nmos(node), webServer(web) {}
+    explicit ConnectionRequestHandler(Nmos* node) : WebRequestHandler(kPrefix), nmos(node) {}
     bool handle(HttpdRequest* request) override;
 
 private:
@@ -22,5 +21,4 @@ private:
     bool refuseBody(HttpdRequest* request, const QString& why, bool statusFirst);
 
     Nmos* nmos;
-    WebServer* webServer;
 };

@@ -1,6 +1,5 @@
 #include "nmos/nmos.h"
 
-#include <QEvent>
 #include <QHostInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -56,14 +55,13 @@ private:
 Nmos::Nmos(QObject* parent, HWInterface* hwInterface, Mdns* mdnsObject)
     : QObject(parent), hw(hwInterface), mdns(mdnsObject)
 {
-    // The web server's blocking queued signals carry reply pointers.
-    qRegisterMetaType<QString*>("QString*");
-    qRegisterMetaType<int*>("int*");
 }
 
 Nmos::~Nmos()
 {
-    // No manifest arrives once the node goes; its connections call back into the node.
+    // No manifest arrives once the node goes; its connections call back into the node. The
+    // card writes end first: their outcome comes back here.
+    stopCardWriters(-1);
     stopManifestFetch();
     delete emberServer;
     emberServer = nullptr;
@@ -117,16 +115,26 @@ void Nmos::init(int deviceCount)
         connect(workTimer, &QTimer::timeout, this, &Nmos::doAnyWork);
     }
     initRegistration();
+    writesStopped = false;
+    answers.open();
     startManifestFetch();
     startStopNmos();
     startStopEmber();
 }
 
-void Nmos::stopServing()
+bool Nmos::stopServing()
 {
     stopManifestFetch();
+    // Every worker waiting for an answer is answered now, so the server's stop takes no longer
+    // than its connections' own ends.
+    answers.close();
+    const bool ended = stopCardWriters(kStopWriteMs);
+    if (!ended)
+        APP_LOG(AppLog::Info,
+                QStringLiteral("Error: a card write has not come back within %1 s: not waited for").arg(kStopWriteMs / 1000));
     if (webServer)
         webServer->stop();
+    return ended;
 }
 
 void Nmos::startManifestFetch()
@@ -187,11 +195,6 @@ void Nmos::startStopNmos()
                 QStringLiteral("starting NMOS on %1, port %2").arg(QHostInfo::localHostName()).arg(httpPortWanted));
         APP_LOG(AppLog::Info, QStringLiteral("local domain name=%1").arg(QHostInfo::localDomainName()));
         webServer = new WebServer(this);
-        connect(webServer, &WebServer::setStagedTransport, this, &Nmos::setStagedTransport,
-                Qt::BlockingQueuedConnection);
-        connect(webServer, &WebServer::setTarget, this, &Nmos::setTarget, Qt::BlockingQueuedConnection);
-        connect(webServer, &WebServer::setBulkTransport, this, &Nmos::setBulkTransport,
-                Qt::BlockingQueuedConnection);
         listenFailure.clear();
         listenOrRetry();
         return;
@@ -203,10 +206,10 @@ void Nmos::startStopNmos()
     if (webServer) {
         APP_LOG(AppLog::Info, QStringLiteral("stopping NMOS"));
         stopRegistration();
-        // Serves the GUI thread's queue while it waits, so a PATCH blocked in
-        // one of the slots below still completes.
+        // A worker waits for this thread with a bound only, and the stop ends that wait.
+        answers.close();
         webServer->stop();
-        disconnect(webServer, nullptr, this, nullptr);
+        answers.open();
         delete webServer;
         webServer = nullptr;
     }
@@ -373,14 +376,6 @@ void Nmos::takeCardActive(const QString& id)
 // ---------------------------------------------------------------------------
 // IS-05 staging, activation and the node's read operations.
 
-namespace {
-// Runs syncReply when a slot leaves, whichever way it leaves.
-struct ReplyHandoff {
-    const Nmos* nmos;
-    ~ReplyHandoff() { nmos->syncReply(); }
-};
-}  // namespace
-
 std::unique_lock<std::shared_mutex> Nmos::lockForChange() const
 {
     // Readers hold the lock for moments only, but a writer that blocks is put
@@ -397,16 +392,124 @@ std::unique_lock<std::shared_mutex> Nmos::lockForChange() const
     return lock;
 }
 
-void Nmos::syncReply() const
+void Nmos::onNodeThread(std::function<void()> work)
 {
-    std::lock_guard<std::mutex> handoff(replyHandoff);
+    if (QThread::currentThread() == thread()) {
+        work();
+        return;
+    }
+    // A queue of the node's own: the race detector sees its lock, and one event takes all of it.
+    {
+        std::lock_guard<std::mutex> lock(inboxLock);
+        inbox.push_back(std::move(work));
+        if (inboxPosted)
+            return;
+        inboxPosted = true;
+    }
+    QMetaObject::invokeMethod(this, [this] { takeInbox(); }, Qt::QueuedConnection);
 }
 
-bool Nmos::event(QEvent* e)
+void Nmos::takeInbox()
 {
-    if (e->type() == QEvent::MetaCall)
-        syncReply();  // before Qt reads a blocking call's arguments in place
-    return QObject::event(e);
+    std::deque<std::function<void()>> taken;
+    {
+        std::lock_guard<std::mutex> lock(inboxLock);
+        taken.swap(inbox);
+        inboxPosted = false;
+    }
+    for (const std::function<void()>& work : taken)
+        work();
+}
+
+int Nmos::requestPatch(const QString& id, const QString& body, QString* reply)
+{
+    return awaitAnswer(
+        [this, id, body](Answered answered, Wanted wanted) { patchTransport(id, body, answered, wanted); }, reply);
+}
+
+int Nmos::requestBulk(bool isSender, const QString& body, QString* reply)
+{
+    return awaitAnswer(
+        [this, isSender, body](Answered answered, Wanted wanted) {
+            bulkTransport(isSender, body, [answered](const QString& text) { answered(200, text); }, wanted);
+        },
+        reply);
+}
+
+int Nmos::awaitAnswer(std::function<void(Answered, Wanted)> request, QString* reply)
+{
+    const std::shared_ptr<AnswerBoard::Answer> answer = answers.make();
+    onNodeThread([this, request, answer] {
+        if (answers.abandoned(answer))
+            return;
+        request([this, answer](int code, const QString& text) { answers.give(answer, code, text); },
+                [this, answer] { return !answers.abandoned(answer); });
+    });
+    ++waitingWorkers;
+    const bool given = answers.wait(answer, answerBoundMs);
+    --waitingWorkers;
+    if (given) {
+        *reply = answer->body;
+        return answer->code;
+    }
+    return unanswered(reply);
+}
+
+int Nmos::unanswered(QString* reply)
+{
+    if (answers.isClosed()) {
+        *reply = QString::fromUtf8(PatchCheck::unavailableBody(QStringLiteral("the node is stopping")));
+        return 503;
+    }
+    // What the card is still writing shows in /active once it took it; what it has not begun
+    // is dropped.
+    *reply = QString::fromUtf8(PatchCheck::cardRefusalBody(
+        QStringLiteral("the card has not answered within %1 ms: an activation not yet begun is dropped, "
+                       "one under way shows in /active once the card took it")
+            .arg(answerBoundMs)));
+    return 500;
+}
+
+void Nmos::requestTarget(const QString& id, const QString& body)
+{
+    onNodeThread([this, id, body] { setTarget(id, body); });
+}
+
+bool Nmos::stopCardWriters(int boundMs)
+{
+    writesStopped = true;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
+    bool ended = true;
+    for (Activations* writer : qAsConst(cardWriters)) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        if (writer->stop(boundMs < 0 ? -1 : std::max<int>(0, int(left.count()))))
+            delete writer;
+        else
+            ended = false;  // its thread is still in the write: what it holds is never freed
+    }
+    cardWriters.clear();
+    return ended;
+}
+
+void Nmos::writeCard(const QString& id, std::function<QString()> write, std::function<void(const QString&)> settled)
+{
+    ++inFlight;
+    const auto back = [this, settled](const QString& why) {
+        onNodeThread([this, settled, why] {
+            --inFlight;
+            settled(why);
+        });
+    };
+    const int card = Resource::channelOf(id);
+    Activations* writer = writesStopped ? nullptr : cardWriters.value(card);
+    if (!writer && !writesStopped) {
+        writer = new Activations();
+        cardWriters.insert(card, writer);
+    }
+    if (!writer || !writer->post([write, back] { back(write()); })) {
+        --inFlight;
+        settled(QStringLiteral("the node is stopping"));
+    }
 }
 
 QStringList Nmos::multiStreamTargets(const QString& id, const QString& text) const
@@ -444,34 +547,23 @@ QString Nmos::refusalOfAny(const QStringList& targets, const QString& body)
     return QString();
 }
 
-void Nmos::setStagedTransport(QString id, QString data, QString* resp, int* respCode)
-{
-    const ReplyHandoff handoff{this};
-    *respCode = patchTransport(id, data, resp);
-}
-
-int Nmos::patchTransport(const QString& id, const QString& body, QString* reply)
+void Nmos::patchTransport(const QString& id, const QString& body, Answered answered, Wanted wanted)
 {
     const QStringList targets = multiStreamTargets(id, body);
-    if (targets.isEmpty())
-        return applyStagedTransport(id, body, reply);
+    if (targets.isEmpty()) {
+        applyStagedTransport(id, body, std::move(answered), std::move(wanted));
+        return;
+    }
     // All or nothing: every receiver it feeds must take the body before any
     // of them is changed.
     const QString why = refusalOfAny(targets, body);
     if (!why.isEmpty()) {
-        *reply = QString::fromUtf8(PatchCheck::refusalBody(why));
-        return 400;
+        answered(400, QString::fromUtf8(PatchCheck::refusalBody(why)));
+        return;
     }
-    int code = 200;
-    for (const QString& target : targets) {
-        QString answer;
-        const int c = applyStagedTransport(target, body, &answer);
-        if (target == id) {
-            *reply = answer;
-            code = c;
-        }
-    }
-    return code;
+    // The answer is that of the receiver addressed, once its card write came back.
+    for (const QString& target : targets)
+        applyStagedTransport(target, body, target == id ? answered : Answered([](int, const QString&) {}), wanted);
 }
 
 QString Nmos::transportFileRefusal(const QString& receiverId, const QString& sdp)
@@ -505,12 +597,12 @@ bool Nmos::writeReceiverSdp(const QString& id, const QString& sdp)
     return writeReceiverSdp(id, sdp, QStringLiteral("Ember+ SDP write"));
 }
 
-int Nmos::applyStagedTransport(const QString& id, const QString& body, QString* reply)
+void Nmos::applyStagedTransport(const QString& id, const QString& body, Answered answered, Wanted wanted)
 {
     Transport* staged = stagedTransports.value(id);
     if (!staged) {
-        *reply = QString();
-        return 404;
+        answered(404, QString());
+        return;
     }
     bool activationRequested = false;
     bool ok = false;
@@ -519,45 +611,65 @@ int Nmos::applyStagedTransport(const QString& id, const QString& body, QString* 
         ok = staged->parsePatch(body, &activationRequested);
     }
     if (!ok) {
-        *reply = QString::fromUtf8(PatchCheck::refusalBody(staged->patchError()));
-        return 400;
+        answered(400, QString::fromUtf8(PatchCheck::refusalBody(staged->patchError())));
+        return;
     }
     if (staged->isImmediate()) {
-        const QString why = activate(id, reply);
-        if (why.isEmpty())
-            return 200;
-        *reply = QString::fromUtf8(PatchCheck::cardRefusalBody(why));
-        return 500;
+        activate(
+            id,
+            [answered](const QString& why, const QString& reply) {
+                if (why.isEmpty())
+                    answered(200, reply);
+                else
+                    answered(500, QString::fromUtf8(PatchCheck::cardRefusalBody(why)));
+            },
+            std::move(wanted));
+        return;
     }
-    *reply = staged->toJson();
-    return activationRequested && staged->getActivationNs() != 0 ? 202 : 200;
+    answered(activationRequested && staged->getActivationNs() != 0 ? 202 : 200, staged->toJson());
 }
 
-void Nmos::setBulkTransport(bool senders, QString data, QString* resp)
+namespace {
+// One bulk request's entries, answered together once the last card write came back.
+struct BulkAnswers {
+    QJsonArray results;
+    int open = 0;
+    std::function<void(const QString&)> answered;
+    void settleOne()
+    {
+        if (--open == 0)
+            answered(QString::fromUtf8(QJsonDocument(results).toJson(QJsonDocument::Compact)));
+    }
+};
+}  // namespace
+
+void Nmos::bulkTransport(bool senders, const QString& data, std::function<void(const QString&)> answered,
+                         Wanted wanted)
 {
-    const ReplyHandoff handoff{this};
-    *resp = QString();
     const QByteArray bytes = data.toUtf8();
     // Before Qt's reader: it leaks on a repeated member name.
     const QString bodyWhy = PatchCheck::bodyError(bytes);
     const QJsonDocument doc = bodyWhy.isEmpty() ? QJsonDocument::fromJson(bytes) : QJsonDocument();
     if (!doc.isArray()) {
         APP_LOG(AppLog::Debug, QStringLiteral("error parsing json data"));
+        answered(QString());
         return;
     }
-    QJsonArray answers;
+    const auto bulk = std::make_shared<BulkAnswers>();
+    bulk->answered = std::move(answered);
+    // Held open while the entries are handed over, so that one settled at once does not end it.
+    bulk->open = 1;
     for (const QJsonValue& element : doc.array()) {
         const QJsonObject item = element.toObject();
         const QJsonValue idValue = item.value(QLatin1String("id"));
         const QString id = idValue.toString();
-        QJsonObject result;
-        result.insert(QStringLiteral("id"), idValue);
+        const int index = bulk->results.size();
+        bulk->results.append(QJsonObject{{QStringLiteral("id"), idValue}});
         Transport* staged = stagedTransports.value(id);
         if (staged && staged->getIsSender() != senders) {
             // A receiver id in the senders' endpoint (or the reverse) is not
             // this endpoint's resource: not staged.
-            result.insert(QStringLiteral("code"), 404);
-            answers.append(result);
+            bulk->results[index] = QJsonObject{{QStringLiteral("id"), idValue}, {QStringLiteral("code"), 404}};
             continue;
         }
         bool activationRequested = false;
@@ -574,65 +686,91 @@ void Nmos::setBulkTransport(bool senders, QString data, QString* resp)
             if (!ok)
                 why = QStringLiteral("params.") + staged->patchError();
         }
-        const QString cardWhy = ok && staged->isImmediate() ? activate(id, resp) : QString();
-        if (!cardWhy.isEmpty()) {
-            result = QJsonDocument::fromJson(PatchCheck::cardRefusalBody(cardWhy)).object();
-            result.insert(QStringLiteral("id"), idValue);
-        } else if (ok) {
-            result.insert(QStringLiteral("code"), 200);
-        } else {
-            result.insert(QStringLiteral("code"), 400);
-            result.insert(QStringLiteral("error"), QStringLiteral("bad parameters"));
-            result.insert(QStringLiteral("debug"), why);
+        if (!ok) {
+            bulk->results[index] = QJsonObject{{QStringLiteral("id"), idValue},
+                                               {QStringLiteral("code"), 400},
+                                               {QStringLiteral("error"), QStringLiteral("bad parameters")},
+                                               {QStringLiteral("debug"), why}};
+            continue;
         }
-        answers.append(result);
+        bulk->results[index] = QJsonObject{{QStringLiteral("id"), idValue}, {QStringLiteral("code"), 200}};
+        if (!staged->isImmediate())
+            continue;
+        ++bulk->open;
+        activate(
+            id,
+            [bulk, index, idValue](const QString& cardWhy, const QString&) {
+                if (!cardWhy.isEmpty()) {
+                    QJsonObject result = QJsonDocument::fromJson(PatchCheck::cardRefusalBody(cardWhy)).object();
+                    result.insert(QStringLiteral("id"), idValue);
+                    bulk->results[index] = result;
+                }
+                bulk->settleOne();
+            },
+            wanted);
     }
-    *resp = QString::fromUtf8(QJsonDocument(answers).toJson(QJsonDocument::Compact));
+    bulk->settleOne();
 }
 
-QString Nmos::activate(const QString& id, QString* reply)
+void Nmos::activate(const QString& id, Activated activated, Wanted wanted)
 {
     APP_LOG(AppLog::Debug, QStringLiteral("****************Activating!!*************"));
     forgetTarget(id);
     QString activeJson;
-    Transport::State before;
-    Transport::State activated;
+    QString reply;
+    QString peerId;
+    Transport::State activatedState;
     {
         const std::unique_lock<std::shared_mutex> lock = lockForChange();
         Transport* staged = stagedTransports.value(id);
         Transport* active = activeTransports.value(id);
-        if (!staged || !active)
-            return QString();
+        if (!staged || !active) {
+            activated(QString(), QString());
+            return;
+        }
         // Worked out here, shown only once the card took it: readers see the parameters as
         // they were until then.
-        before = active->snapshot();
+        const Transport::State before = active->snapshot();
         active->activateFrom(staged);
-        if (reply)
-            *reply = staged->toJson();
+        reply = staged->toJson();
+        peerId = staged->getIsSender() ? staged->getReceiverId() : staged->getSenderId();
         activeJson = active->toJson();
-        activated = active->snapshot();
+        activatedState = active->snapshot();
         active->restore(before);
         // Carried out (or failed) once: a scheduled one is not tried again on the next tick.
         staged->clearActivation();
     }
-    // Outside the lock: the card is slow, and the bridge may ask the node meanwhile.
-    const QString why = hw->setHardwareParams(id, activeJson);
-    if (!why.isEmpty())
-        return why;
-    const std::unique_lock<std::shared_mutex> lock = lockForChange();
-    Transport* staged = stagedTransports.value(id);
-    Transport* active = activeTransports.value(id);
-    if (!staged || !active)
-        return QString();
-    active->restore(activated);
-    Resource* r = Resource::findById(id);
-    if (r)
-        r->setPosted(false);
-    if (r && r->getType() == ResourceType::Receiver)
-        static_cast<Receiver*>(r)->setSubscription(staged->getSenderId(), active->getMasterEnable());
-    else if (r && r->getType() == ResourceType::Sender)
-        static_cast<Sender*>(r)->setSubscription(staged->getReceiverId(), active->getMasterEnable());
-    return QString();
+    HWInterface* card = hw;
+    // On the card writes' thread, after every write handed over before: the newest request for
+    // a resource is the last the card takes.
+    writeCard(
+        id, [card, id, activeJson, wanted]() -> QString {
+            if (wanted && !wanted())
+                return QStringLiteral("not carried out: nobody waits for it any more");
+            return card->setHardwareParams(id, activeJson);
+        },
+        [this, id, activated, activatedState, reply, peerId](const QString& why) {
+            if (!why.isEmpty()) {
+                activated(why, QString());
+                return;
+            }
+            {
+                const std::unique_lock<std::shared_mutex> lock = lockForChange();
+                Transport* staged = stagedTransports.value(id);
+                Transport* active = activeTransports.value(id);
+                if (staged && active) {
+                    active->restore(activatedState);
+                    Resource* r = Resource::findById(id);
+                    if (r)
+                        r->setPosted(false);
+                    if (r && r->getType() == ResourceType::Receiver)
+                        static_cast<Receiver*>(r)->setSubscription(peerId, active->getMasterEnable());
+                    else if (r && r->getType() == ResourceType::Sender)
+                        static_cast<Sender*>(r)->setSubscription(peerId, active->getMasterEnable());
+                }
+            }
+            activated(QString(), reply);
+        });
 }
 
 void Nmos::activateDueTransports()
@@ -643,11 +781,12 @@ void Nmos::activateDueTransports()
             due.append(it.key());
     }
     for (const QString& id : due) {
-        const QString why = activate(id, nullptr);
-        if (!why.isEmpty())
-            APP_LOG(AppLog::Info, QStringLiteral("Error: %1: scheduled activation not taken by the card, "
-                                                 "nothing changed: %2")
-                                      .arg(id, why));
+        activate(id, [id](const QString& why, const QString&) {
+            if (!why.isEmpty())
+                APP_LOG(AppLog::Info, QStringLiteral("Error: %1: scheduled activation not taken by the card, "
+                                                     "nothing changed: %2")
+                                          .arg(id, why));
+        });
     }
 }
 
@@ -673,7 +812,6 @@ void Nmos::setReceiverSdp(const QString& id, const QString& sdp)
 
 void Nmos::setTarget(QString id, QString data)
 {
-    const ReplyHandoff handoff{this};
     // A target is the sender the receiver is to take: its id and the manifest its href names,
     // which is applied as a PATCH of it would be once fetched. Transport values the body carries
     // would reach the card with none of a PATCH's checks, so nothing else of it is used.
@@ -688,10 +826,21 @@ void Nmos::setTarget(QString id, QString data)
     forgetTarget(id);
     const QJsonObject sender = QJsonDocument::fromJson(bytes).object();
     if (sender.isEmpty()) {
-        const QString refused = hw->setHardwareParams(id, QStringLiteral("{}"));
-        if (!refused.isEmpty())
-            APP_LOG(AppLog::Info,
-                    QStringLiteral("Error: receiver %1: unsubscribe not taken by the card: %2").arg(id, refused));
+        HWInterface* card = hw;
+        writeCard(id, [card, id] { return card->setHardwareParams(id, QStringLiteral("{}")); },
+                  [this, id](const QString& refused) {
+                      if (!refused.isEmpty()) {
+                          APP_LOG(AppLog::Info, QStringLiteral("Error: receiver %1: unsubscribe not taken by the card: %2")
+                                                    .arg(id, refused));
+                          return;
+                      }
+                      // The card took it: no subscription, no file (the card side removed its own).
+                      const std::unique_lock<std::shared_mutex> lock = lockForChange();
+                      if (Transport* active = activeTransports.value(id))
+                          active->setTransportFile(QString());
+                      if (Resource* r = Resource::findById(id); r && r->getType() == ResourceType::Receiver)
+                          static_cast<Receiver*>(r)->setSubscription(QString(), false);
+                  });
         return;
     }
     const QJsonValue href = sender.value(QLatin1String("manifest_href"));
@@ -742,14 +891,18 @@ void Nmos::manifestFetched(const QString& receiverId, const QString& url, quint6
                            {QStringLiteral("transport_file"), file},
                            {QStringLiteral("activation"), QJsonObject{{QStringLiteral("mode"),
                                                                        QStringLiteral("activate_immediate")}}}};
-    QString reply;
-    const int code = patchTransport(receiverId, QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact)),
-                                    &reply);
-    if (code >= 400) {
-        const QString why = QJsonDocument::fromJson(reply.toUtf8()).object().value(QLatin1String("debug")).toString();
-        APP_LOG(AppLog::Info, QStringLiteral("Error: receiver %1: manifest %2 refused: %3").arg(receiverId, url, why));
-    }
-    emit manifestSettled(receiverId);
+    patchTransport(receiverId, QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact)),
+                   [this, receiverId, url](int code, const QString& reply) {
+                       if (code >= 400) {
+                           const QString why = QJsonDocument::fromJson(reply.toUtf8())
+                                                   .object()
+                                                   .value(QLatin1String("debug"))
+                                                   .toString();
+                           APP_LOG(AppLog::Info, QStringLiteral("Error: receiver %1: manifest %2 refused: %3")
+                                                     .arg(receiverId, url, why));
+                       }
+                       emit manifestSettled(receiverId);
+                   });
 }
 
 QString Nmos::getNodeId() const

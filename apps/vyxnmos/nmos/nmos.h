@@ -7,11 +7,16 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <shared_mutex>
 
 #include "ember/embernodeview.h"
+#include "nmos/activations.h"
 
 enum class ResourceType : int32_t;
 class DnsQuery;
@@ -39,9 +44,11 @@ struct RegistryEntry {
 
 // The node controller: the resource model, the staged and active IS-05
 // transports and the HTTP API. Lives on the GUI thread; HTTP workers read its
-// state through the read operations below (under the state lock) and send
-// every change through the web server's blocking queued signals. The Ember+
-// provider it starts sees it as an EmberNodeView.
+// state through the read operations below (under the state lock) and hand
+// every change to that thread (the request* operations), waiting for its answer
+// at most kAnswerMs. The card writes of activations run on a thread of each card
+// (Activations), so that neither the node's thread nor a worker waits on a card
+// without a bound, and a card that does not answer holds up no other card. The Ember+ provider it starts sees it as an EmberNodeView.
 class Nmos : public QObject, public EmberNodeView {
     Q_OBJECT
 public:
@@ -55,9 +62,17 @@ public:
     void init(int deviceCount);
     void enable(bool enabled);
     void startStopNmos();
-    // Ends the manifest fetches and the HTTP API's connections, serving this thread's events
-    // meanwhile: after it no other thread reads the node.
-    void stopServing();
+    // Ends the manifest fetches, the card writes and the HTTP API's connections: after it no
+    // other thread reads the node. False when a card write has not come back within
+    // kStopWriteMs: its thread is left to it, and the card objects it uses must outlive the
+    // process's end.
+    bool stopServing();
+    // How long an HTTP worker waits for the node's answer to a PATCH or a bulk request.
+    static constexpr int kAnswerMs = 5000;
+    // How long the stop waits for a card write under way.
+    static constexpr int kStopWriteMs = 2000;
+    // Test seam: the bound of kAnswerMs.
+    void setAnswerBoundMs(int ms) { answerBoundMs = ms; }
     // Where the HTTP API listens; kHttpPort on every interface unless changed
     // before the start. Tests and the harness bind 127.0.0.1 (port 0: any free).
     void setHttpEndpoint(quint16 port, const QString& bindAddress);
@@ -98,17 +113,35 @@ public:
     TcpServer* emberServerForTest() const { return emberServer; }
 
     // ---- IS-05 staging and activation (GUI thread) ----
-    // 200, 202 (scheduled activation pending), 400 (rejected) or 500 (the card did not take
-    // the activation; the reply is the error naming what it refused).
-    int applyStagedTransport(const QString& id, const QString& body, QString* reply);
+    // The answer to a request: its code and body.
+    using Answered = std::function<void(int code, const QString& body)>;
+    // An activation's end: "" when the card took it, with the staged JSON as activated; else
+    // what the card refused.
+    using Activated = std::function<void(const QString& why, const QString& staged)>;
+    // Whether the one who asked still waits for the outcome: if not, a card write not yet
+    // begun is dropped.
+    using Wanted = std::function<bool()>;
+    // Answered (at once, or once the card answered) 200, 202 (scheduled activation pending),
+    // 400 (rejected), 404 or 500 (the card did not take the activation; the body is the error
+    // naming what it refused).
+    void applyStagedTransport(const QString& id, const QString& body, Answered answered, Wanted wanted = Wanted());
     // An IS-05 PATCH of one sender's or receiver's staged parameters, a multi-stream SDP
     // staged on every video receiver it feeds or on none: the code and body of its answer.
-    int patchTransport(const QString& id, const QString& body, QString* reply);
-    // Carries out the staged activation, all or nothing: the active parameters, the
-    // subscription and the version change only once the card took it. "" then, with the reply
-    // (when given) the staged JSON as activated; else what the card refused, the active
-    // parameters as they were and the staged activation cleared.
-    QString activate(const QString& id, QString* reply = nullptr);
+    void patchTransport(const QString& id, const QString& body, Answered answered, Wanted wanted = Wanted());
+    // A bulk request's answer: the JSON array of the entries' results, "" for a body that is
+    // not an array.
+    void bulkTransport(bool isSender, const QString& body, std::function<void(const QString&)> answered,
+                       Wanted wanted = Wanted());
+    // Carries out the staged activation, all or nothing: its card write goes to the card
+    // writes' thread, and the active parameters, the subscription and the version change only
+    // once the card took it, here. `activated` then runs here with "" and the staged JSON as
+    // activated; else with what the card refused, the active parameters as they were and the
+    // staged activation cleared.
+    void activate(const QString& id, Activated activated, Wanted wanted = Wanted());
+    // Card writes handed over whose outcome has not been taken here yet. Test hook.
+    int activationsInFlight() const { return inFlight; }
+    // HTTP workers waiting for an answer of this thread. Test hook, any thread.
+    int workersWaiting() const { return waitingWorkers; }
     // Why a receiver would refuse `sdp` as its transport file, "" when it
     // takes it: the checks of an IS-05 PATCH carrying it, a multi-stream SDP
     // by every video receiver of the card. Changes nothing (GUI thread).
@@ -168,12 +201,18 @@ public:
     // a nested event loop); other threads read under it shared. A standard
     // lock, not Qt's: the race detector sees through it.
     std::shared_mutex& stateLock() const { return stateLock_; }
-    // An empty critical section passed on both sides of every blocking queued
-    // call: by the worker after its arguments are built and once the call has
-    // returned, by the GUI thread before it reads the arguments and after the
-    // slot wrote its reply. Qt hands the call over through futexes the race
-    // detector cannot see; this makes the order visible to it.
-    void syncReply() const;
+
+    // ---- the HTTP workers' changes (any thread but the node's) ----
+    // An IS-05 PATCH: handed to the node's thread; its answer, or 500 when none came within
+    // kAnswerMs, 503 when the node stops meanwhile.
+    int requestPatch(const QString& id, const QString& body, QString* reply);
+    // A bulk request, as requestPatch; "" for a body that is not an array.
+    int requestBulk(bool isSender, const QString& body, QString* reply);
+    // A receiver's target: handed to the node's thread, not waited for.
+    void requestTarget(const QString& id, const QString& body);
+    // Runs `work` on the node's thread after what was handed over before it; at once when
+    // called there. Any thread.
+    void onNodeThread(std::function<void()> work);
 
 signals:
     void setVideoSDP(QString id, QString sdp);
@@ -183,8 +222,6 @@ signals:
     void manifestSettled(QString receiverId);
 
 public slots:
-    void setStagedTransport(QString id, QString data, QString* resp, int* respCode);
-    void setBulkTransport(bool isSender, QString data, QString* resp);
     // A receiver's target, checked by the Node API: {} unsubscribes at once; a sender's
     // manifest is fetched off this thread and applied as an immediate activation of the
     // receiver only if no later target or activation of it came meanwhile.
@@ -206,10 +243,19 @@ public slots:
     void multicastBrowseDone();
     void browseForServer();
 
-protected:
-    bool event(QEvent* e) override;
-
 private:
+    // Hands `request` to this thread and waits for its answer (any other thread).
+    int awaitAnswer(std::function<void(Answered, Wanted)> request, QString* reply);
+    // A worker's answer when the node gave none in time: 503 while it stops, else 500.
+    int unanswered(QString* reply);
+    // Runs what other threads handed over (onNodeThread), in order.
+    void takeInbox();
+    // Hands `write` to the writes' thread of the card of resource `id` and its outcome
+    // `settled` back here.
+    void writeCard(const QString& id, std::function<QString()> write, std::function<void(const QString&)> settled);
+    // Ends every card's writes' thread, each within what is left of `boundMs` (negative: no
+    // bound); false when one has not ended, which is then left to its write.
+    bool stopCardWriters(int boundMs);
     class ReadGuard;
     // The state lock held exclusively, for a change on the GUI thread.
     std::unique_lock<std::shared_mutex> lockForChange() const;
@@ -335,6 +381,16 @@ private:
     mutable std::shared_mutex stateLock_;
     // Guards the sender SDP cache that readers fill (under the shared lock).
     mutable std::mutex sdpLock;
-    // Empty critical sections: see syncReply.
-    mutable std::mutex replyHandoff;
+    // What other threads handed to this one, and whether a take of it is on the way.
+    std::mutex inboxLock;
+    std::deque<std::function<void()>> inbox;
+    bool inboxPosted = false;
+    AnswerBoard answers;
+    std::atomic<int> answerBoundMs{kAnswerMs};
+    // Each card's writes' thread by card, made at its first write; none once stopped.
+    QHash<int, Activations*> cardWriters;
+    bool writesStopped = false;
+    int inFlight = 0;
+    // Workers waiting in request* (test hook: workersWaiting).
+    std::atomic<int> waitingWorkers{0};
 };

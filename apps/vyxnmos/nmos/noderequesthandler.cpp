@@ -97,7 +97,7 @@ bool NodeRequestHandler::handlePut(HttpdRequest* request)
         return answer(request, 400, refusal, Body::Json);
     }
     // Taken at once: the node fetches the manifest on its own time.
-    webServer->emitTarget(seg[1], QString::fromUtf8(bytes));
+    nmos->requestTarget(seg[1], QString::fromUtf8(bytes));
     APP_LOG(AppLog::Debug, QStringLiteral("response: %1").arg(indented(bytes, QString())));
     return answer(request, 202, bytes, Body::Json);
 }

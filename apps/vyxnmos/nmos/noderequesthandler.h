@@ -3,14 +3,13 @@
 #include "nmos/webrequesthandler.h"
 
 class Nmos;
-class WebServer;
 
 // IS-04 Node API v1.2/v1.3 and the PUT of a receiver's target.
 class NodeRequestHandler : public WebRequestHandler {
 public:
     static constexpr char kPrefix[] = "/x-nmos/node";
 
-    NodeRequestHandler(Nmos* node, WebServer* web) : WebRequestHandler(kPrefix), nmos(node), webServer(web) {}
+    explicit NodeRequestHandler(Nmos* node) : WebRequestHandler(kPrefix), nmos(node) {}
     bool handle(HttpdRequest* request) override;
 
 private:
@@ -18,5 +17,4 @@ private:
     bool handlePut(HttpdRequest* request);
 
     Nmos* nmos;
-    WebServer* webServer;
 };

@@ -568,6 +568,11 @@ QByteArray PatchCheck::cardRefusalBody(const QString& why)
     return errorJson(500, QStringLiteral("activation not taken by the card"), why);
 }
 
+QByteArray PatchCheck::unavailableBody(const QString& why)
+{
+    return errorJson(503, QStringLiteral("service unavailable"), why);
+}
+
 bool PatchCheck::isIpv4Address(const QString& text)
 {
     const QStringList parts = text.split(QLatin1Char('.'), Qt::KeepEmptyParts);

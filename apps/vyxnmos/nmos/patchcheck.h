@@ -41,6 +41,8 @@ public:
     // The IS-05 error body of an activation the card did not take (500): `why` names what it
     // refused.
     static QByteArray cardRefusalBody(const QString& why);
+    // The 503 error body of a request the node can no longer carry out.
+    static QByteArray unavailableBody(const QString& why);
 
     // Four dotted decimal parts of 0-255, without leading zeros.
     static bool isIpv4Address(const QString& text);

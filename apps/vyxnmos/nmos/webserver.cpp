@@ -1,11 +1,6 @@
 #include "nmos/webserver.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
-#include <QThread>
-
 #include <atomic>
-#include <thread>
 
 #include "httpd/httpd.h"
 #include "nmos/baserequesthandler.h"
@@ -30,15 +25,7 @@ bool initialiseLibrary()
 }
 }  // namespace
 
-WebServer::WebServer(Nmos* node, QObject* parent) : QObject(parent), nmos(node)
-{
-    // Runs on the emitting worker before the node's blocking queued slot is
-    // posted (connected first, so called first): publishes the arguments to
-    // the GUI thread in a way the race detector sees, see Nmos::syncReply.
-    connect(this, &WebServer::setStagedTransport, this, [this] { nmos->syncReply(); }, Qt::DirectConnection);
-    connect(this, &WebServer::setBulkTransport, this, [this] { nmos->syncReply(); }, Qt::DirectConnection);
-    connect(this, &WebServer::setTarget, this, [this] { nmos->syncReply(); }, Qt::DirectConnection);
-}
+WebServer::WebServer(Nmos* node, QObject* parent) : QObject(parent), nmos(node) {}
 
 WebServer::~WebServer()
 {
@@ -54,8 +41,8 @@ bool WebServer::start(const char* hostName, quint16 portNumber, const char* bind
     server = new Httpd(hostName, portNumber);
     optionsHandler = new OptionsRequestHandler("");
     sdpHandler = new SdpRequestHandler(nmos);
-    nodeHandler = new NodeRequestHandler(nmos, this);
-    connectionHandler = new ConnectionRequestHandler(nmos, this);
+    nodeHandler = new NodeRequestHandler(nmos);
+    connectionHandler = new ConnectionRequestHandler(nmos);
     baseHandler = new BaseRequestHandler();
     server->addHandler(optionsHandler);
     server->addHandler(sdpHandler);
@@ -79,22 +66,8 @@ void WebServer::stop()
     if (!server)
         return;
     Httpd* s = server;
-    if (QCoreApplication::instance() && QThread::currentThread() == thread()) {
-        // A handler may sit in a blocking queued call to this very thread;
-        // keep delivering events until every connection has ended.
-        QEventLoop loop;
-        std::atomic<bool> finished{false};
-        std::thread stopper([&] {
-            s->stop(1);
-            finished = true;
-            QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
-        });
-        while (!finished)
-            loop.exec();
-        stopper.join();
-    } else {
-        s->stop(1);
-    }
+    // No handler waits for this thread without a bound, and the node ends those waits first.
+    s->stop(1);
     delete s;
     server = nullptr;
     destroyHandlers();
@@ -125,22 +98,4 @@ void WebServer::trimSlashes(QByteArray& path)
         path.chop(1);
     if (path.startsWith('/'))
         path.remove(0, 1);
-}
-
-void WebServer::emitStagedTransport(const QString& id, const QString& data, QString* resp, int* respCode)
-{
-    emit setStagedTransport(id, data, resp, respCode);
-    nmos->syncReply();
-}
-
-void WebServer::emitBulkTransport(bool isSender, const QString& data, QString* resp)
-{
-    emit setBulkTransport(isSender, data, resp);
-    nmos->syncReply();
-}
-
-void WebServer::emitTarget(const QString& id, const QString& data)
-{
-    emit setTarget(id, data);
-    nmos->syncReply();
 }

@@ -1,6 +1,7 @@
 # FakeHW: a settable HWInterface, also for harness programs over the node.
 add_library(nmos_fakehw STATIC
   ${CMAKE_CURRENT_LIST_DIR}/../support/fakehw.h
+  ${CMAKE_CURRENT_LIST_DIR}/../support/nodecalls.h
   ${CMAKE_CURRENT_LIST_DIR}/../support/fakehw.cpp)
 set_target_properties(nmos_fakehw PROPERTIES AUTOMOC ON)
 target_include_directories(nmos_fakehw PUBLIC ${PROJECT_SOURCE_DIR})

@@ -434,11 +434,15 @@ void FakeHW::setAncSDP(QString id, QString sdp)
 
 QString FakeHW::setHardwareParams(const QString& id, const QString& data)
 {
+    QString why;
+    {
+        QMutexLocker l(&lock);
+        params.append(qMakePair(id, data));
+        why = paramsRefusals.value(id);
+    }
     if (duringHardwareParams)
         duringHardwareParams();
-    QMutexLocker l(&lock);
-    params.append(qMakePair(id, data));
-    return paramsRefusals.value(id);
+    return why;
 }
 
 void FakeHW::refuseHardwareParams(const QString& id, const QString& why)

@@ -87,7 +87,8 @@ public:
     QList<QPair<QString, QString>> hardwareParams() const;
     // From now on setHardwareParams of `id` answers `why` (the card refused); "" takes it again.
     void refuseHardwareParams(const QString& id, const QString& why);
-    // Runs inside every setHardwareParams, as the card is being written.
+    // Runs inside every setHardwareParams, as the card is being written (the call already
+    // recorded).
     std::function<void()> duringHardwareParams;
     // Forgets the calls recorded so far (a long run keeps its memory flat).
     void clearCalls();

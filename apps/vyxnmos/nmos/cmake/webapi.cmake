@@ -2,6 +2,8 @@
 target_sources(nmos PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/../transport.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../patchcheck.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../activations.h
+  ${CMAKE_CURRENT_LIST_DIR}/../activations.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../nmos.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../webserver.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../webrequesthandler.cpp
