@@ -1747,6 +1747,50 @@ TEST_F(BridgeE2E, TerminateDuringATargetFloodEndsWithinFiveSecondsWithCodeZero)
     }
 }
 
+// Regression: the node's thread wrote the card for every activation, and the stop waited for
+// it: with a card write that did not come back, SIGTERM was never carried out.
+TEST_F(BridgeE2E, TerminateWhileACardWriteDoesNotComeBackEndsWithinFiveSecondsWithCodeZero)
+{
+    NodeWorld world;
+    NodeProcess node(world);
+    node.start();
+    ASSERT_TRUE(node.waitForNode(kStartMs)) << node.log().toStdString();
+    const QString receiver = idByLabel("receivers", QStringLiteral("RxVideo1"));
+    ASSERT_FALSE(receiver.isEmpty());
+    // Video receiver 1's filter on link 1: its destination port.
+    const QStringList peek = {QStringLiteral("peek"), QStringLiteral("0"), QStringLiteral("0x84405")};
+    const QByteArray before = world.simCtl(peek);
+    ASSERT_FALSE(world.simCtl({QStringLiteral("fault"), QStringLiteral("0"), QStringLiteral("hang-write"),
+                               QStringLiteral("0x84405"), QStringLiteral("600000")})
+                     .isNull());
+    const QByteArray path = "/x-nmos/connection/v1.1/single/receivers/" + receiver.toUtf8() + "/staged";
+    const QByteArray body = compact(QJsonObject{
+        {QStringLiteral("transport_params"), QJsonArray{QJsonObject{{QStringLiteral("destination_port"), 7777}}}},
+        {QStringLiteral("activation"), QJsonObject{{QStringLiteral("mode"), QStringLiteral("activate_immediate")}}}});
+    // Two activations of the card: one in its write, one behind it; targets beside them.
+    std::atomic<int> first{0};
+    std::atomic<int> second{0};
+    std::thread hung([&] { first = http("PATCH", path, body).status; });
+    ASSERT_TRUE(serveUntil([&] { return world.simCtl(peek) != before; }, kEventMs)) << node.log().toStdString();
+    std::thread behind([&] { second = http("PATCH", path, body).status; });
+    LoopbackHttpServer silent(std::string(), true);
+    ASSERT_TRUE(silent.start());
+    TargetFlood flood(20, receiversBut(receiver), QStringLiteral("http://127.0.0.1:%1/sdp").arg(silent.port()));
+    ASSERT_TRUE(serveUntil([&]() { return flood.answered >= 40; }, kEventMs)) << flood.answered;
+    QElapsedTimer t;
+    t.start();
+    node.terminate();
+    int code = -1;
+    EXPECT_TRUE(node.waitForExit(5000, &code)) << t.elapsed() << " ms\n" << node.log().toStdString();
+    EXPECT_EQ(0, code) << node.log().right(3000).toStdString();
+    flood.stop();
+    hung.join();
+    behind.join();
+    // Neither is answered as taken: the card never said so.
+    EXPECT_NE(200, first.load());
+    EXPECT_NE(200, second.load());
+}
+
 // Regression: a manifest that came 3 s late was applied over a PATCH made meanwhile: /active
 // showed the PATCH, the card the manifest and the subscription the target's sender.
 TEST_F(BridgeE2E, ALaterPatchOfTheReceiverWinsOverItsTargetsManifest)

@@ -47,6 +47,7 @@ const char kUsage[] =
     "  fault CARD fail-read REG|none      fail reads of a register\n"
     "  fault CARD fail-write REG|none     fail writes of a register\n"
     "  fault CARD fail-write-after REG N|none  take N more writes of a register, then fail them\n"
+    "  fault CARD hang-write REG MS|none  take writes of a register, answer them MS ms late\n"
     "  fault CARD lock-held on|off        mailbox lock held by another\n"
     "  fault CARD fifo-stall on|off       transmit FIFO full\n"
     "  fault CARD tx-busy BLOCK|none      transmit block (0x84000, 0x84800, 0x84C00, 0x85000) stays busy\n"
@@ -179,6 +180,16 @@ int Fault(QRX4SimCardState* s, const std::vector<std::string>& a) {
             f.failLaterOn = 1;
             f.failLaterReg = reg;
             f.failLaterTaken = taken;
+            ok = true;
+        }
+    } else if (what == "hang-write") {
+        uint32_t reg = 0, ms = 0;
+        if (arg == "none") {
+            f.hangWriteMs = 0;
+            ok = true;
+        } else if (a.size() == 3 && Number(arg, reg) && Number(a[2], ms)) {
+            f.hangWriteReg = reg;
+            f.hangWriteMs = ms;
             ok = true;
         }
     } else if (what == "lock-held") {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "vyxqrx4/src/linux/sim/qrx4simbitstream.h"
@@ -269,10 +270,14 @@ uint32_t QRX4SimDriver::Ioctl(uint32_t card, uint32_t code, const void* in, uint
         std::memcpy(buf.data(), in, inLength);
     std::vector<uint8_t> aux;
     uint32_t error = 0;
+    uint32_t lateMs = 0;
     {
         QRX4SimStore::Lock cardLock(state);
         QRX4SimCard simCard(state);
         const uint32_t n = (code - kQRX4ControlCodeBase) / 4;
+        if (n == kQRX4RequestRegister && state->faults.hangWriteMs && inLength >= 40 && U32(buf.data(), 20) != 1 &&
+            U32(buf.data(), 24) == state->faults.hangWriteReg)
+            lateMs = state->faults.hangWriteMs;
         if (code < kQRX4ControlCodeBase || (code - kQRX4ControlCodeBase) % 4 != 0 || !IsRequest(n)) {
             error = kErrorInvalidFunction;
         } else if (state->faults.refusedCodes & (1u << n)) {
@@ -290,6 +295,9 @@ uint32_t QRX4SimDriver::Ioctl(uint32_t card, uint32_t code, const void* in, uint
                 outReturned = std::min(outLength, state->faults.shortAnswerBytes);
         }
     }
+    // Outside the card's lock: the card and its other callers go on meanwhile.
+    if (lateMs)
+        std::this_thread::sleep_for(std::chrono::milliseconds(lateMs));
     return error;
 }
 

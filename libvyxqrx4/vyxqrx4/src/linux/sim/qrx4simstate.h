@@ -106,7 +106,10 @@ struct QRX4SimFaults {
     uint32_t failLaterOn;
     uint32_t failLaterReg;
     uint32_t failLaterTaken;
-    uint32_t reserved[2];
+    // Writes of hangWriteReg are taken, and answered hangWriteMs late (0: off), as by a driver
+    // call that does not come back.
+    uint32_t hangWriteReg;
+    uint32_t hangWriteMs;
 };
 
 struct QRX4SimCardState {
