@@ -342,6 +342,35 @@ TEST_F(NmosHungCard, OtherRequestsAreAnsweredWhileACardWriteDoesNotComeBack)
     EXPECT_NE(QStringLiteral("6300"), activePort(sameCard));
 }
 
+// Targets wait for the node's thread in order with the other requests: one that a newer target
+// of its receiver overtook while waiting is dropped, and the newer one keeps its own place.
+TEST_F(NmosHungCard, ATargetOvertakenWhileWaitingIsDroppedAndTheNewerOneKeepsItsPlace)
+{
+    const QString receiver = secondCard.value(0);
+    std::atomic<int> patched{0};
+    // From a worker's place, as the HTTP server hands them; this thread serves nothing until all
+    // three wait for it.
+    const auto target = [&](const QString& body) { std::thread([&] { nmos->requestTarget(receiver, body); }).join(); };
+    target(QStringLiteral(R"({"id":"0b3f8c8e-6a49-4d0c-a9c4-0123456789ab","manifest_href":"http://127.0.0.1:1/"})"));
+    std::thread client([&] {
+        QString reply;
+        patched = nmos->requestPatch(receiver, QString::fromUtf8(immediatePatch(6500)), &reply);
+    });
+    for (int i = 0; i < 30000 && nmos->workersWaiting() < 1; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));  // polls the node's count
+    ASSERT_EQ(1, nmos->workersWaiting());
+    target(QStringLiteral("{}"));
+    ASSERT_TRUE(nodecalls::serveUntil([&] { return patched.load() != 0; }));
+    client.join();
+    ASSERT_TRUE(nodecalls::settle(*nmos));
+    EXPECT_EQ(200, patched.load());
+    EXPECT_EQ(0, nmos->pendingTargetCount());
+    const auto calls = env.fake()->hardwareParams();
+    ASSERT_EQ(2, calls.size());
+    EXPECT_TRUE(calls[0].second.contains(QLatin1String("6500"))) << calls[0].second.toStdString();
+    EXPECT_EQ(QStringLiteral("{}"), calls[1].second);
+}
+
 // Regression: the stop served the node's thread's events in a nested loop until every worker
 // waiting for that thread was done; with a card that did not answer it never ended.
 TEST_F(NmosHungCard, TheStopEndsTheWaitsAndLeavesAWriteThatDoesNotComeBack)

@@ -472,7 +472,21 @@ int Nmos::unanswered(QString* reply)
 
 void Nmos::requestTarget(const QString& id, const QString& body)
 {
-    onNodeThread([this, id, body] { setTarget(id, body); });
+    // The newest target of a receiver wins: one still waiting for this thread when a newer one
+    // comes is dropped, so that a flood of targets costs this thread one per receiver and turn.
+    quint64 mine = 0;
+    {
+        std::lock_guard<std::mutex> lock(inboxLock);
+        mine = ++latestTargets[id];
+    }
+    onNodeThread([this, id, body, mine] {
+        {
+            std::lock_guard<std::mutex> lock(inboxLock);
+            if (latestTargets.value(id) != mine)
+                return;
+        }
+        setTarget(id, body);
+    });
 }
 
 bool Nmos::stopCardWriters(int boundMs)

@@ -208,7 +208,8 @@ public:
     int requestPatch(const QString& id, const QString& body, QString* reply);
     // A bulk request, as requestPatch; "" for a body that is not an array.
     int requestBulk(bool isSender, const QString& body, QString* reply);
-    // A receiver's target: handed to the node's thread, not waited for.
+    // A receiver's target: handed to the node's thread, not waited for; dropped there when a
+    // newer one of the receiver came meanwhile.
     void requestTarget(const QString& id, const QString& body);
     // Runs `work` on the node's thread after what was handed over before it; at once when
     // called there. Any thread.
@@ -385,6 +386,8 @@ private:
     std::mutex inboxLock;
     std::deque<std::function<void()>> inbox;
     bool inboxPosted = false;
+    // The number of the last target handed over for each receiver (under inboxLock).
+    QHash<QString, quint64> latestTargets;
     AnswerBoard answers;
     std::atomic<int> answerBoundMs{kAnswerMs};
     // Each card's writes' thread by card, made at its first write; none once stopped.
