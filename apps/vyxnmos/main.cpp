@@ -16,6 +16,7 @@
 #include "instanceguard.h"
 #include "logwindow.h"
 #include "ovrainterface.h"
+#include "vyxbase/vyxdebug.h"
 
 namespace {
 
@@ -88,7 +89,8 @@ int main(int argc, char** argv)
         delete bridge;
         if (OvraInterface::cardWriteLeft()) {
             // The thread of a card write that never came back is still in the driver: nothing
-            // it may touch is torn down under it.
+            // it may touch is torn down under it. The debug log's shared block goes all the same.
+            VYXDebug::Close(false);
             fflush(nullptr);
             std::_Exit(exitCode);
         }

@@ -1789,6 +1789,7 @@ TEST_F(BridgeE2E, TerminateWhileACardWriteDoesNotComeBackEndsWithinFiveSecondsWi
     // Neither is answered as taken: the card never said so.
     EXPECT_NE(200, first.load());
     EXPECT_NE(200, second.load());
+    EXPECT_TRUE(sharedBlocksLeft(world).isEmpty()) << sharedBlocksLeft(world).join(QLatin1Char(' ')).toStdString();
 }
 
 // Regression: a manifest that came 3 s late was applied over a PATCH made meanwhile: /active
