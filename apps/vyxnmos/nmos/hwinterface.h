@@ -37,7 +37,7 @@ struct SdpStreamInfo {
 // The node's only view of the hardware. Exactly one instance lives in the
 // process; it is also the log channel of the whole application layer.
 //
-// Threads. Every hook is called on the GUI thread. These are also called
+// Threads. Every hook but setHardwareParams is called on the GUI thread. These are also called
 // from the HTTP server's worker threads, while the node's state lock is held
 // shared, by reads of the Node's JSON, the IS-05 constraints and the sender
 // SDP, and must be safe to call concurrently with the GUI thread's own work:
@@ -117,7 +117,8 @@ public:
     QString buildSdp(const SdpStreamInfo& info);
 
     // Applies an activation's active parameters, or a receiver target's unsubscribe, to the card, all or
-    // nothing (GUI thread, called inside the node's operation, its state lock not held). ""
+    // nothing (on the node's writes thread of the card, one call at a time per card, the node's
+    // state lock not held; what it changes of the node it hands to the GUI thread). ""
     // when the card took all of it. Otherwise what the card refused, naming the call and the
     // register, or the destination it could not resolve: the stream is then put back as it was
     // before, and where even that fails the resource's active parameters show what the card
