@@ -361,6 +361,11 @@ void Nmos::updateResources(int card)
 
 void Nmos::takeCardActive(const QString& id)
 {
+    if (QThread::currentThread() != thread()) {
+        // From a card's writes thread: the node's tables change on this thread only.
+        onNodeThread([this, id] { takeCardActive(id); });
+        return;
+    }
     // As updateResources: the card first, then the change in one locked step.
     Transport* active = activeTransports.value(id);
     if (!active)

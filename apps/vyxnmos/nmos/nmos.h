@@ -88,8 +88,9 @@ public:
     void createResources(int card, int videoSenders, int audioSenders, int ancSenders, int videoReceivers,
                          int audioReceivers, int ancReceivers);
     void updateResources(int card);
-    // After a write of the resource's activated parameters that the card did not take whole
-    // (GUI thread): its active parameters show what the card holds now.
+    // After a write of the resource's activated parameters that the card did not take whole:
+    // its active parameters show what the card holds now (on the node's thread; called from
+    // another, handed to it).
     void takeCardActive(const QString& id);
     // Name-based resource id of a + b + n + c; see resourceid.h.
     static QString makeResourceUuid(const QString& a, const QString& b, int n, const QString& c);
