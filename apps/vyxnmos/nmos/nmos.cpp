@@ -7,6 +7,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 
 #include "applog/applog.h"
@@ -429,7 +430,8 @@ void Nmos::takeInbox()
 int Nmos::requestPatch(const QString& id, const QString& body, QString* reply)
 {
     return awaitAnswer(
-        [this, id, body](Answered answered, Wanted wanted) { patchTransport(id, body, answered, wanted); }, reply);
+        [this, id, body](Answered answered, Wanted wanted) { patchTransport(id, body, answered, wanted); }, reply,
+        answerBoundMs);
 }
 
 int Nmos::requestBulk(bool isSender, const QString& body, QString* reply)
@@ -438,10 +440,11 @@ int Nmos::requestBulk(bool isSender, const QString& body, QString* reply)
         [this, isSender, body](Answered answered, Wanted wanted) {
             bulkTransport(isSender, body, [answered](const QString& text) { answered(200, text); }, wanted);
         },
-        reply);
+        // Each entry's card write has the bound of a PATCH.
+        reply, answerBoundMs * std::max(1, int(QJsonDocument::fromJson(body.toUtf8()).array().size())));
 }
 
-int Nmos::awaitAnswer(std::function<void(Answered, Wanted)> request, QString* reply)
+int Nmos::awaitAnswer(std::function<void(Answered, Wanted)> request, QString* reply, int boundMs)
 {
     const std::shared_ptr<AnswerBoard::Answer> answer = answers.make();
     onNodeThread([this, request, answer] {
@@ -451,16 +454,16 @@ int Nmos::awaitAnswer(std::function<void(Answered, Wanted)> request, QString* re
                 [this, answer] { return !answers.abandoned(answer); });
     });
     ++waitingWorkers;
-    const bool given = answers.wait(answer, answerBoundMs);
+    const bool given = answers.wait(answer, boundMs);
     --waitingWorkers;
     if (given) {
         *reply = answer->body;
         return answer->code;
     }
-    return unanswered(reply);
+    return unanswered(reply, boundMs);
 }
 
-int Nmos::unanswered(QString* reply)
+int Nmos::unanswered(QString* reply, int boundMs)
 {
     if (answers.isClosed()) {
         *reply = QString::fromUtf8(PatchCheck::unavailableBody(QStringLiteral("the node is stopping")));
@@ -471,7 +474,7 @@ int Nmos::unanswered(QString* reply)
     *reply = QString::fromUtf8(PatchCheck::cardRefusalBody(
         QStringLiteral("the card has not answered within %1 ms: an activation not yet begun is dropped, "
                        "one under way shows in /active once the card took it")
-            .arg(answerBoundMs)));
+            .arg(boundMs)));
     return 500;
 }
 

@@ -207,7 +207,8 @@ public:
     // An IS-05 PATCH: handed to the node's thread; its answer, or 500 when none came within
     // kAnswerMs, 503 when the node stops meanwhile.
     int requestPatch(const QString& id, const QString& body, QString* reply);
-    // A bulk request, as requestPatch; "" for a body that is not an array.
+    // A bulk request, as requestPatch with kAnswerMs for each entry; "" for a body that is not an
+    // array.
     int requestBulk(bool isSender, const QString& body, QString* reply);
     // A receiver's target: handed to the node's thread, not waited for; dropped there when a
     // newer one of the receiver came meanwhile.
@@ -247,9 +248,9 @@ public slots:
 
 private:
     // Hands `request` to this thread and waits for its answer (any other thread).
-    int awaitAnswer(std::function<void(Answered, Wanted)> request, QString* reply);
+    int awaitAnswer(std::function<void(Answered, Wanted)> request, QString* reply, int boundMs);
     // A worker's answer when the node gave none in time: 503 while it stops, else 500.
-    int unanswered(QString* reply);
+    int unanswered(QString* reply, int boundMs);
     // Runs what other threads handed over (onNodeThread), in order.
     void takeInbox();
     // Hands `write` to the writes' thread of the card of resource `id` and its outcome
