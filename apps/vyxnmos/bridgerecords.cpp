@@ -1,5 +1,7 @@
 #include "bridgerecords.h"
 
+#include <cstring>
+
 #include "libvyxretail/src/r2prefs.h"
 
 namespace {
@@ -12,7 +14,7 @@ R2PrefsStreamKind streamKind(int format)
 }
 }  // namespace
 
-BridgeRecords::BridgeRecords(R2Prefs& prefs, int format) : mPrefs(prefs), mKind(streamKind(format))
+BridgeRecords::BridgeRecords(R2Prefs& prefs, int format) : mPrefs(prefs), mFormat(format), mKind(streamKind(format))
 {
     IpConfigReceive2110* const receive[kR2PrefsStreamKinds] = {&mRxVideo, &mRxAudio, &mRxAnc};
     IpConfigStream2110Record* const transmit[kR2PrefsStreamKinds] = {&mTxVideo, &mTxAudio, &mTxAnc};
@@ -41,6 +43,30 @@ IpConfigStream2110Record& BridgeRecords::readTransmit()
 bool BridgeRecords::writeTransmit()
 {
     return mPrefs.SetIpConfig2110(*mTx);
+}
+
+bool BridgeRecords::putBackReceive()
+{
+    (void)mPrefs.SetIpConfig2110(*mRx);
+    BridgeRecords now(mPrefs, mFormat);
+    return holds(*now.mRx, *mRx);
+}
+
+bool BridgeRecords::putBackTransmit()
+{
+    (void)mPrefs.SetIpConfig2110(*mTx);
+    BridgeRecords now(mPrefs, mFormat);
+    return holds(*now.mTx, *mTx);
+}
+
+// A store that refuses every write still holds what it held: its result alone says nothing.
+bool BridgeRecords::holds(IpConfig2110Record& scratch, const IpConfig2110Record& want)
+{
+    const auto same = [&] { return std::memcmp(scratch.bytes(), want.bytes(), want.size()) == 0; };
+    (void)mPrefs.GetIpConfig2110(scratch, false);
+    if (!same())
+        return false;
+    return !mPrefs.IsCardOpen() || (mPrefs.GetIpConfig2110(scratch, true) && same());
 }
 
 bool BridgeRecords::setIsSdp(int entry, int stream, int link, bool value)

@@ -26,13 +26,21 @@ public:
     IpConfigStream2110Record& readTransmit();
     bool writeTransmit();
 
+    // The record as this object read it, written again after a refused write: true when the
+    // store and the card's copy (which the store writes first) then hold it.
+    bool putBackReceive();
+    bool putBackTransmit();
+
     bool setIsSdp(int entry, int stream, int link, bool isSdp);
     bool isSdp(int entry, int stream, int link);
     bool setSdpPath(const std::string& path, int entry, int stream, int link);
     bool sdpPath(std::string& path, int entry, int stream, int link);
 
 private:
+    bool holds(IpConfig2110Record& scratch, const IpConfig2110Record& want);
+
     R2Prefs& mPrefs;
+    int mFormat;
     R2PrefsStreamKind mKind;
     IpConfigReceiveVideo2110 mRxVideo;
     IpConfigReceiveAudio2110 mRxAudio;
