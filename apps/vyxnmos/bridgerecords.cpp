@@ -45,6 +45,22 @@ bool BridgeRecords::writeTransmit()
     return mPrefs.SetIpConfig2110(*mTx);
 }
 
+void BridgeRecords::keepReceive()
+{
+    keep(*mRx);
+}
+
+void BridgeRecords::keepTransmit()
+{
+    keep(*mTx);
+}
+
+void BridgeRecords::keep(IpConfig2110Record& record)
+{
+    if (!mPrefs.GetIpConfig2110(record, false) && mPrefs.IsCardOpen())
+        (void)mPrefs.GetIpConfig2110(record, true);
+}
+
 bool BridgeRecords::putBackReceive()
 {
     (void)mPrefs.SetIpConfig2110(*mRx);
@@ -59,12 +75,11 @@ bool BridgeRecords::putBackTransmit()
     return holds(*now.mTx, *mTx);
 }
 
-// A store that refuses every write still holds what it held: its result alone says nothing.
+// A store that cannot be read took no write either: it holds what it held.
 bool BridgeRecords::holds(IpConfig2110Record& scratch, const IpConfig2110Record& want)
 {
     const auto same = [&] { return std::memcmp(scratch.bytes(), want.bytes(), want.size()) == 0; };
-    (void)mPrefs.GetIpConfig2110(scratch, false);
-    if (!same())
+    if (mPrefs.GetIpConfig2110(scratch, false) && !same())
         return false;
     return !mPrefs.IsCardOpen() || (mPrefs.GetIpConfig2110(scratch, true) && same());
 }

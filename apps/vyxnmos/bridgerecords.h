@@ -26,8 +26,12 @@ public:
     IpConfigStream2110Record& readTransmit();
     bool writeTransmit();
 
-    // The record as this object read it, written again after a refused write: true when the
-    // store and the card's copy (which the store writes first) then hold it.
+    // The record as a put-back writes it: the store's, or the card's copy when the store gives
+    // none (a store that cannot be read).
+    void keepReceive();
+    void keepTransmit();
+    // The record kept, written again after a refused write: true when the card's copy (which
+    // the store writes first) and the store, where it can be read, then hold it.
     bool putBackReceive();
     bool putBackTransmit();
 
@@ -37,6 +41,7 @@ public:
     bool sdpPath(std::string& path, int entry, int stream, int link);
 
 private:
+    void keep(IpConfig2110Record& record);
     bool holds(IpConfig2110Record& scratch, const IpConfig2110Record& want);
 
     R2Prefs& mPrefs;

@@ -226,7 +226,7 @@ OvraInterface::Outcome OvraInterface::applySenderAgent(CardRecord& card, int for
     std::lock_guard<std::recursive_mutex> guard(card.lock);
     QRX4TransmitStreamSettings seen = card.transmit(format, entry);
     BridgeRecords saved(card.prefs, format);
-    saved.readTransmit();
+    saved.keepTransmit();
     BridgeRecords records(card.prefs, format);
     IpConfigStream2110Record& record = records.readTransmit();
     bool changed = false;
@@ -399,7 +399,7 @@ OvraInterface::Outcome OvraInterface::applyReceiverAgent(CardRecord& card, const
         return outcome;
     // What a later refusal puts back.
     BridgeRecords saved(card.prefs, format);
-    saved.readReceive();
+    saved.keepReceive();
     BridgeRecords records(card.prefs, format);
     IpConfigReceive2110& record = records.readReceive();
     const int stream = int(record.value(entry, F::Stream));

@@ -156,10 +156,16 @@ QString OvraInterface::commitSdp(CardRecord& c, PendingSdp& pending)
     // The keys first, then the file: a refusal of either leaves the keys as they were, and the
     // old file stays whole until the rename.
     QString why;
-    if (!wasSdp)
+    bool isSdpWritten = false;
+    bool pathWritten = false;
+    if (!wasSdp) {
         why = storeWrite(c, records.setIsSdp(entry, stream, link, true), name, "storing the is-SDP key");
-    if (why.isEmpty() && oldPath != path)
+        isSdpWritten = why.isEmpty();
+    }
+    if (why.isEmpty() && oldPath != path) {
         why = storeWrite(c, records.setSdpPath(path, entry, stream, link), name, "storing the SDP key");
+        pathWritten = why.isEmpty();
+    }
     if (why.isEmpty() && !pending.text.isEmpty() && !commitSdpFile(pending.written, pending.path))
         why = logWriteError(name, "writing the SDP file", QStringLiteral("cannot rename it to ") + pending.path);
     if (why.isEmpty() && pending.text.isEmpty() && !removeSdpFile(pending.path))
@@ -168,8 +174,8 @@ QString OvraInterface::commitSdp(CardRecord& c, PendingSdp& pending)
         pending.written.clear();
         return why;
     }
-    const bool keysBack = (wasSdp || records.setIsSdp(entry, stream, link, false)) &&
-                          (oldPath == path || records.setSdpPath(oldPath, entry, stream, link));
+    const bool keysBack = (!isSdpWritten || records.setIsSdp(entry, stream, link, false)) &&
+                          (!pathWritten || records.setSdpPath(oldPath, entry, stream, link));
     if (!keysBack)
         APP_LOG(AppLog::Info, QStringLiteral("Error: %1: the SDP keys could not be put back: %2")
                                   .arg(name, QString::fromStdString(c.prefs.lastError())));
