@@ -1178,35 +1178,88 @@ TEST_F(BridgeOverSimCard, ALinkDownRefusesTheActivationAndLeavesTheOtherLinkSend
     EXPECT_TRUE(card.transmitEnabled(0, 1));
 }
 
-// Where the put-back fails too, /active shows what the card holds and the log says so.
+// Where the put-back fails too, /active shows what the card holds and the log says so; the
+// constraints stay with the links the streams are configured for, and the next good activation
+// brings the links back.
 TEST_F(BridgeOverSimCard, AFailedPutBackShowsTheCardInActive)
 {
-    start();
-    const QString id = idOf(true, 1, 1);
-    // Link 1's port is refused, and its address is taken once more and then refused: the new
-    // address goes in, and the old one cannot be put back.
-    SimFaults([](QRX4SimFaults& f) {
-        f.failWriteRegs[f.failWriteCount++] = 0x8402F;
-        f.failLaterOn = 1;
-        f.failLaterReg = 0x8402A;
-        f.failLaterTaken = 1;
-    });
-    logged.clear();
-    ASSERT_EQ(500, patch(id, immediate(kSenderMove)));
-    EXPECT_EQ(1, logged.count(QStringLiteral("Error: card 1 video sender 1: could not be put back as it was before the "
-                                             "activation: its active parameters show what the card holds")))
-        << logged.join(QLatin1Char('\n')).toStdString();
-    CardView card;
-    const QRX4TransmitStreamSettings now = card.transmit(0);
-    ASSERT_EQ("239.10.9.1", now.remoteIP[0]);
-    ASSERT_EQ(5004u, now.remotePort[0]);
-    const QJsonArray legs = object(nmos->getActiveTransport(id)).value("transport_params").toArray();
-    ASSERT_EQ(2, legs.size());
-    for (int i = 0; i < 2; ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(QJsonValue(QString::fromStdString(now.remoteIP[i])), legs[i].toObject().value("destination_ip"));
-        EXPECT_EQ(QJsonValue(int(now.remotePort[i])), legs[i].toObject().value("destination_port"));
-        EXPECT_EQ(QJsonValue(card.transmitEnabled(0, i)), legs[i].toObject().value("rtp_enabled"));
+    const struct {
+        const char* name;
+        // Taken once more, then refused.
+        uint32_t later;
+        // Refused every time; 0 for none.
+        uint32_t refused;
+    } cases[] = {
+        // Link 1's port is refused and its address cannot be put back: the new address stays.
+        {"address_left", 0x8402A, 0x8402F},
+        // Link 1 goes off for the write and cannot come on again: the sender is left on link 2.
+        {"link_left_off", 0x85400, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        start();
+        const QString id = idOf(true, 1, 1);
+        const auto constraints = [this] {
+            QStringList all;
+            for (const QString& other : nmos->getSenderIds() + nmos->getReceiverIds())
+                all << nmos->getConstraints(other);
+            return all;
+        };
+        const QStringList before = constraints();
+        SimFaults([&c](QRX4SimFaults& f) {
+            if (c.refused)
+                f.failWriteRegs[f.failWriteCount++] = c.refused;
+            f.failLaterOn = 1;
+            f.failLaterReg = c.later;
+            f.failLaterTaken = 1;
+        });
+        logged.clear();
+        ASSERT_EQ(500, patch(id, immediate(kSenderMove)));
+        EXPECT_EQ(1, logged.count(QStringLiteral("Error: card 1 video sender 1: could not be put back as it was before "
+                                                 "the activation: its active parameters show what the card holds")))
+            << logged.join(QLatin1Char('\n')).toStdString();
+        SimFaults([](QRX4SimFaults& f) {
+            f.failWriteCount = 0;
+            f.failLaterOn = 0;
+        });
+        CardView card;
+        const QRX4TransmitStreamSettings now = card.transmit(0);
+        const bool on[2] = {card.transmitEnabled(0, 0), card.transmitEnabled(0, 1)};
+        if (c.refused) {
+            ASSERT_EQ("239.10.9.1", now.remoteIP[0]);
+            ASSERT_EQ(5004u, now.remotePort[0]);
+        } else {
+            ASSERT_FALSE(on[0]);
+            ASSERT_TRUE(on[1]);
+        }
+        // After the poll and the refresh too.
+        for (int pass = 0; pass < 2; ++pass) {
+            SCOPED_TRACE(pass);
+            const QJsonArray legs = object(nmos->getActiveTransport(id)).value("transport_params").toArray();
+            ASSERT_EQ(on[0] && on[1] ? 2 : 1, legs.size());
+            for (int i = 0; i < legs.size(); ++i) {
+                SCOPED_TRACE(i);
+                // A single leg is the link that sends.
+                const int link = legs.size() == 2 ? i : on[0] ? 0 : 1;
+                EXPECT_EQ(QJsonValue(QString::fromStdString(now.remoteIP[link])),
+                          legs[i].toObject().value("destination_ip"));
+                EXPECT_EQ(QJsonValue(int(now.remotePort[link])), legs[i].toObject().value("destination_port"));
+                EXPECT_EQ(QJsonValue(on[link]), legs[i].toObject().value("rtp_enabled"));
+            }
+            EXPECT_EQ(before, constraints());
+            bridge->timeout();
+            bridge->updateTimeout();
+        }
+        // A good two-leg activation is taken, on both links as before the failed one.
+        ASSERT_EQ(200, patch(id, immediate(kSenderMove)));
+        EXPECT_EQ("239.10.9.1", card.transmit(0).remoteIP[0]);
+        EXPECT_EQ(7000u, card.transmit(0).remotePort[0]);
+        EXPECT_TRUE(card.transmitEnabled(0, 0));
+        EXPECT_TRUE(card.transmitEnabled(0, 1));
+        bridge->timeout();
+        bridge->updateTimeout();
+        EXPECT_EQ(before, constraints());
+        stop();
     }
 }
 
