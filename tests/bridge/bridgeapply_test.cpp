@@ -1250,10 +1250,12 @@ TEST_F(BridgeOverSimCard, AFailedPutBackShowsTheCardInActive)
             bridge->timeout();
             bridge->updateTimeout();
         }
-        // A good two-leg activation is taken, on both links as before the failed one.
+        // A good two-leg activation is taken whole, on both links as before the failed one.
         ASSERT_EQ(200, patch(id, immediate(kSenderMove)));
         EXPECT_EQ("239.10.9.1", card.transmit(0).remoteIP[0]);
         EXPECT_EQ(7000u, card.transmit(0).remotePort[0]);
+        EXPECT_EQ("239.20.9.1", card.transmit(0).remoteIP[1]);
+        EXPECT_EQ(7002u, card.transmit(0).remotePort[1]);
         EXPECT_TRUE(card.transmitEnabled(0, 0));
         EXPECT_TRUE(card.transmitEnabled(0, 1));
         bridge->timeout();
