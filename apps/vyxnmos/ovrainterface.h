@@ -98,11 +98,6 @@ public:
     QString setHardwareParams(const QString& id, const QString& data) override;
 
     // ---- receiver SDP ----
-    // Empty sdp removes the file; otherwise sdp goes into a new file in the same folder, which
-    // then replaces whatever has the name (a symbolic link itself, not what it names), and the
-    // folder is synced. False when it could not be written (the old file left whole) or the
-    // folder not synced.
-    bool writeSdpFile(const QString& sdp, const QString& path);
     // Clears text; the file's whole content when it is a regular file of this user (or root)
     // in a folder of theirs, not a link, at most kMaxSdpFileBytes. Returns why the file was
     // refused, "" when it was read or is not there.
@@ -271,9 +266,10 @@ private:
     // removed). "" when all of it was taken; else why not, logged, the keys put back and the old
     // file whole. The caller holds the card's lock.
     QString commitSdp(CardRecord& c, PendingSdp& pending);
-    // writeSdpFile's two halves: the text into a new file beside path (its name in `written`),
-    // then that file renamed over path and the folder synced (a failed sync is logged, the file
-    // stands). False when it could not be done, path as it was.
+    // A receiver's SDP file in two steps: the text into a new file beside path (its name in
+    // `written`), then that file renamed over whatever has the name (a symbolic link itself, not
+    // what it names) and the folder synced (a failed sync is logged; the file stands). False
+    // when it could not be done, path as it was.
     bool prepareSdpFile(const QString& sdp, const QString& path, QString& written);
     bool commitSdpFile(const QString& written, const QString& path);
     // Removes the file or a link in its place; true also when nothing is there.

@@ -182,19 +182,6 @@ QString OvraInterface::commitSdp(CardRecord& c, PendingSdp& pending)
     return why;
 }
 
-bool OvraInterface::writeSdpFile(const QString& sdp, const QString& path)
-{
-    if (sdp.isEmpty())
-        return removeSdpFile(path);
-    QString written;
-    if (!prepareSdpFile(sdp, path, written))
-        return false;
-    if (commitSdpFile(written, path))
-        return true;
-    QFile::remove(written);
-    return false;
-}
-
 namespace {
 
 // The folder of path, checked: never one another user can read from or put names into.

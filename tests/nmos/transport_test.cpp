@@ -433,6 +433,27 @@ TEST_F(TransportTest, SenderActivationFeedsExplicitValuesToTheCache)
     EXPECT_EQ(OptText(QStringLiteral("5001")), active->leg(1).source_port);
 }
 
+// Regression: where a failed put-back left link 1 off, a two-leg activation the constraints
+// allowed reached the card with its second leg dropped, and was answered as taken.
+TEST_F(TransportTest, SenderActivationCarriesBothLegsTheConstraintsList)
+{
+    setCardLegs(env, 1, false, true);
+    env.fake()->setDualPath(0, 1, true, true);
+    new Sender(QStringLiteral("Dual Sender"), QStringLiteral("tx-2"), ResourceFormat::Video, QStringLiteral("dev"),
+               QStringLiteral("flow"), 1, 0, env.hw());
+    Transport* staged = make("tx-2");
+    Transport* active = make("tx-2");
+    bool activation = false;
+    ASSERT_TRUE(staged->parsePatch(
+        R"({"transport_params":[{"destination_ip":"239.1.1.1"},{"destination_ip":"239.2.2.2"}]})", &activation));
+    active->activateFrom(staged);
+    const QJsonArray legs =
+        QJsonDocument::fromJson(active->toJson().toUtf8()).object().value(QStringLiteral("transport_params")).toArray();
+    ASSERT_EQ(2, legs.size()) << active->toJson().toStdString();
+    EXPECT_EQ(QJsonValue(QStringLiteral("239.1.1.1")), legs[0].toObject().value(QStringLiteral("destination_ip")));
+    EXPECT_EQ(QJsonValue(QStringLiteral("239.2.2.2")), legs[1].toObject().value(QStringLiteral("destination_ip")));
+}
+
 TEST_F(TransportTest, SinglePathSenderOnLegOneResolvesFromCacheOne)
 {
     setCardLegs(env, 1, false, true);
