@@ -1,5 +1,7 @@
 #include "bridgerecords.h"
 
+#include <cstring>
+
 #include "libvyxretail/src/r2prefs.h"
 
 namespace {
@@ -12,7 +14,7 @@ R2PrefsStreamKind streamKind(int format)
 }
 }  // namespace
 
-BridgeRecords::BridgeRecords(R2Prefs& prefs, int format) : mPrefs(prefs), mKind(streamKind(format))
+BridgeRecords::BridgeRecords(R2Prefs& prefs, int format) : mPrefs(prefs), mFormat(format), mKind(streamKind(format))
 {
     IpConfigReceive2110* const receive[kR2PrefsStreamKinds] = {&mRxVideo, &mRxAudio, &mRxAnc};
     IpConfigStream2110Record* const transmit[kR2PrefsStreamKinds] = {&mTxVideo, &mTxAudio, &mTxAnc};
@@ -41,6 +43,45 @@ IpConfigStream2110Record& BridgeRecords::readTransmit()
 bool BridgeRecords::writeTransmit()
 {
     return mPrefs.SetIpConfig2110(*mTx);
+}
+
+void BridgeRecords::keepReceive()
+{
+    keep(*mRx);
+}
+
+void BridgeRecords::keepTransmit()
+{
+    keep(*mTx);
+}
+
+void BridgeRecords::keep(IpConfig2110Record& record)
+{
+    if (!mPrefs.GetIpConfig2110(record, false) && mPrefs.IsCardOpen())
+        (void)mPrefs.GetIpConfig2110(record, true);
+}
+
+bool BridgeRecords::putBackReceive()
+{
+    (void)mPrefs.SetIpConfig2110(*mRx);
+    BridgeRecords now(mPrefs, mFormat);
+    return holds(*now.mRx, *mRx);
+}
+
+bool BridgeRecords::putBackTransmit()
+{
+    (void)mPrefs.SetIpConfig2110(*mTx);
+    BridgeRecords now(mPrefs, mFormat);
+    return holds(*now.mTx, *mTx);
+}
+
+// A store that cannot be read took no write either: it holds what it held.
+bool BridgeRecords::holds(IpConfig2110Record& scratch, const IpConfig2110Record& want)
+{
+    const auto same = [&] { return std::memcmp(scratch.bytes(), want.bytes(), want.size()) == 0; };
+    if (mPrefs.GetIpConfig2110(scratch, false) && !same())
+        return false;
+    return !mPrefs.IsCardOpen() || (mPrefs.GetIpConfig2110(scratch, true) && same());
 }
 
 bool BridgeRecords::setIsSdp(int entry, int stream, int link, bool value)

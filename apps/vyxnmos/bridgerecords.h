@@ -26,13 +26,26 @@ public:
     IpConfigStream2110Record& readTransmit();
     bool writeTransmit();
 
+    // The record as a put-back writes it: the store's, or the card's copy when the store gives
+    // none (a store that cannot be read).
+    void keepReceive();
+    void keepTransmit();
+    // The record kept, written again after a refused write: true when the card's copy (which
+    // the store writes first) and the store, where it can be read, then hold it.
+    bool putBackReceive();
+    bool putBackTransmit();
+
     bool setIsSdp(int entry, int stream, int link, bool isSdp);
     bool isSdp(int entry, int stream, int link);
     bool setSdpPath(const std::string& path, int entry, int stream, int link);
     bool sdpPath(std::string& path, int entry, int stream, int link);
 
 private:
+    void keep(IpConfig2110Record& record);
+    bool holds(IpConfig2110Record& scratch, const IpConfig2110Record& want);
+
     R2Prefs& mPrefs;
+    int mFormat;
     R2PrefsStreamKind mKind;
     IpConfigReceiveVideo2110 mRxVideo;
     IpConfigReceiveAudio2110 mRxAudio;

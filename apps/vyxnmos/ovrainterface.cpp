@@ -310,6 +310,8 @@ void OvraInterface::readCardConfiguration(int k)
             c.transmit(format, s) = t;
             c.linkEnable(format, s)[0] = en[0];
             c.linkEnable(format, s)[1] = en[1];
+            c.linksOf(format, s).configured[0] = en[0];
+            c.linksOf(format, s).configured[1] = en[1];
         }
     }
 }

@@ -103,11 +103,6 @@ public:
     QString setHardwareParams(const QString& id, const QString& data) override;
 
     // ---- receiver SDP ----
-    // Empty sdp removes the file; otherwise sdp goes into a new file in the same folder, which
-    // then replaces whatever has the name (a symbolic link itself, not what it names), and the
-    // folder is synced. False when it could not be written (the old file left whole) or the
-    // folder not synced.
-    bool writeSdpFile(const QString& sdp, const QString& path);
     // Clears text; the file's whole content when it is a regular file of this user (or root)
     // in a folder of theirs, not a link, at most kMaxSdpFileBytes. Returns why the file was
     // refused, "" when it was read or is not there.
@@ -187,9 +182,22 @@ private:
         // them. Held for copies only, never while the card is asked; taken after `lock`.
         mutable std::mutex valuesLock;
 
+        // The links a transmit stream is configured for: the card's enables, save those a failed
+        // put-back left, which neither the constraints nor the next activation follow.
+        struct Links {
+            bool configured[2] = {false, false};
+            // What a failed put-back left, while the card holds it.
+            bool left[2] = {false, false};
+            bool leftByPutBack = false;
+        };
+        // By format (1, 2, 3) and stream (0-3). Under `lock`; `configured` written under
+        // valuesLock too, for the hardware answers.
+        Links links[3][4];
+
         // The last-seen settings and link pair of stream s (0-3) of a format (1, 2, 3).
         QRX4TransmitStreamSettings& transmit(int format, int s);
         bool* linkEnable(int format, int s);
+        Links& linksOf(int format, int s) { return links[format - 1][s]; }
     };
 
     enum class StartupPhase { Idle, Scanning, WaitingReady, Failed };
@@ -222,6 +230,9 @@ private:
     void refreshAllCards();
     void checkAgent();
     void pollCard(int k);
+    // Takes the enables `now` of transmit stream s (0-3) as the links it is configured for,
+    // unless they are what a failed put-back left; true when that changed. Under the card's lock.
+    static bool takeLinks(CardRecord& card, int format, int s, const bool now[2]);
     // Logs each link of the card going down or coming up.
     void pollLinks(CardRecord& card);
 
@@ -234,12 +245,42 @@ private:
     // The receiver SDP slot of a format, shared by the three public ones; false when a write
     // of the SDP file or the store failed.
     bool setSdp(int format, const QString& id, const QString& sdp);
-    // Receiver n's (from 1) stored SDP: its file and the keys naming it, "" removing both.
-    // The caller holds the card's lock.
-    bool storeSdp(CardRecord& c, BridgeRecords& records, int format, int n, const QString& sdp);
-    // The stored SDP of a receiver becomes the file of its activated parameters, or none:
-    // a restart brings back the last activation, never an older file.
-    bool keepActivatedSdp(int format, const QString& id, const QJsonObject& activated);
+    // The receive record's entry (all four video entries for a multi-stream SDP) filled from
+    // the SDP; false when the parser refused it (the record then as it was).
+    bool fillReceiveRecord(CardRecord& c, int format, int entry, const QString& sdp, IpConfigReceive2110& record);
+    // A receiver's stored SDP on its way: the new file written beside the receiver's own, the
+    // keys not yet changed. One never committed leaves nothing behind.
+    struct PendingSdp {
+        PendingSdp() = default;
+        PendingSdp(const PendingSdp&) = delete;
+        PendingSdp& operator=(const PendingSdp&) = delete;
+        ~PendingSdp();
+        // False when the store keeps the receiver as it is.
+        bool needed = false;
+        int format = 0;
+        int n = 0;
+        // What the file is to hold, "" for no file.
+        QString text;
+        QString path;
+        // The file written beside `path`, until it is renamed over it.
+        QString written;
+    };
+    // Receiver n's (from 1) SDP ("" for none) made ready to store: "" when its file could be
+    // written beside the receiver's own (or none is needed), else why not, logged. Without
+    // `always`, an empty SDP where none is stored needs nothing. The caller holds the card's lock.
+    QString prepareSdp(CardRecord& c, int format, int n, const QString& sdp, bool always, PendingSdp& pending);
+    // The prepared SDP made the receiver's: its keys, then the file renamed into place (or
+    // removed). "" when all of it was taken; else why not, logged, the keys put back and the old
+    // file whole. The caller holds the card's lock.
+    QString commitSdp(CardRecord& c, PendingSdp& pending);
+    // A receiver's SDP file in two steps: the text into a new file beside path (its name in
+    // `written`), then that file renamed over whatever has the name (a symbolic link itself, not
+    // what it names) and the folder synced (a failed sync is logged; the file stands). False
+    // when it could not be done, path as it was.
+    bool prepareSdpFile(const QString& sdp, const QString& path, QString& written);
+    bool commitSdpFile(const QString& written, const QString& path);
+    // Removes the file or a link in its place; true also when nothing is there.
+    bool removeSdpFile(const QString& path);
     void restoreSdp(int format, int card, int receiver, QString& text);
     // Where setSdp keeps receiver n's (from 1) SDP of that format on card k.
     QString sdpFilePath(int format, int k, int n);

@@ -279,10 +279,10 @@ bool OvraInterface::isDualPath(int card, int stream, bool transmit)
     CardRecord& c = cards[card];
     const bool anc = logWindow->ancChannelsOn();
     std::lock_guard<std::mutex> guard(c.valuesLock);
-    const int s = stream - 1;
-    bool dual = c.videoLinkEnable[s][0] && c.videoLinkEnable[s][1] && c.audioLinkEnable[s][0] &&
-                c.audioLinkEnable[s][1];
-    if (anc)
-        dual = dual && c.ancLinkEnable[s][0] && c.ancLinkEnable[s][1];
-    return dual;
+    // The links the streams are configured for: one failed activation changes no constraint.
+    const auto both = [&c, stream](int format) {
+        const bool* on = c.linksOf(format, stream - 1).configured;
+        return on[0] && on[1];
+    };
+    return both(FormatVideo) && both(FormatAudio) && (!anc || both(FormatAnc));
 }

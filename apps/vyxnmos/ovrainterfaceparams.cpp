@@ -76,6 +76,14 @@ QJsonObject receiverLeg(const QJsonObject& object)
     return object.value(QLatin1String("transport_params")).toArray().at(0).toObject();
 }
 
+// The SDP of an activated receiver: its file's text when the file is an SDP, else "".
+QString activatedSdp(const QJsonObject& object, bool& isSdp)
+{
+    const QJsonObject file = object.value(QLatin1String("transport_file")).toObject();
+    isSdp = file.value(QLatin1String("type")).toString() == QLatin1String("application/sdp");
+    return isSdp ? file.value(QLatin1String("data")).toString() : QString();
+}
+
 }  // namespace
 
 bool OvraInterface::getReceiveParams(int card, int stream, int format, QString& destinationIp,
@@ -138,13 +146,6 @@ QString OvraInterface::setHardwareParams(const QString& id, const QString& data)
     } else {
         outcome = applyReceiverDirect(card, id, format, n, object);
     }
-    // Kept only once the card took it, so that a restart brings back this activation. The
-    // unsubscribe clears the file itself; the agent's SDP slot has stored a file already. A store
-    // that fails here has said so, and the card holds the activation all the same.
-    const bool fileTaken = agentRunning && object.value(QLatin1String("transport_file")).toObject().value(
-                                               QLatin1String("type")) == QLatin1String("application/sdp");
-    if (outcome.refusal.isEmpty() && !nmos->isSender(id) && !object.isEmpty() && !fileTaken)
-        keepActivatedSdp(format, id, object);
     // Neither the old nor the new values: the active parameters show the card's. Here, with no
     // card lock held, for the node's lock comes first.
     if (!outcome.refusal.isEmpty() && !outcome.putBack)
@@ -216,6 +217,8 @@ OvraInterface::Outcome OvraInterface::applySenderAgent(CardRecord& card, int for
     const QJsonArray legs = object.value(QLatin1String("transport_params")).toArray();
     std::lock_guard<std::recursive_mutex> guard(card.lock);
     QRX4TransmitStreamSettings seen = card.transmit(format, entry);
+    BridgeRecords saved(card.prefs, format);
+    saved.keepTransmit();
     BridgeRecords records(card.prefs, format);
     IpConfigStream2110Record& record = records.readTransmit();
     bool changed = false;
@@ -244,12 +247,16 @@ OvraInterface::Outcome OvraInterface::applySenderAgent(CardRecord& card, int for
     // Both legs in one write: a refused one leaves the record as it was.
     APP_LOG(AppLog::Debug, QLatin1String(kTransmitChanged[format]));
     Outcome outcome;
-    outcome.refusal = storeWrite(card, records.writeTransmit(), streamName(card, format, true, n),
-                                 "writing the transmit record");
+    const QString name = streamName(card, format, true, n);
+    outcome.refusal = storeWrite(card, records.writeTransmit(), name, "writing the transmit record");
     if (outcome.refusal.isEmpty()) {
         std::lock_guard<std::mutex> values(card.valuesLock);
         card.transmit(format, entry) = seen;
+        return outcome;
     }
+    // The store writes the card's copy before its own: that copy too as it was.
+    outcome.putBack = saved.putBackTransmit();
+    logPutBack(outcome.putBack, name);
     return outcome;
 }
 
@@ -263,6 +270,12 @@ OvraInterface::Outcome OvraInterface::applySenderDirect(CardRecord& card, int fo
     bool enable[2] = {false, false};
     card.st2110->ReadTransmitEnable(stream, enable[0], enable[1]);
     card.st2110->ReadTransmitStream(stream, before);
+    // The enables in force are the links the stream is configured for, not those a failed
+    // put-back left off.
+    takeLinks(card, format, n - 1, enable);
+    CardRecord::Links& links = card.linksOf(format, n - 1);
+    enable[0] = links.configured[0];
+    enable[1] = links.configured[1];
     QRX4TransmitStreamSettings settings = before;
     bool linkChanged[2] = {false, false};
     for (int leg = 0; leg < legs.size(); ++leg) {
@@ -292,6 +305,7 @@ OvraInterface::Outcome OvraInterface::applySenderDirect(CardRecord& card, int fo
     if (outcome.refusal.isEmpty()) {
         std::lock_guard<std::mutex> values(card.valuesLock);
         card.transmit(format, n - 1) = settings;
+        links.leftByPutBack = false;
         return outcome;
     }
     // All or nothing: the stream as it was, enables included, and then as the card holds it.
@@ -309,7 +323,14 @@ OvraInterface::Outcome OvraInterface::applySenderDirect(CardRecord& card, int fo
         bool* kept = card.linkEnable(format, n - 1);
         kept[0] = nowEnable[0];
         kept[1] = nowEnable[1];
-        markChanged(card);
+        // What the put-back left is no configuration: the constraints stay with the links.
+        if (nowEnable[0] != enable[0] || nowEnable[1] != enable[1]) {
+            links.left[0] = nowEnable[0];
+            links.left[1] = nowEnable[1];
+            links.leftByPutBack = true;
+        }
+        // The resources are refreshed on the GUI thread, whichever thread this runs on.
+        QMetaObject::invokeMethod(this, [this, &card] { markChanged(card); });
     }
     return outcome;
 }
@@ -353,23 +374,30 @@ OvraInterface::Outcome OvraInterface::applyReceiverAgent(CardRecord& card, const
     const int entry = n - 1;
     const QString name = streamName(card, format, false, n);
     std::lock_guard<std::recursive_mutex> guard(card.lock);
-    // What a later refused write puts back.
-    BridgeRecords saved(card.prefs, format);
-    saved.readReceive();
-    bool written = false;
-    const QJsonValue file = object.value(QLatin1String("transport_file"));
-    if (file.isObject() && file.toObject().value(QLatin1String("type")).toString() == QLatin1String("application/sdp")) {
-        if (setSdp(format, id, file.toObject().value(QLatin1String("data")).toString()))
-            written = true;
-        else
-            outcome.refusal = QStringLiteral("%1: the SDP was not stored").arg(name);
+    // The node drops the subscription and the file once the card took the unsubscribe.
+    if (object.isEmpty()) {
+        if (!setSdp(format, id, QString()))
+            outcome.refusal = QStringLiteral("%1: the SDP was not removed").arg(name);
+        return outcome;
     }
-    if (outcome.refusal.isEmpty() && object.contains(QLatin1String("transport_params"))) {
+    // The stored file and its keys change last, once the record was taken; their new file is
+    // written first, so a store that cannot take it refuses the activation before anything changes.
+    bool hasSdp = false;
+    const QString sdp = activatedSdp(object, hasSdp);
+    PendingSdp pending;
+    outcome.refusal = prepareSdp(card, format, n, sdp, false, pending);
+    if (!outcome.refusal.isEmpty())
+        return outcome;
+    // What a later refusal puts back.
+    BridgeRecords saved(card.prefs, format);
+    saved.keepReceive();
+    BridgeRecords records(card.prefs, format);
+    IpConfigReceive2110& record = records.readReceive();
+    const int stream = int(record.value(entry, F::Stream));
+    bool changed = hasSdp && fillReceiveRecord(card, format, entry, sdp, record);
+    if (object.contains(QLatin1String("transport_params"))) {
         const QJsonObject params = receiverLeg(object);
-        BridgeRecords records(card.prefs, format);
-        IpConfigReceive2110& record = records.readReceive();
         const int link = record.activeLink(entry);
-        bool changed = false;
         std::string ip;
         if (hasMulticastIp(params, ip)) {
             if (format == FormatVideo)
@@ -384,20 +412,25 @@ OvraInterface::Outcome OvraInterface::applyReceiverAgent(CardRecord& card, const
             record.setValue(entry, F::DestPort, port, link);
             changed = true;
         }
-        if (changed) {
-            APP_LOG(AppLog::Debug, QLatin1String(kReceiveChanged[format]));
-            outcome.refusal = storeWrite(card, records.writeReceive(), name, "writing the receive record");
-        }
     }
-    // The node drops the subscription and the file once the card took the unsubscribe.
-    if (outcome.refusal.isEmpty() && object.isEmpty()) {
-        if (!setSdp(format, id, QString()))
-            outcome.refusal = QStringLiteral("%1: the SDP was not removed").arg(name);
+    // One record write for the file and the values: a refused one leaves the record as it was.
+    if (changed) {
+        APP_LOG(AppLog::Debug, QLatin1String(kReceiveChanged[format]));
+        outcome.refusal = storeWrite(card, records.writeReceive(), name, "writing the receive record");
     }
-    if (!outcome.refusal.isEmpty() && written) {
-        outcome.putBack = saved.writeReceive();
-        logPutBack(outcome.putBack, name);
-    }
+    // The agent is told of a new SDP, then the SDP is the receiver's.
+    const auto refresh = [&] {
+        return storeWrite(card, card.prefs.RequestStreamRefresh(uint32_t(stream)), name,
+                          "requesting the stream refresh");
+    };
+    if (outcome.refusal.isEmpty() && hasSdp)
+        outcome.refusal = refresh();
+    if (outcome.refusal.isEmpty())
+        outcome.refusal = commitSdp(card, pending);
+    if (outcome.refusal.isEmpty() || !changed)
+        return outcome;
+    outcome.putBack = saved.putBackReceive() && (!hasSdp || refresh().isEmpty());
+    logPutBack(outcome.putBack, name);
     return outcome;
 }
 
@@ -405,6 +438,18 @@ OvraInterface::Outcome OvraInterface::applyReceiverDirect(CardRecord& card, cons
                                                           const QJsonObject& object)
 {
     const uint32_t stream = uint32_t(n - 1 + 4 * (format - 1));
+    // Kept only once the card took it, so that a restart brings back this activation and no
+    // other; its file is written first, so a store that cannot take it refuses the activation
+    // before the card changes. The unsubscribe clears the file itself.
+    PendingSdp pending;
+    if (!object.isEmpty()) {
+        std::lock_guard<std::recursive_mutex> guard(card.lock);
+        bool hasSdp = false;
+        Outcome refused;
+        refused.refusal = prepareSdp(card, format, n, activatedSdp(object, hasSdp), false, pending);
+        if (!refused.refusal.isEmpty())
+            return refused;
+    }
     QRX4ReceiveStreamSettings before;
     before.Reset();
     bool enable[2] = {false, false};
@@ -456,17 +501,21 @@ OvraInterface::Outcome OvraInterface::applyReceiverDirect(CardRecord& card, cons
         after[0] = after[1] = false;
         changed = true;
     }
-    if (!changed)
-        return Outcome();
     const QString name = streamName(card, format, false, n);
     std::lock_guard<std::recursive_mutex> guard(card.lock);
+    Outcome outcome;
+    if (!changed) {
+        outcome.refusal = commitSdp(card, pending);
+        return outcome;
+    }
     // The filter is written on its link; the enables of the links that are on are written too.
     const bool needed[2] = {link == 0 || enable[0], link == 1 || enable[1]};
-    Outcome outcome;
     outcome.refusal = linkDownRefusal(card, needed, name, "WriteReceiveStream", kQRX4ErrLinkInactive);
     if (!outcome.refusal.isEmpty())
         return outcome;
     outcome.refusal = writeReceive(card, stream, uint32_t(link), settings, enable, after, name, false);
+    if (outcome.refusal.isEmpty())
+        outcome.refusal = commitSdp(card, pending);
     if (outcome.refusal.isEmpty())
         return outcome;
     writeReceive(card, stream, uint32_t(link), before, enable, enable, name, true);

@@ -162,8 +162,25 @@ void OvraInterface::pollCard(int k)
                 en[1] = link2;
                 markChanged(c);
             }
+            const bool enables[2] = {link1, link2};
+            if (takeLinks(c, format, s, enables))
+                markChanged(c);
         }
     }
+}
+
+bool OvraInterface::takeLinks(CardRecord& c, int format, int s, const bool now[2])
+{
+    CardRecord::Links& links = c.linksOf(format, s);
+    if (links.leftByPutBack && now[0] == links.left[0] && now[1] == links.left[1])
+        return false;
+    links.leftByPutBack = false;
+    if (now[0] == links.configured[0] && now[1] == links.configured[1])
+        return false;
+    std::lock_guard<std::mutex> values(c.valuesLock);
+    links.configured[0] = now[0];
+    links.configured[1] = now[1];
+    return true;
 }
 
 bool OvraInterface::sameTransmitSettings(const QRX4TransmitStreamSettings& now, const QRX4TransmitStreamSettings& stored)

@@ -9,6 +9,7 @@
 #include <QTemporaryFile>
 #include <QTextStream>
 
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 
@@ -77,91 +78,156 @@ bool OvraInterface::setSdp(int format, const QString& id, const QString& sdp)
     APP_LOG(AppLog::Debug, QStringLiteral("%1: num=%2 stream=%3").arg(QLatin1String(kSlotName[format])).arg(n).arg(stream));
 
     const QString name = streamName(c, format, false, n);
-    bool taken = storeSdp(c, records, format, n, sdp);
+    PendingSdp pending;
+    bool taken = prepareSdp(c, format, n, sdp, true, pending).isEmpty() && commitSdp(c, pending).isEmpty();
     taken = storeWrite(c, c.prefs.RequestStreamRefresh(uint32_t(stream)), name, "requesting the stream refresh").isEmpty() &&
             taken;
+    if (fillReceiveRecord(c, format, entry, sdp, record))
+        taken = storeWrite(c, records.writeReceive(), name, "writing the receive record").isEmpty() && taken;
+    APP_LOG(AppLog::Debug, QStringLiteral("setting %1 receiver %2").arg(QLatin1String(kKindName[format])).arg(entry));
+    return taken;
+}
 
+bool OvraInterface::fillReceiveRecord(CardRecord& c, int format, int entry, const QString& sdp,
+                                      IpConfigReceive2110& record)
+{
     const std::string text = sdp.toStdString();
     if (format == FormatVideo && text.find("a=group:MULTI-2SI") != std::string::npos) {
         QRX4ReceiveStreamSettings four[4];
         for (QRX4ReceiveStreamSettings& s : four)
             s.Reset();
-        if (c.st2110->ParseVideo4KSDP(text, four)) {
-            for (int j = 0; j < 4; ++j)
-                record.fillFrom(j, four[j]);
-            taken = storeWrite(c, records.writeReceive(), name, "writing the receive record").isEmpty() && taken;
-        }
-    } else {
-        QRX4ReceiveStreamSettings parsed;
-        if (parseSdp(c, format, text, parsed)) {
-            record.fillFrom(entry, parsed);
-            taken = storeWrite(c, records.writeReceive(), name, "writing the receive record").isEmpty() && taken;
-        }
+        if (!c.st2110->ParseVideo4KSDP(text, four))
+            return false;
+        for (int j = 0; j < 4; ++j)
+            record.fillFrom(j, four[j]);
+        return true;
     }
-    APP_LOG(AppLog::Debug, QStringLiteral("setting %1 receiver %2").arg(QLatin1String(kKindName[format])).arg(entry));
-    return taken;
+    QRX4ReceiveStreamSettings parsed;
+    if (!parseSdp(c, format, text, parsed))
+        return false;
+    record.fillFrom(entry, parsed);
+    return true;
 }
 
-bool OvraInterface::storeSdp(CardRecord& c, BridgeRecords& records, int format, int n, const QString& sdp)
+OvraInterface::PendingSdp::~PendingSdp()
 {
-    IpConfigReceive2110& record = records.readReceive();
-    const int entry = n - 1;
-    const int stream = int(record.value(entry, IpConfig2110Field::Stream));
-    QString path = sdpFilePath(format, int(&c - cards), n);
-    const QString name = streamName(c, format, false, n);
-    bool taken = writeSdpFile(sdp, path);
-    if (!taken)
-        logWriteError(name, "writing the SDP file", QStringLiteral("cannot write ") + path);
-    if (sdp.isEmpty())
-        path.clear();
-    const int link = record.activeLink(entry);
-    taken = storeWrite(c, records.setIsSdp(entry, stream, link, true), name, "storing the is-SDP key").isEmpty() && taken;
-    return storeWrite(c, records.setSdpPath(path.toStdString(), entry, stream, link), name, "storing the SDP key")
-               .isEmpty() &&
-           taken;
+    // Never committed: nothing of it stays beside the file.
+    if (!written.isEmpty())
+        QFile::remove(written);
 }
 
-bool OvraInterface::keepActivatedSdp(int format, const QString& id, const QJsonObject& activated)
+QString OvraInterface::prepareSdp(CardRecord& c, int format, int n, const QString& sdp, bool always,
+                                  PendingSdp& pending)
 {
-    const QJsonObject file = activated.value(QLatin1String("transport_file")).toObject();
-    const QString sdp = file.value(QLatin1String("type")).toString() == QLatin1String("application/sdp")
-                            ? file.value(QLatin1String("data")).toString()
-                            : QString();
-    CardRecord& c = cards[Resource::channelOf(id)];
-    std::lock_guard<std::recursive_mutex> guard(c.lock);
-    BridgeRecords records(c.prefs, format);
-    const int n = nmos->getResourceIndex(id);
-    if (sdp.isEmpty()) {
+    pending.text = sdp;
+    pending.path = sdpFilePath(format, int(&c - cards), n);
+    pending.format = format;
+    pending.n = n;
+    if (!always && sdp.isEmpty()) {
         // Nothing stored, nothing to clear: an activation without a file writes no store.
+        BridgeRecords records(c.prefs, format);
         IpConfigReceive2110& record = records.readReceive();
         const int stream = int(record.value(n - 1, IpConfig2110Field::Stream));
         std::string path;
         if (!records.sdpPath(path, n - 1, stream, record.activeLink(n - 1)) || path.empty())
-            return true;
+            return QString();
     }
-    return storeSdp(c, records, format, n, sdp);
+    pending.needed = true;
+    if (sdp.isEmpty() || prepareSdpFile(sdp, pending.path, pending.written))
+        return QString();
+    return logWriteError(streamName(c, format, false, n), "writing the SDP file",
+                         QStringLiteral("cannot write ") + pending.path);
 }
 
-bool OvraInterface::writeSdpFile(const QString& sdp, const QString& path)
+QString OvraInterface::commitSdp(CardRecord& c, PendingSdp& pending)
 {
-    // Never into a folder another user can read from or put names into.
-    std::string folder, name, why;
+    if (!pending.needed)
+        return QString();
+    BridgeRecords records(c.prefs, pending.format);
+    IpConfigReceive2110& record = records.readReceive();
+    const int entry = pending.n - 1;
+    const int stream = int(record.value(entry, IpConfig2110Field::Stream));
+    const int link = record.activeLink(entry);
+    const QString name = streamName(c, pending.format, false, pending.n);
+    const bool wasSdp = records.isSdp(entry, stream, link);
+    std::string oldPath;
+    records.sdpPath(oldPath, entry, stream, link);
+    const std::string path = pending.text.isEmpty() ? std::string() : pending.path.toStdString();
+    // The keys first, then the file: a refusal of either leaves the keys as they were, and the
+    // old file stays whole until the rename.
+    QString why;
+    bool isSdpWritten = false;
+    bool pathWritten = false;
+    if (!wasSdp) {
+        why = storeWrite(c, records.setIsSdp(entry, stream, link, true), name, "storing the is-SDP key");
+        isSdpWritten = why.isEmpty();
+    }
+    if (why.isEmpty() && oldPath != path) {
+        why = storeWrite(c, records.setSdpPath(path, entry, stream, link), name, "storing the SDP key");
+        pathWritten = why.isEmpty();
+    }
+    if (why.isEmpty() && !pending.text.isEmpty() && !commitSdpFile(pending.written, pending.path))
+        why = logWriteError(name, "writing the SDP file", QStringLiteral("cannot rename it to ") + pending.path);
+    if (why.isEmpty() && pending.text.isEmpty() && !removeSdpFile(pending.path))
+        why = logWriteError(name, "removing the SDP file", QStringLiteral("cannot remove ") + pending.path);
+    if (why.isEmpty()) {
+        pending.written.clear();
+        return why;
+    }
+    const bool keysBack = (!isSdpWritten || records.setIsSdp(entry, stream, link, false)) &&
+                          (!pathWritten || records.setSdpPath(oldPath, entry, stream, link));
+    if (!keysBack)
+        APP_LOG(AppLog::Info, QStringLiteral("Error: %1: the SDP keys could not be put back: %2")
+                                  .arg(name, QString::fromStdString(c.prefs.lastError())));
+    return why;
+}
+
+namespace {
+
+// The folder of path, checked: never one another user can read from or put names into.
+// Refused: false, logged. A folder that is not there gives -1, and what follows fails on it.
+bool openSdpFolder(const QString& path, int& folderFd, std::string& name)
+{
+    std::string folder, why;
     VYXOwnedFile::Split(QFile::encodeName(path).toStdString(), folder, name);
-    int folderFd = -1;
+    folderFd = -1;
     if (VYXOwnedFile::OpenFolder(folder, folderFd, why) == VYXOwnedFile::Opened::Refused) {
         APP_LOG(AppLog::Info, QStringLiteral("Error: SDP file '%1' not written: folder %2").arg(path, QString::fromStdString(why)));
         return false;
     }
-    // Closed on every way out; synced after the rename.
-    const std::unique_ptr<int, void (*)(int*)> folderGuard(&folderFd, [](int* fd) {
-        if (*fd >= 0)
-            ::close(*fd);
-    });
-    if (sdp.isEmpty()) {
-        QFile::remove(path);
-        return true;
-    }
-    // Written beside the name and renamed over it, so a link in its place is replaced, not
+    return true;
+}
+
+void closeFd(int* fd)
+{
+    if (*fd >= 0)
+        ::close(*fd);
+}
+
+}  // namespace
+
+bool OvraInterface::removeSdpFile(const QString& path)
+{
+    int folderFd = -1;
+    std::string name;
+    if (!openSdpFolder(path, folderFd, name))
+        return false;
+    const std::unique_ptr<int, void (*)(int*)> folderGuard(&folderFd, closeFd);
+    // A link in its place goes, not what it names; a missing file is no error.
+    const int result = folderFd >= 0 ? ::unlinkat(folderFd, name.c_str(), 0)
+                                     : ::unlink(QFile::encodeName(path).constData());
+    return result == 0 || errno == ENOENT;
+}
+
+bool OvraInterface::prepareSdpFile(const QString& sdp, const QString& path, QString& written)
+{
+    written.clear();
+    int folderFd = -1;
+    std::string name;
+    if (!openSdpFolder(path, folderFd, name))
+        return false;
+    const std::unique_ptr<int, void (*)(int*)> folderGuard(&folderFd, closeFd);
+    // Written beside the name and renamed over it later, so a link in its place is replaced, not
     // followed, and a crash leaves the old file whole. Not QSaveFile: it writes through a link.
     QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
     if (!file.open()) {
@@ -179,20 +245,36 @@ bool OvraInterface::writeSdpFile(const QString& sdp, const QString& path)
     if (out.status() != QTextStream::Ok || !file.flush() || ::fsync(file.handle()) != 0)
         return false;
     file.close();
-    if (file.error() != QFileDevice::NoError ||
-        std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+    if (file.error() != QFileDevice::NoError)
         return false;
     file.setAutoRemove(false);
-    // The rename is the folder's change: until the folder is synced a crash may lose it.
+    written = file.fileName();
+    return true;
+}
+
+bool OvraInterface::commitSdpFile(const QString& written, const QString& path)
+{
+    int folderFd = -1;
+    std::string name;
+    if (!openSdpFolder(path, folderFd, name))
+        return false;
+    const std::unique_ptr<int, void (*)(int*)> folderGuard(&folderFd, closeFd);
+    if (std::rename(QFile::encodeName(written).constData(), QFile::encodeName(path).constData()) != 0)
+        return false;
+    // The rename is the folder's change: until the folder is synced a crash may lose it. The file
+    // is in place whatever the sync gives, so a failed one is told and the file stands.
     // The checked folder's descriptor is only a place (O_PATH): sync it through one opened from it.
     const int syncFd = folderFd >= 0 ? ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)
                                      : ::open(QFile::encodeName(QFileInfo(path).path()).constData(),
                                               O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (syncFd < 0)
-        return false;
-    const bool synced = ::fsync(syncFd) == 0;
-    ::close(syncFd);
-    return synced;
+    const bool synced = syncFd >= 0 && ::fsync(syncFd) == 0;
+    if (syncFd >= 0)
+        ::close(syncFd);
+    if (!synced)
+        APP_LOG(AppLog::Info, QStringLiteral("Error: SDP file '%1' written, but its folder not synced: a crash may "
+                                             "lose it")
+                                  .arg(path));
+    return true;
 }
 
 QString OvraInterface::readSdpFile(const QString& path, QString& text)

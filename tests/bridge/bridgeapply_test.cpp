@@ -760,17 +760,34 @@ TEST_F(BridgeOverSimCard, ARefusedActivationIsAnErrorLineTheLogWindowShows)
 
 enum class Via { Patch, Bulk, Scheduled, Target };
 
+// What refuses the activation: the card a register (or none, for an unresolved destination),
+// the device-settings database (no longer a file to open), the receivers' SDP folder (a file in
+// its place) or the receiver's SDP file (a folder with a file in it in its place). Each holds
+// as root too.
+enum class Fault { Register, Store, SdpFolder, SdpFile };
+
 struct FailedActivationCase {
     const char* name;
     bool agent;
     bool sender;
-    // The register the card refuses every write of (direct mode); 0 for none. In agent mode
-    // the store refuses.
+    Fault fault;
+    // The register the card refuses every write of; 0 for none.
     uint32_t refused;
     QJsonObject body;
-    // What the answer names, after "card 1 video sender 1: " (agent mode: its start).
+    // What the answer names, after "card 1 video sender 1: " (its start unless a register's).
     const char* debug;
+    // The receiver's activation before the failed one, "" for one of no file.
+    const char* firstSdp = "";
 };
+
+const std::string kSdpA = "v=0\no=- 1 1 IN IP4 192.168.10.40\ns=peer\nt=0 0\n"
+                          "m=video 5555 RTP/AVP 96\nc=IN IP4 239.10.4.4/64\na=rtpmap:96 raw/90000\n";
+const std::string kSdpB = "v=0\no=- 1 1 IN IP4 192.168.10.40\ns=peer\nt=0 0\n"
+                          "m=video 6100 RTP/AVP 96\nc=IN IP4 239.10.5.5/64\na=rtpmap:96 raw/90000\n";
+QJsonObject withFile(const std::string& sdp)
+{
+    return {{"transport_file", QJsonObject{{"data", QString::fromStdString(sdp)}, {"type", "application/sdp"}}}};
+}
 
 const QJsonObject kSenderMove{{"transport_params", QJsonArray{QJsonObject{{"destination_ip", "239.10.9.1"},
                                                                           {"destination_port", 7000}},
@@ -784,37 +801,52 @@ QJsonObject senderLegs(const QJsonObject& leg1, const QJsonObject& leg2)
 const FailedActivationCase kFailedActivations[] = {
     // Video receiver 1 (both its links on): the filter's destination port and address on link 1,
     // and its enable.
-    {"receiver_port", false, false, 0x84405, kMoveLeg0,
+    {"receiver_port", false, false, Fault::Register, 0x84405, kMoveLeg0,
      "WriteReceiveStream failed: the card refused it (error 44): register 0x84405 not written"},
-    {"receiver_address", false, false, 0x84403, kMoveLeg0,
+    {"receiver_address", false, false, Fault::Register, 0x84403, kMoveLeg0,
      "WriteReceiveStream failed: the card refused it (error 44): register 0x84403 not written"},
-    {"receiver_enable", false, false, 0x84400, kMoveLeg0,
+    {"receiver_enable", false, false, Fault::Register, 0x84400, kMoveLeg0,
      "WriteReceiveEnable failed: the card refused it (error 44): register 0x84400 not written"},
     // Video sender 1: link 1's destination port and address in its network block, link 2's
     // port, and the link-enable bits.
-    {"sender_port", false, true, 0x8402F, kSenderMove,
+    {"sender_port", false, true, Fault::Register, 0x8402F, kSenderMove,
      "WriteTransmitStream failed: the card refused it (error 44): register 0x8402f not written"},
-    {"sender_address", false, true, 0x8402A, kSenderMove,
+    {"sender_address", false, true, Fault::Register, 0x8402A, kSenderMove,
      "WriteTransmitStream failed: the card refused it (error 44): register 0x8402a not written"},
-    {"sender_link2_port", false, true, 0x84C2F, kSenderMove,
+    {"sender_link2_port", false, true, Fault::Register, 0x84C2F, kSenderMove,
      "WriteTransmitStream failed: the card refused it (error 44): register 0x84c2f not written"},
-    {"sender_enable", false, true, 0x85400, kSenderMove,
+    {"sender_enable", false, true, Fault::Register, 0x85400, kSenderMove,
      "WriteTransmitEnable failed: the card refused it (error 44): register 0x85400 not written"},
     // Destinations no one answers for: the card stops the whole stream.
-    {"unresolved_leg1", false, true, 0, senderLegs({{"destination_ip", "192.168.10.99"}}, {}),
+    {"unresolved_leg1", false, true, Fault::Register, 0, senderLegs({{"destination_ip", "192.168.10.99"}}, {}),
      "WriteTransmitStream failed: the card refused it (error 12): destination 192.168.10.99 (link 1) not resolved"},
-    {"unresolved_leg2", false, true, 0, senderLegs({}, {{"destination_ip", "192.168.20.99"}}),
+    {"unresolved_leg2", false, true, Fault::Register, 0, senderLegs({}, {{"destination_ip", "192.168.20.99"}}),
      "WriteTransmitStream failed: the card refused it (error 12): destination 192.168.20.99 (link 2) not resolved"},
-    {"unresolved_both", false, true, 0,
+    {"unresolved_both", false, true, Fault::Register, 0,
      senderLegs({{"destination_ip", "192.168.10.99"}}, {{"destination_ip", "192.168.20.99"}}),
      "WriteTransmitStream failed: the card refused it (error 12): destination 192.168.10.99 (link 1), "
      "192.168.20.99 (link 2) not resolved"},
     // The card's own address answers no ARP of the card's either.
-    {"unresolved_own_address", false, true, 0, senderLegs({{"destination_ip", "192.168.10.21"}}, {}),
+    {"unresolved_own_address", false, true, Fault::Register, 0, senderLegs({{"destination_ip", "192.168.10.21"}}, {}),
      "WriteTransmitStream failed: the card refused it (error 12): destination 192.168.10.21 (link 1) not resolved"},
-    // The device settings refuse the record: the agent's card is not touched.
-    {"agent_receiver_record", true, false, 0, kMoveLeg0, "writing the receive record failed: the store refused "},
-    {"agent_sender_record", true, true, 0, kSenderMove, "writing the transmit record failed: the store refused "},
+    // The receiver's SDP cannot be kept: its file cannot be written, so the card is not touched;
+    // it cannot be put in place or its keys cannot be stored, so the card is put back.
+    {"receiver_sdp_folder", false, false, Fault::SdpFolder, 0, withFile(kSdpB),
+     "writing the SDP file failed: cannot write ", kSdpA.c_str()},
+    {"receiver_sdp_file", false, false, Fault::SdpFile, 0, withFile(kSdpB),
+     "writing the SDP file failed: cannot rename it to ", kSdpA.c_str()},
+    {"receiver_sdp_keys", false, false, Fault::Store, 0, withFile(kSdpB),
+     "storing the is-SDP key failed: the store refused "},
+    // The device settings refuse the record: the agent's card is not touched, nor the stored
+    // SDP file and its keys.
+    {"agent_receiver_record", true, false, Fault::Store, 0, kMoveLeg0,
+     "writing the receive record failed: the store refused ", kSdpA.c_str()},
+    {"agent_receiver_sdp_record", true, false, Fault::Store, 0, withFile(kSdpB),
+     "writing the receive record failed: the store refused ", kSdpA.c_str()},
+    {"agent_receiver_sdp_file", true, false, Fault::SdpFile, 0, withFile(kSdpB),
+     "writing the SDP file failed: cannot rename it to ", kSdpA.c_str()},
+    {"agent_sender_record", true, true, Fault::Store, 0, kSenderMove,
+     "writing the transmit record failed: the store refused "},
 };
 
 class BridgeFailedActivations
@@ -832,7 +864,15 @@ protected:
         bool receiveEnabled[2] = {false, false};
         std::string recordAddress;
         uint32_t recordPort = 0;
+        // The card's copy of the record, which the agent takes.
+        std::string cardCopyAddress;
+        uint32_t cardCopyPort = 0;
+        // The receiver's stored SDP: its file ("<none>", "<folder>" or the text) and keys.
+        std::string sdpFile;
+        bool isSdp = false;
+        std::string sdpKey;
     };
+    std::string sdpPath() const { return userDir + "rxvideo1_1.sdp"; }
     Seen look(const FailedActivationCase& c, const QString& id)
     {
         Seen s;
@@ -847,14 +887,34 @@ protected:
             s.transmitEnabled[l] = card.transmitEnabled(0, l);
             s.receiveEnabled[l] = card.receiveEnabled(uint32_t(l), 0);
         }
+        CQRX4Card* cardObject = new CQRX4Card(0, std::string());
+        R2Prefs prefs;
+        prefs.SetCard(cardObject, cardObject->GetDeviceID(), 0, true);
         if (c.agent && c.sender) {
-            const IpConfigTransmitVideo2110 r = stored(&R2Prefs::GetIpConfigTransmitVideo2110);
+            IpConfigTransmitVideo2110 r;
+            EXPECT_TRUE(prefs.GetIpConfigTransmitVideo2110(r, false));
             s.recordAddress = r.addressOf(0, F::DestAddress, 1);
             s.recordPort = r.value(0, F::DestPort, 0);
-        } else if (c.agent) {
-            const IpConfigReceiveVideo2110 r = stored(&R2Prefs::GetIpConfigReceiveVideo2110);
-            s.recordAddress = r.addressOf(0, F::DestAddress, 0);
-            s.recordPort = r.value(0, F::DestPort, 0);
+            EXPECT_TRUE(prefs.GetIpConfigTransmitVideo2110(r, true));
+            s.cardCopyAddress = r.addressOf(0, F::DestAddress, 1);
+            s.cardCopyPort = r.value(0, F::DestPort, 0);
+        } else if (!c.sender) {
+            IpConfigReceiveVideo2110 r;
+            prefs.GetIpConfigReceiveVideo2110(r, false);
+            const int stream = int(r.value(0, F::Stream));
+            const int link = r.activeLink(0);
+            s.isSdp = prefs.GetIpConfigReceiveIsSdp2110(kR2PrefsVideo, 0, stream, link);
+            prefs.GetIpConfigReceiveSdp2110(kR2PrefsVideo, s.sdpKey, 0, stream, link);
+            s.sdpFile = !pathExists(sdpPath()) ? "<none>"
+                        : QFileInfo(QString::fromStdString(sdpPath())).isDir() ? "<folder>"
+                                                                              : readTextFile(sdpPath());
+            if (c.agent) {
+                s.recordAddress = r.addressOf(0, F::DestAddress, 0);
+                s.recordPort = r.value(0, F::DestPort, 0);
+                EXPECT_TRUE(prefs.GetIpConfigReceiveVideo2110(r, true));
+                s.cardCopyAddress = r.addressOf(0, F::DestAddress, 0);
+                s.cardCopyPort = r.value(0, F::DestPort, 0);
+            }
         }
         return s;
     }
@@ -875,6 +935,14 @@ protected:
         }
         EXPECT_EQ(want.recordAddress, got.recordAddress);
         EXPECT_EQ(want.recordPort, got.recordPort);
+        EXPECT_EQ(want.cardCopyAddress, got.cardCopyAddress);
+        EXPECT_EQ(want.cardCopyPort, got.cardCopyPort);
+        EXPECT_EQ(want.sdpFile, got.sdpFile);
+        EXPECT_EQ(want.isSdp, got.isSdp);
+        EXPECT_EQ(want.sdpKey, got.sdpKey);
+        // Nothing is left beside the receiver's file.
+        EXPECT_EQ(QStringList(), QDir(QString::fromStdString(userDir)).entryList({QStringLiteral("rxvideo1_1.sdp.*")},
+                                                                                 QDir::Files));
     }
 };
 
@@ -893,17 +961,30 @@ TEST_P(BridgeFailedActivations, AreAnsweredAsFailedAndLeaveEverythingAsItWas)
     // Video receiver 1 listens to 239.10.4.4 port 5555 on link 1.
     SimPoke(0x84403, 0xEF0A0404);
     SimPoke(0x84405, 5555);
-    ASSERT_EQ(200, patch(id, immediate({})));
+    ASSERT_EQ(200, patch(id, immediate(*c.firstSdp ? withFile(c.firstSdp) : QJsonObject())));
+    ASSERT_EQ(*c.firstSdp != 0, pathExists(sdpPath()));
+    const QString file = QString::fromStdString(sdpPath());
+    if (c.fault == Fault::SdpFile) {
+        // Nothing renames a file over a folder that holds one, not even root.
+        ASSERT_TRUE(QFile::remove(file));
+        ASSERT_TRUE(QDir().mkpath(file));
+        writeTextFile(sdpPath() + "/held", "held\n");
+    }
     const Seen before = look(c, id);
     ASSERT_TRUE(before.transmitEnabled[0] && before.transmitEnabled[1]);
     ASSERT_TRUE(before.receiveEnabled[0] && before.receiveEnabled[1]);
     const QString db = QString::fromStdString(userDb());
-    if (c.agent) {
+    const QString folder = QString::fromStdString(userDir).chopped(1);
+    if (c.fault == Fault::Store) {
         // The database can no longer be opened for writing, as with a read-only store; what it
         // held is put in place again before the store is read.
         QFile::remove(db + QStringLiteral(".kept"));
         ASSERT_TRUE(QFile::rename(db, db + QStringLiteral(".kept")));
         ASSERT_TRUE(QDir().mkpath(db));
+    } else if (c.fault == Fault::SdpFolder) {
+        // No file can be made in a folder that is a file.
+        ASSERT_TRUE(QFile::rename(folder, folder + QStringLiteral(".kept")));
+        writeTextFile(folder.toStdString(), "not a folder\n");
     } else if (c.refused) {
         SimFaults([&c](QRX4SimFaults& f) { f.failWriteRegs[f.failWriteCount++] = c.refused; });
     }
@@ -914,7 +995,7 @@ TEST_P(BridgeFailedActivations, AreAnsweredAsFailedAndLeaveEverythingAsItWas)
     const auto expectRefusal = [&](const QJsonObject& answer) {
         EXPECT_EQ(QJsonValue(500), answer.value("code"));
         const QString debug = answer.value("debug").toString();
-        if (c.agent)
+        if (c.fault != Fault::Register)
             EXPECT_TRUE(debug.startsWith(debugStart)) << debug.toStdString();
         else
             EXPECT_EQ(debugStart.toStdString(), debug.toStdString());
@@ -934,8 +1015,9 @@ TEST_P(BridgeFailedActivations, AreAnsweredAsFailedAndLeaveEverythingAsItWas)
         ASSERT_EQ(2, answers.size()) << resp.toStdString();
         EXPECT_EQ(QJsonValue(id), answers[0].toObject().value("id"));
         expectRefusal(answers[0].toObject());
-        // Each entry has its own answer: the read-only store refuses the other one too.
-        EXPECT_EQ(QJsonValue(c.agent ? 500 : 200), answers[1].toObject().value("code")) << resp.toStdString();
+        // Each entry has its own answer: the agent's read-only store refuses the other one too.
+        const bool bothRefused = c.agent && c.fault == Fault::Store;
+        EXPECT_EQ(QJsonValue(bothRefused ? 500 : 200), answers[1].toObject().value("code")) << resp.toStdString();
         if (!c.agent && c.sender) {
             EXPECT_EQ(7010u, CardView().transmit(4).remotePort[0]);
         } else if (!c.agent) {
@@ -952,12 +1034,10 @@ TEST_P(BridgeFailedActivations, AreAnsweredAsFailedAndLeaveEverythingAsItWas)
                                                                      {"manifest_href", url}})
                                                .toJson(QJsonDocument::Compact)));
         ASSERT_EQ(1, peer.connections());
-        // With the agent the store refuses the file before the record.
-        const QString line = QStringLiteral("Error: receiver %1: manifest %2 refused: %3")
-                                 .arg(id, url, c.agent ? QStringLiteral("card 1 video receiver 1: ") : debugStart);
+        const QString line = QStringLiteral("Error: receiver %1: manifest %2 refused: %3").arg(id, url, debugStart);
         const QStringList lines = logged.filter(line);
         ASSERT_EQ(1, lines.size()) << logged.join(QLatin1Char('\n')).toStdString();
-        if (!c.agent) {
+        if (c.fault == Fault::Register) {
             EXPECT_TRUE(lines[0].endsWith(line)) << lines[0].toStdString();
         }
     } else {
@@ -974,24 +1054,40 @@ TEST_P(BridgeFailedActivations, AreAnsweredAsFailedAndLeaveEverythingAsItWas)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         ASSERT_EQ(1, logged.filter(line).size()) << logged.join(QLatin1Char('\n')).toStdString();
     }
-    if (c.agent) {
+    if (c.fault == Fault::Store) {
         ASSERT_TRUE(QDir(db).removeRecursively());
         ASSERT_TRUE(QFile::rename(db + QStringLiteral(".kept"), db));
+    } else if (c.fault == Fault::SdpFolder) {
+        ASSERT_TRUE(QFile::remove(folder));
+        ASSERT_TRUE(QFile::rename(folder + QStringLiteral(".kept"), folder));
     }
+    // A refusal before anything was written has nothing to put back.
     EXPECT_TRUE(logged.contains(QStringLiteral("card 1 video %1 1: put back as it was before the activation")
                                     .arg(c.sender ? QLatin1String("sender") : QLatin1String("receiver"))) ||
-                c.agent)
+                c.fault == Fault::SdpFolder)
+        << logged.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(logged.filter(QStringLiteral("could not be put back")).isEmpty())
         << logged.join(QLatin1Char('\n')).toStdString();
     expectSame(before, look(c, id));
     // Nor after the poll has looked at the card, and the resources were refreshed.
     bridge->timeout();
     bridge->updateTimeout();
     expectSame(before, look(c, id));
+    // Nor after a restart: it brings back the last activation that was taken.
+    if (c.fault != Fault::SdpFile) {
+        const std::string restored = *c.firstSdp ? c.firstSdp : "";
+        stop();
+        start({c.agent, {0}}, false);
+        EXPECT_EQ(restored, nmos->getTransportFile(idOf(false, 1, 1)).toStdString());
+    }
     if (c.agent)
         return;
 
     // The next good activation is taken whole, on both links as before.
     SimFaults([](QRX4SimFaults& f) { f.failWriteCount = 0; });
+    if (c.fault == Fault::SdpFile) {
+        ASSERT_TRUE(QDir(file).removeRecursively());
+    }
     const QJsonObject good = c.sender ? kSenderMove : kMoveLeg0;
     ASSERT_EQ(200, patch(id, immediate(good)));
     CardView card;
@@ -1083,35 +1179,90 @@ TEST_F(BridgeOverSimCard, ALinkDownRefusesTheActivationAndLeavesTheOtherLinkSend
     EXPECT_TRUE(card.transmitEnabled(0, 1));
 }
 
-// Where the put-back fails too, /active shows what the card holds and the log says so.
+// Where the put-back fails too, /active shows what the card holds and the log says so; the
+// constraints stay with the links the streams are configured for, and the next good activation
+// brings the links back.
 TEST_F(BridgeOverSimCard, AFailedPutBackShowsTheCardInActive)
 {
-    start();
-    const QString id = idOf(true, 1, 1);
-    // Link 1's port is refused, and its address is taken once more and then refused: the new
-    // address goes in, and the old one cannot be put back.
-    SimFaults([](QRX4SimFaults& f) {
-        f.failWriteRegs[f.failWriteCount++] = 0x8402F;
-        f.failLaterOn = 1;
-        f.failLaterReg = 0x8402A;
-        f.failLaterTaken = 1;
-    });
-    logged.clear();
-    ASSERT_EQ(500, patch(id, immediate(kSenderMove)));
-    EXPECT_EQ(1, logged.count(QStringLiteral("Error: card 1 video sender 1: could not be put back as it was before the "
-                                             "activation: its active parameters show what the card holds")))
-        << logged.join(QLatin1Char('\n')).toStdString();
-    CardView card;
-    const QRX4TransmitStreamSettings now = card.transmit(0);
-    ASSERT_EQ("239.10.9.1", now.remoteIP[0]);
-    ASSERT_EQ(5004u, now.remotePort[0]);
-    const QJsonArray legs = object(nmos->getActiveTransport(id)).value("transport_params").toArray();
-    ASSERT_EQ(2, legs.size());
-    for (int i = 0; i < 2; ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(QJsonValue(QString::fromStdString(now.remoteIP[i])), legs[i].toObject().value("destination_ip"));
-        EXPECT_EQ(QJsonValue(int(now.remotePort[i])), legs[i].toObject().value("destination_port"));
-        EXPECT_EQ(QJsonValue(card.transmitEnabled(0, i)), legs[i].toObject().value("rtp_enabled"));
+    const struct {
+        const char* name;
+        // Taken once more, then refused.
+        uint32_t later;
+        // Refused every time; 0 for none.
+        uint32_t refused;
+    } cases[] = {
+        // Link 1's port is refused and its address cannot be put back: the new address stays.
+        {"address_left", 0x8402A, 0x8402F},
+        // Link 1 goes off for the write and cannot come on again: the sender is left on link 2.
+        {"link_left_off", 0x85400, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        start();
+        const QString id = idOf(true, 1, 1);
+        const auto constraints = [this] {
+            QStringList all;
+            for (const QString& other : nmos->getSenderIds() + nmos->getReceiverIds())
+                all << nmos->getConstraints(other);
+            return all;
+        };
+        const QStringList before = constraints();
+        SimFaults([&c](QRX4SimFaults& f) {
+            if (c.refused)
+                f.failWriteRegs[f.failWriteCount++] = c.refused;
+            f.failLaterOn = 1;
+            f.failLaterReg = c.later;
+            f.failLaterTaken = 1;
+        });
+        logged.clear();
+        ASSERT_EQ(500, patch(id, immediate(kSenderMove)));
+        EXPECT_EQ(1, logged.count(QStringLiteral("Error: card 1 video sender 1: could not be put back as it was before "
+                                                 "the activation: its active parameters show what the card holds")))
+            << logged.join(QLatin1Char('\n')).toStdString();
+        SimFaults([](QRX4SimFaults& f) {
+            f.failWriteCount = 0;
+            f.failLaterOn = 0;
+        });
+        CardView card;
+        const QRX4TransmitStreamSettings now = card.transmit(0);
+        const bool on[2] = {card.transmitEnabled(0, 0), card.transmitEnabled(0, 1)};
+        if (c.refused) {
+            ASSERT_EQ("239.10.9.1", now.remoteIP[0]);
+            ASSERT_EQ(5004u, now.remotePort[0]);
+        } else {
+            ASSERT_FALSE(on[0]);
+            ASSERT_TRUE(on[1]);
+        }
+        // After the poll and the refresh too.
+        for (int pass = 0; pass < 2; ++pass) {
+            SCOPED_TRACE(pass);
+            const QJsonArray legs = object(nmos->getActiveTransport(id)).value("transport_params").toArray();
+            ASSERT_EQ(on[0] && on[1] ? 2 : 1, legs.size());
+            for (int i = 0; i < legs.size(); ++i) {
+                SCOPED_TRACE(i);
+                // A single leg is the link that sends.
+                const int link = legs.size() == 2 ? i : on[0] ? 0 : 1;
+                EXPECT_EQ(QJsonValue(QString::fromStdString(now.remoteIP[link])),
+                          legs[i].toObject().value("destination_ip"));
+                EXPECT_EQ(QJsonValue(int(now.remotePort[link])), legs[i].toObject().value("destination_port"));
+                EXPECT_EQ(QJsonValue(on[link]), legs[i].toObject().value("rtp_enabled"));
+            }
+            EXPECT_EQ(before, constraints());
+            bridge->timeout();
+            bridge->updateTimeout();
+        }
+        // A good two-leg activation is taken whole, on both links as before the failed one.
+        ASSERT_EQ(200, patch(id, immediate(kSenderMove)));
+        EXPECT_EQ("239.10.9.1", card.transmit(0).remoteIP[0]);
+        EXPECT_EQ(7000u, card.transmit(0).remotePort[0]);
+        EXPECT_EQ("239.20.9.1", card.transmit(0).remoteIP[1]);
+        EXPECT_EQ(7002u, card.transmit(0).remotePort[1]);
+        EXPECT_TRUE(card.transmitEnabled(0, 0));
+        EXPECT_TRUE(card.transmitEnabled(0, 1));
+        bridge->timeout();
+        bridge->updateTimeout();
+        EXPECT_EQ(before, constraints());
+        stop();
     }
 }
 

@@ -1334,6 +1334,52 @@ TEST_F(BridgeE2E, AnActivationTheCardDoesNotTakeIsAnswered500AndChangesNothing)
     EXPECT_EQ(registerText(QStringLiteral("239.10.1.88")), bankedValue(world, kTxVideo1DestIp));
     EXPECT_EQ(enablesBefore, world.simCtl(enables) + world.simCtl(otherEnables));
     EXPECT_EQ(constraints, everySendersConstraints());
+
+    // A put-back that fails too leaves link 1 off: no constraint follows, and the next two-leg
+    // PATCH is taken on both links.
+    ASSERT_FALSE(world.simCtl(sim + QStringList{QStringLiteral("fail-write-after"), QStringLiteral("0x85400"),
+                                                QStringLiteral("1")})
+                     .isNull());
+    mark = node.lineCount();
+    a = servedHttp("PATCH", stagedPath("senders", sender), twoLegPatch(QStringLiteral("239.10.1.99"), QStringLiteral("239.20.1.99"), 5300));
+    EXPECT_EQ(500, a.status) << a.body.toStdString();
+    ASSERT_FALSE(world.simCtl(sim + QStringList{QStringLiteral("clear")}).isNull());
+    EXPECT_NE(enablesBefore, world.simCtl(enables) + world.simCtl(otherEnables));
+    ASSERT_TRUE(node.waitForLine(QStringLiteral("updating resources"), kEventMs, mark)) << node.log().toStdString();
+    EXPECT_EQ(constraints, everySendersConstraints());
+    a = servedHttp("PATCH", stagedPath("senders", sender), twoLegPatch(QStringLiteral("239.10.1.99"), QStringLiteral("239.20.1.99"), 5300));
+    EXPECT_EQ(200, a.status) << a.body.toStdString();
+    EXPECT_EQ(enablesBefore, world.simCtl(enables) + world.simCtl(otherEnables));
+    EXPECT_EQ(registerText(QStringLiteral("239.10.1.99")), bankedValue(world, kTxVideo1DestIp));
+
+    // A receiver's SDP file the store cannot put in place (a folder holds its name): 500, and the
+    // card and /active as they were.
+    const auto withFile = [](int port, const char* group) {
+        const QString sdp = QStringLiteral("v=0\no=- 1 1 IN IP4 192.168.10.40\ns=peer\nt=0 0\nm=video %1 RTP/AVP 96\n"
+                                           "c=IN IP4 %2/64\na=rtpmap:96 raw/90000\n")
+                                .arg(port)
+                                .arg(QLatin1String(group));
+        return receiverPatch({{QStringLiteral("transport_file"),
+                               QJsonObject{{QStringLiteral("type"), QStringLiteral("application/sdp")},
+                                           {QStringLiteral("data"), sdp}}}});
+    };
+    a = servedHttp("PATCH", stagedPath("receivers", receiver), withFile(5556, "239.10.4.5"));
+    ASSERT_EQ(200, a.status) << a.body.toStdString();
+    const QString sdpFile = world.userStore() + QStringLiteral("rxvideo1_1.sdp");
+    ASSERT_TRUE(QFile::remove(sdpFile));
+    ASSERT_TRUE(QDir().mkpath(sdpFile + QStringLiteral("/held")));
+    const QString group = registerValue(world, kRxVideo1DestIp);
+    const QString port = registerValue(world, kRxVideo1DestPort);
+    const QByteArray active = activeOf("receivers", receiver);
+    a = servedHttp("PATCH", stagedPath("receivers", receiver), withFile(6101, "239.10.5.6"));
+    EXPECT_EQ(500, a.status) << a.body.toStdString();
+    EXPECT_TRUE(jsonObject(a).value(QStringLiteral("debug")).toString().contains(QLatin1String("writing the SDP file failed")))
+        << a.body.toStdString();
+    EXPECT_EQ(group, registerValue(world, kRxVideo1DestIp));
+    EXPECT_EQ(port, registerValue(world, kRxVideo1DestPort));
+    EXPECT_EQ(active, activeOf("receivers", receiver));
+    ASSERT_TRUE(waitForPolls(world));
+    EXPECT_EQ(active, activeOf("receivers", receiver));
 }
 
 // Refused PATCHes on the program itself: a 400 naming the member, the staged GET as before and

@@ -50,6 +50,19 @@ protected:
     void TearDown() override { Resource::deleteAll(); }
 
     Transport* make(const char* id) { return new Transport(env.hw(), QString::fromLatin1(id), &owner); }
+    // Sender tx-2, whose constraints list two legs, staged with `body`; its active transport.
+    Transport* activatedDualSender(const char* body)
+    {
+        env.fake()->setDualPath(0, 1, true, true);
+        new Sender(QStringLiteral("Dual Sender"), QStringLiteral("tx-2"), ResourceFormat::Video, QStringLiteral("dev"),
+                   QStringLiteral("flow"), 1, 0, env.hw());
+        Transport* staged = make("tx-2");
+        Transport* active = make("tx-2");
+        bool activation = false;
+        EXPECT_TRUE(staged->parsePatch(QString::fromUtf8(body), &activation));
+        active->activateFrom(staged);
+        return active;
+    }
     static QString patched(Transport* t, const char* body, bool* ok = nullptr)
     {
         bool activation = false;
@@ -415,15 +428,7 @@ TEST_F(TransportTest, ReceiverActivationResolvesAutoAgainstTheCardPort)
 TEST_F(TransportTest, SenderActivationFeedsExplicitValuesToTheCache)
 {
     setCardLegs(env, 1, true, true);
-    // Two legs in the constraints too.
-    env.fake()->setDualPath(0, 1, true, true);
-    new Sender(QStringLiteral("Dual Sender"), QStringLiteral("tx-2"), ResourceFormat::Video, QStringLiteral("dev"),
-               QStringLiteral("flow"), 1, 0, env.hw());
-    Transport* staged = make("tx-2");
-    Transport* active = make("tx-2");
-    bool activation = false;
-    ASSERT_TRUE(staged->parsePatch(R"({"transport_params":[{"destination_ip":"239.1.1.1"},{}]})", &activation));
-    active->activateFrom(staged);
+    Transport* active = activatedDualSender(R"({"transport_params":[{"destination_ip":"239.1.1.1"},{}]})");
     EXPECT_EQ(OptText(QStringLiteral("239.1.1.1")), active->leg(0).destination_ip);
     EXPECT_EQ(QStringLiteral("239.1.1.1"), active->cardDestinationIp(0));
     // "auto" takes the card's values.
@@ -431,6 +436,20 @@ TEST_F(TransportTest, SenderActivationFeedsExplicitValuesToTheCache)
     EXPECT_EQ(OptText(QStringLiteral("192.168.11.5")), active->leg(1).source_ip);
     EXPECT_EQ(OptText(QStringLiteral("5011")), active->leg(1).destination_port);
     EXPECT_EQ(OptText(QStringLiteral("5001")), active->leg(1).source_port);
+}
+
+// Regression: where a failed put-back left link 1 off, a two-leg activation the constraints
+// allowed reached the card with its second leg dropped, and was answered as taken.
+TEST_F(TransportTest, SenderActivationCarriesBothLegsTheConstraintsList)
+{
+    setCardLegs(env, 1, false, true);
+    Transport* active =
+        activatedDualSender(R"({"transport_params":[{"destination_ip":"239.1.1.1"},{"destination_ip":"239.2.2.2"}]})");
+    const QJsonArray legs =
+        QJsonDocument::fromJson(active->toJson().toUtf8()).object().value(QStringLiteral("transport_params")).toArray();
+    ASSERT_EQ(2, legs.size()) << active->toJson().toStdString();
+    EXPECT_EQ(QJsonValue(QStringLiteral("239.1.1.1")), legs[0].toObject().value(QStringLiteral("destination_ip")));
+    EXPECT_EQ(QJsonValue(QStringLiteral("239.2.2.2")), legs[1].toObject().value(QStringLiteral("destination_ip")));
 }
 
 TEST_F(TransportTest, SinglePathSenderOnLegOneResolvesFromCacheOne)

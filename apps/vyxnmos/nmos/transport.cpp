@@ -713,6 +713,10 @@ void Transport::activateFrom(Transport* staged)
     d.requestedTime = scheduled ? staged->d.requestedTime : std::nullopt;
     if (isSender) {
         d.receiverId = staged->d.receiverId;
+        // Both legs when the constraints list both, though a link the card was left with is
+        // off: the card writes the links the stream is configured for.
+        if (!d.dualPath && constraintLegs() == 2)
+            d.dualPath = true;
         if (d.dualPath) {
             resolveSenderLeg(d.legs[0], staged->d.legs[0], 0);
             resolveSenderLeg(d.legs[1], staged->d.legs[1], 1);
