@@ -38,7 +38,9 @@ bool wouldBlock(int error)
     return error == EAGAIN || error == EWOULDBLOCK;
 }
 
-constexpr int kListenBacklog = 128;
+// As many as the server may hold: a full queue drops a new peer's SYN, and its
+// retry comes a whole second later. The kernel caps it at somaxconn.
+constexpr int kListenBacklog = HttpdLimits::kMaxConnections;
 
 // A wait for a request line looks at what earlier answers left untaken in
 // the kernel's buffers only once it has lasted this long: a quick peer costs
