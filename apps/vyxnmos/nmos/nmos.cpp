@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <vector>
 
 #include "applog/applog.h"
 #include "ember/tcpserver.h"
@@ -497,6 +498,12 @@ void Nmos::requestTarget(const QString& id, const QString& body)
     });
 }
 
+namespace {
+// The writers a stop left in a write that did not come back: never destroyed, so that they
+// stay reachable to the end.
+std::vector<Activations*>* const leftWriters = new std::vector<Activations*>;
+} // namespace
+
 bool Nmos::stopCardWriters(int boundMs)
 {
     writesStopped = true;
@@ -504,10 +511,13 @@ bool Nmos::stopCardWriters(int boundMs)
     bool ended = true;
     for (Activations* writer : qAsConst(cardWriters)) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
-        if (writer->stop(boundMs < 0 ? -1 : std::max<int>(0, int(left.count()))))
+        if (writer->stop(boundMs < 0 ? -1 : std::max<int>(0, int(left.count())))) {
             delete writer;
-        else
-            ended = false;  // its thread is still in the write: what it holds is never freed
+        } else {
+            // Still in its write: what it holds is never freed, but stays reachable.
+            leftWriters->push_back(writer);
+            ended = false;
+        }
     }
     cardWriters.clear();
     return ended;
