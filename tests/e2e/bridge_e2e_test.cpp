@@ -1667,18 +1667,6 @@ int entriesOf(const QString& folder)
     return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size();
 }
 
-// The "Threads:" line of /proc/PID/status; -1 when it cannot be read.
-int threadsOf(const QString& proc)
-{
-    QFile status(proc + QStringLiteral("status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("Threads:"))
-            return line.mid(8).trimmed().toInt();
-    return -1;
-}
-
 QStringList receiversBut(const QString& kept)
 {
     QStringList ids;
@@ -1727,7 +1715,7 @@ TEST_F(BridgeE2E, ATargetFloodLeavesOtherRequestsServedAndTheProcessBounded)
         EXPECT_LT(ms, 1000) << "probe " << probes;
         // Two per connection, the reserve of the rest of the process.
         EXPECT_LT(entriesOf(proc + QStringLiteral("fd")), 2 * clients + 256);
-        const int threads = threadsOf(proc);
+        const int threads = threadsOf(node.pid());
         EXPECT_GT(threads, 0);
         EXPECT_LT(threads, 64) << "probe " << probes;
     }
