@@ -266,11 +266,6 @@ bool Httpd::acceptConnection(uint32_t)
     return true;
 }
 
-void Httpd::serveJob(void* server, void* record, void*)
-{
-    static_cast<Httpd*>(server)->serveRequests(static_cast<HttpdConnectionRecord*>(record));
-}
-
 void Httpd::wakeRoom()
 {
     uint64_t one = 1;
@@ -447,6 +442,7 @@ void Httpd::readParked(HttpdConnectionRecord* record, int64_t nowMs)
     std::lock_guard<std::mutex> guard(roomLock_);
     record->place = HttpdConnectionRecord::kReady;
     ready_.push_back(record);
+    readyCount_.store(static_cast<int>(ready_.size()), std::memory_order_relaxed);
 }
 
 void Httpd::runTimers(int64_t nowMs)
@@ -485,39 +481,57 @@ void Httpd::runTimers(int64_t nowMs)
     expired_.clear();
 }
 
+HttpdConnectionRecord* Httpd::takeReadyLocked()
+{
+    if (ready_.empty() || stopping_)
+        return nullptr;
+    // The address with the fewest requests in service first, the longest ready of it first.
+    size_t chosen = 0;
+    int fewest = INT32_MAX;
+    for (size_t i = 0; i < ready_.size() && fewest > 0; ++i) {
+        const auto at = servingByAddress_.find(ready_[i]->peerAddress);
+        const int serving = at == servingByAddress_.end() ? 0 : at->second;
+        if (serving < fewest) {
+            fewest = serving;
+            chosen = i;
+        }
+    }
+    HttpdConnectionRecord* r = ready_[chosen];
+    ready_.erase(ready_.begin() + static_cast<std::ptrdiff_t>(chosen));
+    readyCount_.store(static_cast<int>(ready_.size()), std::memory_order_relaxed);
+    r->place = HttpdConnectionRecord::kServing;
+    ++servingByAddress_[r->peerAddress];
+    return r;
+}
+
 void Httpd::dispatchReady(int64_t nowMs)
 {
     if (workerCutDueMs_ != 0 && nowMs >= workerCutDueMs_)
         workerCutDueMs_ = 0;
-    bool waiting = false;
-    uint32_t waitingAddress = 0;
-    {
-        std::lock_guard<std::mutex> guard(roomLock_);
-        while (!ready_.empty()) {
-            // The address with the fewest requests in service first, the longest ready of it first.
-            size_t chosen = 0;
-            int fewest = INT32_MAX;
-            for (size_t i = 0; i < ready_.size() && fewest > 0; ++i) {
-                const auto at = servingByAddress_.find(ready_[i]->peerAddress);
-                const int serving = at == servingByAddress_.end() ? 0 : at->second;
-                if (serving < fewest) {
-                    fewest = serving;
-                    chosen = i;
-                }
-            }
-            HttpdConnectionRecord* r = ready_[chosen];
-            if (!HttpdThreadPool::dispatch(serveJob, this, r, nullptr, HttpdThreadPool::kNormal, roomEvent_)) {
-                waiting = true;
-                waitingAddress = r->peerAddress;
-                break;
-            }
-            ready_.erase(ready_.begin() + static_cast<std::ptrdiff_t>(chosen));
-            r->place = HttpdConnectionRecord::kServing;
-            ++servingByAddress_[r->peerAddress];
+    for (;;) {
+        HttpdConnectionRecord* r;
+        {
+            // In service from here: its worker may park it before this thread runs again.
+            std::lock_guard<std::mutex> guard(roomLock_);
+            r = takeReadyLocked();
         }
+        if (!r)
+            return;
+        if (HttpdThreadPool::dispatch(serveJob, this, r, nullptr, HttpdThreadPool::kNormal, roomEvent_))
+            continue;
+        {
+            std::lock_guard<std::mutex> guard(roomLock_);
+            const auto at = servingByAddress_.find(r->peerAddress);
+            if (--at->second <= 0)
+                servingByAddress_.erase(at);
+            r->place = HttpdConnectionRecord::kReady;
+            ready_.push_front(r);
+            readyCount_.store(static_cast<int>(ready_.size()), std::memory_order_relaxed);
+        }
+        if (workerCutDueMs_ == 0)
+            cutForWorker(r->peerAddress, nowMs);
+        return;
     }
-    if (waiting && workerCutDueMs_ == 0)
-        cutForWorker(waitingAddress, nowMs);
 }
 
 // Every worker is held and a request of `waitingAddress` waits: when another
@@ -574,8 +588,10 @@ void Httpd::closeInRoom(HttpdConnectionRecord* record)
         std::lock_guard<std::mutex> guard(roomLock_);
         if (record->place == HttpdConnectionRecord::kClosed)
             return;
-        if (record->place == HttpdConnectionRecord::kReady)
+        if (record->place == HttpdConnectionRecord::kReady) {
             ready_.erase(std::find(ready_.begin(), ready_.end(), record));
+            readyCount_.store(static_cast<int>(ready_.size()), std::memory_order_relaxed);
+        }
         record->place = HttpdConnectionRecord::kClosed;
     }
     HttpdTcpSocket* socket = record->socket;
@@ -789,6 +805,23 @@ void Httpd::startWaiting(HttpdConnectionRecord* record)
     record->socket->setBehindSince(now ? now : 1);
 }
 
+void Httpd::serveJob(void* server, void* record, void*)
+{
+    // A worker goes on with the next ready connection itself: no trip through
+    // the pool for each request while requests wait.
+    Httpd* self = static_cast<Httpd*>(server);
+    for (auto* r = static_cast<HttpdConnectionRecord*>(record); r; r = self->takeReady())
+        self->serveRequests(r);
+}
+
+HttpdConnectionRecord* Httpd::takeReady()
+{
+    if (readyCount_.load(std::memory_order_relaxed) == 0)
+        return nullptr;
+    std::lock_guard<std::mutex> guard(roomLock_);
+    return takeReadyLocked();
+}
+
 void Httpd::serveRequests(HttpdConnectionRecord* record)
 {
     HttpdTcpSocket* socket = record->socket;
@@ -856,8 +889,8 @@ void Httpd::serveRequests(HttpdConnectionRecord* record)
         if (socket->uncork() != kHttpdOk)
             request.setClose();
         request.release();
-        // The next head, already here whole: served at once.
-        if (!request.close() && socket->headBuffered() && !socket->aborted()) {
+        // The next head, already here whole or come at once: served at once.
+        if (!request.close() && !socket->aborted() && (socket->headBuffered() || nextHeadCameAtOnce(record))) {
             record->waitStartMs = httpdNowMs();
             continue;
         }
@@ -873,6 +906,16 @@ void Httpd::serveRequests(HttpdConnectionRecord* record)
     delete socket;
     delete record;
     connectionEnded(cutForRoom);
+}
+
+bool Httpd::nextHeadCameAtOnce(HttpdConnectionRecord* record)
+{
+    HttpdTcpSocket* socket = record->socket;
+    if (readyCount_.load(std::memory_order_relaxed) != 0 || !socket->waitInput(HttpdLimits::kNextRequestLingerMs))
+        return false;
+    // Never a wait for the rest here: a head that is not whole goes to the room.
+    bool lineEnded;
+    return socket->fillInput(&lineEnded) != HttpdTcpSocket::Fill::kMore;
 }
 
 bool Httpd::leaveWorker(HttpdConnectionRecord* record, bool park)

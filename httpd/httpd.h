@@ -116,6 +116,9 @@ private:
     void readParked(HttpdConnectionRecord* record, int64_t nowMs);
     void runTimers(int64_t nowMs);
     void dispatchReady(int64_t nowMs);
+    // The next ready connection, now in service (null: none); the fair choice between addresses.
+    HttpdConnectionRecord* takeReady();
+    HttpdConnectionRecord* takeReadyLocked();
     void cutForWorker(uint32_t waitingAddress, int64_t nowMs);
     void endRoom();
     // With roomLock_ held: waits in the room for the next head from `nowMs`.
@@ -127,6 +130,9 @@ private:
     bool makeRoom(std::unique_lock<std::mutex>& guard, const HttpdConnectionRecord* spare);
     HttpdConnectionRecord* connectionToCut(const HttpdConnectionRecord* spare, int64_t nowMs);
     void serveRequests(HttpdConnectionRecord* record);
+    // From the worker after an answer: the next whole head came at once (see
+    // HttpdLimits::kNextRequestLingerMs); what came of it stays buffered either way.
+    bool nextHeadCameAtOnce(HttpdConnectionRecord* record);
     // From the worker: back to the room, or false when it must close (stop, kick).
     bool leaveWorker(HttpdConnectionRecord* record, bool park);
     void kickAllConnections();
@@ -175,5 +181,6 @@ private:
     bool stopping_ = false;
     int64_t plannedWakeMs_ = 0;          // the earliest deadline of a parked connection (INT64_MAX: none)
     std::deque<HttpdConnectionRecord*> ready_;
+    std::atomic<int> readyCount_{0};     // ready_.size(), for a worker's look without the lock
     std::unordered_map<uint32_t, int> servingByAddress_;
 };

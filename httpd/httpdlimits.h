@@ -24,6 +24,12 @@ struct HttpdLimits {
     // so a few keep every core busy, and the process's threads stay far below
     // 64 beside its own (about 20) and the servers' waiting rooms.
     static constexpr int kRequestWorkers = 16;
+    // After an answer, while no request waits for a worker, the worker looks
+    // this long for the connection's next request before it gives it to the
+    // waiting room: a client that asks again at once (keep-alive, one request
+    // after another) costs no trip through the room and its thread, which
+    // made such a request several times dearer on a busy machine.
+    static constexpr int kNextRequestLingerMs = 1;
     // Connections asked to close for new ones and not yet gone, beyond the
     // bound: a new client does not wait for a slow one's end. They take their
     // descriptors from the reserve.

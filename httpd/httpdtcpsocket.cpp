@@ -770,6 +770,16 @@ bool HttpdTcpSocket::lineBuffered() const
     return inputStart_ < inputEnd_ && std::memchr(input_ + inputStart_, '\n', inputEnd_ - inputStart_) != nullptr;
 }
 
+bool HttpdTcpSocket::waitInput(int ms)
+{
+    pollfd set[2] = {{socket_, POLLIN, 0}, {wakeEvent_, POLLIN, 0}};
+    int r;
+    do {
+        r = ::poll(set, wakeEvent_ >= 0 ? 2 : 1, ms);
+    } while (r < 0 && errno == EINTR);
+    return r > 0 && readable(set[0]) && !(wakeEvent_ >= 0 && readable(set[1]));
+}
+
 int64_t HttpdTcpSocket::watchUntaken(int64_t nowMs)
 {
     untakenBytes_ = INT_MAX;

@@ -114,6 +114,8 @@ public:
     bool hasInput() const { return inputStart_ < inputEnd_; }
     // Its first line is unread here.
     bool lineBuffered() const;
+    // Waits at most `ms` for input (true) or the wake event (false, left set).
+    bool waitInput(int ms);
     // A kick or cut was asked.
     bool aborted() const { return abort_; }
     // Answers the kernel took whole must be taken by the peer within the answer stall

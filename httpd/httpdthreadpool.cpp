@@ -30,6 +30,7 @@ struct Worker {
     void* args[3] = {nullptr, nullptr, nullptr};
     pid_t tid = 0;
     int priorityIndex = HttpdThreadPool::kNormal;
+    int appliedIndex = -1;  // none yet: the thread has the spawner's
 };
 
 // Counting semaphore that records at most kIdleKept counts, like the
@@ -259,7 +260,11 @@ bool HttpdThreadPool::dispatch(Job job, void* a, void* b, void* c, int priorityI
     w->args[1] = b;
     w->args[2] = c;
     w->priorityIndex = priorityIndex;
-    applyPriority(w);
+    // A system call only when it changes: most jobs come at the same priority.
+    if (w->appliedIndex != priorityIndex) {
+        applyPriority(w);
+        w->appliedIndex = priorityIndex;
+    }
     w->woken = true;
     w->wake.notify_one();
     return true;
