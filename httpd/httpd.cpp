@@ -259,6 +259,10 @@ void Httpd::stop(int mode)
     stopAsked_ = true;
     wakeRoom();
     room_.join();
+    // Closed only here: the wake above may come after the room has ended.
+    ::close(epoll_);
+    ::close(roomEvent_);
+    epoll_ = roomEvent_ = -1;
 }
 
 bool Httpd::acceptConnection(uint32_t)
@@ -641,9 +645,6 @@ void Httpd::endRoom()
         stateChanged_.wait(guard, [this] { return activeCount_ == 0; });
     }
     HttpdThreadPool::cancelIdleWait(roomEvent_);
-    ::close(epoll_);
-    ::close(roomEvent_);
-    epoll_ = roomEvent_ = -1;
     std::lock_guard<std::mutex> guard(lock_);
     state_ = kStopped;
     stateChanged_.notify_all();

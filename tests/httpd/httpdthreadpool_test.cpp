@@ -218,6 +218,7 @@ TEST(HttpdThreadPool, NeverGrowsPastItsCeilingAndTellsAWaiterWhenAWorkerIsIdle)
     // The gate opened: each worker idle again writes it (once is enough).
     pollfd wait = {event, POLLIN, 0};
     EXPECT_EQ(1, ::poll(&wait, 1, 5000));
+    HttpdThreadPool::cancelIdleWait(event);
     ::close(event);
     quietWorkers();
 }
