@@ -642,7 +642,7 @@ void Httpd::endRoom()
     dead_.clear();
     {
         std::unique_lock<std::mutex> guard(lock_);
-        stateChanged_.wait(guard, [this] { return activeCount_ == 0; });
+        stateChanged_.wait(guard, [this] { return activeCount_ == 0 && serving_ == 0; });
     }
     HttpdThreadPool::cancelIdleWait(roomEvent_);
     std::lock_guard<std::mutex> guard(lock_);
@@ -811,8 +811,16 @@ void Httpd::serveJob(void* server, void* record, void*)
     // A worker goes on with the next ready connection itself: no trip through
     // the pool for each request while requests wait.
     Httpd* self = static_cast<Httpd*>(server);
+    {
+        // Counted while its connection is still open, so the stop cannot end before this job.
+        std::lock_guard<std::mutex> guard(self->lock_);
+        ++self->serving_;
+    }
     for (auto* r = static_cast<HttpdConnectionRecord*>(record); r; r = self->takeReady())
         self->serveRequests(r);
+    std::lock_guard<std::mutex> guard(self->lock_);
+    --self->serving_;
+    self->stateChanged_.notify_all();
 }
 
 HttpdConnectionRecord* Httpd::takeReady()

@@ -156,6 +156,7 @@ private:
     int stopMode_ = 0;
     int activeCount_ = 0;
     int closingCount_ = 0;               // of activeCount_: cut for room, not yet ended
+    int serving_ = 0;                    // workers in serveJob: they read the room after a connection ends
     HttpdTcpSocket listener_;
     HttpdLimits limits_;
     bool limitsSet_ = false;
