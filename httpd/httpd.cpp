@@ -1,11 +1,16 @@
 #include "httpd/httpd.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstddef>
 #include <cstring>
 #include <ctime>
 #include <new>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -19,10 +24,12 @@
 
 namespace {
 
-constexpr auto kAcceptRetry = std::chrono::milliseconds(500);
-constexpr auto kStopPoll = std::chrono::milliseconds(500);
-// How long a kicked connection has to end, for the pool or for a new connection.
+// Out of descriptors, the listener is looked at again after this.
+constexpr int64_t kAcceptRetryMs = 500;
+// How long a kicked connection has to end, for a new connection or for a worker.
 constexpr int64_t kKickGraceMs = 130;
+constexpr int kRoomEvents = 64;
+constexpr int64_t kNever = INT64_MAX;
 
 // Since when the connection is behind, when it may be asked to close for a
 // new one now (a body's mark can lie ahead while it keeps its pace); 0 otherwise.
@@ -195,26 +202,47 @@ bool Httpd::start(const char* const* options)
         std::lock_guard<std::mutex> guard(connectionLock_);
         head_ = tail_ = nullptr;
     }
-    if (!listener_.open() || !listener_.listen(static_cast<uint16_t>(port_), options)) {
+    auto fail = [this] {
         listener_.close();
+        for (int* fd : {&epoll_, &roomEvent_}) {
+            if (*fd >= 0)
+                ::close(*fd);
+            *fd = -1;
+        }
         return false;
-    }
+    };
+    if (!listener_.open() || !listener_.listen(static_cast<uint16_t>(port_), options) || !listener_.setNonBlocking())
+        return fail();
+    epoll_ = epoll_create1(EPOLL_CLOEXEC);
+    roomEvent_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (epoll_ < 0 || roomEvent_ < 0)
+        return fail();
+    epoll_event listen = {EPOLLIN, {&listener_}};
+    epoll_event wake = {EPOLLIN, {this}};
+    if (epoll_ctl(epoll_, EPOLL_CTL_ADD, listener_.fd(), &listen) != 0 ||
+        epoll_ctl(epoll_, EPOLL_CTL_ADD, roomEvent_, &wake) != 0)
+        return fail();
     uint32_t address;
     uint16_t boundPort;
     if (port_ == 0 && listener_.localAddress(&address, &boundPort) == kHttpdOk)
         port_ = boundPort;
+    stopAsked_ = false;
+    acceptPausedUntilMs_ = workerCutDueMs_ = 0;
+    {
+        std::lock_guard<std::mutex> guard(roomLock_);
+        stopping_ = false;
+        plannedWakeMs_ = kNever;
+    }
     {
         std::lock_guard<std::mutex> guard(lock_);
         state_ = kRunning;
     }
-    // A worker per connection it may hold, and one for the accept loop.
-    HttpdThreadPool::reserve(limits_.maxConnections + 1);
-    if (!HttpdThreadPool::dispatch(acceptJob, this, nullptr, nullptr, HttpdThreadPool::kAboveNormal)) {
-        HttpdThreadPool::unreserve(limits_.maxConnections + 1);
+    try {
+        room_ = std::thread(&Httpd::roomLoop, this);
+    } catch (const std::system_error&) {
         std::lock_guard<std::mutex> guard(lock_);
         state_ = kStopped;
-        listener_.close();
-        return false;
+        return fail();
     }
     return true;
 }
@@ -228,24 +256,13 @@ void Httpd::stop(int mode)
         stopMode_ = mode;
         state_ = kStopping;
     }
-    uint32_t address = 0;
-    uint16_t port = 0;
-    listener_.localAddress(&address, &port);
-    std::unique_lock<std::mutex> guard(lock_);
-    auto stopped = [this] { return activeCount_ == 0 && state_ == kStopped; };
-    while (!stopped()) {
-        if (state_ == kStopping) {
-            // Wake the blocked accept; tried again each poll in case it was lost.
-            guard.unlock();
-            HttpdTcpSocket client;
-            if (client.open() && client.connect(address, port))
-                client.write(9, "QUIT\r\n\r\n");
-            client.close();
-            guard.lock();
-        }
-        stateChanged_.wait_for(guard, kStopPoll, stopped);
-    }
-    HttpdThreadPool::unreserve(limits_.maxConnections + 1);
+    stopAsked_ = true;
+    wakeRoom();
+    room_.join();
+    // Closed only here: the wake above may come after the room has ended.
+    ::close(epoll_);
+    ::close(roomEvent_);
+    epoll_ = roomEvent_ = -1;
 }
 
 bool Httpd::acceptConnection(uint32_t)
@@ -253,92 +270,384 @@ bool Httpd::acceptConnection(uint32_t)
     return true;
 }
 
-void Httpd::acceptJob(void* server, void*, void*)
+void Httpd::wakeRoom()
 {
-    static_cast<Httpd*>(server)->acceptLoop();
+    uint64_t one = 1;
+    while (::write(roomEvent_, &one, sizeof one) < 0 && errno == EINTR) {
+    }
 }
 
-void Httpd::connectionJob(void* server, void* record, void*)
+void Httpd::roomLoop()
 {
-    static_cast<Httpd*>(server)->serveConnection(static_cast<HttpdConnectionRecord*>(record));
+    epoll_event events[kRoomEvents];
+    for (;;) {
+        if (stopAsked_) {
+            endRoom();
+            return;
+        }
+        int64_t wakeMs;
+        {
+            std::lock_guard<std::mutex> guard(roomLock_);
+            wakeMs = plannedWakeMs_;
+        }
+        for (int64_t other : {acceptPausedUntilMs_, workerCutDueMs_})
+            if (other != 0 && other < wakeMs)
+                wakeMs = other;
+        int timeoutMs = -1;
+        if (wakeMs != kNever) {
+            const int64_t left = wakeMs - httpdNowMs();
+            timeoutMs = left <= 0 ? 0 : left > INT32_MAX ? INT32_MAX : static_cast<int>(left);
+        }
+        const int n = epoll_wait(epoll_, events, kRoomEvents, timeoutMs);
+        int64_t now = httpdNowMs();
+        for (int i = 0; i < n; ++i) {
+            void* on = events[i].data.ptr;
+            if (on == this) {
+                uint64_t count;
+                while (::read(roomEvent_, &count, sizeof count) < 0 && errno == EINTR) {
+                }
+            } else if (on == &listener_) {
+                acceptAll(now);
+            } else {
+                readParked(static_cast<HttpdConnectionRecord*>(on), now);
+            }
+        }
+        now = httpdNowMs();
+        if (acceptPausedUntilMs_ != 0 && now >= acceptPausedUntilMs_) {
+            acceptPausedUntilMs_ = 0;
+            epoll_event listen = {EPOLLIN, {&listener_}};
+            epoll_ctl(epoll_, EPOLL_CTL_ADD, listener_.fd(), &listen);
+        }
+        bool due;
+        {
+            std::lock_guard<std::mutex> guard(roomLock_);
+            due = now >= plannedWakeMs_;
+        }
+        if (due)
+            runTimers(now);
+        dispatchReady(now);
+        for (HttpdConnectionRecord* r : dead_)
+            delete r;
+        dead_.clear();
+    }
 }
 
-void Httpd::acceptLoop()
+void Httpd::acceptAll(int64_t nowMs)
 {
     for (;;) {
         int accepted = -1;
         uint32_t peer = 0;
-        if (!listener_.accept(&accepted, &peer)) {
-            std::this_thread::sleep_for(kAcceptRetry);
+        if (listener_.accept(&accepted, &peer)) {
+            admit(accepted, peer, nowMs);
             continue;
         }
-        std::unique_lock<std::mutex> guard(lock_);
-        if (state_ == kStopping) {
-            // The wake-up connection of stop().
-            ::close(accepted);
-            if (stopMode_ != 0)
-                listener_.signalStop();
-            else
-                kickAllConnections();
-            listener_.close();
-            state_ = kStopped;
-            stateChanged_.notify_all();
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
             return;
-        }
+        if (errno == EINTR || errno == ECONNABORTED || errno == EPROTO)
+            continue;
+        // Out of descriptors or memory: the waiting ones stay queued until then.
+        epoll_ctl(epoll_, EPOLL_CTL_DEL, listener_.fd(), nullptr);
+        acceptPausedUntilMs_ = nowMs + kAcceptRetryMs;
+        return;
+    }
+}
+
+void Httpd::admit(int accepted, uint32_t peer, int64_t nowMs)
+{
+    {
+        std::unique_lock<std::mutex> guard(lock_);
         if (activeCount_ - closingCount_ >= limits_.maxConnections && !makeRoom(guard, nullptr)) {
             guard.unlock();
             ::close(accepted);
             std::lock_guard<std::mutex> counting(countersLock_);
             ++counters_.refusedFull;
-            continue;
+            return;
         }
         ++activeCount_;
-        guard.unlock();
-
-        if (!acceptConnection(peer)) {
+    }
+    if (!acceptConnection(peer)) {
+        ::close(accepted);
+        connectionEnded();
+        return;
+    }
+    HttpdConnectionRecord* record = new (std::nothrow) HttpdConnectionRecord();
+    HttpdTcpSocket* socket = record ? new (std::nothrow) HttpdTcpSocket() : nullptr;
+    if (!socket || !socket->attach(&listener_, accepted)) {
+        if (!socket)
             ::close(accepted);
-            connectionEnded();
-            continue;
+        delete socket;
+        delete record;
+        connectionEnded();
+        return;
+    }
+    socket->applyLimits(limits_);
+    record->socket = socket;
+    record->server = this;
+    record->peerAddress = peer;
+    // Listed from now on: a stop reaches it, and a kick while it is behind.
+    link(record);
+    startWaiting(record);
+    std::lock_guard<std::mutex> guard(roomLock_);
+    parkLocked(record, nowMs, EPOLL_CTL_ADD, true);
+}
+
+int64_t Httpd::deadlineOf(const HttpdConnectionRecord* record, bool* headBound) const
+{
+    const int64_t head = record->waitStartMs + limits_.headTimeoutMs;
+    const int64_t line = record->lineSinceMs + (record->socket->lineBuffered() ? HttpdRequest::headerLineTimeoutMs()
+                                                                               : HttpdRequest::requestLineTimeoutMs());
+    *headBound = head <= line;
+    return head <= line ? head : line;
+}
+
+void Httpd::parkLocked(HttpdConnectionRecord* record, int64_t nowMs, int epollOp, bool fromRoom)
+{
+    record->place = HttpdConnectionRecord::kParked;
+    record->waitStartMs = record->lineSinceMs = nowMs;
+    record->lookMs = record->socket->watchUntaken(nowMs);
+    epoll_event in = {EPOLLIN | EPOLLONESHOT, {record}};
+    epoll_ctl(epoll_, epollOp, record->socket->fd(), &in);
+    bool headBound;
+    int64_t due = deadlineOf(record, &headBound);
+    if (record->lookMs != 0 && record->lookMs < due)
+        due = record->lookMs;
+    if (due < plannedWakeMs_) {
+        plannedWakeMs_ = due;
+        if (!fromRoom)
+            wakeRoom();
+    }
+}
+
+void Httpd::readParked(HttpdConnectionRecord* record, int64_t nowMs)
+{
+    {
+        // Taken from the worker that parked it, or closed earlier this round.
+        std::lock_guard<std::mutex> guard(roomLock_);
+        if (record->place != HttpdConnectionRecord::kParked)
+            return;
+    }
+    HttpdTcpSocket* socket = record->socket;
+    bool lineEnded = false;
+    const HttpdTcpSocket::Fill fill = socket->fillInput(&lineEnded);
+    if (fill == HttpdTcpSocket::Fill::kMore) {
+        if (lineEnded)
+            record->lineSinceMs = nowMs;
+        epoll_event in = {EPOLLIN | EPOLLONESHOT, {record}};
+        epoll_ctl(epoll_, EPOLL_CTL_MOD, socket->fd(), &in);
+        return;
+    }
+    if (fill == HttpdTcpSocket::Fill::kClosed && !socket->hasInput()) {
+        closeInRoom(record);
+        return;
+    }
+    // Its head is whole (or will be read on by the worker): the server owes it now.
+    socket->setBehindSince(0);
+    record->requestSinceMs.store(nowMs ? nowMs : 1, std::memory_order_relaxed);
+    std::lock_guard<std::mutex> guard(roomLock_);
+    record->place = HttpdConnectionRecord::kReady;
+    ready_.push_back(record);
+    readyCount_.store(static_cast<int>(ready_.size()), std::memory_order_relaxed);
+}
+
+void Httpd::runTimers(int64_t nowMs)
+{
+    int64_t next = kNever;
+    {
+        std::lock_guard<std::mutex> listGuard(connectionLock_);
+        std::lock_guard<std::mutex> guard(roomLock_);
+        for (HttpdConnectionRecord* r = head_; r; r = r->next) {
+            if (r->place != HttpdConnectionRecord::kParked)
+                continue;
+            bool headBound;
+            const int64_t due = deadlineOf(r, &headBound);
+            if (nowMs >= due) {
+                if (headBound)
+                    countHeadTimeout(static_cast<uint32_t>(nowMs - r->waitStartMs));
+                expired_.push_back(r);
+                continue;
+            }
+            if (r->lookMs != 0 && nowMs >= r->lookMs) {
+                r->lookMs = r->socket->lookAtUntaken(nowMs);
+                if (r->lookMs < 0) {
+                    expired_.push_back(r);
+                    continue;
+                }
+            }
+            if (due < next)
+                next = due;
+            if (r->lookMs != 0 && r->lookMs < next)
+                next = r->lookMs;
         }
-        // Attached and listed here, not in the job: a stop reaches it from now
-        // on, and a kick whenever it is behind, from its first request on.
-        HttpdConnectionRecord* record = new (std::nothrow) HttpdConnectionRecord();
-        HttpdTcpSocket* socket = record ? new (std::nothrow) HttpdTcpSocket() : nullptr;
-        if (!socket || !socket->attach(&listener_, accepted)) {
-            if (!socket)
-                ::close(accepted);
-            delete socket;
-            delete record;
-            connectionEnded();
-            continue;
-        }
-        socket->applyLimits(limits_);
-        record->socket = socket;
-        record->server = this;
-        record->peerAddress = peer;
-        link(record);
-        startWaiting(record);
-        if (HttpdThreadPool::dispatch(connectionJob, this, record, nullptr, HttpdThreadPool::kNormal))
-            continue;
-        // The pool is exhausted: room for one more once a connection ended,
-        // and its worker is back within the same grace.
-        bool dispatched = false;
-        {
-            std::unique_lock<std::mutex> again(lock_);
-            dispatched = makeRoom(again, record);
-        }
-        const int64_t graceEnd = httpdNowMs() + kKickGraceMs;
-        while (dispatched &&
-               !HttpdThreadPool::dispatch(connectionJob, this, record, nullptr, HttpdThreadPool::kNormal))
-            dispatched = httpdNowMs() < graceEnd;
-        if (!dispatched) {
-            unlink(record);
-            socket->close();
-            delete socket;
-            delete record;
-            connectionEnded();
+        plannedWakeMs_ = next;
+    }
+    for (HttpdConnectionRecord* r : expired_)
+        closeInRoom(r);
+    expired_.clear();
+}
+
+HttpdConnectionRecord* Httpd::takeReadyLocked()
+{
+    if (ready_.empty() || stopping_)
+        return nullptr;
+    // The address with the fewest requests in service first, the longest ready of it first.
+    size_t chosen = 0;
+    int fewest = INT32_MAX;
+    for (size_t i = 0; i < ready_.size() && fewest > 0; ++i) {
+        const auto at = servingByAddress_.find(ready_[i]->peerAddress);
+        const int serving = at == servingByAddress_.end() ? 0 : at->second;
+        if (serving < fewest) {
+            fewest = serving;
+            chosen = i;
         }
     }
+    HttpdConnectionRecord* r = ready_[chosen];
+    ready_.erase(ready_.begin() + static_cast<std::ptrdiff_t>(chosen));
+    readyCount_.store(static_cast<int>(ready_.size()), std::memory_order_relaxed);
+    r->place = HttpdConnectionRecord::kServing;
+    ++servingByAddress_[r->peerAddress];
+    return r;
+}
+
+void Httpd::dispatchReady(int64_t nowMs)
+{
+    if (workerCutDueMs_ != 0 && nowMs >= workerCutDueMs_)
+        workerCutDueMs_ = 0;
+    for (;;) {
+        HttpdConnectionRecord* r;
+        {
+            // In service from here: its worker may park it before this thread runs again.
+            std::lock_guard<std::mutex> guard(roomLock_);
+            r = takeReadyLocked();
+        }
+        if (!r)
+            return;
+        if (HttpdThreadPool::dispatch(serveJob, this, r, nullptr, HttpdThreadPool::kNormal, roomEvent_))
+            continue;
+        {
+            std::lock_guard<std::mutex> guard(roomLock_);
+            const auto at = servingByAddress_.find(r->peerAddress);
+            if (--at->second <= 0)
+                servingByAddress_.erase(at);
+            r->place = HttpdConnectionRecord::kReady;
+            ready_.push_front(r);
+            readyCount_.store(static_cast<int>(ready_.size()), std::memory_order_relaxed);
+        }
+        if (workerCutDueMs_ == 0)
+            cutForWorker(r->peerAddress, nowMs);
+        return;
+    }
+}
+
+// Every worker is held and a request of `waitingAddress` waits: when another
+// address holds more workers (by more than one, or they would trade places for
+// ever), of its served connections the one furthest behind, else the one whose
+// request has run longest, is asked to end as at the connection bound.
+void Httpd::cutForWorker(uint32_t waitingAddress, int64_t nowMs)
+{
+    std::lock_guard<std::mutex> listGuard(connectionLock_);
+    std::lock_guard<std::mutex> guard(roomLock_);
+    const auto own = servingByAddress_.find(waitingAddress);
+    const int waitingHeld = own == servingByAddress_.end() ? 0 : own->second;
+    uint32_t most = 0;
+    int mostHeld = 0;
+    for (const auto& entry : servingByAddress_) {
+        if (entry.second > mostHeld) {
+            most = entry.first;
+            mostHeld = entry.second;
+        }
+    }
+    if (mostHeld <= waitingHeld + 1)
+        return;
+    HttpdConnectionRecord* chosen = nullptr;
+    int64_t chosenBehind = 0;
+    int64_t chosenRunning = 0;
+    for (HttpdConnectionRecord* c = head_; c; c = c->next) {
+        if (c->place != HttpdConnectionRecord::kServing || c->kicked || c->peerAddress != most)
+            continue;
+        const int64_t behind = behindSince(c, nowMs);
+        const int64_t running = behind ? 0 : c->requestSinceMs.load(std::memory_order_relaxed);
+        bool better = !chosen;
+        if (chosen && behind)
+            better = !chosenBehind || behind < chosenBehind;
+        else if (chosen)
+            better = !chosenBehind && running != 0 && (chosenRunning == 0 || running < chosenRunning);
+        if (better) {
+            chosen = c;
+            chosenBehind = behind;
+            chosenRunning = running;
+        }
+    }
+    if (!chosen)
+        return;
+    chosen->kicked = true;
+    chosen->socket->signalCut();
+    workerCutDueMs_ = nowMs + kKickGraceMs;
+    std::lock_guard<std::mutex> counting(countersLock_);
+    ++counters_.workerCuts;
+}
+
+void Httpd::closeInRoom(HttpdConnectionRecord* record)
+{
+    {
+        std::lock_guard<std::mutex> guard(roomLock_);
+        if (record->place == HttpdConnectionRecord::kClosed)
+            return;
+        if (record->place == HttpdConnectionRecord::kReady) {
+            ready_.erase(std::find(ready_.begin(), ready_.end(), record));
+            readyCount_.store(static_cast<int>(ready_.size()), std::memory_order_relaxed);
+        }
+        record->place = HttpdConnectionRecord::kClosed;
+    }
+    HttpdTcpSocket* socket = record->socket;
+    epoll_ctl(epoll_, EPOLL_CTL_DEL, socket->fd(), nullptr);
+    const bool cutForRoom = unlink(record);  // before the close: the kick must never see a closed socket
+    socket->gracefulClose();
+    countLapses(socket->takeLapses());
+    delete socket;
+    record->socket = nullptr;
+    dead_.push_back(record);  // events of this round may still name it
+    connectionEnded(cutForRoom);
+}
+
+void Httpd::endRoom()
+{
+    int mode;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        mode = stopMode_;
+    }
+    {
+        // From now on a worker closes its connection after the answer.
+        std::lock_guard<std::mutex> guard(roomLock_);
+        stopping_ = true;
+    }
+    epoll_ctl(epoll_, EPOLL_CTL_DEL, listener_.fd(), nullptr);
+    if (mode != 0)
+        listener_.signalStop();
+    else
+        kickAllConnections();
+    listener_.close();
+    {
+        std::lock_guard<std::mutex> listGuard(connectionLock_);
+        std::lock_guard<std::mutex> guard(roomLock_);
+        for (HttpdConnectionRecord* r = head_; r; r = r->next)
+            if (r->place == HttpdConnectionRecord::kParked || r->place == HttpdConnectionRecord::kReady)
+                expired_.push_back(r);
+    }
+    for (HttpdConnectionRecord* r : expired_)
+        closeInRoom(r);
+    expired_.clear();
+    for (HttpdConnectionRecord* r : dead_)
+        delete r;
+    dead_.clear();
+    {
+        std::unique_lock<std::mutex> guard(lock_);
+        stateChanged_.wait(guard, [this] { return activeCount_ == 0 && serving_ == 0; });
+    }
+    HttpdThreadPool::cancelIdleWait(roomEvent_);
+    std::lock_guard<std::mutex> guard(lock_);
+    state_ = kStopped;
+    stateChanged_.notify_all();
 }
 
 // With `lock_` held: one connection is asked to close (see connectionToCut).
@@ -362,9 +671,21 @@ bool Httpd::makeRoom(std::unique_lock<std::mutex>& guard, const HttpdConnectionR
                 std::lock_guard<std::mutex> counting(countersLock_);
                 ++counters_.madeRoom;
             }
+            std::lock_guard<std::mutex> roomGuard(roomLock_);
+            if (r->place != HttpdConnectionRecord::kServing) {
+                cutNow_.push_back(r);  // the room holds it: closed below
+                break;
+            }
             if (r->socket->signalCut())
                 break;
         }
+    }
+    if (!cutNow_.empty()) {
+        guard.unlock();
+        for (HttpdConnectionRecord* r : cutNow_)
+            closeInRoom(r);
+        cutNow_.clear();
+        guard.lock();
     }
     if (closingCount_ <= HttpdLimits::kClosingConnections)
         return true;
@@ -485,15 +806,40 @@ void Httpd::startWaiting(HttpdConnectionRecord* record)
     record->socket->setBehindSince(now ? now : 1);
 }
 
-void Httpd::serveConnection(HttpdConnectionRecord* record)
+void Httpd::serveJob(void* server, void* record, void*)
+{
+    // A worker goes on with the next ready connection itself: no trip through
+    // the pool for each request while requests wait.
+    Httpd* self = static_cast<Httpd*>(server);
+    {
+        // Counted while its connection is still open, so the stop cannot end before this job.
+        std::lock_guard<std::mutex> guard(self->lock_);
+        ++self->serving_;
+    }
+    for (auto* r = static_cast<HttpdConnectionRecord*>(record); r; r = self->takeReady())
+        self->serveRequests(r);
+    std::lock_guard<std::mutex> guard(self->lock_);
+    --self->serving_;
+    self->stateChanged_.notify_all();
+}
+
+HttpdConnectionRecord* Httpd::takeReady()
+{
+    if (readyCount_.load(std::memory_order_relaxed) == 0)
+        return nullptr;
+    std::lock_guard<std::mutex> guard(roomLock_);
+    return takeReadyLocked();
+}
+
+void Httpd::serveRequests(HttpdConnectionRecord* record)
 {
     HttpdTcpSocket* socket = record->socket;
     HttpdRequest request;
     bool cutForRoom = false;
-    for (uint32_t n = 0;; ++n) {
-        // Waiting since the accept, or since before the last answer left.
-        const int64_t waitStartMs = httpdNowMs();
-        bool parsed = request.parse(socket, record->peerAddress, this);
+    for (;; ++record->served) {
+        // Waiting since the room began to hold it, or since the last answer (pipelined).
+        const int64_t waitStartMs = record->waitStartMs;
+        bool parsed = request.parse(socket, record->peerAddress, this, waitStartMs);
         if (parsed) {
             const int64_t now = httpdNowMs();
             record->requestSinceMs.store(now ? now : 1, std::memory_order_relaxed);
@@ -505,7 +851,7 @@ void Httpd::serveConnection(HttpdConnectionRecord* record)
             countHeadTimeout(static_cast<uint32_t>(httpdNowMs() - waitStartMs));
         // The whole answer leaves in one send at its end, not piece by piece.
         socket->cork();
-        if (n >= 2147483647u)
+        if (record->served >= 2147483647u)
             request.setClose();
         if (!parsed) {
             request.setClose();
@@ -551,18 +897,46 @@ void Httpd::serveConnection(HttpdConnectionRecord* record)
             request.setClose();
         if (socket->uncork() != kHttpdOk)
             request.setClose();
-        if (request.close()) {
-            request.release();
-            cutForRoom = unlink(record);  // before the close: the kick must never see a closed socket
-            socket->gracefulClose();
-            countLapses(socket->takeLapses());
-            break;
-        }
         request.release();
+        // The next head, already here whole or come at once: served at once.
+        if (!request.close() && !socket->aborted() && (socket->headBuffered() || nextHeadCameAtOnce(record))) {
+            record->waitStartMs = httpdNowMs();
+            continue;
+        }
+        if (!request.close() && leaveWorker(record, true))
+            return;
+        if (request.close())
+            leaveWorker(record, false);
+        cutForRoom = unlink(record);  // before the close: the kick must never see a closed socket
+        socket->gracefulClose();
+        countLapses(socket->takeLapses());
+        break;
     }
     delete socket;
     delete record;
     connectionEnded(cutForRoom);
+}
+
+bool Httpd::nextHeadCameAtOnce(HttpdConnectionRecord* record)
+{
+    HttpdTcpSocket* socket = record->socket;
+    if (readyCount_.load(std::memory_order_relaxed) != 0 || !socket->waitInput(HttpdLimits::kNextRequestLingerMs))
+        return false;
+    // Never a wait for the rest here: a head that is not whole goes to the room.
+    bool lineEnded;
+    return socket->fillInput(&lineEnded) != HttpdTcpSocket::Fill::kMore;
+}
+
+bool Httpd::leaveWorker(HttpdConnectionRecord* record, bool park)
+{
+    std::lock_guard<std::mutex> guard(roomLock_);
+    const auto at = servingByAddress_.find(record->peerAddress);
+    if (at != servingByAddress_.end() && --at->second <= 0)
+        servingByAddress_.erase(at);
+    if (!park || stopping_ || record->socket->aborted())
+        return false;
+    parkLocked(record, httpdNowMs(), EPOLL_CTL_MOD, false);
+    return true;
 }
 
 HttpdResult Httpd::writeStatusLine(HttpdRequest* request, const HttpdStatusEntry* entry)

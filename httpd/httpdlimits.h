@@ -16,11 +16,23 @@ struct HttpdLimits {
     // most, so never more than a node of five cards has receivers.
     static constexpr int kManifestFetchDescriptors = 64;
     static constexpr int kMinConnections = 8;
-    // Each connection holds a worker thread; far more than a node is asked by.
+    // Far more than a node is asked by; a connection between requests holds no thread.
     static constexpr int kMaxConnections = 1024;
+    // The request workers of the whole process, whatever the servers and their
+    // connections: a worker is held from a whole request head to its answer
+    // (or by a body or an answer the peer is slow with, within their bounds),
+    // so a few keep every core busy, and the process's threads stay far below
+    // 64 beside its own (about 20) and the servers' waiting rooms.
+    static constexpr int kRequestWorkers = 16;
+    // After an answer, while no request waits for a worker, the worker looks
+    // this long for the connection's next request before it gives it to the
+    // waiting room: a client that asks again at once (keep-alive, one request
+    // after another) costs no trip through the room and its thread, which
+    // made such a request several times dearer on a busy machine.
+    static constexpr int kNextRequestLingerMs = 1;
     // Connections asked to close for new ones and not yet gone, beyond the
     // bound: a new client does not wait for a slow one's end. They take their
-    // descriptors from the reserve and their workers from the pool's spare.
+    // descriptors from the reserve.
     static constexpr int kClosingConnections = 8;
     // The request-line budget plus one header-line budget.
     static constexpr uint32_t kHeadTimeoutMs =

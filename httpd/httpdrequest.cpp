@@ -130,6 +130,16 @@ void HttpdRequest::setLineTimeoutsForTest(uint32_t requestLineMs, uint32_t heade
     gHeaderLineTimeoutMs = headerLineMs ? headerLineMs : kHeaderLineTimeoutMs;
 }
 
+uint32_t HttpdRequest::requestLineTimeoutMs()
+{
+    return gRequestLineTimeoutMs;
+}
+
+uint32_t HttpdRequest::headerLineTimeoutMs()
+{
+    return gHeaderLineTimeoutMs;
+}
+
 void HttpdRequest::release()
 {
     for (uint64_t i = 0; headers && i < headerCount; ++i) {
@@ -186,7 +196,7 @@ bool HttpdRequest::readHeadLine(char* buffer, size_t size, uint32_t timeoutMs, i
     return false;
 }
 
-bool HttpdRequest::parse(HttpdTcpSocket* s, uint32_t peer, Httpd* owner)
+bool HttpdRequest::parse(HttpdTcpSocket* s, uint32_t peer, Httpd* owner, int64_t waitStartMs)
 {
     release();
     socket = s;
@@ -202,7 +212,7 @@ bool HttpdRequest::parse(HttpdTcpSocket* s, uint32_t peer, Httpd* owner)
     // A peer that sends each line just in time must not hold the request for
     // the sum of 48 header-line budgets.
     const int64_t headDeadline =
-        httpdNowMs() + (owner ? owner->limits().headTimeoutMs : HttpdLimits::kHeadTimeoutMs);
+        (waitStartMs ? waitStartMs : httpdNowMs()) + (owner ? owner->limits().headTimeoutMs : HttpdLimits::kHeadTimeoutMs);
 
     if (socket->enableEvents() != kHttpdOk)
         return false;

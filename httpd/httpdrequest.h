@@ -43,7 +43,9 @@ public:
     // refused head (headRefused()). A Transfer-Encoding beside a Content-Length
     // is read as chunked; with it, with "identity" and with any coding in an
     // HTTP/1.0 request the connection closes after the answer.
-    bool parse(HttpdTcpSocket* socket, uint32_t peerAddress, Httpd* server);
+    // `waitStartMs` (httpdNowMs, 0: now) is when the wait for this head began: the head
+    // time-out counts from then, as the server's waiting room held it before.
+    bool parse(HttpdTcpSocket* socket, uint32_t peerAddress, Httpd* server, int64_t waitStartMs = 0);
     // First header of that name, ignoring case; null when absent.
     const char* header(const char* name) const;
     // "host:port" for absolute locations, computed once; null when unknown.
@@ -88,6 +90,9 @@ public:
 
     // Test-only: shortens the line budgets of every later parse (0 restores them).
     static void setLineTimeoutsForTest(uint32_t requestLineMs, uint32_t headerLineMs);
+    // The line budgets in force (the waiting room applies them too).
+    static uint32_t requestLineTimeoutMs();
+    static uint32_t headerLineTimeoutMs();
 
     HttpdHeader* headers = nullptr;
     uint64_t headerCount = 0;

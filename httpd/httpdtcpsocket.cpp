@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <mutex>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -55,6 +56,32 @@ sockaddr_in ipv4Address(uint32_t networkOrderAddress, uint16_t port)
     sa.sin_port = htons(port);
     sa.sin_addr.s_addr = networkOrderAddress;
     return sa;
+}
+
+// A whole head in [p, p + n): the blank line after the request line, or a
+// request line without a version (nothing follows it), or an empty first line
+// (refused at once).
+bool headWhole(const char* p, size_t n)
+{
+    const char* lf = static_cast<const char*>(std::memchr(p, '\n', n));
+    if (!lf)
+        return false;
+    int words = 0;
+    bool inWord = false;
+    for (const char* c = p; c < lf && words < 3; ++c) {
+        const bool space = httpdIsSpace(*c);
+        words += !space && !inWord;
+        inWord = !space;
+    }
+    if (words < 3)
+        return true;
+    const char* end = p + n;
+    for (const char* c = lf; c && c + 1 < end;) {
+        if (c[1] == '\n' || (c[1] == '\r' && c + 2 < end && c[2] == '\n'))
+            return true;
+        c = static_cast<const char*>(std::memchr(c + 1, '\n', static_cast<size_t>(end - c - 1)));
+    }
+    return false;
 }
 
 bool readable(const pollfd& p)
@@ -124,6 +151,7 @@ bool HttpdTcpSocket::accept(int* socket, uint32_t* peerAddress)
         return false;
     if (peer.ss_family != AF_INET) {
         ::close(s);
+        errno = ECONNABORTED;
         return false;
     }
     int on = 1;
@@ -131,6 +159,12 @@ bool HttpdTcpSocket::accept(int* socket, uint32_t* peerAddress)
     *socket = s;
     *peerAddress = reinterpret_cast<sockaddr_in*>(&peer)->sin_addr.s_addr;
     return true;
+}
+
+bool HttpdTcpSocket::setNonBlocking()
+{
+    const int flags = fcntl(socket_, F_GETFL);
+    return flags >= 0 && fcntl(socket_, F_SETFL, flags | O_NONBLOCK) == 0;
 }
 
 bool HttpdTcpSocket::attach(HttpdTcpSocket* listener, int socket)
@@ -699,6 +733,75 @@ void HttpdTcpSocket::gracefulClose()
         }
     }
     close();
+}
+
+HttpdTcpSocket::Fill HttpdTcpSocket::fillInput(bool* lineEnded)
+{
+    *lineEnded = false;
+    if (inputStart_ > 0) {
+        std::memmove(input_, input_ + inputStart_, inputEnd_ - inputStart_);
+        inputEnd_ -= inputStart_;
+        inputStart_ = 0;
+    }
+    for (;;) {
+        if (inputEnd_ == sizeof input_)
+            return headWhole(input_, inputEnd_) ? Fill::kWhole : Fill::kFull;
+        ssize_t n = ::recv(socket_, input_ + inputEnd_, sizeof input_ - inputEnd_, MSG_DONTWAIT);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n > 0) {
+            *lineEnded = *lineEnded || std::memchr(input_ + inputEnd_, '\n', static_cast<size_t>(n)) != nullptr;
+            inputEnd_ += static_cast<size_t>(n);
+            if (headWhole(input_, inputEnd_))
+                return Fill::kWhole;
+            continue;
+        }
+        if (n == 0 || !wouldBlock(errno))
+            return Fill::kClosed;
+        return Fill::kMore;
+    }
+}
+
+bool HttpdTcpSocket::headBuffered() const
+{
+    return inputStart_ < inputEnd_ && headWhole(input_ + inputStart_, inputEnd_ - inputStart_);
+}
+
+bool HttpdTcpSocket::lineBuffered() const
+{
+    return inputStart_ < inputEnd_ && std::memchr(input_ + inputStart_, '\n', inputEnd_ - inputStart_) != nullptr;
+}
+
+bool HttpdTcpSocket::waitInput(int ms)
+{
+    pollfd set[2] = {{socket_, POLLIN, 0}, {wakeEvent_, POLLIN, 0}};
+    int r;
+    do {
+        r = ::poll(set, wakeEvent_ >= 0 ? 2 : 1, ms);
+    } while (r < 0 && errno == EINTR);
+    return r > 0 && readable(set[0]) && !(wakeEvent_ >= 0 && readable(set[1]));
+}
+
+int64_t HttpdTcpSocket::watchUntaken(int64_t nowMs)
+{
+    untakenBytes_ = INT_MAX;
+    return answerStallMs_ > 0 ? nowMs + kUntakenLookMs : 0;
+}
+
+int64_t HttpdTcpSocket::lookAtUntaken(int64_t nowMs)
+{
+    int queued = 0;
+    if (::ioctl(socket_, SIOCOUTQ, &queued) != 0 || queued <= 0)
+        return 0;  // all taken, and nothing more leaves while it waits
+    if (queued < untakenBytes_)
+        untakenSinceMs_ = nowMs;  // the peer took some
+    untakenBytes_ = queued;
+    const int64_t due = untakenSinceMs_ + answerStallMs_;
+    if (due <= nowMs) {
+        lapses_ |= kAnswerLapsed;
+        return -1;
+    }
+    return due;
 }
 
 void HttpdTcpSocket::close()

@@ -29,9 +29,12 @@ public:
     // wins). Port 0 picks a free port (see localAddress). Starts a new stop
     // for the connections attached to it.
     bool listen(uint16_t port, const char* const* options);
-    // Blocking accept; the new socket gets TCP_NODELAY. False on error or a
-    // peer that is not IPv4 (then closed).
+    // Accept; the new socket gets TCP_NODELAY. False on error (errno says which; EAGAIN
+    // on a listener made non-blocking with nothing waiting) or a peer that is not IPv4
+    // (then closed, errno ECONNABORTED).
     bool accept(int* socket, uint32_t* peerAddress);
+    // The listener of a waiting room: accept never blocks.
+    bool setNonBlocking();
     // Takes over an accepted socket and joins the listener's stop (none when
     // `listener` is null; stopped at once when the listener already is). On
     // failure the socket is closed, false.
@@ -98,6 +101,29 @@ public:
     void close();
 
     int fd() const { return socket_; }
+
+    // For the server's waiting room, which reads a connection between its requests.
+    enum class Fill { kMore, kWhole, kFull, kClosed };
+    // Reads what has arrived without waiting, after what is still unread: kWhole once a
+    // request head is whole (its blank line, or a request line without a version),
+    // kFull when the input buffer is full first, kClosed when the peer closed or failed.
+    // *lineEnded when a line feed came.
+    Fill fillInput(bool* lineEnded);
+    // A whole request head is unread here: the next parse waits for nothing.
+    bool headBuffered() const;
+    bool hasInput() const { return inputStart_ < inputEnd_; }
+    // Its first line is unread here.
+    bool lineBuffered() const;
+    // Waits at most `ms` for input (true) or the wake event (false, left set).
+    bool waitInput(int ms);
+    // A kick or cut was asked.
+    bool aborted() const { return abort_; }
+    // Answers the kernel took whole must be taken by the peer within the answer stall
+    // while the connection waits: when to look first (0: never), from `nowMs`.
+    int64_t watchUntaken(int64_t nowMs);
+    // The look itself: when to look next (0: all taken), or -1 when the stall ran out
+    // (counted as a lapse).
+    int64_t lookAtUntaken(int64_t nowMs);
     // Stops every socket attached to this listener, and those attached later;
     // only the listener's owner calls it. False when a wake event could not be set.
     bool signalStop();

@@ -1,14 +1,17 @@
 #include "httpd/httpdthreadpool.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <vector>
 #include <pthread.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "httpd/httpdlimits.h"
 #include "httpd/httpdtext.h"
 
 namespace {
@@ -27,6 +30,7 @@ struct Worker {
     void* args[3] = {nullptr, nullptr, nullptr};
     pid_t tid = 0;
     int priorityIndex = HttpdThreadPool::kNormal;
+    int appliedIndex = -1;  // none yet: the thread has the spawner's
 };
 
 // Counting semaphore that records at most kIdleKept counts, like the
@@ -71,8 +75,10 @@ struct Pool {
     int idleCount = 0;
     int workerCount = 0;
     uint32_t reaperPeriodMs = kReaperPeriodMs;
-    int workerLimit = 0;
-    int reserved = 0;  // by running servers
+    int ceiling = HttpdLimits::kRequestWorkers;
+    // Event descriptors written once when a worker is next idle (a waiting room with a
+    // request ready and no worker for it).
+    std::vector<int> idleWaiters;
     bool initialised = false;
 };
 
@@ -82,10 +88,21 @@ Pool& pool()
     return *p;
 }
 
-// With poolLock held: the servers' ceiling.
+// With poolLock held.
 bool atCeiling(const Pool& p)
 {
-    return p.reserved > 0 && p.workerCount >= p.reserved + kIdleKept;
+    return p.workerCount >= p.ceiling;
+}
+
+// With poolLock held: a worker is idle again.
+void tellIdleWaiters(Pool& p)
+{
+    for (int fd : p.idleWaiters) {
+        uint64_t one = 1;
+        while (::write(fd, &one, sizeof one) < 0 && errno == EINTR) {
+        }
+    }
+    p.idleWaiters.clear();
 }
 
 void applyPriority(Worker* w)
@@ -136,6 +153,8 @@ void* workerBody(void* arg)
         // Counted for dispatch in the same step (as at the start): whoever sees the worker idle
         // can also have it.
         p.idle.release();
+        if (!p.idleWaiters.empty())
+            tellIdleWaiters(p);
         guard.unlock();
     }
     guard.lock();
@@ -202,7 +221,7 @@ bool HttpdThreadPool::spawnWorker()
     std::lock_guard<std::mutex> spawn(p.spawnLock);
     {
         std::lock_guard<std::mutex> guard(p.poolLock);
-        if (atCeiling(p) || (p.workerLimit > 0 && p.workerCount >= p.workerLimit))
+        if (atCeiling(p))
             return false;
     }
     StartInfo start;
@@ -213,19 +232,24 @@ bool HttpdThreadPool::spawnWorker()
     return start.ok;
 }
 
-bool HttpdThreadPool::dispatch(Job job, void* a, void* b, void* c, int priorityIndex)
+bool HttpdThreadPool::dispatch(Job job, void* a, void* b, void* c, int priorityIndex, int idleEventFd)
 {
     Pool& p = pool();
     bool counted = p.idle.tryTake(std::chrono::milliseconds(0));
-    if (!counted) {
-        spawnWorker();
-        counted = p.idle.tryTake(std::chrono::milliseconds(1));
-    }
+    // A started worker is counted before spawnWorker returns: no wait for it.
+    if (!counted && spawnWorker())
+        counted = p.idle.tryTake(std::chrono::milliseconds(0));
     std::lock_guard<std::mutex> guard(p.poolLock);
+    // One freed since (counted under poolLock as it is listed): the waiter must not miss it.
+    if (!counted)
+        counted = p.idle.tryTake(std::chrono::milliseconds(0));
     // Idle workers beyond the counted ones would otherwise make the pool grow
     // past its ceiling, one worker per dispatch, until the reaper's next round.
-    if (!counted && !(atCeiling(p) && p.idleCount > p.idle.count()))
+    if (!counted && !(atCeiling(p) && p.idleCount > p.idle.count())) {
+        if (idleEventFd >= 0 && std::find(p.idleWaiters.begin(), p.idleWaiters.end(), idleEventFd) == p.idleWaiters.end())
+            p.idleWaiters.push_back(idleEventFd);
         return false;
+    }
     Worker* w = p.idleStack;
     if (!w)
         return false;  // cannot happen: a count is taken only for a listed worker
@@ -236,7 +260,11 @@ bool HttpdThreadPool::dispatch(Job job, void* a, void* b, void* c, int priorityI
     w->args[1] = b;
     w->args[2] = c;
     w->priorityIndex = priorityIndex;
-    applyPriority(w);
+    // A system call only when it changes: most jobs come at the same priority.
+    if (w->appliedIndex != priorityIndex) {
+        applyPriority(w);
+        w->appliedIndex = priorityIndex;
+    }
     w->woken = true;
     w->wake.notify_one();
     return true;
@@ -261,20 +289,20 @@ void HttpdThreadPool::setReaperPeriodForTest(uint32_t periodMs)
     pool().reaperWake.notify_all();
 }
 
-void HttpdThreadPool::reserve(int workers)
+void HttpdThreadPool::cancelIdleWait(int eventFd)
 {
-    std::lock_guard<std::mutex> guard(pool().poolLock);
-    pool().reserved += workers;
-}
-
-void HttpdThreadPool::unreserve(int workers)
-{
-    std::lock_guard<std::mutex> guard(pool().poolLock);
-    pool().reserved -= workers;
+    Pool& p = pool();
+    std::lock_guard<std::mutex> guard(p.poolLock);
+    for (size_t i = 0; i < p.idleWaiters.size();) {
+        if (p.idleWaiters[i] == eventFd)
+            p.idleWaiters.erase(p.idleWaiters.begin() + static_cast<std::ptrdiff_t>(i));
+        else
+            ++i;
+    }
 }
 
 void HttpdThreadPool::setWorkerLimitForTest(int maxWorkers)
 {
     std::lock_guard<std::mutex> guard(pool().poolLock);
-    pool().workerLimit = maxWorkers;
+    pool().ceiling = maxWorkers > 0 ? maxWorkers : HttpdLimits::kRequestWorkers;
 }

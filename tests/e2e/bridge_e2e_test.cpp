@@ -1726,7 +1726,8 @@ QStringList receiversBut(const QString& kept)
 
 // Regression: every target's fetch ran a nested event loop on the node's thread with a network
 // stack of its own: with a silent manifest server they stacked up, a PATCH waited tens of seconds,
-// and past a few hundred clients the process ran out of descriptors and died.
+// and past a few hundred clients the process ran out of descriptors and died. Each open
+// connection also held a thread of the HTTP server: a flood took the process past a thousand.
 TEST_F(BridgeE2E, ATargetFloodLeavesOtherRequestsServedAndTheProcessBounded)
 {
     NodeWorld world;
@@ -1738,7 +1739,7 @@ TEST_F(BridgeE2E, ATargetFloodLeavesOtherRequestsServedAndTheProcessBounded)
     const QString probe = idByLabel("receivers", QStringLiteral("RxVideo2"));
     ASSERT_FALSE(probe.isEmpty());
     const QString proc = QStringLiteral("/proc/%1/").arg(node.pid());
-    const int clients = 100;
+    const int clients = 300;
     TargetFlood flood(clients, receiversBut(probe), QStringLiteral("http://127.0.0.1:%1/sdp").arg(silent.port()));
     ASSERT_TRUE(serveUntil([&]() { return flood.answered >= 2 * clients; }, kEventMs)) << flood.answered;
     QElapsedTimer during;
@@ -1760,6 +1761,9 @@ TEST_F(BridgeE2E, ATargetFloodLeavesOtherRequestsServedAndTheProcessBounded)
         EXPECT_LT(ms, 1000) << "probe " << probes;
         // Two per connection, the reserve of the rest of the process.
         EXPECT_LT(entriesOf(proc + QStringLiteral("fd")), 2 * clients + 256);
+        const int threads = threadsOf(node.pid());
+        EXPECT_GT(threads, 0);
+        EXPECT_LT(threads, 64) << "probe " << probes;
     }
     flood.stop();
     EXPECT_GT(flood.answered, 2 * clients);

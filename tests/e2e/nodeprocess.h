@@ -76,3 +76,6 @@ struct HttpAnswer {
     QByteArray body;
 };
 HttpAnswer http(const QByteArray& method, const QByteArray& path, const QByteArray& body = QByteArray());
+// Threads and open descriptors of a process, -1 when it is gone.
+int threadsOf(qint64 pid);
+int descriptorsOf(qint64 pid);

@@ -582,104 +582,6 @@ TEST_F(HttpdServer, ClientResetMidAnswerLeavesTheServerServing)
     EXPECT_EQ(0, server.server->activeCount());
 }
 
-TEST_F(HttpdServer, PoolGrowsPastEightWorkersForKeptAliveConnections)
-{
-    std::vector<RawClient> clients(12);
-    for (RawClient& c : clients) {
-        ASSERT_TRUE(c.connect(server.port()));
-        ASSERT_TRUE(c.send("GET /t/body/1 HTTP/1.1\r\n\r\n"));
-        ASSERT_FALSE(c.readResponse().empty());
-    }
-    // One worker per open connection plus the accept loop.
-    EXPECT_GE(HttpdThreadPool::workerCount(), 13);
-    for (RawClient& c : clients) {
-        ASSERT_TRUE(c.send("GET /t/body/2 HTTP/1.1\r\n\r\n"));
-        EXPECT_EQ("2\r\nab\r\n0\r\n\r\n", bodyOf(c.readResponse()));
-    }
-}
-
-// Blocks pool workers so a test can exhaust the pool. Lives until its jobs
-// have returned: the workers still touch it after releaseAll.
-struct Occupier {
-    Occupier() : idleBefore(HttpdThreadPool::idleCount()) {}
-    ~Occupier()
-    {
-        releaseAll();
-        // Every job must be out before the lock and condition go: on a busy machine (or under
-        // the race detector) that can take seconds, and a job left behind locks freed memory.
-        for (int i = 0; i < 30000 && HttpdThreadPool::idleCount() < idleBefore; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        EXPECT_GE(HttpdThreadPool::idleCount(), idleBefore) << "jobs still running";
-        std::lock_guard<std::mutex> guard(lock);
-    }
-    int idleBefore;
-    std::mutex lock;  // guards open
-    std::condition_variable cv;
-    bool open = false;
-    static void job(void* self, void*, void*)
-    {
-        Occupier* o = static_cast<Occupier*>(self);
-        std::unique_lock<std::mutex> guard(o->lock);
-        o->cv.wait(guard, [o] { return o->open; });
-    }
-    void releaseAll()
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        open = true;
-        cv.notify_all();
-    }
-};
-
-TEST_F(HttpdServer, ExhaustedPoolKicksTheOldestKeptAliveConnection)
-{
-    RawClient first = connected();
-    ASSERT_TRUE(first.send("GET /t/body/1 HTTP/1.1\r\n\r\n"));
-    ASSERT_FALSE(first.readResponse().empty());
-    // A chunked answer leaves before its connection is listed; the answer to a
-    // second request proves `first` is listed before `second` can be.
-    ASSERT_TRUE(first.send("GET /t/body/1 HTTP/1.1\r\n\r\n"));
-    ASSERT_FALSE(first.readResponse().empty());
-    RawClient second = connected();
-    ASSERT_TRUE(second.send("GET /t/body/1 HTTP/1.1\r\n\r\n"));
-    ASSERT_FALSE(second.readResponse().empty());
-
-    // No new workers, and every idle one busy.
-    HttpdThreadPool::setWorkerLimitForTest(HttpdThreadPool::workerCount());
-    Occupier occupier;
-    int occupied = 0;
-    while (HttpdThreadPool::dispatch(Occupier::job, &occupier, nullptr, nullptr, 1))
-        ++occupied;
-    ASSERT_GT(occupied, 0);
-
-    RawClient third = connected();
-    ASSERT_TRUE(third.send("GET /t/body/3 HTTP/1.1\r\n\r\n"));
-    EXPECT_EQ("3\r\nabc\r\n0\r\n\r\n", bodyOf(third.readResponse()));
-    EXPECT_TRUE(first.closedWithin(1000));
-    // The younger connection was left alone.
-    ASSERT_TRUE(second.send("GET /t/body/2 HTTP/1.1\r\n\r\n"));
-    EXPECT_EQ("2\r\nab\r\n0\r\n\r\n", bodyOf(second.readResponse()));
-
-    HttpdThreadPool::setWorkerLimitForTest(0);
-}
-
-TEST_F(HttpdServer, ExhaustedPoolWithNothingToKickClosesTheNewConnection)
-{
-    HttpdThreadPool::setWorkerLimitForTest(HttpdThreadPool::workerCount());
-    Occupier occupier;
-    while (HttpdThreadPool::dispatch(Occupier::job, &occupier, nullptr, nullptr, 1)) {
-    }
-    RawClient c = connected();
-    ASSERT_TRUE(c.send("GET /t/body/1 HTTP/1.1\r\n\r\n"));
-    std::string extra;
-    EXPECT_TRUE(c.closedWithin(3000, &extra));
-    EXPECT_EQ("", extra);
-    occupier.releaseAll();
-    HttpdThreadPool::setWorkerLimitForTest(0);
-    for (int i = 0; i < 100 && server.server->activeCount() != 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(0, server.server->activeCount());
-}
-
 // Polls what only the server knows (its counts) until `condition` holds.
 bool serverReaches(const std::function<bool()>& condition, int ms = 10000)
 {
@@ -1194,6 +1096,108 @@ TEST_F(HttpdLimited, RoomComesFromTheAddressThatHoldsTheMostPlaces)
     // The lone one was left alone.
     ASSERT_TRUE(lone.send("GET /t/body/1 HTTP/1.1\r\n\r\n"));
     EXPECT_EQ("1\r\na\r\n0\r\n\r\n", bodyOf(lone.readResponse(10000)));
+}
+
+// The pool's ceiling for one test: every worker there is, so that a test can hold them all.
+struct CeilingAtTheWorkersThereAre {
+    CeilingAtTheWorkersThereAre() : workers(HttpdThreadPool::workerCount())
+    {
+        HttpdThreadPool::setWorkerLimitForTest(workers);
+    }
+    ~CeilingAtTheWorkersThereAre() { HttpdThreadPool::setWorkerLimitForTest(0); }
+    const int workers;
+};
+
+// Regression: every open connection held a worker from its accept to its close and the pool
+// grew by one for each: past a thousand threads under a flood of clients.
+TEST_F(HttpdLimited, ConnectionsBetweenRequestsHoldNoWorker)
+{
+    ASSERT_TRUE(start(HttpdLimits::forDescriptorLimit()));
+    const int many = 4 * HttpdLimits::kRequestWorkers;
+    std::vector<RawClient> kept(many), silent(many);
+    for (RawClient& c : kept) {
+        ASSERT_TRUE(c.connect(server.port()));
+        ASSERT_TRUE(c.send("GET /t/body/1 HTTP/1.1\r\n\r\n"));
+        ASSERT_FALSE(c.readResponse().empty());
+    }
+    for (RawClient& c : silent)
+        ASSERT_TRUE(c.connect(server.port()));
+    ASSERT_TRUE(serverReaches([&] { return httpd().activeCount() == 2 * many; }));
+    EXPECT_TRUE(serverReaches([] { return HttpdThreadPool::idleCount() == HttpdThreadPool::workerCount(); }))
+        << HttpdThreadPool::idleCount() << " of " << HttpdThreadPool::workerCount() << " idle";
+    EXPECT_LE(HttpdThreadPool::workerCount(), HttpdLimits::kRequestWorkers);
+    RawClient fresh;
+    ASSERT_TRUE(fresh.connect(server.port()));
+    ASSERT_TRUE(fresh.send("GET /t/body/3 HTTP/1.1\r\n\r\n"));
+    EXPECT_EQ("3\r\nabc\r\n0\r\n\r\n", bodyOf(fresh.readResponse()));
+    // Each kept one is served again when it asks.
+    for (RawClient& c : kept) {
+        ASSERT_TRUE(c.send("GET /t/body/2 HTTP/1.1\r\n\r\n"));
+        EXPECT_EQ("2\r\nab\r\n0\r\n\r\n", bodyOf(c.readResponse()));
+    }
+    EXPECT_LE(HttpdThreadPool::workerCount(), HttpdLimits::kRequestWorkers);
+}
+
+// Regression: with every worker busy a new connection was closed unanswered, or another one
+// was closed to make a worker free.
+TEST_F(HttpdLimited, ARequestWaitsForAWorkerAndIsServedWhenOneFrees)
+{
+    ASSERT_TRUE(start(HttpdLimits::forDescriptorLimit()));
+    CeilingAtTheWorkersThereAre ceiling;
+    std::vector<RawClient> busy(ceiling.workers);
+    for (int i = 0; i < ceiling.workers; ++i) {
+        ASSERT_TRUE(busy[i].connect(server.port()));
+        ASSERT_TRUE(busy[i].send("GET /t/wait HTTP/1.1\r\n\r\n"));
+        ASSERT_TRUE(serverReaches([&] { return server.handler.handled.load() == i + 1; }));
+    }
+    ASSERT_EQ(0, HttpdThreadPool::idleCount());
+    RawClient waiting;
+    ASSERT_TRUE(waiting.connect(server.port()));
+    ASSERT_TRUE(waiting.send("GET /t/body/3 HTTP/1.1\r\n\r\n"));
+    ASSERT_TRUE(serverReaches([&] { return httpd().activeCount() == ceiling.workers + 1; }));
+    EXPECT_EQ(ceiling.workers, server.handler.handled.load());
+    server.handler.release();
+    EXPECT_EQ("3\r\nabc\r\n0\r\n\r\n", bodyOf(waiting.readResponse(10000)));
+    for (RawClient& c : busy)
+        EXPECT_EQ("4\r\ndone\r\n0\r\n\r\n", bodyOf(c.readResponse(10000)));
+    // Waiting for a worker is no cause to close anything.
+    EXPECT_EQ(0u, httpd().counters().madeRoom);
+    EXPECT_EQ(0u, httpd().counters().workerCuts);
+}
+
+// Regression: one peer whose bodies all kept the pace held every worker, and a request of
+// another address waited for as long as they lasted.
+TEST_F(HttpdLimited, AnotherAddressGetsAWorkerWhileOnePeerHoldsThemAll)
+{
+    ASSERT_TRUE(start(HttpdLimits::forDescriptorLimit()));
+    CeilingAtTheWorkersThereAre ceiling;
+    std::vector<RawClient> holders(ceiling.workers);
+    std::vector<std::unique_ptr<SlowSender>> senders;
+    for (int i = 0; i < ceiling.workers; ++i) {
+        ASSERT_TRUE(holders[i].connect(server.port()));
+        ASSERT_TRUE(holders[i].send("POST /t/echo/60 HTTP/1.1\r\nContent-length: 100000\r\n\r\n"));
+        // Four times the pace, for longer than the test.
+        senders.emplace_back(new SlowSender(holders[i].fd(), std::vector<std::string>(200, std::string(500, 'p')), 250));
+        ASSERT_TRUE(serverReaches([&] { return server.handler.handled.load() == i + 1; }));
+    }
+    ASSERT_EQ(0, HttpdThreadPool::idleCount());
+    // Each is behind only until its first bytes are read.
+    ASSERT_TRUE(serverReaches([&] { return httpd().counters().behind == 0; }));
+    // A request of the same address waits its turn: no cut for it.
+    RawClient same;
+    ASSERT_TRUE(same.connect(server.port()));
+    ASSERT_TRUE(same.send("GET /t/body/1 HTTP/1.1\r\n\r\n"));
+    RawClient other;
+    ASSERT_TRUE(other.connectFrom("127.0.0.2", server.port()));
+    ASSERT_TRUE(other.send("GET /t/body/3 HTTP/1.1\r\n\r\n"));
+    EXPECT_EQ("3\r\nabc\r\n0\r\n\r\n", bodyOf(other.readResponse(10000)));
+    EXPECT_EQ(1u, httpd().counters().workerCuts);
+    EXPECT_EQ(0u, httpd().counters().madeRoom);
+    // The one whose request has run longest gave its worker: its body is cut.
+    bool closed = false;
+    const std::string first = holders[0].readUntilClose(30000, &closed);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ("3", headerOf(first, "X-Read")) << first.substr(0, 200);
 }
 
 // Regression: a body that kept the pace held its connection for as long as it lasted.

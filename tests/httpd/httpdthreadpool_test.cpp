@@ -5,10 +5,14 @@
 #include <condition_variable>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
+
+#include "httpd/httpdlimits.h"
 
 namespace {
 
@@ -80,10 +84,15 @@ int idleWorkersAfter(int count)
 }
 
 // Keeps the reaper from retiring workers while a test counts them (a long run of one process
-// can reach its period).
+// can reach its period); and lifts the ceiling for the tests of growing and reaping.
 struct ReaperHeld {
     ReaperHeld() { HttpdThreadPool::setReaperPeriodForTest(3600000); }
     ~ReaperHeld() { HttpdThreadPool::setReaperPeriodForTest(0); }
+};
+
+struct CeilingLifted {
+    CeilingLifted() { HttpdThreadPool::setWorkerLimitForTest(64); }
+    ~CeilingLifted() { HttpdThreadPool::setWorkerLimitForTest(0); }
 };
 
 TEST(HttpdThreadPool, StartsEightIdleWorkersAndGrowsOnDemand)
@@ -91,6 +100,7 @@ TEST(HttpdThreadPool, StartsEightIdleWorkersAndGrowsOnDemand)
     const bool fresh = HttpdThreadPool::workerCount() == 0;
     ASSERT_EQ(kHttpdOk, HttpdThreadPool::initialise());
     ReaperHeld reaper;
+    CeilingLifted lifted;
     const int started = HttpdThreadPool::workerCount();
     if (fresh) {
         EXPECT_EQ(8, started);
@@ -112,6 +122,7 @@ TEST(HttpdThreadPool, ReaperRetiresIdleWorkersAboveSixteen)
 {
     ASSERT_EQ(kHttpdOk, HttpdThreadPool::initialise());
     quietWorkers();
+    CeilingLifted lifted;
     {
         ReaperHeld reaper;
         EXPECT_GE(idleWorkersAfter(20), 20);
@@ -132,6 +143,7 @@ TEST(HttpdThreadPool, IdleWorkersBeyondSixteenAreNotCountedForDispatch)
 {
     ASSERT_EQ(kHttpdOk, HttpdThreadPool::initialise());
     ReaperHeld reaper;
+    CeilingLifted lifted;
     quietWorkers();
     // A worker is counted for dispatch in the step that lists it idle: all idle, sixteen counted.
     const int before = idleWorkersAfter(20);
@@ -145,24 +157,25 @@ TEST(HttpdThreadPool, IdleWorkersBeyondSixteenAreNotCountedForDispatch)
     EXPECT_EQ(before - 16, HttpdThreadPool::idleCount());
 }
 
-// Regression: idle workers beyond the sixteen counted made every dispatch start one more, so a
-// server's workers grew past its connection bound under churn.
-TEST(HttpdThreadPool, AtTheServersCeilingIdleWorkersBeyondSixteenAreTaken)
+// Regression: idle workers beyond the sixteen counted made every dispatch start one more, so
+// the workers grew past the ceiling under churn.
+TEST(HttpdThreadPool, AtTheCeilingIdleWorkersBeyondSixteenAreTaken)
 {
     ASSERT_EQ(kHttpdOk, HttpdThreadPool::initialise());
     ReaperHeld reaper;
     quietWorkers();
+    HttpdThreadPool::setWorkerLimitForTest(64);
     const int before = idleWorkersAfter(24);
     ASSERT_GE(before, 24);
-    // A server that may hold two connections: its ceiling is below the workers there are.
-    HttpdThreadPool::reserve(3);
+    // A ceiling below the workers there are.
+    HttpdThreadPool::setWorkerLimitForTest(3);
     Gate gate;
     for (int i = 0; i < before; ++i)
         ASSERT_TRUE(HttpdThreadPool::dispatch(Gate::job, &gate, nullptr, nullptr, HttpdThreadPool::kNormal)) << i;
     gate.waitRunning(before);
     EXPECT_EQ(before, HttpdThreadPool::workerCount());
     EXPECT_FALSE(HttpdThreadPool::dispatch(Gate::job, &gate, nullptr, nullptr, HttpdThreadPool::kNormal));
-    HttpdThreadPool::unreserve(3);
+    HttpdThreadPool::setWorkerLimitForTest(0);
 }
 
 TEST(HttpdThreadPool, RefusesWhenNoWorkerCanBeMadeIdle)
@@ -176,9 +189,38 @@ TEST(HttpdThreadPool, RefusesWhenNoWorkerCanBeMadeIdle)
     while (HttpdThreadPool::dispatch(Gate::job, &gate, nullptr, nullptr, HttpdThreadPool::kNormal))
         ++taken;
     EXPECT_EQ(countedIdle(before), taken);
-    HttpdThreadPool::setWorkerLimitForTest(0);
+    HttpdThreadPool::setWorkerLimitForTest(before + 1);
     EXPECT_TRUE(HttpdThreadPool::dispatch(Gate::job, &gate, nullptr, nullptr, HttpdThreadPool::kNormal));
     gate.waitRunning(taken + 1);
+    HttpdThreadPool::setWorkerLimitForTest(0);
+}
+
+// Regression: the pool grew by a worker for each dispatch that found none idle, up to a ceiling
+// that grew with the servers' connections.
+TEST(HttpdThreadPool, NeverGrowsPastItsCeilingAndTellsAWaiterWhenAWorkerIsIdle)
+{
+    ASSERT_EQ(kHttpdOk, HttpdThreadPool::initialise());
+    const int before = quietWorkers();
+    const int ceiling = before > HttpdLimits::kRequestWorkers ? before : HttpdLimits::kRequestWorkers;
+    const int event = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    ASSERT_GE(event, 0);
+    {
+        Gate gate;
+        int taken = 0;
+        while (taken <= ceiling && HttpdThreadPool::dispatch(Gate::job, &gate, nullptr, nullptr, HttpdThreadPool::kNormal, event))
+            ++taken;
+        EXPECT_EQ(ceiling, taken);
+        EXPECT_EQ(ceiling, HttpdThreadPool::workerCount());
+        gate.waitRunning(taken);
+        uint64_t count = 0;
+        EXPECT_EQ(-1, ::read(event, &count, sizeof count));  // none idle yet
+    }
+    // The gate opened: each worker idle again writes it (once is enough).
+    pollfd wait = {event, POLLIN, 0};
+    EXPECT_EQ(1, ::poll(&wait, 1, 5000));
+    HttpdThreadPool::cancelIdleWait(event);
+    ::close(event);
+    quietWorkers();
 }
 
 std::atomic<int> gNice{100};
