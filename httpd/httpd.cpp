@@ -405,6 +405,12 @@ void Httpd::parkLocked(HttpdConnectionRecord* record, int64_t nowMs, int epollOp
     record->place = HttpdConnectionRecord::kParked;
     record->waitStartMs = record->lineSinceMs = nowMs;
     record->lookMs = record->socket->watchUntaken(nowMs);
+    record->roomReads = false;
+    armLocked(record, epollOp, fromRoom);
+}
+
+void Httpd::armLocked(HttpdConnectionRecord* record, int epollOp, bool fromRoom)
+{
     epoll_event in = {EPOLLIN | EPOLLONESHOT, {record}};
     epoll_ctl(epoll_, epollOp, record->socket->fd(), &in);
     bool headBound;
@@ -425,6 +431,14 @@ void Httpd::readParked(HttpdConnectionRecord* record, int64_t nowMs)
         std::lock_guard<std::mutex> guard(roomLock_);
         if (record->place != HttpdConnectionRecord::kParked)
             return;
+        if (!record->roomReads) {
+            // Nearly always the whole next request: its worker reads it.
+            record->unread = true;
+            record->place = HttpdConnectionRecord::kReady;
+            ready_.push_back(record);
+            readyCount_.store(static_cast<int>(ready_.size()), std::memory_order_relaxed);
+            return;
+        }
     }
     HttpdTcpSocket* socket = record->socket;
     bool lineEnded = false;
@@ -834,8 +848,17 @@ HttpdConnectionRecord* Httpd::takeReady()
 void Httpd::serveRequests(HttpdConnectionRecord* record)
 {
     HttpdTcpSocket* socket = record->socket;
+    if (record->unread) {
+        record->unread = false;
+        const HandedHead head = readHandedHead(record);
+        if (head == HandedHead::kBackToRoom)
+            return;
+        if (head == HandedHead::kEnd) {
+            endServed(record);
+            return;
+        }
+    }
     HttpdRequest request;
-    bool cutForRoom = false;
     for (;; ++record->served) {
         // Waiting since the room began to hold it, or since the last answer (pipelined).
         const int64_t waitStartMs = record->waitStartMs;
@@ -907,14 +930,48 @@ void Httpd::serveRequests(HttpdConnectionRecord* record)
             return;
         if (request.close())
             leaveWorker(record, false);
-        cutForRoom = unlink(record);  // before the close: the kick must never see a closed socket
-        socket->gracefulClose();
-        countLapses(socket->takeLapses());
         break;
     }
+    endServed(record);
+}
+
+void Httpd::endServed(HttpdConnectionRecord* record)
+{
+    HttpdTcpSocket* socket = record->socket;
+    const bool cutForRoom = unlink(record);  // before the close: the kick must never see a closed socket
+    socket->gracefulClose();
+    countLapses(socket->takeLapses());
     delete socket;
     delete record;
     connectionEnded(cutForRoom);
+}
+
+Httpd::HandedHead Httpd::readHandedHead(HttpdConnectionRecord* record)
+{
+    HttpdTcpSocket* socket = record->socket;
+    bool lineEnded = false;
+    const HttpdTcpSocket::Fill fill = socket->fillInput(&lineEnded);
+    const int64_t now = httpdNowMs();
+    if (fill == HttpdTcpSocket::Fill::kClosed && !socket->hasInput()) {
+        leaveWorker(record, false);
+        return HandedHead::kEnd;
+    }
+    if (fill == HttpdTcpSocket::Fill::kMore) {
+        // Its wait goes on from where it was, in the room.
+        std::lock_guard<std::mutex> guard(roomLock_);
+        releaseWorkerLocked(record);
+        if (stopping_ || socket->aborted())
+            return HandedHead::kEnd;
+        if (lineEnded)
+            record->lineSinceMs = now;
+        record->roomReads = true;
+        record->place = HttpdConnectionRecord::kParked;
+        armLocked(record, EPOLL_CTL_MOD, false);
+        return HandedHead::kBackToRoom;
+    }
+    socket->setBehindSince(0);
+    record->requestSinceMs.store(now ? now : 1, std::memory_order_relaxed);
+    return HandedHead::kServe;
 }
 
 bool Httpd::nextHeadCameAtOnce(HttpdConnectionRecord* record)
@@ -927,12 +984,17 @@ bool Httpd::nextHeadCameAtOnce(HttpdConnectionRecord* record)
     return socket->fillInput(&lineEnded) != HttpdTcpSocket::Fill::kMore;
 }
 
-bool Httpd::leaveWorker(HttpdConnectionRecord* record, bool park)
+void Httpd::releaseWorkerLocked(const HttpdConnectionRecord* record)
 {
-    std::lock_guard<std::mutex> guard(roomLock_);
     const auto at = servingByAddress_.find(record->peerAddress);
     if (at != servingByAddress_.end() && --at->second <= 0)
         servingByAddress_.erase(at);
+}
+
+bool Httpd::leaveWorker(HttpdConnectionRecord* record, bool park)
+{
+    std::lock_guard<std::mutex> guard(roomLock_);
+    releaseWorkerLocked(record);
     if (!park || stopping_ || record->socket->aborted())
         return false;
     parkLocked(record, httpdNowMs(), EPOLL_CTL_MOD, false);

@@ -45,6 +45,11 @@ struct HttpdConnectionRecord {
     int64_t lineSinceMs = 0;
     int64_t lookMs = 0;  // when to look at answers the peer has not taken; 0: never
     uint32_t served = 0; // requests
+    // Handed to a worker on its first readable event with its head still in the
+    // socket: the worker reads it (the room's thread is then no step for a whole head).
+    bool unread = false;
+    // Its head came in pieces: the room reads it on until it is whole.
+    bool roomReads = false;
 };
 
 // What a server did to keep within its limits, and what it holds now.
@@ -123,6 +128,8 @@ private:
     void endRoom();
     // With roomLock_ held: waits in the room for the next head from `nowMs`.
     void parkLocked(HttpdConnectionRecord* record, int64_t nowMs, int epollOp, bool fromRoom);
+    // With roomLock_ held: its readiness watched again, its deadline in the room's plan.
+    void armLocked(HttpdConnectionRecord* record, int epollOp, bool fromRoom);
     int64_t deadlineOf(const HttpdConnectionRecord* record, bool* headBound) const;
     // From the room's thread: ends a connection the room holds (freed after the round).
     void closeInRoom(HttpdConnectionRecord* record);
@@ -130,6 +137,12 @@ private:
     bool makeRoom(std::unique_lock<std::mutex>& guard, const HttpdConnectionRecord* spare);
     HttpdConnectionRecord* connectionToCut(const HttpdConnectionRecord* spare, int64_t nowMs);
     void serveRequests(HttpdConnectionRecord* record);
+    enum class HandedHead { kServe, kBackToRoom, kEnd };
+    // From the worker, for a connection handed over unread: its head read without waiting.
+    HandedHead readHandedHead(HttpdConnectionRecord* record);
+    // From the worker that held it: the connection closed and freed.
+    void endServed(HttpdConnectionRecord* record);
+    void releaseWorkerLocked(const HttpdConnectionRecord* record);
     // From the worker after an answer: the next whole head came at once (see
     // HttpdLimits::kNextRequestLingerMs); what came of it stays buffered either way.
     bool nextHeadCameAtOnce(HttpdConnectionRecord* record);
