@@ -1773,6 +1773,23 @@ TEST_F(BridgeE2E, ATargetFloodLeavesOtherRequestsServedAndTheProcessBounded)
     EXPECT_EQ(QJsonValue(port), leg.value(QStringLiteral("destination_port")));
 }
 
+// SIGTERM while `clients` send targets naming a manifest server that never answers: the
+// program ends within 5 s with code 0.
+void terminateDuringAFlood(NodeProcess& node, int clients, const QStringList& receivers)
+{
+    LoopbackHttpServer silent(std::string(), true);
+    ASSERT_TRUE(silent.start());
+    TargetFlood flood(clients, receivers, QStringLiteral("http://127.0.0.1:%1/sdp").arg(silent.port()));
+    ASSERT_TRUE(serveUntil([&]() { return flood.answered >= 2 * clients; }, kEventMs)) << flood.answered;
+    QElapsedTimer t;
+    t.start();
+    node.terminate();
+    int code = -1;
+    EXPECT_TRUE(node.waitForExit(5000, &code)) << t.elapsed() << " ms\n" << node.log().toStdString();
+    EXPECT_EQ(0, code) << node.log().right(3000).toStdString();
+    flood.stop();
+}
+
 // Regression: SIGTERM during a flood of targets was ignored for many seconds, or the program
 // crashed on its way out.
 TEST_F(BridgeE2E, TerminateDuringATargetFloodEndsWithinFiveSecondsWithCodeZero)
@@ -1783,17 +1800,7 @@ TEST_F(BridgeE2E, TerminateDuringATargetFloodEndsWithinFiveSecondsWithCodeZero)
         NodeProcess node(world);
         node.start();
         ASSERT_TRUE(node.waitForNode(kStartMs)) << node.log().toStdString();
-        LoopbackHttpServer silent(std::string(), true);
-        ASSERT_TRUE(silent.start());
-        TargetFlood flood(50, receiversBut(QString()), QStringLiteral("http://127.0.0.1:%1/sdp").arg(silent.port()));
-        ASSERT_TRUE(serveUntil([&]() { return flood.answered >= 100; }, kEventMs)) << flood.answered;
-        QElapsedTimer t;
-        t.start();
-        node.terminate();
-        int code = -1;
-        EXPECT_TRUE(node.waitForExit(5000, &code)) << t.elapsed() << " ms\n" << node.log().toStdString();
-        EXPECT_EQ(0, code) << node.log().right(3000).toStdString();
-        flood.stop();
+        terminateDuringAFlood(node, 50, receiversBut(QString()));
     }
 }
 
@@ -1823,17 +1830,7 @@ TEST_F(BridgeE2E, TerminateWhileACardWriteDoesNotComeBackEndsWithinFiveSecondsWi
     std::thread hung([&] { first = http("PATCH", path, body).status; });
     ASSERT_TRUE(serveUntil([&] { return world.simCtl(peek) != before; }, kEventMs)) << node.log().toStdString();
     std::thread behind([&] { second = http("PATCH", path, body).status; });
-    LoopbackHttpServer silent(std::string(), true);
-    ASSERT_TRUE(silent.start());
-    TargetFlood flood(20, receiversBut(receiver), QStringLiteral("http://127.0.0.1:%1/sdp").arg(silent.port()));
-    ASSERT_TRUE(serveUntil([&]() { return flood.answered >= 40; }, kEventMs)) << flood.answered;
-    QElapsedTimer t;
-    t.start();
-    node.terminate();
-    int code = -1;
-    EXPECT_TRUE(node.waitForExit(5000, &code)) << t.elapsed() << " ms\n" << node.log().toStdString();
-    EXPECT_EQ(0, code) << node.log().right(3000).toStdString();
-    flood.stop();
+    terminateDuringAFlood(node, 20, receiversBut(receiver));
     hung.join();
     behind.join();
     // Neither is answered as taken: the card never said so.
