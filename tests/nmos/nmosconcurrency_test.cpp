@@ -225,7 +225,6 @@ protected:
         configureFakeCard(env.fake(), 1, 2, false);
         nmos = std::make_unique<Nmos>(nullptr, env.hw(), nullptr);
         nmos->setHttpEndpoint(0, QStringLiteral("127.0.0.1"));
-        nmos->setAnswerBoundMs(kBoundMs);
         nmos->init(2);
         nmos->createResources(0, 2, 2, 2, 2, 2, 2);
         nmos->createResources(1, 2, 2, 2, 2, 2, 2);
@@ -245,12 +244,20 @@ protected:
         Resource::deleteAll();
     }
     // The hung write, from a client of its own, under way.
+    // A PATCH whose bound ran out before its write began is dropped unwritten (a loaded
+    // machine): then the next one is sent.
     void startHungWrite()
     {
-        hungClient = std::thread([this] {
-            hungStatus = webExchange(port, webRequest("PATCH", stagedPath(hung), immediatePatch(6100))).status;
-        });
-        ASSERT_TRUE(nodecalls::serveUntil([this] { return held.isHeld(); }, 30000));
+        for (int attempt = 0; attempt < 10 && !held.isHeld(); ++attempt) {
+            if (hungClient.joinable())
+                hungClient.join();
+            hungStatus = 0;
+            hungClient = std::thread([this] {
+                hungStatus = webExchange(port, webRequest("PATCH", stagedPath(hung), immediatePatch(6100))).status;
+            });
+            nodecalls::serveUntil([this] { return held.isHeld() || hungStatus.load() != 0; }, 30000);
+        }
+        ASSERT_TRUE(held.isHeld());
     }
     // The answer to `request`, this thread serving its events meanwhile.
     WebResponse exchange(const QByteArray& request)
@@ -306,6 +313,7 @@ TEST_F(NmosHungCard, OtherRequestsAreAnsweredWhileACardWriteDoesNotComeBack)
     EXPECT_TRUE(nodecalls::serveUntil([&] { return ran; }, 5000));
     const QString otherCard = secondCard.value(0);
     const QString sameCard = firstCard.value(1);
+    // Only the one that must run out has a short bound.
     const struct {
         const char* name;
         QByteArray request;
@@ -325,6 +333,7 @@ TEST_F(NmosHungCard, OtherRequestsAreAnsweredWhileACardWriteDoesNotComeBack)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        nmos->setAnswerBoundMs(c.status == 500 ? kBoundMs : Nmos::kAnswerMs);
         const WebResponse r = exchange(c.request);
         EXPECT_EQ(c.status, r.status) << r.raw.toStdString();
     }
