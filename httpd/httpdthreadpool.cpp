@@ -74,6 +74,7 @@ struct Pool {
     Worker* idleStack = nullptr;
     int idleCount = 0;
     int workerCount = 0;
+    int outsideWaits = 0;  // workers in a wait on something outside, not counted for the ceiling
     uint32_t reaperPeriodMs = kReaperPeriodMs;
     int ceiling = HttpdLimits::kRequestWorkers;
     // Event descriptors written once when a worker is next idle (a waiting room with a
@@ -88,10 +89,13 @@ Pool& pool()
     return *p;
 }
 
-// With poolLock held.
+thread_local bool tPoolWorker = false;
+
+// With poolLock held. Those waiting outside are bounded by the connections
+// that can wait, each with its own bound.
 bool atCeiling(const Pool& p)
 {
-    return p.workerCount >= p.ceiling;
+    return p.workerCount - p.outsideWaits >= p.ceiling || p.workerCount >= p.ceiling + HttpdLimits::kMaxConnections;
 }
 
 // With poolLock held: a worker is idle again.
@@ -123,6 +127,7 @@ void* workerBody(void* arg)
     Pool& p = pool();
     Worker self;
     self.tid = static_cast<pid_t>(syscall(SYS_gettid));
+    tPoolWorker = true;
     std::unique_lock<std::mutex> guard(p.poolLock);
     self.nextIdle = p.idleStack;
     p.idleStack = &self;
@@ -268,6 +273,27 @@ bool HttpdThreadPool::dispatch(Job job, void* a, void* b, void* c, int priorityI
     w->woken = true;
     w->wake.notify_one();
     return true;
+}
+
+void HttpdThreadPool::beginOutsideWait()
+{
+    if (!tPoolWorker)
+        return;
+    Pool& p = pool();
+    std::lock_guard<std::mutex> guard(p.poolLock);
+    ++p.outsideWaits;
+    // A request that found no worker may have one now.
+    if (!p.idleWaiters.empty())
+        tellIdleWaiters(p);
+}
+
+void HttpdThreadPool::endOutsideWait()
+{
+    if (!tPoolWorker)
+        return;
+    Pool& p = pool();
+    std::lock_guard<std::mutex> guard(p.poolLock);
+    --p.outsideWaits;
 }
 
 int HttpdThreadPool::workerCount()

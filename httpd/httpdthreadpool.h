@@ -25,6 +25,20 @@ public:
     // Starts one worker and waits until it is ready.
     static bool spawnWorker();
 
+    // A job that waits on something outside the server (a card's answer) says so
+    // around the wait: meanwhile its worker is not counted against the ceiling, so
+    // that such waits never hold the places of the requests that need none. No-ops
+    // on a thread that is not the pool's.
+    static void beginOutsideWait();
+    static void endOutsideWait();
+    class OutsideWait {
+    public:
+        OutsideWait() { beginOutsideWait(); }
+        ~OutsideWait() { endOutsideWait(); }
+        OutsideWait(const OutsideWait&) = delete;
+        OutsideWait& operator=(const OutsideWait&) = delete;
+    };
+
     static int workerCount();
     static int idleCount();
 

@@ -1804,6 +1804,37 @@ TEST_F(BridgeE2E, TerminateDuringATargetFloodEndsWithinFiveSecondsWithCodeZero)
     }
 }
 
+// Video receiver 1 of a started node, whose card write of its filter's destination port
+// (link 1) does not come back once armed.
+struct HungReceiverWrite {
+    QString receiver;
+    const QStringList peek = {QStringLiteral("peek"), QStringLiteral("0"), QStringLiteral("0x84405")};
+    QByteArray before;
+
+    bool arm(NodeWorld& world)
+    {
+        receiver = idByLabel("receivers", QStringLiteral("RxVideo1"));
+        before = world.simCtl(peek);
+        return !receiver.isEmpty() &&
+               !world.simCtl({QStringLiteral("fault"), QStringLiteral("0"), QStringLiteral("hang-write"),
+                              QStringLiteral("0x84405"), QStringLiteral("600000")})
+                    .isNull();
+    }
+    // An immediate activation of the receiver: its status.
+    int patch() const
+    {
+        const QByteArray body = compact(QJsonObject{
+            {QStringLiteral("transport_params"), QJsonArray{QJsonObject{{QStringLiteral("destination_port"), 7777}}}},
+            {QStringLiteral("activation"), QJsonObject{{QStringLiteral("mode"), QStringLiteral("activate_immediate")}}}});
+        return http("PATCH", "/x-nmos/connection/v1.1/single/receivers/" + receiver.toUtf8() + "/staged", body).status;
+    }
+    // The write that does not come back has begun.
+    bool underWay(NodeWorld& world) const
+    {
+        return serveUntil([&] { return world.simCtl(peek) != before; }, kEventMs);
+    }
+};
+
 // Regression: the node's thread wrote the card for every activation, and the stop waited for
 // it: with a card write that did not come back, SIGTERM was never carried out.
 TEST_F(BridgeE2E, TerminateWhileACardWriteDoesNotComeBackEndsWithinFiveSecondsWithCodeZero)
@@ -1812,31 +1843,62 @@ TEST_F(BridgeE2E, TerminateWhileACardWriteDoesNotComeBackEndsWithinFiveSecondsWi
     NodeProcess node(world);
     node.start();
     ASSERT_TRUE(node.waitForNode(kStartMs)) << node.log().toStdString();
-    const QString receiver = idByLabel("receivers", QStringLiteral("RxVideo1"));
-    ASSERT_FALSE(receiver.isEmpty());
-    // Video receiver 1's filter on link 1: its destination port.
-    const QStringList peek = {QStringLiteral("peek"), QStringLiteral("0"), QStringLiteral("0x84405")};
-    const QByteArray before = world.simCtl(peek);
-    ASSERT_FALSE(world.simCtl({QStringLiteral("fault"), QStringLiteral("0"), QStringLiteral("hang-write"),
-                               QStringLiteral("0x84405"), QStringLiteral("600000")})
-                     .isNull());
-    const QByteArray path = "/x-nmos/connection/v1.1/single/receivers/" + receiver.toUtf8() + "/staged";
-    const QByteArray body = compact(QJsonObject{
-        {QStringLiteral("transport_params"), QJsonArray{QJsonObject{{QStringLiteral("destination_port"), 7777}}}},
-        {QStringLiteral("activation"), QJsonObject{{QStringLiteral("mode"), QStringLiteral("activate_immediate")}}}});
+    HungReceiverWrite hung;
+    ASSERT_TRUE(hung.arm(world));
     // Two activations of the card: one in its write, one behind it; targets beside them.
     std::atomic<int> first{0};
     std::atomic<int> second{0};
-    std::thread hung([&] { first = http("PATCH", path, body).status; });
-    ASSERT_TRUE(serveUntil([&] { return world.simCtl(peek) != before; }, kEventMs)) << node.log().toStdString();
-    std::thread behind([&] { second = http("PATCH", path, body).status; });
-    terminateDuringAFlood(node, 20, receiversBut(receiver));
-    hung.join();
+    std::thread inWrite([&] { first = hung.patch(); });
+    ASSERT_TRUE(hung.underWay(world)) << node.log().toStdString();
+    std::thread behind([&] { second = hung.patch(); });
+    terminateDuringAFlood(node, 20, receiversBut(hung.receiver));
+    inWrite.join();
     behind.join();
     // Neither is answered as taken: the card never said so.
     EXPECT_NE(200, first.load());
     EXPECT_NE(200, second.load());
     EXPECT_TRUE(sharedBlocksLeft(world).isEmpty()) << sharedBlocksLeft(world).join(QLatin1Char(' ')).toStdString();
+}
+
+// Regression: a PATCH waits for its card's answer in its request worker; with a card write
+// that did not come back, a few dozen such PATCHes held every worker, and the node answered
+// nobody else until their bounds ran out.
+TEST_F(BridgeE2E, PatchesWaitingForACardThatDoesNotAnswerLeaveTheOthersServed)
+{
+    NodeWorld world;
+    NodeProcess node(world);
+    node.start();
+    ASSERT_TRUE(node.waitForNode(kStartMs)) << node.log().toStdString();
+    HungReceiverWrite hung;
+    ASSERT_TRUE(hung.arm(world));
+    std::vector<std::thread> waiting;
+    std::atomic<int> answered{0};
+    std::atomic<int> taken{0};
+    const auto waitOne = [&] {
+        taken += hung.patch() == 200;
+        ++answered;
+    };
+    waiting.emplace_back(waitOne);
+    ASSERT_TRUE(hung.underWay(world)) << node.log().toStdString();
+    // Far more than the HTTP server has workers, each within its 5 s bound.
+    const int clients = 60;
+    const QString fds = QStringLiteral("/proc/%1/fd").arg(node.pid());
+    const int open = entriesOf(fds);
+    for (int i = 1; i < clients; ++i)
+        waiting.emplace_back(waitOne);
+    ASSERT_TRUE(serveUntil([&] { return entriesOf(fds) >= open + clients - 1; }, kEventMs));
+    for (int probe = 0; probe < 5; ++probe) {
+        SCOPED_TRACE(probe);
+        QElapsedTimer t;
+        t.start();
+        EXPECT_EQ(200, http("GET", "/x-nmos/node/v1.3/self").status);
+        EXPECT_LT(t.elapsed(), 1000);
+    }
+    for (std::thread& w : waiting)
+        w.join();
+    // None is answered as taken: the card never said so.
+    EXPECT_EQ(clients, answered.load());
+    EXPECT_EQ(0, taken.load());
 }
 
 // Regression: a manifest that came 3 s late was applied over a PATCH made meanwhile: /active

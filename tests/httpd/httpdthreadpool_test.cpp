@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <poll.h>
@@ -188,7 +189,9 @@ TEST(HttpdThreadPool, RefusesWhenNoWorkerCanBeMadeIdle)
     int taken = 0;
     while (HttpdThreadPool::dispatch(Gate::job, &gate, nullptr, nullptr, HttpdThreadPool::kNormal))
         ++taken;
-    EXPECT_EQ(countedIdle(before), taken);
+    // At the ceiling also the idle ones beyond the sixteen counted are taken (a process whose
+    // earlier tests left more).
+    EXPECT_EQ(before, taken);
     HttpdThreadPool::setWorkerLimitForTest(before + 1);
     EXPECT_TRUE(HttpdThreadPool::dispatch(Gate::job, &gate, nullptr, nullptr, HttpdThreadPool::kNormal));
     gate.waitRunning(taken + 1);
@@ -221,6 +224,80 @@ TEST(HttpdThreadPool, NeverGrowsPastItsCeilingAndTellsAWaiterWhenAWorkerIsIdle)
     HttpdThreadPool::cancelIdleWait(event);
     ::close(event);
     quietWorkers();
+}
+
+// Jobs that, once told, wait on something outside the server until opened.
+struct OutsideGate {
+    std::mutex lock;  // guards the three below
+    std::condition_variable cv;
+    bool outside = false;
+    bool open = false;
+    int running = 0;
+    int waitingOutside = 0;
+    static void job(void* self, void*, void*)
+    {
+        OutsideGate* g = static_cast<OutsideGate*>(self);
+        std::unique_lock<std::mutex> guard(g->lock);
+        ++g->running;
+        g->cv.notify_all();
+        g->cv.wait(guard, [g] { return g->outside || g->open; });
+        if (!g->open) {
+            guard.unlock();
+            const HttpdThreadPool::OutsideWait wait;
+            guard.lock();
+            ++g->waitingOutside;
+            g->cv.notify_all();
+            g->cv.wait(guard, [g] { return g->open; });
+        }
+        --g->running;
+        g->cv.notify_all();
+    }
+    bool reach(const std::function<bool()>& condition)
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        return cv.wait_for(guard, std::chrono::seconds(5), condition);
+    }
+    void tell(bool OutsideGate::*flag)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        this->*flag = true;
+        cv.notify_all();
+    }
+};
+
+// Regression: a request waiting for a card's answer held one of the few workers, so a few
+// dozen such waits left every other request unserved until their bounds ran out.
+TEST(HttpdThreadPool, AWorkerWaitingOutsideIsNotCountedAgainstTheCeiling)
+{
+    ASSERT_EQ(kHttpdOk, HttpdThreadPool::initialise());
+    ReaperHeld reaper;
+    const int before = quietWorkers();
+    HttpdThreadPool::setWorkerLimitForTest(before);
+    const int event = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    ASSERT_GE(event, 0);
+    // Every place held by jobs not waiting outside yet: the last dispatch is refused.
+    OutsideGate gate;
+    int held = 0;
+    while (held <= before &&
+           HttpdThreadPool::dispatch(OutsideGate::job, &gate, nullptr, nullptr, HttpdThreadPool::kNormal, event))
+        ++held;
+    ASSERT_GT(held, 0);
+    ASSERT_LE(held, before);
+    ASSERT_TRUE(gate.reach([&] { return gate.running == held; }));
+    Gate other;
+    // Once they wait outside, the one refused is told, and taken.
+    gate.tell(&OutsideGate::outside);
+    ASSERT_TRUE(gate.reach([&] { return gate.waitingOutside == held; }));
+    pollfd told = {event, POLLIN, 0};
+    EXPECT_EQ(1, ::poll(&told, 1, 5000));
+    EXPECT_TRUE(HttpdThreadPool::dispatch(Gate::job, &other, nullptr, nullptr, HttpdThreadPool::kNormal));
+    other.waitRunning(1);
+    EXPECT_EQ(before + 1, HttpdThreadPool::workerCount());
+    gate.tell(&OutsideGate::open);
+    EXPECT_TRUE(gate.reach([&] { return gate.running == 0; }));
+    HttpdThreadPool::cancelIdleWait(event);
+    ::close(event);
+    HttpdThreadPool::setWorkerLimitForTest(0);
 }
 
 std::atomic<int> gNice{100};

@@ -13,6 +13,7 @@
 
 #include "applog/applog.h"
 #include "ember/tcpserver.h"
+#include "httpd/httpdthreadpool.h"
 #include "nmos/device.h"
 #include "nmos/flow.h"
 #include "nmos/hwinterface.h"
@@ -455,7 +456,12 @@ int Nmos::awaitAnswer(std::function<void(Answered, Wanted)> request, QString* re
                 [this, answer] { return !answers.abandoned(answer); });
     });
     ++waitingWorkers;
-    const bool given = answers.wait(answer, boundMs);
+    bool given;
+    {
+        // The card's answer: no place of the HTTP server's workers is held meanwhile.
+        const HttpdThreadPool::OutsideWait outside;
+        given = answers.wait(answer, boundMs);
+    }
     --waitingWorkers;
     if (given) {
         *reply = answer->body;
