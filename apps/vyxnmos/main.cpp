@@ -15,6 +15,7 @@
 #include "headless.h"
 #include "instanceguard.h"
 #include "logwindow.h"
+#include "nmos/httppost.h"
 #include "ovrainterface.h"
 #include "vyxbase/vyxdebug.h"
 
@@ -87,14 +88,18 @@ int main(int argc, char** argv)
         auto* bridge = new OvraInterface(&app, mdns, window, startMode);
         exitCode = app.exec();
         delete bridge;
-        if (OvraInterface::cardWriteLeft()) {
-            // The thread of a card write that never came back is still in the driver: nothing
-            // it may touch is torn down under it. The debug log's shared block goes all the same.
+        // The thread of a card write that never came back is still in the driver: nothing it
+        // may touch is torn down under it.
+        const bool writeLeft = OvraInterface::cardWriteLeft();
+        if (!writeLeft)
+            delete window;
+        // A host name lookup still under way would hold the application's end until its DNS
+        // server answered. Either way the debug log's shared block goes all the same.
+        if (writeLeft || RegistryReply::lookupsRunning()) {
             VYXDebug::Close(false);
             fflush(nullptr);
             std::_Exit(exitCode);
         }
-        delete window;
     }
     return exitCode;
 }

@@ -1,13 +1,18 @@
 #include "nmos/httppost.h"
 
 #include <QCoreApplication>
+#include <QHostAddress>
+#include <QHostInfo>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QTcpSocket>
 #include <QTimerEvent>
 #include <QUrl>
 
 #include "applog/applog.h"
 #include "nmos/resource.h"
+
+#include <atomic>
 
 namespace {
 
@@ -17,6 +22,8 @@ QString gRegistryHost;
 int gRegistryPort = 0;
 QString gLastRequestId;
 bool gRequestBusy = false;
+// Name lookups of every thread's exchanges that have not ended.
+std::atomic<int> gLookups{0};
 
 QString basePath(int version)
 {
@@ -183,7 +190,44 @@ void RegistryReply::start()
         else
             fail(socket->errorString());
     });
-    socket->connectToHost(target.host(), quint16(target.port(80)));
+    const quint16 port = quint16(target.port(80));
+    const QHostAddress literal(target.host());
+    if (!literal.isNull())
+        socket->connectToHost(literal, port);
+    else
+        lookUp(target.host(), port);
+}
+
+// Qt looks names up on threads of its own, and the application's end waits for them however
+// long a DNS server takes to answer: each lookup is counted until it ends, so that the
+// program's end knows whether to wait. Its context outlives the exchange, so the count comes
+// down even when the exchange was aborted meanwhile.
+void RegistryReply::lookUp(const QString& name, quint16 port)
+{
+    ++gLookups;
+    auto* watch = new QObject();
+    QPointer<RegistryReply> self(this);
+    QHostInfo::lookupHost(name, watch, [watch, self, port](const QHostInfo& info) {
+        --gLookups;
+        watch->deleteLater();
+        if (!self || !self->running)
+            return;
+        QHostAddress address;
+        for (const QHostAddress& a : info.addresses()) {
+            if (address.isNull() || (a.protocol() == QAbstractSocket::IPv4Protocol &&
+                                     address.protocol() != QAbstractSocket::IPv4Protocol))
+                address = a;
+        }
+        if (address.isNull())
+            self->fail(info.error() == QHostInfo::NoError ? QStringLiteral("host has no address") : info.errorString());
+        else
+            self->socket->connectToHost(address, port);
+    });
+}
+
+bool RegistryReply::lookupsRunning()
+{
+    return gLookups.load() > 0;
 }
 
 void RegistryReply::abort()

@@ -79,6 +79,9 @@ public:
     void start();
     // Ends the exchange as failed, keeping the status when one came.
     void abort();
+    // A host name lookup of an exchange (of any thread) has not ended yet: the lookup itself
+    // goes on after an abort, on a thread the exit of the application would wait for.
+    static bool lookupsRunning();
 
     bool isRunning() const { return running; }
     // The HTTP status; 0 when no status line came.
@@ -93,6 +96,7 @@ signals:
     void finished(RegistryReply* reply);
 
 private:
+    void lookUp(const QString& name, quint16 port);
     void readAnswer();
     bool parseHead(int end, int endLength);
     bool takeBody();
