@@ -26,6 +26,9 @@ namespace {
 // program starts waits there for the event loop.
 int gSignalPipe[2] = {-1, -1};
 
+// What the mDNS calls asked before the end (the node's withdrawal) have to run.
+const int kMdnsEndMs = 1000;
+
 void onSignal(int)
 {
     const char c = 1;
@@ -85,6 +88,7 @@ int main(int argc, char** argv)
         auto* window = new LogWindow();
         routeSignalsToQuit(window);
         Mdns* mdns = Mdns::instance();
+        mdns->useThreadOfItsOwn();
         auto* bridge = new OvraInterface(&app, mdns, window, startMode);
         exitCode = app.exec();
         delete bridge;
@@ -93,9 +97,11 @@ int main(int argc, char** argv)
         const bool writeLeft = OvraInterface::cardWriteLeft();
         if (!writeLeft)
             delete window;
-        // A host name lookup still under way would hold the application's end until its DNS
-        // server answered. Either way the debug log's shared block goes all the same.
-        if (writeLeft || RegistryReply::lookupsRunning()) {
+        // An mDNS call the daemon does not answer keeps its thread; a host name lookup still
+        // under way would hold the application's end until its DNS server answered. Either
+        // way the debug log's shared block goes all the same.
+        const bool mdnsLeft = !mdns->endThread(kMdnsEndMs);
+        if (writeLeft || mdnsLeft || RegistryReply::lookupsRunning()) {
             VYXDebug::Close(false);
             fflush(nullptr);
             std::_Exit(exitCode);

@@ -2,6 +2,7 @@
 // netns-avahi.sh: what it waits for there must hold neither its requests nor its end.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -72,14 +73,39 @@ struct LookupCase {
     bool fixedRegistry;  // else a receiver target's manifest
 };
 
-class PeersE2E : public ::testing::TestWithParam<LookupCase> {
+template <typename Base>
+class InNamespace : public Base {
 protected:
     void SetUp() override
     {
         if (!enterE2ENamespace())
             GTEST_SKIP() << "runs only through tests/e2e/netns-avahi.sh (ctest -L e2e), which gives it a "
-                            "private network and mount namespace";
+                            "private network and mount namespace with its own avahi-daemon";
     }
+};
+using PeersE2E = InNamespace<::testing::TestWithParam<LookupCase>>;
+using MdnsPeerE2E = InNamespace<::testing::Test>;
+
+// The namespace's avahi-daemon stopped (SIGSTOP) while it lives, and let go on again after.
+class StoppedAvahi {
+public:
+    StoppedAvahi()
+    {
+        QFile file(QStringLiteral("/run/avahi-daemon/pid"));
+        if (file.open(QIODevice::ReadOnly))
+            pid = file.readAll().trimmed().toInt();
+        stopped = pid > 0 && ::kill(pid, SIGSTOP) == 0;
+    }
+    ~StoppedAvahi()
+    {
+        if (stopped)
+            ::kill(pid, SIGCONT);
+    }
+    bool ok() const { return stopped; }
+
+private:
+    int pid = 0;
+    bool stopped = false;
 };
 
 // Regression: the end of the program waited for a host name lookup to come back, as long as the
@@ -118,5 +144,50 @@ TEST_P(PeersE2E, SigtermWhileAHostNameLookupWaitsOnASilentDnsServerEndsWithinFiv
 INSTANTIATE_TEST_SUITE_P(E2E, PeersE2E,
                          ::testing::Values(LookupCase{"fixed_registry", true}, LookupCase{"target_manifest", false}),
                          [](const ::testing::TestParamInfo<LookupCase>& p) { return std::string(p.param.name); });
+
+// Regression: every dns_sd call ran on the node's thread, and a daemon that does not answer holds
+// one for as long as the bus waits (25 s): PATCHes waited that long, and so did SIGTERM.
+TEST_F(MdnsPeerE2E, AnMdnsDaemonThatStopsAnsweringHoldsNeitherAPatchNorTheEnd)
+{
+    NodeWorld world;
+    world.setSetting(QStringLiteral("dnsDebug"), true);
+    NodeProcess node(world);
+    node.start();
+    ASSERT_TRUE(node.waitForNode(kStartMs)) << node.log().toStdString();
+    const QJsonArray receivers = QJsonDocument::fromJson(http("GET", "/x-nmos/node/v1.3/receivers/").body).array();
+    ASSERT_FALSE(receivers.isEmpty());
+    const QByteArray patch = "/x-nmos/connection/v1.1/single/receivers/" +
+                             receivers.first().toObject().value(QStringLiteral("id")).toString().toUtf8() + "/staged";
+    // Each cycle of the registry search begins with this browse: the next one, 15 s after the
+    // first cycle, asks the stopped daemon.
+    const QString browse = QStringLiteral("mdns: looking for _nmos-register._tcp");
+    int first = -1;
+    ASSERT_TRUE(node.waitForLine(browse, kEventMs, 0, &first)) << node.log().toStdString();
+    StoppedAvahi avahi;
+    ASSERT_TRUE(avahi.ok());
+    // A PATCH every 200 ms from the stop until the browse, and one after it.
+    QElapsedTimer clock;
+    clock.start();
+    bool browsed = false;
+    bool patched = false;
+    qint64 slowest = 0;
+    while (!patched && slowest < 1000 && clock.elapsed() < kEventMs) {
+        patched = browsed;
+        browsed = node.waitForLine(browse, 200, first + 1);
+        QElapsedTimer t;
+        t.start();
+        const HttpAnswer answer =
+            http("PATCH", patch, R"({"master_enable":true,"activation":{"mode":"activate_immediate"}})");
+        slowest = qMax(slowest, t.elapsed());
+        ASSERT_EQ(200, answer.status) << answer.body.toStdString();
+    }
+    EXPECT_LT(slowest, 1000);
+    EXPECT_TRUE(browsed) << node.log().toStdString();
+    int code = -1;
+    qint64 took = 0;
+    EXPECT_TRUE(node.terminateWithin(5000, &code, &took)) << took << " ms\n" << node.log().toStdString();
+    EXPECT_EQ(0, code) << node.log().right(3000).toStdString();
+    EXPECT_TRUE(sharedBlocksLeft(world).isEmpty()) << sharedBlocksLeft(world).join(QLatin1Char(' ')).toStdString();
+}
 
 }  // namespace
