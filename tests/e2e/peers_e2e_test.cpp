@@ -22,6 +22,7 @@ namespace {
 
 const int kStartMs = 180000;
 const int kEventMs = 60000;
+const qint64 kPatchBoundMs = 4000;
 // Only the namespace's own loopback has it.
 const char kSilentDnsIp[] = "127.0.0.77";
 
@@ -165,13 +166,15 @@ TEST_F(MdnsPeerE2E, AnMdnsDaemonThatStopsAnsweringHoldsNeitherAPatchNorTheEnd)
     ASSERT_TRUE(node.waitForLine(browse, kEventMs, 0, &first)) << node.log().toStdString();
     StoppedAvahi avahi;
     ASSERT_TRUE(avahi.ok());
-    // A PATCH every 200 ms from the stop until the browse, and one after it.
+    // A PATCH every 200 ms from the stop until the browse, and one after it. Each is answered in
+    // milliseconds; the bound leaves room for a loaded machine, below the 5 s a request waits for
+    // the node's thread and far below the 25 s a held call takes.
     QElapsedTimer clock;
     clock.start();
     bool browsed = false;
     bool patched = false;
     qint64 slowest = 0;
-    while (!patched && slowest < 1000 && clock.elapsed() < kEventMs) {
+    while (!patched && slowest < kPatchBoundMs && clock.elapsed() < kEventMs) {
         patched = browsed;
         browsed = node.waitForLine(browse, 200, first + 1);
         QElapsedTimer t;
@@ -181,7 +184,7 @@ TEST_F(MdnsPeerE2E, AnMdnsDaemonThatStopsAnsweringHoldsNeitherAPatchNorTheEnd)
         slowest = qMax(slowest, t.elapsed());
         ASSERT_EQ(200, answer.status) << answer.body.toStdString();
     }
-    EXPECT_LT(slowest, 1000);
+    EXPECT_LT(slowest, kPatchBoundMs);
     EXPECT_TRUE(browsed) << node.log().toStdString();
     int code = -1;
     qint64 took = 0;

@@ -175,6 +175,11 @@ RegistryReply::RegistryReply(const char* method, const QUrl& url, bool json, con
     request += "Connection: close\r\n\r\n" + body;
 }
 
+RegistryReply::~RegistryReply()
+{
+    dropLookup();
+}
+
 void RegistryReply::start()
 {
     running = true;
@@ -199,17 +204,20 @@ void RegistryReply::start()
 }
 
 // Qt looks names up on threads of its own, and the application's end waits for them however
-// long a DNS server takes to answer: each lookup is counted until it ends, so that the
-// program's end knows whether to wait. Its context outlives the exchange, so the count comes
-// down even when the exchange was aborted meanwhile.
+// long a DNS server takes to answer: each lookup is counted until its answer comes, so that the
+// program's end knows whether to wait. Its context outlives the exchange, so the answer comes
+// even when the exchange ended meanwhile; only one still queued is taken back then (its count
+// stays: one already running cannot be told from it).
 void RegistryReply::lookUp(const QString& name, quint16 port)
 {
     ++gLookups;
     auto* watch = new QObject();
     QPointer<RegistryReply> self(this);
-    QHostInfo::lookupHost(name, watch, [watch, self, port](const QHostInfo& info) {
+    lookupId = QHostInfo::lookupHost(name, watch, [watch, self, port](const QHostInfo& info) {
         --gLookups;
         watch->deleteLater();
+        if (self)
+            self->lookupId = -1;
         if (!self || !self->running)
             return;
         QHostAddress address;
@@ -223,6 +231,14 @@ void RegistryReply::lookUp(const QString& name, quint16 port)
         else
             self->socket->connectToHost(address, port);
     });
+}
+
+void RegistryReply::dropLookup()
+{
+    if (lookupId < 0)
+        return;
+    QHostInfo::abortHostLookup(lookupId);
+    lookupId = -1;
 }
 
 bool RegistryReply::lookupsRunning()
@@ -415,6 +431,7 @@ void RegistryReply::finish()
     if (!running)
         return;
     running = false;
+    dropLookup();
     disconnect(socket, nullptr, this, nullptr);
     socket->abort();
     emit finished(this);

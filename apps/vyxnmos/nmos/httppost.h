@@ -76,6 +76,7 @@ class RegistryReply : public QObject {
 public:
     RegistryReply(const char* method, const QUrl& url, bool json, const QByteArray& body, QObject* parent,
                   qint64 maxBytes = HttpPost::kMaxAnswerBytes, bool identityOnly = false);
+    ~RegistryReply() override;
     void start();
     // Ends the exchange as failed, keeping the status when one came.
     void abort();
@@ -97,6 +98,8 @@ signals:
 
 private:
     void lookUp(const QString& name, quint16 port);
+    // Takes back a lookup still queued, once the exchange no longer needs it.
+    void dropLookup();
     void readAnswer();
     bool parseHead(int end, int endLength);
     bool takeBody();
@@ -105,6 +108,7 @@ private:
     void finish();
 
     QTcpSocket* socket = nullptr;
+    int lookupId = -1;  // the name lookup under way, -1 for none
     QByteArray request;
     QUrl target;
     qint64 cap;
