@@ -15,6 +15,7 @@
 #include "headless.h"
 #include "instanceguard.h"
 #include "logwindow.h"
+#include "nmos/httppost.h"
 #include "ovrainterface.h"
 #include "vyxbase/vyxdebug.h"
 
@@ -24,6 +25,9 @@ namespace {
 // that the event loop reads. Caught from the first line of main: a signal that comes while the
 // program starts waits there for the event loop.
 int gSignalPipe[2] = {-1, -1};
+
+// What the mDNS calls asked before the end (the node's withdrawal) have to run.
+const int kMdnsEndMs = 1000;
 
 void onSignal(int)
 {
@@ -84,17 +88,24 @@ int main(int argc, char** argv)
         auto* window = new LogWindow();
         routeSignalsToQuit(window);
         Mdns* mdns = Mdns::instance();
+        mdns->useThreadOfItsOwn();
         auto* bridge = new OvraInterface(&app, mdns, window, startMode);
         exitCode = app.exec();
         delete bridge;
-        if (OvraInterface::cardWriteLeft()) {
-            // The thread of a card write that never came back is still in the driver: nothing
-            // it may touch is torn down under it. The debug log's shared block goes all the same.
+        // The thread of a card write that never came back is still in the driver: nothing it
+        // may touch is torn down under it.
+        const bool writeLeft = OvraInterface::cardWriteLeft();
+        if (!writeLeft)
+            delete window;
+        // An mDNS call the daemon does not answer keeps its thread; a host name lookup still
+        // under way would hold the application's end until its DNS server answered. Either
+        // way the debug log's shared block goes all the same.
+        const bool mdnsLeft = !mdns->endThread(kMdnsEndMs);
+        if (writeLeft || mdnsLeft || RegistryReply::lookupsRunning()) {
             VYXDebug::Close(false);
             fflush(nullptr);
             std::_Exit(exitCode);
         }
-        delete window;
     }
     return exitCode;
 }

@@ -324,13 +324,6 @@ private:
 };
 
 // The shared-memory blocks the test's programs made that are still there.
-QStringList sharedBlocksLeft(const NodeWorld& world)
-{
-    const QString prefix = QStringLiteral("vyx.") + world.environment().value(QStringLiteral("VYX_SHM_NAMESPACE")) +
-                           QLatin1Char('.');
-    return QDir(QStringLiteral("/dev/shm")).entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::System);
-}
-
 // SIGTERM or SIGINT in each phase of the program's life: it ends within 5 s with code 0 by the
 // Quit entry's path, takes no further start-up step and leaves no shared-memory block behind.
 struct EndCase {

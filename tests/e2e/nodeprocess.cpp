@@ -19,6 +19,13 @@ const int kNodePort = 4003;
 
 }  // namespace
 
+QStringList sharedBlocksLeft(const NodeWorld& world)
+{
+    const QString prefix = QStringLiteral("vyx.") + world.environment().value(QStringLiteral("VYX_SHM_NAMESPACE")) +
+                           QLatin1Char('.');
+    return QDir(QStringLiteral("/dev/shm")).entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::System);
+}
+
 bool enterE2ENamespace()
 {
     const char* inside = std::getenv("VYX_E2E_NETNS");
@@ -219,6 +226,16 @@ bool NodeProcess::waitForExit(int timeoutMs, int* exitCode)
 void NodeProcess::terminate()
 {
     process.terminate();
+}
+
+bool NodeProcess::terminateWithin(int boundMs, int* code, qint64* tookMs)
+{
+    QElapsedTimer t;
+    t.start();
+    terminate();
+    const bool ended = waitForExit(boundMs, code);
+    *tookMs = t.elapsed();
+    return ended;
 }
 
 void NodeProcess::kill()

@@ -49,6 +49,9 @@ public:
     bool waitForNode(int timeoutMs = 20000);
     bool waitForExit(int timeoutMs, int* exitCode);
     void terminate();
+    // SIGTERM, then serves events until the program ends or boundMs passed: false then. Its exit
+    // code goes to `code` (-1 for a crash), the time it took to `tookMs`.
+    bool terminateWithin(int boundMs, int* code, qint64* tookMs);
     void kill();
     bool running() const { return process.state() != QProcess::NotRunning; }
     qint64 pid() const { return process.processId(); }
@@ -65,6 +68,9 @@ private:
     QByteArray pending;
     QStringList logLines;
 };
+
+// The program's shared-memory blocks still in /dev/shm.
+QStringList sharedBlocksLeft(const NodeWorld& world);
 
 // True inside the namespace of netns-avahi.sh; there it also makes the test's Qt application.
 bool enterE2ENamespace();

@@ -4,10 +4,14 @@
 #include "bonjour/registryaddress.h"
 
 #include <QNetworkInterface>
+#include <QThread>
+
+#include <functional>
 
 namespace {
 Mdns* gInstance = nullptr;
 QZeroConf* gZeroConf = nullptr;  // the last one set up; earlier ones are left alone
+QThread* gThread = nullptr;      // where the zero-configuration objects run, when set
 QString gHostName;
 QByteArray gModel;
 QByteArray gSerial;
@@ -35,6 +39,15 @@ bool onLoopbackInterface(quint32 index)
     return i.isValid() && (i.flags() & QNetworkInterface::IsLoopBack);
 }
 
+// Runs `call` on the zero-configuration object's thread: at once on the caller's own, else
+// queued, in the order asked.
+void onZeroConf(std::function<void(QZeroConf*)> call)
+{
+    QZeroConf* const z = gZeroConf;
+    if (z)
+        QMetaObject::invokeMethod(z, [z, call] { call(z); }, Qt::AutoConnection);
+}
+
 bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 }  // namespace
@@ -44,6 +57,31 @@ Mdns* Mdns::instance()
     if (!gInstance)
         gInstance = new Mdns();
     return gInstance;
+}
+
+void Mdns::useThreadOfItsOwn()
+{
+    if (gThread)
+        return;
+    gThread = new QThread();
+    gThread->setObjectName(QStringLiteral("mdns"));
+    gThread->start();
+}
+
+bool Mdns::endThread(int boundMs)
+{
+    if (!gThread)
+        return true;
+    if (gZeroConf)
+        onZeroConf([](QZeroConf*) { QThread::currentThread()->quit(); });
+    else
+        gThread->quit();
+    // A thread still in a call stays as it is: the process ends around it.
+    if (!gThread->wait(unsigned(boundMs)))
+        return false;
+    delete gThread;
+    gThread = nullptr;
+    return true;
 }
 
 QString Mdns::advertisedHostName()
@@ -92,6 +130,8 @@ void Mdns::setup(const char* serial, const char* model, const char* hostName)
         APP_LOG(AppLog::Info, QStringLiteral("mdns: name %1 is taken, published as %2").arg(gName, published));
         gName = published;
     });
+    if (gThread)
+        gZeroConf->moveToThread(gThread);
 }
 
 QString Mdns::instanceName()
@@ -108,40 +148,44 @@ void Mdns::browse(const char* serviceType)
 {
     const QString type = QString::fromUtf8(serviceType);
     APP_LOG(AppLog::DnsDebug, QString("mdns: looking for %1").arg(type));
-    if (gZeroConf)
-        gZeroConf->startBrowser(type, QAbstractSocket::IPv4Protocol);
+    onZeroConf([type](QZeroConf* z) { z->startBrowser(type, QAbstractSocket::IPv4Protocol); });
 }
 
 bool Mdns::resolving() const
 {
-    return gZeroConf && gZeroConf->resolvesInFlight() + gZeroConf->resolvesWaiting() > 0;
+    return gZeroConf && gZeroConf->resolvesPending() > 0;
 }
 
 void Mdns::stopBrowse()
 {
-    if (gZeroConf)
-        gZeroConf->stopBrowser();
+    onZeroConf([](QZeroConf* z) { z->stopBrowser(); });
 }
 
 void Mdns::publish(const char* serviceType, int port, QStringList txtRecords)
 {
     if (!gZeroConf)
         return;
-    gZeroConf->stopServicePublish();
-    gZeroConf->clearServiceTxtRecords();
-    for (const QString& record : txtRecords)
-        gZeroConf->addServiceTxtRecord(record);
     gPublishType = serviceType;
     gPublishPort = port;
-    gZeroConf->startServicePublish(gName.toUtf8().constData(), serviceType, "local", quint16(port));
+    const QByteArray type = gPublishType;
+    const QByteArray name = gName.toUtf8();
+    onZeroConf([type, name, port, txtRecords](QZeroConf* z) {
+        z->stopServicePublish();
+        z->clearServiceTxtRecords();
+        for (const QString& record : txtRecords)
+            z->addServiceTxtRecord(record);
+        z->startServicePublish(name.constData(), type.constData(), "local", quint16(port));
+    });
 }
 
 void Mdns::unpublish()
 {
     if (!gZeroConf)
         return;
-    gZeroConf->stopServicePublish();
-    gZeroConf->clearServiceTxtRecords();
+    onZeroConf([](QZeroConf* z) {
+        z->stopServicePublish();
+        z->clearServiceTxtRecords();
+    });
     gPublishType.clear();  // a late collision report renews nothing
 }
 
@@ -160,8 +204,10 @@ void Mdns::error(QZeroConf::error_t code)
         const QString taken = gName;
         gName = QStringLiteral("%1 (%2)").arg(QLatin1String(kBaseName)).arg(++gNameNumber);
         APP_LOG(AppLog::Info, QStringLiteral("mdns: name %1 is taken, publishing as %2").arg(taken, gName));
-        gZeroConf->startServicePublish(gName.toUtf8().constData(), gPublishType.constData(), "local",
-                                       quint16(gPublishPort));
+        const QByteArray name = gName.toUtf8();
+        const QByteArray type = gPublishType;
+        const quint16 port = quint16(gPublishPort);
+        onZeroConf([name, type, port](QZeroConf* z) { z->startServicePublish(name.constData(), type.constData(), "local", port); });
         break;
     }
     case QZeroConf::browserFailed:

@@ -1,7 +1,8 @@
 #pragma once
 // The node's mDNS front end: browses for registration services, reports each
 // usable registry, and publishes the node's own service with its TXT records.
-// One instance per process; everything runs on the GUI thread.
+// One instance per process, called and reporting on the GUI thread; its dns_sd
+// calls run there too unless useThreadOfItsOwn was called.
 
 #include "bonjour/qzeroconf.h"
 
@@ -14,6 +15,14 @@ class Mdns : public QObject
 public:
     // Created on first use, never destroyed.
     static Mdns* instance();
+
+    // From the next setup on, the dns_sd calls run on a thread of their own: each waits on the
+    // daemon over the bus, up to 25 s when it does not answer, and the caller's thread must
+    // not wait with them. Before the first setup.
+    void useThreadOfItsOwn();
+    // Ends that thread once the calls asked before are done; false when it has not ended
+    // within boundMs (a call still waits on the daemon), and it is left running then.
+    bool endThread(int boundMs);
 
     // Derives the advertised host name and creates a fresh zero-configuration
     // object; every later browse and publication goes through it.

@@ -197,7 +197,7 @@ static void DNSSD_API browseReply(DNSServiceRef, DNSServiceFlags flags, uint32_t
     r->changes.append(c);
 }
 
-QZeroConf::QZeroConf(QObject* parent) : QObject(parent)
+QZeroConf::QZeroConf(QObject* parent) : QObject(parent), m_expiry(this)
 {
     // Avahi's compatibility layer warns on every first use otherwise.
     qputenv("AVAHI_COMPAT_NOWARN", "1");
@@ -312,6 +312,7 @@ void QZeroConf::dropResolves()
     m_waiting.clear();
     m_reported.clear();
     m_expiry.stop();
+    m_pending = 0;
 }
 
 void QZeroConf::setAddressRank(std::function<int(const QMap<QByteArray, QByteArray>&)> rank)
@@ -454,6 +455,7 @@ void QZeroConf::startWaiting()
         m_expiry.stop();
     else if (!m_expiry.isActive())
         m_expiry.start();
+    m_pending = resolvesInFlight() + resolvesWaiting();
 }
 
 void QZeroConf::expireResolves()

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 
@@ -64,6 +65,8 @@ public:
     // Resolve and address steps running, and instances waiting for one.
     int resolvesInFlight() const { return m_resolves.size(); }
     int resolvesWaiting() const { return m_waiting.size() + m_ranked.size() + m_awaitingAddress.size(); }
+    // Their sum as of the object's last event: safe to read from any thread.
+    int resolvesPending() const { return m_pending.load(); }
 
     // The TXT rdata the next publication will carry (length-prefixed strings).
     QByteArray txtRecordData() const;
@@ -116,6 +119,7 @@ private:
     int m_resolveTimeoutMs = kResolveTimeoutMs;
     QTimer m_expiry;
     quint64 m_browseGeneration = 0;       // bumped by every stop: stale results are dropped
+    std::atomic<int> m_pending{0};
 };
 
 Q_DECLARE_METATYPE(QZeroConf::error_t)

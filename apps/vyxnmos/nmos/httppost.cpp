@@ -1,13 +1,18 @@
 #include "nmos/httppost.h"
 
 #include <QCoreApplication>
+#include <QHostAddress>
+#include <QHostInfo>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QTcpSocket>
 #include <QTimerEvent>
 #include <QUrl>
 
 #include "applog/applog.h"
 #include "nmos/resource.h"
+
+#include <atomic>
 
 namespace {
 
@@ -17,6 +22,8 @@ QString gRegistryHost;
 int gRegistryPort = 0;
 QString gLastRequestId;
 bool gRequestBusy = false;
+// Name lookups of every thread's exchanges that have not ended.
+std::atomic<int> gLookups{0};
 
 QString basePath(int version)
 {
@@ -168,6 +175,11 @@ RegistryReply::RegistryReply(const char* method, const QUrl& url, bool json, con
     request += "Connection: close\r\n\r\n" + body;
 }
 
+RegistryReply::~RegistryReply()
+{
+    dropLookup();
+}
+
 void RegistryReply::start()
 {
     running = true;
@@ -183,7 +195,55 @@ void RegistryReply::start()
         else
             fail(socket->errorString());
     });
-    socket->connectToHost(target.host(), quint16(target.port(80)));
+    const quint16 port = quint16(target.port(80));
+    const QHostAddress literal(target.host());
+    if (!literal.isNull())
+        socket->connectToHost(literal, port);
+    else
+        lookUp(target.host(), port);
+}
+
+// Qt looks names up on threads of its own, and the application's end waits for them however
+// long a DNS server takes to answer: each lookup is counted until its answer comes, so that the
+// program's end knows whether to wait. Its context outlives the exchange, so the answer comes
+// even when the exchange ended meanwhile; only one still queued is taken back then (its count
+// stays: one already running cannot be told from it).
+void RegistryReply::lookUp(const QString& name, quint16 port)
+{
+    ++gLookups;
+    auto* watch = new QObject();
+    QPointer<RegistryReply> self(this);
+    lookupId = QHostInfo::lookupHost(name, watch, [watch, self, port](const QHostInfo& info) {
+        --gLookups;
+        watch->deleteLater();
+        if (self)
+            self->lookupId = -1;
+        if (!self || !self->running)
+            return;
+        QHostAddress address;
+        for (const QHostAddress& a : info.addresses()) {
+            if (address.isNull() || (a.protocol() == QAbstractSocket::IPv4Protocol &&
+                                     address.protocol() != QAbstractSocket::IPv4Protocol))
+                address = a;
+        }
+        if (address.isNull())
+            self->fail(info.error() == QHostInfo::NoError ? QStringLiteral("host has no address") : info.errorString());
+        else
+            self->socket->connectToHost(address, port);
+    });
+}
+
+void RegistryReply::dropLookup()
+{
+    if (lookupId < 0)
+        return;
+    QHostInfo::abortHostLookup(lookupId);
+    lookupId = -1;
+}
+
+bool RegistryReply::lookupsRunning()
+{
+    return gLookups.load() > 0;
 }
 
 void RegistryReply::abort()
@@ -371,6 +431,7 @@ void RegistryReply::finish()
     if (!running)
         return;
     running = false;
+    dropLookup();
     disconnect(socket, nullptr, this, nullptr);
     socket->abort();
     emit finished(this);

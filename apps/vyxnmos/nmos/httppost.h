@@ -76,9 +76,13 @@ class RegistryReply : public QObject {
 public:
     RegistryReply(const char* method, const QUrl& url, bool json, const QByteArray& body, QObject* parent,
                   qint64 maxBytes = HttpPost::kMaxAnswerBytes, bool identityOnly = false);
+    ~RegistryReply() override;
     void start();
     // Ends the exchange as failed, keeping the status when one came.
     void abort();
+    // A host name lookup of an exchange (of any thread) has not ended yet: the lookup itself
+    // goes on after an abort, on a thread the exit of the application would wait for.
+    static bool lookupsRunning();
 
     bool isRunning() const { return running; }
     // The HTTP status; 0 when no status line came.
@@ -93,6 +97,9 @@ signals:
     void finished(RegistryReply* reply);
 
 private:
+    void lookUp(const QString& name, quint16 port);
+    // Takes back a lookup still queued, once the exchange no longer needs it.
+    void dropLookup();
     void readAnswer();
     bool parseHead(int end, int endLength);
     bool takeBody();
@@ -101,6 +108,7 @@ private:
     void finish();
 
     QTcpSocket* socket = nullptr;
+    int lookupId = -1;  // the name lookup under way, -1 for none
     QByteArray request;
     QUrl target;
     qint64 cap;
