@@ -86,9 +86,11 @@ const bool kCheckMdns = true;
 
 // What a bound read on the registry's side (a request's arrival, not the
 // node's own timer) may take more under the race detector: the heartbeat's
-// thread sets up its connection there several times slower.
+// thread sets up its connection there several times slower, and on a loaded
+// machine (the sanitizer runs beside the others) the node's thread came to a
+// move 3.5 s late. The bounds themselves are held by the build without it.
 #if defined(__SANITIZE_THREAD__)
-const qint64 kRegistrySideSlackMs = 1500;
+const qint64 kRegistrySideSlackMs = 4000;
 #else
 const qint64 kRegistrySideSlackMs = 0;
 #endif
