@@ -37,7 +37,8 @@ struct QRX4ReceiveStreamSettings;
 // (directly, or through the device settings while the agent service runs) and polls the cards
 // for changes made by other tools. Lives on the GUI thread; the hooks the node asks from its
 // HTTP workers take the card's own lock, and setHardwareParams runs on the node's card
-// writes' thread, which the GUI thread's poll never waits for.
+// writes' thread, which the GUI thread never waits for: its poll and the node's reads of a
+// card take the card's lock only when it is free (holdCard), and come back to it later.
 //
 // Lock order: the node's state lock before a card's lock. A card's lock is never held while
 // the node's lock is taken or across a blocking call.
@@ -101,6 +102,8 @@ public:
     bool getReceiveParams(int card, int stream, int format, QString& destinationIp, QString& destinationPort,
                           bool& enabled) override;
     QString setHardwareParams(const QString& id, const QString& data) override;
+    bool holdCard(int card) override;
+    void releaseCard(int card) override;
 
     // ---- receiver SDP ----
     // Clears text; the file's whole content when it is a regular file of this user (or root)
@@ -223,12 +226,11 @@ private:
     void retakeFailedReceives(int k);
     void restoreReceiverSdp(int k);
     void markChanged(CardRecord& card);
-    // True while another thread (the node's card writes) is at the card.
-    static bool cardBusy(CardRecord& card);
     // Turns the log kinds that no switch shows off at their source, so that nobody formats them.
     void applyLogSwitches();
     void refreshAllCards();
-    void checkAgent();
+    // False, nothing read, while a write holds card 0.
+    bool checkAgent();
     void pollCard(int k);
     // Takes the enables `now` of transmit stream s (0-3) as the links it is configured for,
     // unless they are what a failed put-back left; true when that changed. Under the card's lock.

@@ -29,10 +29,8 @@ void OvraInterface::timeout()
     applyLogSwitches();
     // A card that an activation is writing is polled at a later tick: this thread never waits
     // for a card write.
-    if (++pollTickCount > kAgentCheckTicks && !cardBusy(cards[0])) {
+    if (++pollTickCount > kAgentCheckTicks && checkAgent())
         pollTickCount = 0;
-        checkAgent();
-    }
     for (int k = 0; k < cardCount; ++k) {
         std::unique_lock<std::recursive_mutex> free(cards[k].lock, std::try_to_lock);
         if (!free.owns_lock())
@@ -40,10 +38,8 @@ void OvraInterface::timeout()
         pollCard(k);
         pollMicrocontroller(k);
     }
-    for (int k = 0; k < cardCount; ++k) {
-        if (!cardBusy(cards[k]))
-            retakeFailedReceives(k);
-    }
+    for (int k = 0; k < cardCount; ++k)
+        retakeFailedReceives(k);
     pollTimer.start(kPollMs);
 }
 
@@ -66,13 +62,16 @@ void OvraInterface::pollLinks(CardRecord& c)
     c.linkStateKnown = true;
 }
 
-void OvraInterface::checkAgent()
+bool OvraInterface::checkAgent()
 {
     // Card 0's heartbeat speaks for every card.
     CardRecord& c = cards[0];
     bool running = false;
     {
-        std::lock_guard<std::recursive_mutex> guard(c.lock);
+        // Taken only when free: a write that does not come back must not hold this thread.
+        std::unique_lock<std::recursive_mutex> guard(c.lock, std::try_to_lock);
+        if (!guard.owns_lock())
+            return false;
         uint32_t mode = 255;
         if (c.prefs.IsCardOpen() && c.prefs.card()->GetEveryFrameTaskMode(mode) && mode == 1) {
             uint32_t value = 0;
@@ -81,7 +80,7 @@ void OvraInterface::checkAgent()
                 lastAgentCheck = int32_t(value);
                 // The first reading has nothing to compare with.
                 if (previous == -1)
-                    return;
+                    return true;
                 running = int32_t(value) != previous;
             }
         }
@@ -91,12 +90,18 @@ void OvraInterface::checkAgent()
         APP_LOG(AppLog::Info, running ? QStringLiteral("Agent is running") : QStringLiteral("Agent is not running"));
         agentReportPending = false;
     }
+    return true;
 }
 
-bool OvraInterface::cardBusy(CardRecord& card)
+bool OvraInterface::holdCard(int card)
 {
-    std::unique_lock<std::recursive_mutex> free(card.lock, std::try_to_lock);
-    return !free.owns_lock();
+    return card < 0 || card >= cardCount || cards[card].lock.try_lock();
+}
+
+void OvraInterface::releaseCard(int card)
+{
+    if (card >= 0 && card < cardCount)
+        cards[card].lock.unlock();
 }
 
 void OvraInterface::markChanged(CardRecord& card)
@@ -227,10 +232,7 @@ void OvraInterface::updateTimeout()
     for (int k = 0; k < cardCount; ++k) {
         if (!cards[k].resourcesChanged)
             continue;
-        if (cardBusy(cards[k])) {
-            updateTimer.start(kUpdateDelayMs);
-            continue;
-        }
+        // The node reads a card a write holds once it is free.
         cards[k].resourcesChanged = false;
         nmos->updateResources(k);
     }
@@ -307,7 +309,10 @@ void OvraInterface::retakeFailedReceives(int k)
     CardRecord& c = cards[k];
     std::set<uint32_t> failing;
     {
-        std::lock_guard<std::recursive_mutex> guard(c.lock);
+        // A card a write holds is looked at in a later tick.
+        std::unique_lock<std::recursive_mutex> guard(c.lock, std::try_to_lock);
+        if (!guard.owns_lock())
+            return;
         failing = c.receiveReadFailing;
     }
     if (failing.empty())

@@ -1304,6 +1304,51 @@ TEST_F(BridgeOverSimCard, NodeReadsDoNotWaitForTheCardWritesOfAnActivation)
     EXPECT_LT(slowestMs.load(), 500);
 }
 
+// Regression: the GUI thread (the node's) read a card through the card's lock, so a card write
+// that did not come back held it through a resource update, a read of what a receiver takes, the
+// poll's agent check and its look at failed receives.
+TEST_F(BridgeOverSimCard, ReadsOfACardAWriteHoldsWaitForNothingAndAreTakenOnceItIsFree)
+{
+    start();
+    const QString hung = idOf(false, 1, 1);
+    const QString other = idOf(false, 1, 2);
+    // Video receiver 1's write of its filter's destination port (link 1) does not come back.
+    const uint32_t reg = 0x84405;
+    uint32_t before = 0;
+    ASSERT_TRUE(CardView().card.ReadRegister(reg, before));
+    SimFaults([&](QRX4SimFaults& f) {
+        f.hangWriteReg = reg;
+        f.hangWriteMs = 20000;
+    });
+    nmos->setAnswerBoundMs(60000);
+    std::atomic<int> status{0};
+    std::thread client([&] {
+        QString reply;
+        status = nmos->requestPatch(hung, QString::fromUtf8(QJsonDocument(immediate(QJsonObject{
+            {"transport_params", QJsonArray{QJsonObject{{"destination_port", 7777}}}}})).toJson()), &reply);
+    });
+    CardView view;
+    ASSERT_TRUE(nodecalls::serveUntil([&] {
+        uint32_t now = before;
+        return view.card.ReadRegister(reg, now) && now != before;
+    }));
+    // Each returns at once, the write still under way.
+    EXPECT_FALSE(nmos->updateResources(0));
+    nmos->takeCardActive(other);
+    for (int tick = 0; tick < 14; ++tick)
+        bridge->timeout();
+    EXPECT_FALSE(nmos->updateResources(0));
+    EXPECT_EQ(0, status.load());
+    EXPECT_GE(nmos->cardReadsDue(), 2);
+    // Answered: what waited is read, and the write is taken.
+    SimFaults([](QRX4SimFaults& f) { f.hangWriteMs = 0; });
+    EXPECT_TRUE(nodecalls::serveUntil([&] { return status.load() != 0 && nmos->cardReadsDue() == 0; }));
+    client.join();
+    EXPECT_EQ(200, status.load());
+    EXPECT_TRUE(nmos->updateResources(0));
+    EXPECT_EQ(7777, activeLeg(hung).value("destination_port").toInt());
+}
+
 // Regression: the node's links named port 4003 whatever port it served, so a controller or a
 // registry following them reached nothing.
 TEST_F(BridgeOverSimCard, EveryLinkTheNodeGivesNamesThePortItServes)

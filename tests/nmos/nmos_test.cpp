@@ -277,6 +277,35 @@ TEST_F(NmosStaging, MultiStreamSdpFeedsOnlyTheCardsVideoReceivers)
     }
 }
 
+// Regression: an immediate multi-stream activation was answered once the addressed receiver's
+// write came back: 200 while the card refused another receiver's part of it.
+TEST_F(NmosStaging, AnImmediateMultiStreamSdpIsAnsweredForEveryReceiverItFeeds)
+{
+    const auto body = [](int port) {
+        const QString sdp = QStringLiteral("v=0\\no=- 1 1 IN IP4 10.9.0.1\\ns=x\\nt=0 0\\na=group:MULTI-2SI 1 2\\n"
+                                           "m=video %1 RTP/AVP 96\\nc=IN IP4 239.9.0.1/64\\n")
+                                .arg(port);
+        return QStringLiteral(R"({"transport_file":{"data":"%1","type":"application/sdp"},)"
+                              R"("activation":{"mode":"activate_immediate"}})")
+            .arg(sdp);
+    };
+    const auto writesOf = [&](const QString& id) {
+        int n = 0;
+        for (const auto& call : env.fake()->hardwareParams())
+            n += call.first == id;
+        return n;
+    };
+    QString reply;
+    ASSERT_EQ(200, patch(receivers[0], body(6000), &reply)) << reply.toStdString();
+    EXPECT_EQ(1, writesOf(receivers[0]));
+    EXPECT_EQ(1, writesOf(receivers[1]));
+    env.fake()->refuseHardwareParams(receivers[1], QStringLiteral("the card refused register 0x84405"));
+    EXPECT_EQ(500, patch(receivers[0], body(6002), &reply));
+    EXPECT_TRUE(reply.contains(QLatin1String("0x84405"))) << reply.toStdString();
+    EXPECT_EQ(2, writesOf(receivers[1]));
+    env.fake()->refuseHardwareParams(receivers[1], QString());
+}
+
 // Regression: a multi-stream SDP was staged receiver by receiver, so one that
 // refused it left the others changed.
 TEST_F(NmosStaging, MultiStreamSdpRefusedByOneReceiverChangesNone)

@@ -178,16 +178,19 @@ INSTANTIATE_TEST_SUITE_P(Nmos, NmosSlowCard, ::testing::ValuesIn(kSlowCard),
 // A card write that does not come back until the test opens it, on the card writes' thread.
 class HeldWrite {
 public:
-    void hold(FakeHW* hw, const QString& id)
+    // The write holds its card meanwhile, as the card's lock would.
+    void hold(FakeHW* hw, const QString& id, int card)
     {
-        hw->duringHardwareParams = [this, hw, id] {
+        hw->duringHardwareParams = [this, hw, id, card] {
             // The fake records the call before it runs this.
             std::unique_lock<std::mutex> lock(mutex);
             if (open || hw->hardwareParams().isEmpty() || hw->hardwareParams().constLast().first != id)
                 return;
+            hw->setCardHeld(card, true);
             ++waiting;
             changed.notify_all();
             changed.wait(lock, [this] { return open; });
+            hw->setCardHeld(card, false);
         };
     }
     bool isHeld()
@@ -233,7 +236,7 @@ protected:
         for (const QString& id : nmos->getReceiverIds())
             (Resource::channelOf(id) == 0 ? firstCard : secondCard) << id;
         hung = firstCard.value(0);
-        held.hold(env.fake(), hung);
+        held.hold(env.fake(), hung, 0);
     }
     void TearDown() override
     {
@@ -349,6 +352,39 @@ TEST_F(NmosHungCard, OtherRequestsAreAnsweredWhileACardWriteDoesNotComeBack)
     for (const auto& call : env.fake()->hardwareParams())
         EXPECT_NE(sameCard, call.first) << call.second.toStdString();
     EXPECT_NE(QStringLiteral("6300"), activePort(sameCard));
+}
+
+// Regression: the node's thread read a card through the card's lock, so a write that did not
+// come back held it through a resource update or a read of what a receiver takes.
+TEST_F(NmosHungCard, ReadsOfACardAWriteHoldsWaitUntilItIsFree)
+{
+    startHungWrite();
+    const QString sameCard = firstCard.value(1);
+    const QString otherCard = secondCard.value(0);
+    // What each card receives now, changed by another tool.
+    const auto cardTakes = [&](const QString& id, const char* takes) {
+        FakeHW::StreamParams p;
+        p.destinationIp = QStringLiteral("239.1.1.1");
+        p.destinationPort = QLatin1String(takes);
+        p.enabled = true;
+        env.fake()->setReceiveParams(Resource::channelOf(id), nmos->getResourceIndex(id),
+                                     nmos->isVideo(id) ? 1 : nmos->isAudio(id) ? 2 : 3, p);
+    };
+    cardTakes(sameCard, "7000");
+    cardTakes(otherCard, "7001");
+    EXPECT_FALSE(nmos->updateResources(0));
+    EXPECT_TRUE(nmos->updateResources(1));
+    nmos->takeCardActive(sameCard);
+    nmos->takeCardActive(otherCard);
+    EXPECT_EQ(QStringLiteral("7001"), activePort(otherCard));
+    EXPECT_NE(QStringLiteral("7000"), activePort(sameCard));
+    EXPECT_EQ(2, nmos->cardReadsDue());
+    // Free again: what waited is read.
+    held.release();
+    EXPECT_TRUE(nodecalls::serveUntil(
+        [&] { return nmos->cardReadsDue() == 0 && activePort(sameCard) == QLatin1String("7000"); }, 10000))
+        << activePort(sameCard).toStdString() << ", " << nmos->cardReadsDue() << " due";
+    hungClient.join();
 }
 
 // Targets wait for the node's thread in order with the other requests: one that a newer target

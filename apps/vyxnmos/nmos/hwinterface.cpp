@@ -97,6 +97,15 @@ void HWInterface::log(MsgType type, const QString& msg, const char* file, int li
         emit hw->newMsg(type, msg, file, line);
 }
 
+bool HWInterface::holdCard(int)
+{
+    return true;
+}
+
+void HWInterface::releaseCard(int)
+{
+}
+
 QString HWInterface::getTimeStamp()
 {
     const uint64_t ns = getTimeNs();

@@ -112,6 +112,12 @@ public:
     virtual bool getReceiveParams(int card, int stream, int format, QString& destinationIp, QString& destinationPort,
                                   bool& enabled) = 0;
 
+    // Takes the card for the node's reads of it on this thread, unless a write holds it (one
+    // that may not come back): then false, nothing taken. Each true is ended by releaseCard.
+    // Without a lock of its own, always true.
+    virtual bool holdCard(int card);
+    virtual void releaseCard(int card);
+
     // The sender's SDP text, LF line ends. Reads the resource list: callers
     // hold the node's state lock like for any other resource read.
     QString buildSdp(const SdpStreamInfo& info);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 #include <vector>
 
 #include "applog/applog.h"
@@ -338,8 +339,13 @@ void Nmos::createResources(int card, int videoSenders, int audioSenders, int anc
     updateResources(card);
 }
 
-void Nmos::updateResources(int card)
+bool Nmos::updateResources(int card)
 {
+    // This thread never waits for a card write: one that does not come back would hold it.
+    if (!hw->holdCard(card)) {
+        readWhenFree(card, QString());
+        return false;
+    }
     // The card's answers first, without the lock, so HTTP readers are served
     // while the card is slow; then the changes in one locked step. The list
     // and the tables change only on this thread, so reading them here needs
@@ -353,6 +359,7 @@ void Nmos::updateResources(int card)
             active->readCard();
         senderTransports.append(active);
     }
+    hw->releaseCard(card);
     const std::unique_lock<std::shared_mutex> lock = lockForChange();
     for (int i = 0; i < resources.size(); ++i) {
         Resource* r = resources[i];
@@ -360,6 +367,27 @@ void Nmos::updateResources(int card)
         if (senderTransports[i] && senderTransports[i]->applyCard())
             r->renewVersionAtReadTime();
     }
+    return true;
+}
+
+void Nmos::readWhenFree(int card, const QString& id)
+{
+    if (id.isEmpty())
+        cardsDue.insert(card);
+    else
+        activeDue.insert(id);
+    if (cardRetryArmed)
+        return;
+    cardRetryArmed = true;
+    QTimer::singleShot(kCardRetryMs, this, [this] {
+        cardRetryArmed = false;
+        const QSet<int> cards = std::exchange(cardsDue, {});
+        const QSet<QString> ids = std::exchange(activeDue, {});
+        for (int k : cards)
+            updateResources(k);
+        for (const QString& due : ids)
+            takeCardActive(due);
+    });
 }
 
 void Nmos::takeCardActive(const QString& id)
@@ -373,7 +401,13 @@ void Nmos::takeCardActive(const QString& id)
     Transport* active = activeTransports.value(id);
     if (!active)
         return;
+    const int card = Resource::channelOf(id);
+    if (!hw->holdCard(card)) {
+        readWhenFree(card, id);
+        return;
+    }
     active->readCard();
+    hw->releaseCard(card);
     const std::unique_lock<std::shared_mutex> lock = lockForChange();
     Resource* r = Resource::findById(id);
     if (active->applyCard() && r && r->getType() == ResourceType::Sender)
@@ -599,9 +633,42 @@ void Nmos::patchTransport(const QString& id, const QString& body, Answered answe
         answered(400, QString::fromUtf8(PatchCheck::refusalBody(why)));
         return;
     }
-    // The answer is that of the receiver addressed, once its card write came back.
-    for (const QString& target : targets)
-        applyStagedTransport(target, body, target == id ? answered : Answered([](int, const QString&) {}), wanted);
+    // Answered once every receiver's card write came back: that of the receiver addressed, unless
+    // the card refused another one's, so that a 200 never stands for a write not taken.
+    struct Answers {
+        int open = 0;
+        int code = 500;
+        QString body;
+        int refusedCode = 0;
+        QString refusedBody;
+        Answered answered;
+    };
+    const auto all = std::make_shared<Answers>();
+    all->answered = std::move(answered);
+    all->open = targets.size() + 1;
+    const auto settleOne = [all] {
+        if (--all->open != 0)
+            return;
+        if (all->code < 400 && all->refusedCode != 0)
+            all->answered(all->refusedCode, all->refusedBody);
+        else
+            all->answered(all->code, all->body);
+    };
+    for (const QString& target : targets) {
+        const bool addressed = target == id;
+        applyStagedTransport(target, body, [all, addressed, settleOne](int code, const QString& reply) {
+            if (addressed) {
+                all->code = code;
+                all->body = reply;
+            } else if (code >= 400 && all->refusedCode == 0) {
+                all->refusedCode = code;
+                all->refusedBody = reply;
+            }
+            settleOne();
+        }, wanted);
+    }
+    // Held open while they are handed over, so that one answered at once does not end it.
+    settleOne();
 }
 
 QString Nmos::transportFileRefusal(const QString& receiverId, const QString& sdp)

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -87,11 +88,16 @@ public:
     // ---- resource creation ----
     void createResources(int card, int videoSenders, int audioSenders, int ancSenders, int videoReceivers,
                          int audioReceivers, int ancReceivers);
-    void updateResources(int card);
+    // The card's resources as it answers now (on the node's thread). False while a write holds
+    // the card: it is read once the card is free, kCardRetryMs apart.
+    bool updateResources(int card);
     // After a write of the resource's activated parameters that the card did not take whole:
     // its active parameters show what the card holds now (on the node's thread; called from
-    // another, handed to it).
+    // another, handed to it; while a write holds the card, once it is free).
     void takeCardActive(const QString& id);
+    static constexpr int kCardRetryMs = 250;
+    // Test hook: the card reads waiting for their card to be free.
+    int cardReadsDue() const { return int(cardsDue.size() + activeDue.size()); }
     // Name-based resource id of a + b + n + c; see resourceid.h.
     static QString makeResourceUuid(const QString& a, const QString& b, int n, const QString& c);
 
@@ -376,6 +382,11 @@ private:
     Mdns* mdns;
     WebServer* webServer = nullptr;
     QTimer* listenRetryTimer = nullptr;
+    // Reads of cards a write held (this thread's), and whether their retry is on the way.
+    QSet<int> cardsDue;
+    QSet<QString> activeDue;
+    bool cardRetryArmed = false;
+    void readWhenFree(int card, const QString& id);
     // Why the last listen failed; empty once it listens.
     QString listenFailure;
 

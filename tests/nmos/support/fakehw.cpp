@@ -445,6 +445,21 @@ QString FakeHW::setHardwareParams(const QString& id, const QString& data)
     return why;
 }
 
+void FakeHW::setCardHeld(int card, bool held)
+{
+    QMutexLocker l(&lock);
+    if (held)
+        heldCards.insert(card);
+    else
+        heldCards.remove(card);
+}
+
+bool FakeHW::holdCard(int card)
+{
+    QMutexLocker l(&lock);
+    return !heldCards.contains(card);
+}
+
 void FakeHW::refuseHardwareParams(const QString& id, const QString& why)
 {
     QMutexLocker l(&lock);

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QMap>
 #include <QMutex>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -90,6 +91,8 @@ public:
     // Runs inside every setHardwareParams, as the card is being written (the call already
     // recorded).
     std::function<void()> duringHardwareParams;
+    // A write holds `card`, as the card's own lock would: holdCard of it is false meanwhile.
+    void setCardHeld(int card, bool held);
     // Forgets the calls recorded so far (a long run keeps its memory flat).
     void clearCalls();
     QStringList status() const;
@@ -125,6 +128,7 @@ public:
     bool getReceiveParams(int card, int stream, int format, QString& destinationIp, QString& destinationPort,
                           bool& enabled) override;
     QString setHardwareParams(const QString& id, const QString& data) override;
+    bool holdCard(int card) override;
 
 public slots:
     void setVideoSDP(QString id, QString sdp) override;
@@ -173,6 +177,7 @@ private:
     QList<SdpCall> sdps;
     QList<QPair<QString, QString>> params;
     QMap<QString, QString> paramsRefusals;
+    QSet<int> heldCards;
     QStringList statusTexts;
     QString registry;
 };

@@ -48,6 +48,7 @@ const char kUsage[] =
     "  fault CARD fail-write REG|none     fail writes of a register\n"
     "  fault CARD fail-write-after REG N|none  take N more writes of a register, then fail them\n"
     "  fault CARD hang-write REG MS|none  take writes of a register, answer them MS ms late\n"
+    "                                     (none: those under way are answered now)\n"
     "  fault CARD lock-held on|off        mailbox lock held by another\n"
     "  fault CARD fifo-stall on|off       transmit FIFO full\n"
     "  fault CARD tx-busy BLOCK|none      transmit block (0x84000, 0x84800, 0x84C00, 0x85000) stays busy\n"

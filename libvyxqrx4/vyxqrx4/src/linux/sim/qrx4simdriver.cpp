@@ -295,9 +295,16 @@ uint32_t QRX4SimDriver::Ioctl(uint32_t card, uint32_t code, const void* in, uint
                 outReturned = std::min(outLength, state->faults.shortAnswerBytes);
         }
     }
-    // Outside the card's lock: the card and its other callers go on meanwhile.
-    if (lateMs)
-        std::this_thread::sleep_for(std::chrono::milliseconds(lateMs));
+    // Outside the card's lock: the card and its other callers go on meanwhile. Taking the fault
+    // off (or another in its place) answers a write under way at once, as a driver that gives
+    // up on the device.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(lateMs);
+    while (lateMs && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min<uint32_t>(lateMs, 10)));
+        QRX4SimStore::Lock cardLock(state);
+        if (state->faults.hangWriteMs != lateMs)
+            break;
+    }
     return error;
 }
 

@@ -107,7 +107,7 @@ struct QRX4SimFaults {
     uint32_t failLaterReg;
     uint32_t failLaterTaken;
     // Writes of hangWriteReg are taken, and answered hangWriteMs late (0: off), as by a driver
-    // call that does not come back.
+    // call that does not come back; a write under way is answered once hangWriteMs changes.
     uint32_t hangWriteReg;
     uint32_t hangWriteMs;
 };
