@@ -152,6 +152,12 @@ void* workerBody(void* arg)
         job(self.args[0], self.args[1], self.args[2]);
         guard.lock();
         self.job = nullptr;
+        // Started past the ceiling while others waited outside: once they are back, the
+        // extra worker ends here rather than waiting for the reaper's round.
+        if (p.workerCount - p.outsideWaits > p.ceiling) {
+            guard.unlock();
+            break;
+        }
         self.nextIdle = p.idleStack;
         p.idleStack = &self;
         ++p.idleCount;

@@ -295,6 +295,10 @@ TEST(HttpdThreadPool, AWorkerWaitingOutsideIsNotCountedAgainstTheCeiling)
     EXPECT_EQ(before + 1, HttpdThreadPool::workerCount());
     gate.tell(&OutsideGate::open);
     EXPECT_TRUE(gate.reach([&] { return gate.running == 0; }));
+    // Back from outside, the pool is above its ceiling: a worker whose job ends leaves it, the
+    // reaper being held.
+    EXPECT_TRUE(waitFor([&] { return HttpdThreadPool::workerCount() == before; }, 5000))
+        << HttpdThreadPool::workerCount() << " workers, ceiling " << before;
     HttpdThreadPool::cancelIdleWait(event);
     ::close(event);
     HttpdThreadPool::setWorkerLimitForTest(0);
