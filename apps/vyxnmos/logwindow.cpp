@@ -152,8 +152,9 @@ void LogWindow::viewLog()
 void LogWindow::closing()
 {
     mQuitting = true;
-    close();
+    // Told first: what is open of the program's (a dialog) goes before the close ends it.
     emit quit();
+    close();
 }
 
 void LogWindow::iconActivated(QSystemTrayIcon::ActivationReason reason)

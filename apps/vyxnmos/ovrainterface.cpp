@@ -1,5 +1,8 @@
 #include "ovrainterface.h"
 
+#include <QApplication>
+#include <QDialog>
+
 #include <chrono>
 
 #include <QCoreApplication>
@@ -83,6 +86,11 @@ OvraInterface::OvraInterface(QObject* application, Mdns* mdnsObject, LogWindow* 
 // stores (members).
 OvraInterface::~OvraInterface()
 {
+    // It edits values of this object.
+    if (openDialog) {
+        delete openDialog.data();
+        QApplication::setQuitOnLastWindowClosed(true);
+    }
     startupStepTimer.stop();
     pollTimer.stop();
     updateTimer.stop();
@@ -120,6 +128,11 @@ int OvraInterface::startModeOf(int argc, const char* const* argv)
 void OvraInterface::quit()
 {
     quitRequested = true;
+    // An open dialog is dropped unanswered, so the log window's close ends the program.
+    if (openDialog) {
+        openDialog->reject();
+        QApplication::setQuitOnLastWindowClosed(true);
+    }
 }
 
 void OvraInterface::enableNmos(bool enable)

@@ -3,12 +3,14 @@
 
 #include <QElapsedTimer>
 #include <QMap>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <QVariant>
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -28,6 +30,7 @@ class CQRX4Card;
 class CQRX4St2110Settings;
 class IpConfigReceive2110;
 class LogWindow;
+class QDialog;
 class Nmos;
 class QJsonObject;
 struct QRX4ReceiveStreamSettings;
@@ -229,6 +232,8 @@ private:
     // Turns the log kinds that no switch shows off at their source, so that nobody formats them.
     void applyLogSwitches();
     void refreshAllCards();
+    void takeInterfaceChoice();
+    void takeRegistryChoice();
     // False, nothing read, while a write holds card 0.
     bool checkAgent();
     void pollCard(int k);
@@ -363,6 +368,16 @@ private:
     int registryPort = 0;
     int registryVersion = 0;
     bool quitRequested = false;
+    // The tray dialog open now, one at a time, shown without an event loop of its own so that
+    // the GUI thread goes on meanwhile; and the values it edits (they outlive it).
+    QPointer<QDialog> openDialog;
+    QString dialogAddress;
+    int dialogPort = 0;
+    int dialogVersion = 0;
+    QString dialogChoice;
+    // Shows the dialog (taken over); `accepted` runs when it is accepted, unless the program
+    // is ending meanwhile.
+    void showDialog(QDialog* dialog, std::function<void()> accepted);
     bool startupRunning = false;
     int pollTickCount = 0;
     static std::atomic<bool> writeLeft;

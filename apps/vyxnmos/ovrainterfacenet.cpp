@@ -2,6 +2,7 @@
 #include "ovrainterface.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QNetworkInterface>
 #include <QSettings>
 
@@ -19,15 +20,6 @@ const char kInterface[] = "Interface";
 const char kRegistryIp[] = "RegistryIp";
 const char kRegistryPort[] = "RegistryPort";
 const char kRegistryVersion[] = "RegistryVersion";
-
-// A modal dialog closing must not end the program while the log window is hidden.
-class QuitOnLastWindowOff {
-public:
-    QuitOnLastWindowOff() { QApplication::setQuitOnLastWindowClosed(false); }
-    ~QuitOnLastWindowOff() { QApplication::setQuitOnLastWindowClosed(true); }
-    QuitOnLastWindowOff(const QuitOnLastWindowOff&) = delete;
-    QuitOnLastWindowOff& operator=(const QuitOnLastWindowOff&) = delete;
-};
 
 // Letters, digits and inner hyphens, labels of 1-63 characters, 253 in all, a last label
 // that is not all digits (that would be an address gone wrong); one trailing dot allowed.
@@ -141,20 +133,38 @@ void OvraInterface::refreshAllCards()
         nmos->updateResources(k);
 }
 
+void OvraInterface::showDialog(QDialog* dialog, std::function<void()> accepted)
+{
+    // A modal dialog closing must not end the program while the log window is hidden: the
+    // rule is back once the dialog is gone.
+    QApplication::setQuitOnLastWindowClosed(false);
+    openDialog = dialog;
+    connect(dialog, &QDialog::finished, this, [this, dialog, accepted](int result) {
+        dialog->deleteLater();
+        if (result == QDialog::Accepted && !quitRequested && nmos)
+            accepted();
+    });
+    connect(dialog, &QObject::destroyed, this, [] { QApplication::setQuitOnLastWindowClosed(true); });
+    dialog->open();
+}
+
 void OvraInterface::selectInterface()
 {
     if (!nmos)
         return;
-    QString choice;
-    {
-        auto settings = vyxUserSettings();
-        if (settings->value(kHaveSelected, false).toBool())
-            choice = interfaceName;
-    }
-    QuitOnLastWindowOff quitOff;
-    NetInterface dialog(interfaceAddresses, choice, logWindow);
-    if (dialog.exec() != QDialog::Accepted)
+    if (openDialog) {
+        openDialog->raise();
         return;
+    }
+    dialogChoice.clear();
+    if (vyxUserSettings()->value(kHaveSelected, false).toBool())
+        dialogChoice = interfaceName;
+    showDialog(new NetInterface(interfaceAddresses, dialogChoice, logWindow), [this] { takeInterfaceChoice(); });
+}
+
+void OvraInterface::takeInterfaceChoice()
+{
+    const QString choice = dialogChoice;
     auto settings = vyxUserSettings();
     if (choice.isEmpty()) {
         selectInterfaceForRegistry();
@@ -186,13 +196,21 @@ void OvraInterface::setRegistry()
 {
     if (!nmos)
         return;
-    QString ip = registryIp;
-    int port = registryPort;
-    int version = registryVersion;
-    QuitOnLastWindowOff quitOff;
-    RegistryDlg dialog(ip, port, version, logWindow);
-    if (dialog.exec() != QDialog::Accepted)
+    if (openDialog) {
+        openDialog->raise();
         return;
+    }
+    dialogAddress = registryIp;
+    dialogPort = registryPort;
+    dialogVersion = registryVersion;
+    showDialog(new RegistryDlg(dialogAddress, dialogPort, dialogVersion, logWindow), [this] { takeRegistryChoice(); });
+}
+
+void OvraInterface::takeRegistryChoice()
+{
+    const QString ip = dialogAddress;
+    const int port = dialogPort;
+    const int version = dialogVersion;
     {
         auto settings = vyxUserSettings();
         settings->setValue(kRegistryIp, ip);

@@ -23,6 +23,8 @@
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QThread>
+#include <QTimer>
+#include <QWidget>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -1347,6 +1349,52 @@ TEST_F(BridgeOverSimCard, ReadsOfACardAWriteHoldsWaitForNothingAndAreTakenOnceIt
     EXPECT_EQ(200, status.load());
     EXPECT_TRUE(nmos->updateResources(0));
     EXPECT_EQ(7777, activeLeg(hung).value("destination_port").toInt());
+}
+
+// Regression: each tray dialog ran an event loop of its own on the GUI thread, and SIGTERM while
+// one was open closed only the log window: the program went on until somebody closed the dialog.
+TEST_F(BridgeOverSimCard, ATrayDialogLeavesTheEventLoopToItselfAndASignalEndsIt)
+{
+    const struct {
+        const char* name;
+        void (OvraInterface::*open)();
+        const char* kind;
+        bool signal;  // else the Quit entry
+    } cases[] = {
+        {"interface_signal", &OvraInterface::selectInterface, "NetInterface", true},
+        {"registry_signal", &OvraInterface::setRegistry, "RegistryDlg", true},
+        {"registry_quit_entry", &OvraInterface::setRegistry, "RegistryDlg", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        start();
+        bool opened = false;
+        bool served = false;
+        QTimer::singleShot(0, qApp, [&] {
+            (bridge.get()->*c.open)();
+            // Back at once with the dialog open; the loop goes on serving meanwhile.
+            for (QWidget* w : QApplication::topLevelWidgets())
+                opened = opened || (w->isVisible() && QLatin1String(w->metaObject()->className()) == c.kind);
+            QTimer::singleShot(0, qApp, [&] {
+                served = true;
+                // As SIGTERM is routed; the Quit entry calls closing alone.
+                if (c.signal)
+                    emit window->quit();
+                window->closing();
+            });
+        });
+        QTimer safety;
+        safety.setSingleShot(true);
+        QObject::connect(&safety, &QTimer::timeout, qApp, [] { qApp->exit(99); });
+        safety.start(10000);
+        EXPECT_EQ(0, qApp->exec());
+        EXPECT_TRUE(opened);
+        EXPECT_TRUE(served);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            EXPECT_FALSE(w->isVisible()) << w->metaObject()->className();
+        stop();
+        window.reset();
+    }
 }
 
 // Regression: the node's links named port 4003 whatever port it served, so a controller or a
