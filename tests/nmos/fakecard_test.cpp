@@ -67,6 +67,7 @@ protected:
     void SetUp() override
     {
         configureFakeCard(env.fake(), 0, 4, true);
+        builtAfterUtcNs = utcNowNs();
         env.fake()->runTaiClock();
         nmos = std::make_unique<Nmos>(nullptr, env.hw(), nullptr);
         nmos->setHttpEndpoint(0, QStringLiteral("127.0.0.1"));
@@ -84,8 +85,15 @@ protected:
         return env.hw()->getSfpAddress(r->getChannel(), int(r->getFormat()), r->getIndex(), leg);
     }
 
+    static uint64_t utcNowNs()
+    {
+        using namespace std::chrono;
+        return uint64_t(duration_cast<nanoseconds>(system_clock::now().time_since_epoch()).count());
+    }
+
     WebApiTestEnv env;
     std::unique_ptr<Nmos> nmos;
+    uint64_t builtAfterUtcNs = 0;  // the node's resources were built after this time
 };
 
 // Regression: the SDP's source-filter named the card port while the sender's
@@ -162,10 +170,9 @@ TEST_F(FakeCard, NodeClockAndSdpNameTheSameGrandmaster)
 
 TEST_F(FakeCard, TimesAreTaiFromAMovingClock)
 {
-    using namespace std::chrono;
-    const uint64_t utcBeforeNs = uint64_t(duration_cast<nanoseconds>(system_clock::now().time_since_epoch()).count());
+    const uint64_t utcBeforeNs = utcNowNs();
     const uint64_t first = env.hw()->getTimeNs();
-    const uint64_t utcAfterNs = uint64_t(duration_cast<nanoseconds>(system_clock::now().time_since_epoch()).count());
+    const uint64_t utcAfterNs = utcNowNs();
     // TAI is 37 s ahead of UTC.
     EXPECT_GE(first, utcBeforeNs + 37000000000ull);
     EXPECT_LE(first, utcAfterNs + 37000000000ull);
@@ -173,9 +180,12 @@ TEST_F(FakeCard, TimesAreTaiFromAMovingClock)
     for (int i = 0; i < 1000000 && later == first; ++i)
         later = env.hw()->getTimeNs();
     EXPECT_GT(later, first);
-    // Resource versions come from that clock.
+    // Resource versions come from that clock, read while the fixture built the node (a second
+    // may have begun since).
     const QString version = Resource::findById(nmos->getNodeId())->getVersion();
-    EXPECT_GE(version.section(QLatin1Char(':'), 0, 0).toULongLong(), utcBeforeNs / 1000000000ull + 37);
+    const unsigned long long seconds = version.section(QLatin1Char(':'), 0, 0).toULongLong();
+    EXPECT_GE(seconds, builtAfterUtcNs / 1000000000ull + 37);
+    EXPECT_LE(seconds, utcBeforeNs / 1000000000ull + 37);
 }
 
 }  // namespace
