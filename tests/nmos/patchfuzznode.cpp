@@ -86,6 +86,10 @@ std::string PatchFuzzNode::feed(const uint8_t* data, size_t size)
         return std::string();
     const QString text = QString::fromUtf8(body);
 
+    // A scheduled activation an earlier input left due is carried out now, not on a work tick
+    // while this one's PATCH waits (the card's clock stands still: nothing else comes due).
+    nmos->doAnyWork();
+    nodecalls::settle(*nmos);
     QHash<QString, QByteArray> before;
     for (const QString& id : senders + receivers)
         before.insert(id, nmos->stagedTransportBytes(id));
