@@ -97,11 +97,12 @@ int main(int argc, char** argv)
         const bool writeLeft = OvraInterface::cardWriteLeft();
         if (!writeLeft)
             delete window;
-        // An mDNS call the daemon does not answer keeps its thread; a host name lookup still
+        // An mDNS call the daemon does not answer keeps its thread, as a microcontroller
+        // exchange whose driver call does not come back keeps its own; a host name lookup still
         // under way would hold the application's end until its DNS server answered. Either
         // way the debug log's shared block goes all the same.
         const bool mdnsLeft = !mdns->endThread(kMdnsEndMs);
-        if (writeLeft || mdnsLeft || RegistryReply::lookupsRunning()) {
+        if (writeLeft || mdnsLeft || RegistryReply::lookupsRunning() || McuNeighbours::leftRunning() > 0) {
             VYXDebug::Close(false);
             fflush(nullptr);
             std::_Exit(exitCode);

@@ -3,87 +3,120 @@
 #include "vyxqrx4/src/card/qrx4card.h"
 #include "vyxqrx4/src/st2110/qrx4st2110settings.h"
 
+namespace {
+
+std::atomic<int> gLeftRunning{0};
+
+}  // namespace
+
 McuNeighbours::McuNeighbours(uint32_t deviceIndex, const std::string& systemName)
-    : worker(&McuNeighbours::run, this, deviceIndex, systemName)
+    : shared(std::make_shared<Shared>()), worker(&McuNeighbours::run, shared, deviceIndex, systemName)
 {
 }
 
 McuNeighbours::~McuNeighbours()
 {
-    {
-        std::lock_guard<std::mutex> guard(mutex);
-        stopping = true;
+    requestStop();
+    std::unique_lock<std::mutex> lock(shared->mutex);
+    // A driver call that does not come back must not hold the program's end.
+    if (shared->wake.wait_for(lock, std::chrono::milliseconds(kEndMs), [this] { return shared->ended; })) {
+        lock.unlock();
+        worker.join();
+        return;
     }
-    wake.notify_all();
-    worker.join();
+    shared->left = true;
+    ++gLeftRunning;
+    lock.unlock();
+    worker.detach();
+}
+
+void McuNeighbours::requestStop()
+{
+    std::lock_guard<std::mutex> guard(shared->mutex);
+    shared->stopping = true;
+    shared->wake.notify_all();
+}
+
+int McuNeighbours::leftRunning()
+{
+    return gLeftRunning;
 }
 
 void McuNeighbours::ask()
 {
     {
-        std::lock_guard<std::mutex> guard(mutex);
-        if (asked)
+        std::lock_guard<std::mutex> guard(shared->mutex);
+        if (shared->asked)
             return;
-        asked = true;
+        shared->asked = true;
     }
-    wake.notify_all();
+    shared->wake.notify_all();
 }
 
 bool McuNeighbours::take(Answer& out)
 {
-    std::lock_guard<std::mutex> guard(mutex);
-    if (!answered)
+    std::lock_guard<std::mutex> guard(shared->mutex);
+    if (!shared->answered)
         return false;
-    answered = false;
-    out = answer;
+    shared->answered = false;
+    out = shared->answer;
     return true;
 }
 
 bool McuNeighbours::waitForAnswer(std::chrono::steady_clock::time_point until)
 {
-    std::unique_lock<std::mutex> lock(mutex);
-    return wake.wait_until(lock, until, [this] { return answered || stopping; }) && answered;
+    std::unique_lock<std::mutex> lock(shared->mutex);
+    return shared->wake.wait_until(lock, until, [this] { return shared->answered || shared->stopping; }) &&
+           shared->answered;
 }
 
 bool McuNeighbours::systemNameSent(bool& outOk, int32_t& outError)
 {
-    std::lock_guard<std::mutex> guard(mutex);
-    outOk = nameOk;
-    outError = nameError;
-    return nameDone;
+    std::lock_guard<std::mutex> guard(shared->mutex);
+    outOk = shared->nameOk;
+    outError = shared->nameError;
+    return shared->nameDone;
 }
 
-void McuNeighbours::run(uint32_t deviceIndex, std::string systemName)
+void McuNeighbours::run(std::shared_ptr<Shared> s, uint32_t deviceIndex, std::string systemName)
 {
-    CQRX4Card card{uint16_t(deviceIndex), std::string()};
-    CQRX4St2110Settings mcu(&card);
-    mcu.SetAbort(&stopping);
-    if (!systemName.empty()) {
-        const bool ok = mcu.WriteLLDPSystemName(systemName);
-        std::lock_guard<std::mutex> guard(mutex);
-        nameDone = true;
-        nameOk = ok;
-        nameError = ok ? 0 : mcu.GetLastError();
+    {
+        CQRX4Card card{uint16_t(deviceIndex), std::string()};
+        CQRX4St2110Settings mcu(&card);
+        mcu.SetAbort(&s->stopping);
+        if (!systemName.empty()) {
+            const bool ok = mcu.WriteLLDPSystemName(systemName);
+            std::lock_guard<std::mutex> guard(s->mutex);
+            s->nameDone = true;
+            s->nameOk = ok;
+            s->nameError = ok ? 0 : mcu.GetLastError();
+        }
+        for (;;) {
+            {
+                std::unique_lock<std::mutex> lock(s->mutex);
+                s->wake.wait(lock, [&s] { return s->asked || s->stopping; });
+                if (s->stopping)
+                    break;
+            }
+            Answer a;
+            a.ok = mcu.GetLLDPNeighbors(a.chassisId[0], a.portId[0], a.chassisId[1], a.portId[1]);
+            if (!a.ok) {
+                a.error = mcu.GetLastError();
+                a.errorText = mcu.GetErrorText();
+            }
+            {
+                std::lock_guard<std::mutex> guard(s->mutex);
+                s->answer = a;
+                s->answered = true;
+                s->asked = false;
+            }
+            s->wake.notify_all();
+        }
     }
-    for (;;) {
-        {
-            std::unique_lock<std::mutex> lock(mutex);
-            wake.wait(lock, [this] { return asked || stopping; });
-            if (stopping)
-                return;
-        }
-        Answer a;
-        a.ok = mcu.GetLLDPNeighbors(a.chassisId[0], a.portId[0], a.chassisId[1], a.portId[1]);
-        if (!a.ok) {
-            a.error = mcu.GetLastError();
-            a.errorText = mcu.GetErrorText();
-        }
-        {
-            std::lock_guard<std::mutex> guard(mutex);
-            answer = a;
-            answered = true;
-            asked = false;
-        }
-        wake.notify_all();
-    }
+    // The card handle is closed: nothing of the driver is used from here on.
+    std::lock_guard<std::mutex> guard(s->mutex);
+    s->ended = true;
+    if (s->left)
+        --gLeftRunning;
+    s->wake.notify_all();
 }

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -16,7 +17,8 @@
 // mailbox lock keeps the exchanges of both apart.
 //
 // Threads: the constructor, ask, take and the destructor run on the GUI thread; the exchanges
-// run on the worker. The destructor ends a wait in progress at once and joins.
+// run on the worker. The destructor ends a wait in progress at once; a worker still in a driver
+// call that does not come back within kEndMs is left to it (see leftRunning).
 class McuNeighbours {
 public:
     struct Answer {
@@ -28,12 +30,17 @@ public:
         std::string errorText;
     };
 
+    static const int kEndMs = 2000;
+
     // Opens card `deviceIndex` and sends `systemName` (when not empty) on the worker.
     McuNeighbours(uint32_t deviceIndex, const std::string& systemName);
     ~McuNeighbours();
     McuNeighbours(const McuNeighbours&) = delete;
     McuNeighbours& operator=(const McuNeighbours&) = delete;
 
+    // Tells the worker to end, without waiting for it: the destructor's wait then overlaps
+    // with those of the other cards.
+    void requestStop();
     // Starts one neighbours query unless one is asked for or running already.
     void ask();
     // The answer of a query that ended since the last take, once; false when none did.
@@ -45,20 +52,31 @@ public:
     // The system name's result once it was sent: false while not yet; then outOk.
     bool systemNameSent(bool& outOk, int32_t& outError);
 
-private:
-    void run(uint32_t deviceIndex, std::string systemName);
+    // Workers whose object is gone while they are still in a driver call: the process must end
+    // without running its static destructors (the call still uses the driver).
+    static int leftRunning();
 
-    // Guards asked, answered, answer, nameDone, nameOk and nameError.
-    std::mutex mutex;
-    std::condition_variable wake;
-    bool asked = false;
-    bool answered = false;
-    Answer answer;
-    bool nameDone = false;
-    bool nameOk = false;
-    int32_t nameError = 0;
-    // Set by the destructor; ends the worker's wait for the FIFOs too.
-    std::atomic<bool> stopping{false};
+private:
+    // What the worker shares with the object; kept by both, so a worker left in the driver
+    // never touches freed memory.
+    struct Shared {
+        // Guards asked, answered, answer, nameDone, nameOk, nameError, ended and left.
+        std::mutex mutex;
+        std::condition_variable wake;
+        bool asked = false;
+        bool answered = false;
+        Answer answer;
+        bool nameDone = false;
+        bool nameOk = false;
+        int32_t nameError = 0;
+        bool ended = false;
+        bool left = false;  // the object is gone: the worker counts itself out of leftRunning
+        // Set by the destructor; ends the worker's wait for the FIFOs too.
+        std::atomic<bool> stopping{false};
+    };
+    static void run(std::shared_ptr<Shared> s, uint32_t deviceIndex, std::string systemName);
+
+    std::shared_ptr<Shared> shared;
     std::thread worker;
 };
 

@@ -86,6 +86,11 @@ OvraInterface::OvraInterface(QObject* application, Mdns* mdnsObject, LogWindow* 
 // stores (members).
 OvraInterface::~OvraInterface()
 {
+    // Every card's microcontroller thread is told at once: their ends overlap.
+    for (CardRecord& c : cards) {
+        if (c.mcu)
+            c.mcu->requestStop();
+    }
     // It edits values of this object.
     if (openDialog) {
         delete openDialog.data();

@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -1698,6 +1699,46 @@ TEST_F(BridgeOverSimCard, ASilentMicrocontrollerHoldsNeitherTheStartNorTheEnd)
     stop();
     // Well below the 5 s the exchange would wait out.
     EXPECT_LT(clock.elapsed(), 4000);
+}
+
+// Whether the card was asked a write of `reg` after its request number `since`.
+bool writeAskedSince(uint32_t reg, uint64_t since)
+{
+    bool asked = false;
+    QRX4SimDriver::Instance().WithCard(0, [&](QRX4SimCard& card) {
+        for (const QRX4SimLogEntry& e : card.State()->log) {
+            uint32_t flags = 0, target = 0;
+            if (e.seq <= since || e.copied < 28)
+                continue;
+            std::memcpy(&flags, e.data + 20, 4);
+            std::memcpy(&target, e.data + 24, 4);
+            asked = asked || (flags != 1 && target == reg);
+        }
+    });
+    return asked;
+}
+
+// Regression: the bridge's end joined the microcontroller's thread, so a write of its FIFO that
+// did not come back held the program's end for good.
+TEST_F(BridgeOverSimCard, AMicrocontrollerWriteThatDoesNotComeBackHoldsNotTheEnd)
+{
+    start();
+    uint64_t since = 0;
+    QRX4SimDriver::Instance().WithCard(0, [&](QRX4SimCard& card) { since = card.State()->logSeq; });
+    const uint32_t fifo = 0x41C00;
+    SimFaults([&](QRX4SimFaults& f) {
+        f.hangWriteReg = fifo;
+        f.hangWriteMs = 20000;
+    });
+    // The next poll's neighbours query writes the FIFO.
+    ASSERT_TRUE(nodecalls::serveUntil([&] { return writeAskedSince(fifo, since); }, 30000));
+    const int before = McuNeighbours::leftRunning();
+    stop();
+    // Gone, its microcontroller thread still in the write.
+    EXPECT_EQ(before + 1, McuNeighbours::leftRunning());
+    // Answered: the thread ends and counts itself out.
+    SimFaults([](QRX4SimFaults& f) { f.hangWriteMs = 0; });
+    EXPECT_TRUE(nodecalls::serveUntil([&] { return McuNeighbours::leftRunning() == before; }, 10000));
 }
 
 struct FailedReadCase {

@@ -1853,6 +1853,28 @@ TEST_F(BridgeE2E, TerminateWhileACardWriteDoesNotComeBackEndsWithinFiveSecondsWi
     EXPECT_TRUE(sharedBlocksLeft(world).isEmpty()) << sharedBlocksLeft(world).join(QLatin1Char(' ')).toStdString();
 }
 
+// Regression: the program's end joined the microcontroller's thread, which a write of its FIFO
+// that did not come back (the LLDP neighbours query of every poll) held for good.
+TEST_F(BridgeE2E, TerminateWhileAMicrocontrollerWriteDoesNotComeBackEndsWithinFiveSecondsWithCodeZero)
+{
+    NodeWorld world;
+    NodeProcess node(world);
+    node.start();
+    ASSERT_TRUE(node.waitForNode(kStartMs)) << node.log().toStdString();
+    ASSERT_FALSE(world.simCtl({QStringLiteral("fault"), QStringLiteral("0"), QStringLiteral("hang-write"),
+                               QStringLiteral("0x41C00"), QStringLiteral("600000")})
+                     .isNull());
+    // A query writes the FIFO word by word: its writes stop at the first, which hangs.
+    const QStringList log = {QStringLiteral("log"), QStringLiteral("0"), QStringLiteral("3")};
+    ASSERT_TRUE(serveUntil([&] { return world.simCtl(log).contains("write reg=269312(0x41c00)"); }, kEventMs))
+        << world.simCtl(log).toStdString();
+    int code = -1;
+    qint64 took = 0;
+    EXPECT_TRUE(node.terminateWithin(5000, &code, &took)) << took << " ms\n" << node.log().toStdString();
+    EXPECT_EQ(0, code) << node.log().right(3000).toStdString();
+    EXPECT_TRUE(sharedBlocksLeft(world).isEmpty()) << sharedBlocksLeft(world).join(QLatin1Char(' ')).toStdString();
+}
+
 // Regression: a PATCH waits for its card's answer in its request worker; with a card write
 // that did not come back, a few dozen such PATCHes held every worker, and the node answered
 // nobody else until their bounds ran out.
