@@ -1,5 +1,6 @@
 #include "httpd/httpd.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -810,6 +811,7 @@ public:
               for (const std::string& piece : pieces) {
                   if (::send(fd, piece.data(), piece.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(piece.size()))
                       return;
+                  ++sent_;
                   std::unique_lock<std::mutex> guard(lock_);
                   if (cv_.wait_for(guard, std::chrono::milliseconds(gapMs), [this] { return done_; }))
                       return;
@@ -827,10 +829,14 @@ public:
         thread_.join();
     }
 
+    // The pieces sent so far.
+    int sent() const { return sent_; }
+
 private:
     std::mutex lock_;  // guards done_
     std::condition_variable cv_;
     bool done_ = false;
+    std::atomic<int> sent_{0};
     std::thread thread_;
 };
 
@@ -1181,7 +1187,15 @@ TEST_F(HttpdLimited, AnotherAddressGetsAWorkerWhileOnePeerHoldsThemAll)
         ASSERT_TRUE(serverReaches([&] { return server.handler.handled.load() == i + 1; }));
     }
     ASSERT_EQ(0, HttpdThreadPool::idleCount());
-    // Each is behind only until its first bytes are read.
+    // Each is behind only until its first bytes are read; with 8 pieces it is 8 s ahead of
+    // its pace, so a loaded machine that holds up a sender for a moment makes none of them
+    // the one furthest behind.
+    ASSERT_TRUE(serverReaches([&] {
+        for (const auto& sender : senders)
+            if (sender->sent() < 8)
+                return false;
+        return true;
+    }));
     ASSERT_TRUE(serverReaches([&] { return httpd().counters().behind == 0; }));
     // A request of the same address waits its turn: no cut for it.
     RawClient same;
