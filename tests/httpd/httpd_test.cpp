@@ -991,6 +991,19 @@ TEST_P(HttpdBehind, EachNewConnectionAtTheBoundClosesTheOneLongestBehindWhatever
 INSTANTIATE_TEST_SUITE_P(Httpd, HttpdBehind, ::testing::ValuesIn(kBehindCases),
                          [](const auto& tp) { return std::string(tp.param.name); });
 
+// Each body is behind only until its first bytes are read; with 8 pieces it is 8 s ahead of
+// its pace, so a loaded machine that holds up a sender for a moment makes none of them the one
+// furthest behind (which a cut takes first).
+bool wellAhead(const std::vector<std::unique_ptr<SlowSender>>& senders)
+{
+    return serverReaches([&] {
+        for (const auto& sender : senders)
+            if (sender->sent() < 8)
+                return false;
+        return true;
+    });
+}
+
 // How one peer holds its places: each keeps every pace, so none is behind.
 enum class Holding { kBodyKeepingThePace, kRequestInItsHandler };
 
@@ -1030,7 +1043,7 @@ TEST_P(HttpdOnePeer, AnotherAddressIsServedWhileOnePeerHoldsEveryPlace)
             senders.emplace_back(new SlowSender(holders[i].fd(), std::vector<std::string>(200, std::string(500, 'p')), 250));
         ASSERT_TRUE(serverReaches([&] { return server.handler.handled.load() == i + 1; }));
     }
-    // Each is behind only until its first bytes are read.
+    ASSERT_TRUE(wellAhead(senders));
     ASSERT_TRUE(serverReaches([&] { return httpd().counters().behind == 0; }));
 
     RawClient other;
@@ -1187,15 +1200,7 @@ TEST_F(HttpdLimited, AnotherAddressGetsAWorkerWhileOnePeerHoldsThemAll)
         ASSERT_TRUE(serverReaches([&] { return server.handler.handled.load() == i + 1; }));
     }
     ASSERT_EQ(0, HttpdThreadPool::idleCount());
-    // Each is behind only until its first bytes are read; with 8 pieces it is 8 s ahead of
-    // its pace, so a loaded machine that holds up a sender for a moment makes none of them
-    // the one furthest behind.
-    ASSERT_TRUE(serverReaches([&] {
-        for (const auto& sender : senders)
-            if (sender->sent() < 8)
-                return false;
-        return true;
-    }));
+    ASSERT_TRUE(wellAhead(senders));
     ASSERT_TRUE(serverReaches([&] { return httpd().counters().behind == 0; }));
     // A request of the same address waits its turn: no cut for it.
     RawClient same;
