@@ -372,15 +372,15 @@ bool Nmos::updateResources(int card)
 
 void Nmos::readWhenFree(int card, const QString& id)
 {
+    // The retry is on its way while anything waits for it: it takes them all at once.
+    const bool armed = !cardsDue.isEmpty() || !activeDue.isEmpty();
     if (id.isEmpty())
         cardsDue.insert(card);
     else
         activeDue.insert(id);
-    if (cardRetryArmed)
+    if (armed)
         return;
-    cardRetryArmed = true;
     QTimer::singleShot(kCardRetryMs, this, [this] {
-        cardRetryArmed = false;
         const QSet<int> cards = std::exchange(cardsDue, {});
         const QSet<QString> ids = std::exchange(activeDue, {});
         for (int k : cards)

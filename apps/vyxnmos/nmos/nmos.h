@@ -382,10 +382,9 @@ private:
     Mdns* mdns;
     WebServer* webServer = nullptr;
     QTimer* listenRetryTimer = nullptr;
-    // Reads of cards a write held (this thread's), and whether their retry is on the way.
+    // Reads of cards a write held (this thread's), each retried kCardRetryMs later.
     QSet<int> cardsDue;
     QSet<QString> activeDue;
-    bool cardRetryArmed = false;
     void readWhenFree(int card, const QString& id);
     // Why the last listen failed; empty once it listens.
     QString listenFailure;
