@@ -1868,11 +1868,7 @@ TEST_F(BridgeE2E, TerminateWhileAMicrocontrollerWriteDoesNotComeBackEndsWithinFi
     const QStringList log = {QStringLiteral("log"), QStringLiteral("0"), QStringLiteral("3")};
     ASSERT_TRUE(serveUntil([&] { return world.simCtl(log).contains("write reg=269312(0x41c00)"); }, kEventMs))
         << world.simCtl(log).toStdString();
-    int code = -1;
-    qint64 took = 0;
-    EXPECT_TRUE(node.terminateWithin(5000, &code, &took)) << took << " ms\n" << node.log().toStdString();
-    EXPECT_EQ(0, code) << node.log().right(3000).toStdString();
-    EXPECT_TRUE(sharedBlocksLeft(world).isEmpty()) << sharedBlocksLeft(world).join(QLatin1Char(' ')).toStdString();
+    expectSigtermEndsIt(node, world);
 }
 
 // Regression: a PATCH waits for its card's answer in its request worker; with a card write

@@ -13,6 +13,8 @@
 
 #include "tests/nmos/webtestclient.h"
 
+#include <gtest/gtest.h>
+
 namespace {
 
 const int kNodePort = 4003;
@@ -260,4 +262,13 @@ int descriptorsOf(qint64 pid)
 {
     QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
     return fds.exists() ? int(fds.entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size()) : -1;
+}
+
+void expectSigtermEndsIt(NodeProcess& node, const NodeWorld& world)
+{
+    int code = -1;
+    qint64 took = 0;
+    EXPECT_TRUE(node.terminateWithin(5000, &code, &took)) << took << " ms\n" << node.log().toStdString();
+    EXPECT_EQ(0, code) << node.log().right(3000).toStdString();
+    EXPECT_TRUE(sharedBlocksLeft(world).isEmpty()) << sharedBlocksLeft(world).join(QLatin1Char(' ')).toStdString();
 }

@@ -72,6 +72,10 @@ private:
 // The program's shared-memory blocks still in /dev/shm.
 QStringList sharedBlocksLeft(const NodeWorld& world);
 
+// SIGTERM: the program ends within 5 s with code 0 and leaves no shared-memory block behind
+// (each a test expectation).
+void expectSigtermEndsIt(NodeProcess& node, const NodeWorld& world);
+
 // True inside the namespace of netns-avahi.sh; there it also makes the test's Qt application.
 bool enterE2ENamespace();
 // Serves events until done() holds; false after timeoutMs.

@@ -135,11 +135,7 @@ TEST_P(PeersE2E, SigtermWhileAHostNameLookupWaitsOnASilentDnsServerEndsWithinFiv
         ASSERT_EQ(202, put.status) << put.body.toStdString();
     }
     ASSERT_TRUE(serveUntil([&] { return dns.asked(); }, kEventMs)) << node.log().toStdString();
-    int code = -1;
-    qint64 took = 0;
-    EXPECT_TRUE(node.terminateWithin(5000, &code, &took)) << took << " ms\n" << node.log().toStdString();
-    EXPECT_EQ(0, code) << node.log().right(3000).toStdString();
-    EXPECT_TRUE(sharedBlocksLeft(world).isEmpty()) << sharedBlocksLeft(world).join(QLatin1Char(' ')).toStdString();
+    expectSigtermEndsIt(node, world);
 }
 
 INSTANTIATE_TEST_SUITE_P(E2E, PeersE2E,
@@ -186,11 +182,7 @@ TEST_F(MdnsPeerE2E, AnMdnsDaemonThatStopsAnsweringHoldsNeitherAPatchNorTheEnd)
     }
     EXPECT_LT(slowest, kPatchBoundMs);
     EXPECT_TRUE(browsed) << node.log().toStdString();
-    int code = -1;
-    qint64 took = 0;
-    EXPECT_TRUE(node.terminateWithin(5000, &code, &took)) << took << " ms\n" << node.log().toStdString();
-    EXPECT_EQ(0, code) << node.log().right(3000).toStdString();
-    EXPECT_TRUE(sharedBlocksLeft(world).isEmpty()) << sharedBlocksLeft(world).join(QLatin1Char(' ')).toStdString();
+    expectSigtermEndsIt(node, world);
 }
 
 }  // namespace
