@@ -6,13 +6,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <tuple>
 
 #include "tests/driver/simfixture.h"
 #include "tests/driver/simstatefile.h"
+#include "vyxqrx4/src/card/qrx4card.h"
+#include "vyxqrx4/src/vocab/qrx4registernumbers.h"
 #include "vyxqrx4/src/win/qrx4windriverinterface.h"
 
 namespace {
@@ -65,6 +72,110 @@ TEST_F(SimCtl, FaultInjectedByTheToolRefusesTheProgramsRequest) {
     EXPECT_TRUE(card.ReadRegister(600, v));
     EXPECT_NE(0, Ctl("fault 0 no-such-fault"));
 }
+
+// Link 1's transmit destination port, banked, and its source port beside it.
+const uint32_t kHungReg = kRegTxVideoBlockLink1 + kRegTxBlockDestPort;
+const uint32_t kOtherReg = kRegTxVideoBlockLink1 + kRegTxBlockSourcePort;
+const uint32_t kHangMs = 20000;
+
+// One of the card library's ways of reading a register, each a request of its own.
+struct ReadPathCase {
+    const char* name;
+    // Reads reg on this path; false when the read failed.
+    bool (*read)(CQRX4Card& card, uint32_t reg, uint32_t& value);
+    std::string logged;  // how the tool's log shows the request
+};
+
+const ReadPathCase kReadPaths[] = {
+    {"register", [](CQRX4Card& card, uint32_t reg, uint32_t& value) { return card.ReadRegister(reg, value); },
+     "read reg=" + std::to_string(kHungReg)},
+    {"list",
+     [](CQRX4Card& card, uint32_t reg, uint32_t& value) {
+         QRX4RegisterRecords records = {QRX4RegisterRecord(kRegBoardID, 0), QRX4RegisterRecord(reg, 0)};
+         const bool ok = card.ReadRegisters(records);
+         value = records[1].value;
+         return ok;
+     },
+     "'regR'"},
+    {"banked",
+     [](CQRX4Card& card, uint32_t reg, uint32_t& value) {
+         QRX4RegisterRecord target(reg, 0);
+         const bool ok =
+             card.BankSelectReadRegister(QRX4RegisterRecord(kRegTxVideoBlockLink1 + kRegTxBlockBank, 0), target);
+         value = target.value;
+         return ok;
+     },
+     "'bnkS'"},
+};
+
+// What the tool does to a hang-read fault that holds a read.
+struct ReleaseCase {
+    const char* name;
+    std::string fault;  // the arguments after "fault CARD"
+};
+
+const ReleaseCase kReleases[] = {
+    {"off", "hang-read none"},
+    {"another_in_its_place", "hang-read " + std::to_string(kOtherReg) + " " + std::to_string(kHangMs)},
+    {"all_cleared", "clear"},
+};
+
+class SimHangRead : public SimCtl,
+                    public ::testing::WithParamInterface<std::tuple<ReadPathCase, ReleaseCase>> {};
+
+// A read of the hung register is answered only once the fault changes, with what the card held
+// when asked; another register's read is not held.
+TEST_P(SimHangRead, IsAnsweredOnceTheFaultChangesWithTheValueAskedFor) {
+    const ReadPathCase& path = std::get<0>(GetParam());
+    CQRX4Card card(0);
+    ASSERT_TRUE(card.IsOpen());
+    const std::string hung = std::to_string(kHungReg);
+    ASSERT_EQ(0, Ctl("poke 0 " + hung + " 6100"));
+    ASSERT_EQ(0, Ctl("fault 0 hang-read " + hung + " " + std::to_string(kHangMs)));
+    uint32_t value = 0;
+    const auto otherAsked = std::chrono::steady_clock::now();
+    EXPECT_TRUE(path.read(card, kOtherReg, value));
+    EXPECT_LT(std::chrono::steady_clock::now() - otherAsked, std::chrono::milliseconds(kHangMs / 2));
+
+    const uint64_t before = SimLogCount();
+    std::mutex answerMutex;  // guards answered and ok
+    std::condition_variable answerWake;
+    bool answered = false, ok = false;
+    std::thread reader([&] {
+        const bool read = path.read(card, kHungReg, value);
+        std::lock_guard<std::mutex> lock(answerMutex);
+        ok = read;
+        answered = true;
+        answerWake.notify_all();
+    });
+    // Logged under the card's lock before the late answer: the read is at the card.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (SimLogCount() == before && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::string log;
+    EXPECT_EQ(0, Ctl("log 0 1", &log));
+    EXPECT_NE(std::string::npos, log.find(path.logged)) << log;
+    EXPECT_EQ(0, Ctl("poke 0 " + hung + " 7200"));
+    {
+        std::lock_guard<std::mutex> lock(answerMutex);
+        EXPECT_FALSE(answered);
+    }
+    EXPECT_EQ(0, Ctl("fault 0 " + std::get<1>(GetParam()).fault));
+    {
+        std::unique_lock<std::mutex> lock(answerMutex);
+        EXPECT_TRUE(answerWake.wait_for(lock, std::chrono::milliseconds(kHangMs / 2), [&] { return answered; }));
+    }
+    reader.join();
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(6100u, value);
+}
+
+INSTANTIATE_TEST_SUITE_P(SimCtl, SimHangRead, ::testing::Combine(::testing::ValuesIn(kReadPaths),
+                                                                 ::testing::ValuesIn(kReleases)),
+                         [](const auto& param) {
+                             return std::string(std::get<0>(param.param).name) + "_" +
+                                    std::get<1>(param.param).name;
+                         });
 
 TEST_F(SimCtl, TransmitBlockMadeBusyByTheToolStaysBusy) {
     CQRX4WinDriverInterface card;

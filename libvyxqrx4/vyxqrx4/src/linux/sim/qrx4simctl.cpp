@@ -49,6 +49,8 @@ const char kUsage[] =
     "  fault CARD fail-write-after REG N|none  take N more writes of a register, then fail them\n"
     "  fault CARD hang-write REG MS|none  take writes of a register, answer them MS ms late\n"
     "                                     (none: those under way are answered now)\n"
+    "  fault CARD hang-read REG MS|none   read a register when asked, answer MS ms late\n"
+    "                                     (any request that reads it; none as above)\n"
     "  fault CARD lock-held on|off        mailbox lock held by another\n"
     "  fault CARD fifo-stall on|off       transmit FIFO full\n"
     "  fault CARD tx-busy BLOCK|none      transmit block (0x84000, 0x84800, 0x84C00, 0x85000) stays busy\n"
@@ -136,6 +138,20 @@ bool StuckBusyBlock(const QRX4SimCardState* s, const std::string& arg, uint32_t&
     return false;
 }
 
+// REG MS, or none: off, and the requests it holds are answered now.
+bool Hang(const std::vector<std::string>& a, uint32_t& reg, uint32_t& ms) {
+    if (a.size() > 1 && a[1] == "none") {
+        ms = 0;
+        return true;
+    }
+    uint32_t r = 0, m = 0;
+    if (a.size() != 3 || !Number(a[1], r) || !Number(a[2], m))
+        return false;
+    reg = r;
+    ms = m;
+    return true;
+}
+
 bool OnOff(const std::string& arg, uint32_t& flag) {
     if (arg != "on" && arg != "off")
         return false;
@@ -184,15 +200,9 @@ int Fault(QRX4SimCardState* s, const std::vector<std::string>& a) {
             ok = true;
         }
     } else if (what == "hang-write") {
-        uint32_t reg = 0, ms = 0;
-        if (arg == "none") {
-            f.hangWriteMs = 0;
-            ok = true;
-        } else if (a.size() == 3 && Number(arg, reg) && Number(a[2], ms)) {
-            f.hangWriteReg = reg;
-            f.hangWriteMs = ms;
-            ok = true;
-        }
+        ok = Hang(a, f.hangWriteReg, f.hangWriteMs);
+    } else if (what == "hang-read") {
+        ok = Hang(a, f.hangReadReg, f.hangReadMs);
     } else if (what == "lock-held") {
         ok = OnOff(arg, f.lockHeldByOther);
     } else if (what == "fifo-stall") {

@@ -114,6 +114,47 @@ void AppendAux(std::vector<uint8_t>& aux, const uint8_t* p, uint32_t n) {
         aux.insert(aux.end(), p, p + n);
 }
 
+// Whether a request reads reg, in any of the ways the card library reads one: the register
+// alone, a list that names it, or a banked read of it. A record's buffer is followed only when
+// it holds what the record says, as the driver checks it.
+bool ReadsRegister(uint32_t n, const uint8_t* buf, uint32_t inLength, uint32_t reg) {
+    if (n == kQRX4RequestRegister)
+        return inLength >= 40 && U32(buf, 20) == 1 && U32(buf, 24) == reg;
+    if (n != kQRX4RequestMessage || inLength < 40 || U32(buf, 0) != kTagQRX4)
+        return false;
+    const uint32_t type = U32(buf, 4);
+    if (type == FourCC("bnkS") && inLength == 96) {
+        const Embedded target = BufferAt(buf, 64);
+        return U32(buf, 32) == 0 && Holds(target, 16) && U32(target.pointer, 0) == reg;
+    }
+    if (type != FourCC("regR") || inLength != 128)
+        return false;
+    const uint32_t count = U32(buf, 32);
+    const Embedded requested = BufferAt(buf, 40);
+    if (!Holds(requested, uint64_t(count) * 4))
+        return false;
+    for (uint32_t i = 0; i < count; ++i)
+        if (U32(requested.pointer, i * 4) == reg)
+            return true;
+    return false;
+}
+
+// A hang fault where the card keeps it: the register and how late its requests are answered.
+struct HangFault {
+    const uint32_t* reg;
+    const uint32_t* ms;
+};
+
+// The hang fault a request falls under; null fields when none.
+HangFault HangOf(const QRX4SimFaults& f, uint32_t n, const uint8_t* buf, uint32_t inLength) {
+    if (f.hangWriteMs && n == kQRX4RequestRegister && inLength >= 40 && U32(buf, 20) != 1 &&
+        U32(buf, 24) == f.hangWriteReg)
+        return HangFault{&f.hangWriteReg, &f.hangWriteMs};
+    if (f.hangReadMs && ReadsRegister(n, buf, inLength, f.hangReadReg))
+        return HangFault{&f.hangReadReg, &f.hangReadMs};
+    return HangFault{nullptr, nullptr};
+}
+
 }  // namespace
 
 QRX4SimDriver& QRX4SimDriver::Instance() {
@@ -270,14 +311,17 @@ uint32_t QRX4SimDriver::Ioctl(uint32_t card, uint32_t code, const void* in, uint
         std::memcpy(buf.data(), in, inLength);
     std::vector<uint8_t> aux;
     uint32_t error = 0;
-    uint32_t lateMs = 0;
+    HangFault hang{nullptr, nullptr};
+    uint32_t lateReg = 0, lateMs = 0;
     {
         QRX4SimStore::Lock cardLock(state);
         QRX4SimCard simCard(state);
         const uint32_t n = (code - kQRX4ControlCodeBase) / 4;
-        if (n == kQRX4RequestRegister && state->faults.hangWriteMs && inLength >= 40 && U32(buf.data(), 20) != 1 &&
-            U32(buf.data(), 24) == state->faults.hangWriteReg)
-            lateMs = state->faults.hangWriteMs;
+        hang = HangOf(state->faults, n, buf.data(), inLength);
+        if (hang.ms) {
+            lateReg = *hang.reg;
+            lateMs = *hang.ms;
+        }
         if (code < kQRX4ControlCodeBase || (code - kQRX4ControlCodeBase) % 4 != 0 || !IsRequest(n)) {
             error = kErrorInvalidFunction;
         } else if (state->faults.refusedCodes & (1u << n)) {
@@ -296,13 +340,13 @@ uint32_t QRX4SimDriver::Ioctl(uint32_t card, uint32_t code, const void* in, uint
         }
     }
     // Outside the card's lock: the card and its other callers go on meanwhile. Taking the fault
-    // off (or another in its place) answers a write under way at once, as a driver that gives
+    // off (or another in its place) answers a request under way at once, as a driver that gives
     // up on the device.
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(lateMs);
     while (lateMs && std::chrono::steady_clock::now() < until) {
         std::this_thread::sleep_for(std::chrono::milliseconds(std::min<uint32_t>(lateMs, 10)));
         QRX4SimStore::Lock cardLock(state);
-        if (state->faults.hangWriteMs != lateMs)
+        if (*hang.ms != lateMs || *hang.reg != lateReg)
             break;
     }
     return error;

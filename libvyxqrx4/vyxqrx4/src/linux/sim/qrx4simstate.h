@@ -13,7 +13,7 @@
 // kQRX4SimLayoutVersion whenever a field moves.
 
 static const uint32_t kQRX4SimMagic = 0x4D495351;  // "QSIM" in memory order
-static const uint32_t kQRX4SimLayoutVersion = 5;
+static const uint32_t kQRX4SimLayoutVersion = 6;
 static const uint32_t kQRX4SimMaxCards = 4;
 static const uint32_t kQRX4SimRegSlots = 8192;     // power of two: open addressing
 static const uint32_t kQRX4SimBankedSlots = 2048;  // power of two
@@ -107,9 +107,13 @@ struct QRX4SimFaults {
     uint32_t failLaterReg;
     uint32_t failLaterTaken;
     // Writes of hangWriteReg are taken, and answered hangWriteMs late (0: off), as by a driver
-    // call that does not come back; a write under way is answered once hangWriteMs changes.
+    // call that does not come back; a write under way is answered once the fault changes.
     uint32_t hangWriteReg;
     uint32_t hangWriteMs;
+    // Reads of hangReadReg, by any request that reads it, likewise: read when asked, so they answer
+    // the value the card held then.
+    uint32_t hangReadReg;
+    uint32_t hangReadMs;
 };
 
 struct QRX4SimCardState {
