@@ -91,12 +91,13 @@ int main(int argc, char** argv)
         mdns->useThreadOfItsOwn();
         auto* bridge = new OvraInterface(&app, mdns, window, startMode);
         exitCode = app.exec();
-        delete bridge;
-        // The thread of a card write that never came back is still in the driver: nothing it
+        // The thread of a card call that never came back is still in the driver: nothing it
         // may touch is torn down under it.
-        const bool writeLeft = OvraInterface::cardWriteLeft();
-        if (!writeLeft)
+        const bool writeLeft = !bridge->shutDown();
+        if (!writeLeft) {
+            delete bridge;
             delete window;
+        }
         // An mDNS call the daemon does not answer keeps its thread, as a microcontroller
         // exchange whose driver call does not come back keeps its own; a host name lookup still
         // under way would hold the application's end until its DNS server answered. Either

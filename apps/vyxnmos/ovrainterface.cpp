@@ -14,6 +14,7 @@
 #include "nmos/resource.h"
 #include "vyxbase/vyxdebug.h"
 #include "vyxqrx4/src/card/qrx4card.h"
+#include "vyxqrx4/src/devices/qrx4devicenames.h"
 #include "vyxqrx4/src/st2110/qrx4st2110settings.h"
 #include "vyxqrx4/src/vocab/qrx4registernumbers.h"
 
@@ -82,15 +83,29 @@ OvraInterface::OvraInterface(QObject* application, Mdns* mdnsObject, LogWindow* 
 
 // HTTP workers read the node and ask the cards until the node's server has stopped, and the
 // resources are a static list: the manifest fetches end first, then the node, its server's
-// stop serving the blocked requests, then the ST 2110 objects, then the cards with their
-// stores (members).
+// stop serving the blocked requests, then the cards' threads, then the ST 2110 objects, then
+// the cards with their stores.
 OvraInterface::~OvraInterface()
 {
-    // Every card's microcontroller thread is told at once: their ends overlap.
-    for (CardRecord& c : cards) {
-        if (c.mcu)
-            c.mcu->requestStop();
+    shutDown();
+    if (shutDownOk)
+        delete[] cards;
+}
+
+bool OvraInterface::shutDown()
+{
+    if (shutDownDone)
+        return shutDownOk;
+    shutDownDone = true;
+    // Every card's microcontroller thread and card thread is told at once: their ends overlap.
+    for (int k = 0; k < kMaxCards; ++k) {
+        if (cards[k].mcu)
+            cards[k].mcu->requestStop();
+        if (cards[k].io)
+            cards[k].io->requestStop();
     }
+    if (scanQueue)
+        scanQueue->requestStop();
     // It edits values of this object.
     if (openDialog) {
         delete openDialog.data();
@@ -103,16 +118,65 @@ OvraInterface::~OvraInterface()
         // A card write that has not come back still uses the node and the card objects: they
         // stay, and the program ends without freeing them (see cardWriteLeft).
         writeLeft = true;
-        return;
+        shutDownOk = false;
+        return false;
     }
+    // One bound for all of them, as for the writes.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(Nmos::kStopWriteMs);
+    const auto left = [until] {
+        return std::max<int>(0, int(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        until - std::chrono::steady_clock::now())
+                                        .count()));
+    };
+    bool ended = !scanQueue || scanQueue->stop(left());
+    for (int k = 0; k < kMaxCards; ++k) {
+        if (cards[k].io && !cards[k].io->stop(left()))
+            ended = false;
+    }
+    if (!ended) {
+        APP_LOG(AppLog::Info, QStringLiteral("Error: a card call has not come back within %1 s: not waited for")
+                                  .arg(Nmos::kStopWriteMs / 1000));
+        // The card's thread is still in the driver with this object's cards: none is freed.
+        writeLeft = true;
+        shutDownOk = false;
+        // Left to its call, as the cards are.
+        static_cast<void>(scanQueue.release());
+        return false;
+    }
+    scanQueue.reset();
     if (nmos)
         nmos->enable(false);
     delete nmos;
     nmos = nullptr;
-    for (CardRecord& c : cards) {
+    for (int k = 0; k < kMaxCards; ++k) {
+        CardRecord& c = cards[k];
+        delete c.io;
+        c.io = nullptr;
         delete c.st2110;
         c.st2110 = nullptr;
     }
+    return true;
+}
+
+bool OvraInterface::cardsBusy() const
+{
+    for (int k = 0; k < cardCount; ++k) {
+        if (cards[k].busy)
+            return true;
+    }
+    return scanBusy || sdpWrites > 0;
+}
+
+bool OvraInterface::onCard(int k, std::function<void()> work, std::function<void()> back)
+{
+    CardQueue* io = cards[k].io;
+    if (!io || shutDownDone)
+        return false;
+    return io->post([this, work, back] {
+        work();
+        if (back)
+            QMetaObject::invokeMethod(this, back, Qt::QueuedConnection);
+    });
 }
 
 std::atomic<bool> OvraInterface::writeLeft{false};
@@ -170,102 +234,207 @@ void OvraInterface::startupTimeout()
 }
 
 // Each step returns to the event loop, so that Quit, SIGTERM and SIGINT end the program
-// between any two of them: a scan pass each second, a ready check every 20 ms, the end of
-// the pause after a failure.
+// between any two of them, and none waits on a card: the scan and every card's steps run on
+// threads of their own, which hand their results back. A scan pass each second, a ready check
+// every 20 ms, the end of the pause after a failure.
 void OvraInterface::startupStep()
 {
     if (quitRequested)
         return;  // the event loop is ending
     switch (startupPhase) {
-    case StartupPhase::Scanning:
-        if (scanPass()) {
-            openCards();
-            startupClock.restart();
-            APP_LOG(AppLog::Info, QStringLiteral("Waiting for device ready ..."));
-            startupPhase = StartupPhase::WaitingReady;
-            startupStep();
-        } else if (startupClock.elapsed() >= kScanBudgetMs) {
-            failStartup(QStringLiteral("No OvraIP or EvIP found, exiting"));
-        } else {
-            startupStepTimer.start(kScanPauseMs);
-        }
+    case StartupPhase::Scanning: {
+        if (scanBusy)
+            return;
+        if (!scanQueue)
+            scanQueue = std::make_unique<CardQueue>();
+        auto found = std::make_shared<std::vector<QRX4ScannedDevice>>();
+        scanBusy = scanQueue->post([this, found] {
+            *found = scanPass();
+            QMetaObject::invokeMethod(this, [this, found] {
+                scanBusy = false;
+                takeScan(*found);
+            }, Qt::QueuedConnection);
+        });
         return;
+    }
     case StartupPhase::WaitingReady:
         // One budget for all cards; nothing uses a card before all are ready.
-        if (cardsReady())
-            finishStartup();
-        else if (startupClock.elapsed() >= kReadyBudgetMs)
+        if (startupClock.elapsed() >= kReadyBudgetMs) {
             failStartup(QStringLiteral("Timed out waiting for device ready, exiting"));
-        else
+            return;
+        }
+        askReady();
+        if (startupPhase == StartupPhase::WaitingReady)
             startupStepTimer.start(kReadyCheckMs);
+        return;
+    case StartupPhase::Neighbours:
+        finishNeighbours();
         return;
     case StartupPhase::Failed:
         QCoreApplication::exit(1);
         return;
+    case StartupPhase::Configuring:
     case StartupPhase::Idle:
         return;
     }
 }
 
-bool OvraInterface::scanPass()
+std::vector<QRX4ScannedDevice> OvraInterface::scanPass()
 {
+    std::vector<QRX4ScannedDevice> found;
     scanner->Rescan();
     const uint32_t count = scanner->DeviceCount();
-    if (count == 0)
-        return false;
-    cardCount = 0;
-    for (uint32_t i = 0; i < count && cardCount < kMaxCards; ++i) {
+    for (uint32_t i = 0; i < count && found.size() < size_t(kMaxCards); ++i) {
         QRX4ScannedDevice d;
         if (scanner->CopyDeviceInfo(i, d, false) && isBridgeModel(d.deviceID))
-            cards[cardCount++].device = d;
+            found.push_back(d);
     }
-    return cardCount > 0;
+    return found;
 }
 
-void OvraInterface::openCards()
+void OvraInterface::takeScan(const std::vector<QRX4ScannedDevice>& found)
 {
+    if (quitRequested || startupPhase != StartupPhase::Scanning)
+        return;
+    if (found.empty()) {
+        if (startupClock.elapsed() >= kScanBudgetMs)
+            failStartup(QStringLiteral("No OvraIP or EvIP found, exiting"));
+        else
+            startupStepTimer.start(kScanPauseMs);
+        return;
+    }
+    cardCount = int(found.size());
     APP_LOG(AppLog::Info, QStringLiteral("Found %1 device(s)").arg(cardCount));
     for (int k = 0; k < cardCount; ++k) {
         CardRecord& c = cards[k];
+        c.device = found[size_t(k)];
+        c.io = new CardQueue();
         APP_LOG(AppLog::Info, QStringLiteral("Found %1 device").arg(bridgeModel(c.device.deviceID).foundName()));
-        auto* card = new CQRX4Card(uint16_t(c.device.deviceIndex), std::string());
-        c.prefs.SetCard(card, c.device.deviceID, int32_t(c.device.deviceIndex), true);
-        c.prefs.loadAll();
-        for (const std::string& text : c.prefs.takeStoreReports())
-            APP_LOG(AppLog::Info, QStringLiteral("Error: card %1: %2").arg(k + 1).arg(QString::fromStdString(text)));
     }
+    startupClock.restart();
+    APP_LOG(AppLog::Info, QStringLiteral("Waiting for device ready ..."));
+    startupPhase = StartupPhase::WaitingReady;
+    startupStep();
 }
 
-bool OvraInterface::cardsReady()
+void OvraInterface::openCard(int k)
 {
+    CardRecord& c = cards[k];
+    std::lock_guard<std::recursive_mutex> guard(c.lock);
+    auto* card = new CQRX4Card(uint16_t(c.device.deviceIndex), std::string());
+    c.prefs.SetCard(card, c.device.deviceID, int32_t(c.device.deviceIndex), true);
+    c.prefs.loadAll();
+    for (const std::string& text : c.prefs.takeStoreReports())
+        APP_LOG(AppLog::Info, QStringLiteral("Error: card %1: %2").arg(k + 1).arg(QString::fromStdString(text)));
+}
+
+void OvraInterface::askReady()
+{
+    bool all = true;
     for (int k = 0; k < cardCount; ++k) {
-        CQRX4Card* card = cards[k].prefs.card();
-        if (!card || !card->IsDeviceReady(false))
-            return false;
+        CardRecord& c = cards[k];
+        all = all && c.ready;
+        if (c.ready || c.busy)
+            continue;
+        auto ready = std::make_shared<bool>(false);
+        const bool open = c.opened;
+        c.busy = onCard(k,
+                        [this, k, open, ready] {
+                            if (!open)
+                                openCard(k);
+                            std::lock_guard<std::recursive_mutex> guard(cards[k].lock);
+                            CQRX4Card* card = cards[k].prefs.card();
+                            *ready = card && card->IsDeviceReady(false);
+                        },
+                        [this, k, ready] {
+                            cards[k].busy = false;
+                            cards[k].opened = true;
+                            cards[k].ready = *ready;
+                            if (startupPhase == StartupPhase::WaitingReady && !quitRequested) {
+                                for (int j = 0; j < cardCount; ++j) {
+                                    if (!cards[j].ready)
+                                        return;
+                                }
+                                finishStartup();
+                            }
+                        });
     }
-    return true;
+    if (all && startupPhase == StartupPhase::WaitingReady)
+        finishStartup();
 }
 
 void OvraInterface::finishStartup()
 {
-    startupPhase = StartupPhase::Idle;
+    startupPhase = StartupPhase::Configuring;
+    startupStepTimer.stop();
     APP_LOG(AppLog::Info, QStringLiteral("                               ready"));
     chooseInterface();
+    const bool anc = logWindow->ancChannelsOn();
+    for (int k = 0; k < cardCount; ++k) {
+        cards[k].busy = onCard(k, [this, k, anc] { readCardConfiguration(k, anc); },
+                               [this, k] {
+                                   cards[k].busy = false;
+                                   cards[k].configured = true;
+                                   configured();
+                               });
+    }
+}
+
+void OvraInterface::configured()
+{
+    if (quitRequested || startupPhase != StartupPhase::Configuring)
+        return;
+    for (int k = 0; k < cardCount; ++k) {
+        if (!cards[k].configured)
+            return;
+    }
+    for (int k = 0; k < cardCount; ++k) {
+        CardRecord& c = cards[k];
+        APP_LOG(AppLog::Info, QStringLiteral("dev: %1").arg(k));
+        APP_LOG(AppLog::Info, QStringLiteral("   ips=%1, %2").arg(getSfpAddress(k, 0, 0, 0), getSfpAddress(k, 0, 0, 1)));
+        APP_LOG(AppLog::Info, QStringLiteral("   videoFmt=%1").arg(c.videoFormat));
+        // The system name and the neighbours go to the microcontroller, which may be silent.
+        if (c.cardOpen) {
+            const std::string lldpName =
+                (getHostName() + QLatin1Char('/') + getSerialNumber(k)).toLocal8Bit().toStdString();
+            c.mcu = std::make_unique<McuNeighbours>(c.device.deviceIndex, lldpName);
+            c.mcu->ask();
+        }
+    }
     if (mdns)
         mdns->setup(getSerialNumber(0).toUtf8().constData(), getModelName(0).toUtf8().constData(),
                     getHostName().toUtf8().constData());
     nmos = new Nmos(nullptr, this, mdns);
     if (givenScanner)
         nmos->setHttpEndpoint(httpPortWanted, httpBindAddress);
-    for (int k = 0; k < cardCount; ++k)
-        readCardConfiguration(k);
     // A microcontroller that answers gives the first resources their neighbours, so they are not
     // registered again at once; a silent one holds the start no longer than this.
-    const auto neighboursBy = std::chrono::steady_clock::now() + std::chrono::milliseconds(kFirstNeighboursMs);
+    neighboursBy = std::chrono::steady_clock::now() + std::chrono::milliseconds(kFirstNeighboursMs);
+    startupPhase = StartupPhase::Neighbours;
+    finishNeighbours();
+}
+
+void OvraInterface::finishNeighbours()
+{
+    const auto now = std::chrono::steady_clock::now();
+    bool waiting = false;
     for (int k = 0; k < cardCount; ++k) {
-        if (cards[k].mcu && cards[k].mcu->waitForAnswer(neighboursBy))
+        CardRecord& c = cards[k];
+        if (!c.mcu || c.firstNeighbours)
+            continue;
+        // Looked at, never waited for: this thread goes on meanwhile.
+        if (c.mcu->waitForAnswer(now)) {
             takeNeighbours(k);
+            c.firstNeighbours = true;
+        } else if (now < neighboursBy) {
+            waiting = true;
+        }
     }
+    if (waiting) {
+        startupStepTimer.start(kReadyCheckMs);
+        return;
+    }
+    startupPhase = StartupPhase::Idle;
     nmos->init(cardCount);
     const bool anc = logWindow->ancChannelsOn();
     for (int k = 0; k < cardCount; ++k) {
@@ -282,37 +451,39 @@ void OvraInterface::finishStartup()
     pollTimer.start(kPollMs);
     connect(&updateTimer, &QTimer::timeout, this, &OvraInterface::updateTimeout);
     updateTimer.setSingleShot(true);
+    startupFinished = true;
 }
 
-void OvraInterface::readCardConfiguration(int k)
+void OvraInterface::readCardConfiguration(int k, bool anc)
 {
     CardRecord& c = cards[k];
-    const std::string lldpName = (getHostName() + QLatin1Char('/') + getSerialNumber(k)).toLocal8Bit().toStdString();
+    std::lock_guard<std::recursive_mutex> guard(c.lock);
+    c.st2110 = new CQRX4St2110Settings(c.prefs.card());
     {
-        std::lock_guard<std::recursive_mutex> guard(c.lock);
-        c.st2110 = new CQRX4St2110Settings(c.prefs.card());
-        if (c.prefs.IsCardOpen()) {
-            // The system name and the neighbours go to the microcontroller, which may be silent.
-            c.mcu = std::make_unique<McuNeighbours>(c.device.deviceIndex, lldpName);
-            c.mcu->ask();
-        } else {
-            std::lock_guard<std::mutex> values(c.valuesLock);
-            c.chassisId[0] = c.chassisId[1] = QStringLiteral("00-00-00-00-00-00");
+        QString name = QStringLiteral("Unknown Device");
+        QString serial = QStringLiteral("00000");
+        const bool open = c.prefs.IsCardOpen();
+        if (open) {
+            name = QString::fromStdString(QRX4DeviceIDToString(c.prefs.deviceId(), c.prefs.card()->IsQmxIVProduct()));
+            std::string text;
+            c.prefs.card()->GetSerialNumberString(text);
+            serial = QString::fromStdString(text);
         }
         QRX4NetworkSettings network[2];
         c.st2110->ReadNetworkSettings(0, network[0]);
         c.st2110->ReadNetworkSettings(1, network[1]);
         std::lock_guard<std::mutex> values(c.valuesLock);
+        c.cardOpen = open;
+        c.deviceName = name;
+        c.serial = serial;
+        if (!open)
+            c.chassisId[0] = c.chassisId[1] = QStringLiteral("00-00-00-00-00-00");
         c.network[0] = network[0];
         c.network[1] = network[1];
     }
     readMacs(k);
     readPtp(c);
-    APP_LOG(AppLog::Info, QStringLiteral("dev: %1").arg(k));
-    APP_LOG(AppLog::Info, QStringLiteral("   ips=%1, %2").arg(getSfpAddress(k, 0, 0, 0), getSfpAddress(k, 0, 0, 1)));
-    std::lock_guard<std::recursive_mutex> guard(c.lock);
     c.videoFormat = int32_t(c.prefs.GetCurrentVideoFormat(true));
-    APP_LOG(AppLog::Info, QStringLiteral("   videoFmt=%1").arg(c.videoFormat));
     IpConfigNetwork2110 net;
     c.prefs.GetIpConfigNetwork2110(net, false);
     c.receiveMatchMask = net.receiveMatchMask();
@@ -330,6 +501,15 @@ void OvraInterface::readCardConfiguration(int k)
             c.linkEnable(format, s)[1] = en[1];
             c.linksOf(format, s).configured[0] = en[0];
             c.linksOf(format, s).configured[1] = en[1];
+        }
+    }
+    // The receivers the node will have: what they hold, and the SDP each one keeps.
+    if (bridgeModel(c.device.deviceID).rgb12)
+        return;
+    for (int format = FormatVideo; format <= (anc ? FormatAnc : FormatAudio); ++format) {
+        for (int n = 1; n <= 4; ++n) {
+            readReceive(c, streamIndex(format, n));
+            restoreSdp(format, k, n - 1, c.storedSdp[format - 1][n - 1]);
         }
     }
 }
@@ -370,17 +550,14 @@ void OvraInterface::restoreReceiverSdp(int k)
     for (const QString& id : nmos->getReceiverIds()) {
         if (Resource::channelOf(id) != k)
             continue;
+        // Read with the card's configuration, on its thread.
         QString text;
         const int n = nmos->getResourceIndex(id);
-        if (n == -1) {
+        const int format = nmos->isVideo(id) ? FormatVideo : nmos->isAudio(id) ? FormatAudio : FormatAnc;
+        if (n < 1 || n > 4)
             APP_LOG(AppLog::Debug, QStringLiteral("couldn't find resource ID -%1").arg(id));
-        } else if (nmos->isVideo(id)) {
-            restoreVideoSdp(k, n - 1, text);
-        } else if (nmos->isAudio(id)) {
-            restoreAudioSdp(k, n - 1, text);
-        } else {
-            restoreAncSdp(k, n - 1, text);
-        }
+        else
+            text = cards[k].storedSdp[format - 1][n - 1];
         nmos->writeReceiverSdp(id, text, QStringLiteral("stored SDP"));
     }
 }

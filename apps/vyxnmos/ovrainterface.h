@@ -14,10 +14,12 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <shared_mutex>
 #include <string>
 
 #include "libvyxretail/src/r2prefs.h"
 #include "mcuneighbours.h"
+#include "nmos/activations.h"
 #include "nmos/hwinterface.h"
 #include "vyxbase/system/vyxsysteminfo.h"
 #include "vyxqrx4/src/card/qrx4devicescanner.h"
@@ -38,13 +40,15 @@ struct QRX4ReceiveStreamSettings;
 // The card bridge: the node's hardware interface over the maker's ST 2110 IP cards. Finds the
 // cards, waits for them, builds the node from their configuration, applies IS-05 changes
 // (directly, or through the device settings while the agent service runs) and polls the cards
-// for changes made by other tools. Lives on the GUI thread; the hooks the node asks from its
-// HTTP workers take the card's own lock, and setHardwareParams runs on the node's card
-// writes' thread, which the GUI thread never waits for: its poll and the node's reads of a
-// card take the card's lock only when it is free (holdCard), and come back to it later.
+// for changes made by other tools. Lives on the GUI thread, which makes no driver call: the
+// start-up's, the poll's, the activations' (setHardwareParams) and every other call of a card
+// run on the card's own thread (`io`), in the order they were handed over, which hands back
+// what it found.
+// The hardware answers come from the kept values, and the node's reads of them wait for no
+// write (holdCard).
 //
 // Lock order: the node's state lock before a card's lock. A card's lock is never held while
-// the node's lock is taken or across a blocking call.
+// the node's lock is taken.
 class OvraInterface : public HWInterface {
     Q_OBJECT
 
@@ -53,8 +57,8 @@ public:
 
     // startMode: 0 normal, 1 no card start-up ("-s"), 2 ("-d", like 0).
     OvraInterface(QObject* application, Mdns* mdns, LogWindow* logWindow, int startMode);
-    // For tests: the start-up runs when the caller calls startupTimeout (to its end at once
-    // when a card is there and ready), over the cards that `scanner` (not owned) lists, and
+    // For tests: the start-up runs when the caller calls startupTimeout, its steps as the event
+    // loop turns (started() tells its end), over the cards that `scanner` (not owned) lists, and
     // the node serves on `httpPort` of `bindAddress` (0: any free port).
     OvraInterface(QObject* application, Mdns* mdns, LogWindow* logWindow, CQRX4DeviceScanner* scanner,
                   quint16 httpPort, const QString& bindAddress);
@@ -62,6 +66,14 @@ public:
 
     // The node once start-up built it, else null; not owned by the caller.
     Nmos* node() const { return nmos; }
+    // True once the start-up has built every resource and the poll runs.
+    bool started() const { return startupFinished; }
+    // Test hook: a poll, a start-up step or a stored SDP's write is still on a card's thread.
+    bool cardsBusy() const;
+    // Stops the node and every card's thread. False when one is left in a driver call that has
+    // not come back: the bridge must then not be destroyed (the call still uses it), and the
+    // process ends without running its static destructors. The destructor calls it too.
+    bool shutDown();
 
     // True once a bridge ended with a card write that had not come back: the process must end
     // without running its static destructors (the write's thread is still in the driver).
@@ -107,6 +119,7 @@ public:
     QString setHardwareParams(const QString& id, const QString& data) override;
     bool holdCard(int card) override;
     void releaseCard(int card) override;
+    CardQueue* cardQueue(int card) override;
 
     // ---- receiver SDP ----
     // Clears text; the file's whole content when it is a regular file of this user (or root)
@@ -146,8 +159,32 @@ private:
         QRX4ScannedDevice device;
         R2Prefs prefs;
         CQRX4St2110Settings* st2110 = nullptr;
+        // The card's own thread: every driver call on it, the activations' writes too, one after
+        // another. Made at the open; left (never freed) when a call on it does not come back.
+        CardQueue* io = nullptr;
+        // A start-up step or a poll of this card is on `io`: one at a time (GUI thread).
+        bool busy = false;
+        bool opened = false;
+        bool ready = false;
+        bool configured = false;
+        // Read once at the start, with the configuration (under valuesLock).
+        bool cardOpen = false;
+        QString serial = QStringLiteral("00000");
+        QString deviceName = QStringLiteral("Unknown Device");
+        // The stored SDP of receiver n (0-3) of each format, read at the start (GUI thread after).
+        QString storedSdp[3][4];
+        // Each receive stream (0-11) as last read: at the start, after each write of it, and at
+        // a poll after a failed read (under valuesLock).
+        struct Receive {
+            bool known = false;
+            QString destinationIp;
+            QString destinationPort;
+            bool enabled = false;
+        };
+        Receive receive[12];
+        bool ptpTimeKept = false;
         // The kept values: the card as last seen (start-up, the 250 ms poll, and each write the
-        // bridge makes). Written on the GUI thread under valuesLock; read there without it.
+        // bridge makes). Written on the card's threads under valuesLock.
         QRX4NetworkSettings network[2];
         QRX4TransmitStreamSettings videoTx[4];
         QRX4TransmitStreamSettings audioTx[4];
@@ -166,27 +203,34 @@ private:
         uint64_t lastTimeNs = 0;
         int32_t videoFormat = 0;
         bool resourcesChanged = false;
-        // The links' state as the poll last saw it, once it has (GUI thread only).
+        // The links' state as the poll last saw it, once it has (the card's thread only).
         bool linkUp[2] = {false, false};
         bool linkStateKnown = false;
         uint32_t receiveMatchMask = 0;
-        // False until both ports' MAC registers were read (GUI thread).
+        // False until both ports' MAC registers were read (the card's thread).
         bool macsRead = false;
         bool macFailureLogged = false;
-        // Asks the microcontroller off the GUI thread; made at start-up.
+        // Asks the microcontroller off the GUI thread; made at start-up (GUI thread).
         std::unique_ptr<McuNeighbours> mcu;
         bool mcuSilent = false;
+        // The start has taken the microcontroller's first answer (GUI thread).
+        bool firstNeighbours = false;
         bool systemNameReported = false;
         // Receive streams (0-11) whose registers could not be read: logged once, and their
         // active parameters take the card's values at the next poll that reads them. Under `lock`.
         std::set<uint32_t> receiveReadFailing;
         // Guards every access to this card: its driver expects one thread at a time, and the
-        // microcontroller mailbox is shared. Recursive: the bridge's steps nest. The hooks that
-        // HTTP workers call never wait for it.
+        // microcontroller mailbox is shared. Recursive: the bridge's steps nest. Taken on the
+        // card's threads; the GUI thread and the hooks that HTTP workers call never wait for it.
         mutable std::recursive_mutex lock;
-        // Guards the kept values above against the GUI thread's writes while HTTP workers read
-        // them. Held for copies only, never while the card is asked; taken after `lock`.
+        // Guards the kept values above against the card's threads' writes while the GUI thread
+        // and HTTP workers read them. Held for copies only, never while the card is asked;
+        // taken after `lock`.
         mutable std::mutex valuesLock;
+        // Held by an activation's write for its whole time, and shared by the node's reads of
+        // the kept values, which try it only (holdCard): they read no half-written card. Taken
+        // before `lock`.
+        std::shared_mutex writeGate;
 
         // The links a transmit stream is configured for: the card's enables, save those a failed
         // put-back left, which neither the constraints nor the next activation follow.
@@ -206,27 +250,48 @@ private:
         Links& linksOf(int format, int s) { return links[format - 1][s]; }
     };
 
-    enum class StartupPhase { Idle, Scanning, WaitingReady, Failed };
+    enum class StartupPhase { Idle, Scanning, WaitingReady, Configuring, Neighbours, Failed };
     // Logs; 6 s later the event loop ends with code 1.
     void failStartup(const QString& message);
     void startupStep();
-    // One scan: true when it found a supported card (the cards' records filled).
-    bool scanPass();
-    // Opens each card found and binds it to its store.
-    void openCards();
-    bool cardsReady();
+    // One scan (on the scan thread): the supported cards found.
+    std::vector<QRX4ScannedDevice> scanPass();
+    void takeScan(const std::vector<QRX4ScannedDevice>& found);
+    // Opens card k and binds it to its store (on its thread).
+    void openCard(int k);
+    // Each card's thread asked the next step of the ready wait: its open, then its ready check.
+    void askReady();
     // The rest of the start-up, once every card is ready: the node and its resources.
     void finishStartup();
-    void readCardConfiguration(int k);
-    // Reads both ports' MAC registers into the kept values; logs the first failure.
+    void configured();
+    void finishNeighbours();
+    // Reads the card's configuration into the kept values (on its thread).
+    void readCardConfiguration(int k, bool anc);
+    // Reads both ports' MAC registers into the kept values; logs the first failure (card's thread).
     void readMacs(int k);
+    // Receive stream s's (0-11) registers into the kept values: false when they could not be
+    // read, the stream then marked failing (logged once). On a card's thread, under its lock.
+    bool readReceive(CardRecord& card, uint32_t s);
+    // Runs `work` on card k's thread, then `back` (if any) on this one; false when the card has
+    // no thread to take it (none yet, or stopping).
+    bool onCard(int k, std::function<void()> work, std::function<void()> back);
+    // What a poll of a card found that this thread acts on.
+    struct PollResult {
+        bool macsNowRead = false;
+        // Receive streams whose registers were read again after a failure.
+        std::vector<uint32_t> receivesBack;
+    };
+    // One card's poll on its thread.
+    PollResult pollCard(int k, bool agent);
+    // Back on this thread with what card k's poll found.
+    void polled(int k, const PollResult& result);
     // Takes what the microcontroller answered since the last tick and asks it again.
     void pollMicrocontroller(int k);
     // Takes card k's neighbours answer, if one came, logging a silence or its end: true when
     // the neighbours changed.
     bool takeNeighbours(int k);
-    // Active parameters of receivers whose card registers could not be read take the card's.
-    void retakeFailedReceives(int k);
+    // Active parameters of receivers whose card registers were read again take the card's.
+    void retakeReceives(int k, const std::vector<uint32_t>& streams);
     void restoreReceiverSdp(int k);
     void markChanged(CardRecord& card);
     // Turns the log kinds that no switch shows off at their source, so that nobody formats them.
@@ -234,9 +299,8 @@ private:
     void refreshAllCards();
     void takeInterfaceChoice();
     void takeRegistryChoice();
-    // False, nothing read, while a write holds card 0.
-    bool checkAgent();
-    void pollCard(int k);
+    // Card 0's agent heartbeat (on its thread).
+    void checkAgent();
     // Takes the enables `now` of transmit stream s (0-3) as the links it is configured for,
     // unless they are what a failed put-back left; true when that changed. Under the card's lock.
     static bool takeLinks(CardRecord& card, int format, int s, const bool now[2]);
@@ -245,10 +309,14 @@ private:
 
     // Card 0's PTP state as kept (zeros before the card is read).
     QRX4PTPInfo ptpInfo();
-    // Reads card `k`'s PTP state and time into the kept values (GUI thread).
+    // Reads card `k`'s PTP state and time into the kept values (the card's thread).
     void readPtp(CardRecord& card);
     // Stores a PTP time read from the card with the moment it was read.
     static void keepPtpTime(CardRecord& card, uint64_t ns);
+    // setSdp on the card's thread of resource `id`.
+    void setSdpOnCard(int format, const QString& id, const QString& sdp);
+    // Those handed to a card's thread and not yet back.
+    int sdpWrites = 0;
     // The receiver SDP slot of a format, shared by the three public ones; false when a write
     // of the SDP file or the store failed.
     bool setSdp(int format, const QString& id, const QString& sdp);
@@ -359,11 +427,21 @@ private:
     QString registryAddress;
     // Written by the poll, read by the node's card writes.
     std::atomic<bool> agentRunning{false};
+    // Card 0's thread only.
     int32_t lastAgentCheck = -1;
     bool agentReportPending = true;
     int startMode;
-    CardRecord cards[kMaxCards];
+    // Freed with the bridge, unless a card's thread is left in a driver call.
+    CardRecord* cards = new CardRecord[kMaxCards];
     int cardCount = 0;
+    // The device scan's thread, while the start-up scans.
+    std::unique_ptr<CardQueue> scanQueue;
+    bool scanBusy = false;
+    // When the start stops waiting for the microcontrollers' first neighbours.
+    std::chrono::steady_clock::time_point neighboursBy;
+    bool startupFinished = false;
+    bool shutDownDone = false;
+    bool shutDownOk = true;
     QString registryIp;
     int registryPort = 0;
     int registryVersion = 0;
@@ -381,6 +459,8 @@ private:
     bool startupRunning = false;
     int pollTickCount = 0;
     static std::atomic<bool> writeLeft;
+    // Card k's stream s (0-11), format and number (from 1).
+    static uint32_t streamIndex(int format, int n) { return uint32_t(n - 1 + 4 * (format - 1)); }
 };
 
 #endif

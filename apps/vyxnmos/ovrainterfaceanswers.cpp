@@ -87,24 +87,15 @@ QString OvraInterface::getSfpAddress(int card, int, int, int leg)
 QString OvraInterface::getDeviceLabel(int card)
 {
     CardRecord& c = cards[card];
-    QString name = QStringLiteral("Unknown Device");
-    {
-        std::lock_guard<std::recursive_mutex> guard(c.lock);
-        if (c.prefs.IsCardOpen())
-            name = QString::fromStdString(QRX4DeviceIDToString(c.prefs.deviceId(), c.prefs.card()->IsQmxIVProduct()));
-    }
-    return name + QLatin1Char('-') + getSerialNumber(card);
+    std::lock_guard<std::mutex> guard(c.valuesLock);
+    return c.deviceName + QLatin1Char('-') + c.serial;
 }
 
 QString OvraInterface::getSerialNumber(int card)
 {
     CardRecord& c = cards[card];
-    std::lock_guard<std::recursive_mutex> guard(c.lock);
-    if (!c.prefs.IsCardOpen())
-        return QStringLiteral("00000");
-    std::string text;
-    c.prefs.card()->GetSerialNumberString(text);
-    return QString::fromStdString(text);
+    std::lock_guard<std::mutex> guard(c.valuesLock);
+    return c.serial;
 }
 
 QString OvraInterface::getDeviceDescription(int card)
@@ -175,6 +166,7 @@ void OvraInterface::keepPtpTime(CardRecord& c, uint64_t ns)
     std::lock_guard<std::mutex> guard(c.valuesLock);
     c.ptpTimeNs = ns;
     c.ptpTimeAt = std::chrono::steady_clock::now();
+    c.ptpTimeKept = true;
 }
 
 int OvraInterface::getPtpDomain()
@@ -216,17 +208,11 @@ QList<NetworkInterfaceInfo> OvraInterface::getInterfaces(int card, int order)
 uint64_t OvraInterface::getTimeNs()
 {
     CardRecord& c = cards[0];
-    // The card's own clock when nobody else is at the card; else the last reading carried
-    // forward by the host's clock, so a reader never waits for a card write.
-    std::unique_lock<std::recursive_mutex> card(c.lock, std::try_to_lock);
-    if (card.owns_lock() && c.st2110) {
-        const uint64_t ns = c.st2110->ReadPTPTime();
-        card.unlock();
-        keepPtpTime(c, ns);
-    } else if (card.owns_lock()) {
-        return 0;
-    }
+    // The poll's last reading of the card's clock carried forward by the host's, so that no
+    // reader waits on the card.
     std::lock_guard<std::mutex> guard(c.valuesLock);
+    if (!c.ptpTimeKept)
+        return 0;
     const auto since = std::chrono::steady_clock::now() - c.ptpTimeAt;
     const uint64_t now = c.ptpTimeNs + uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(since).count());
     // Versions come from this clock: never answer earlier than before.

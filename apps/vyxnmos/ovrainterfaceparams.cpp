@@ -89,12 +89,23 @@ QString activatedSdp(const QJsonObject& object, bool& isSdp)
 bool OvraInterface::getReceiveParams(int card, int stream, int format, QString& destinationIp,
                                      QString& destinationPort, bool& enabled)
 {
-    if (format < FormatVideo || format > FormatAnc)
+    if (format < FormatVideo || format > FormatAnc || stream < 1 || stream > 4)
         return false;
     CardRecord& c = cards[card];
-    const uint32_t s = uint32_t(stream - 1 + 4 * (format - 1));
+    std::lock_guard<std::mutex> guard(c.valuesLock);
+    const CardRecord::Receive& r = c.receive[streamIndex(format, stream)];
+    if (!r.known)
+        return false;
+    destinationIp = r.destinationIp;
+    destinationPort = r.destinationPort;
+    enabled = r.enabled;
+    return true;
+}
+
+bool OvraInterface::readReceive(CardRecord& c, uint32_t s)
+{
     std::lock_guard<std::recursive_mutex> guard(c.lock);
-    if (!c.st2110)
+    if (!c.st2110 || s >= 12)
         return false;
     bool enable[2] = {false, false};
     QRX4ReceiveStreamSettings settings;
@@ -110,14 +121,17 @@ bool OvraInterface::getReceiveParams(int card, int stream, int format, QString& 
     if (c.st2110->GetReadFailure(reg)) {
         if (c.receiveReadFailing.insert(s).second)
             APP_LOG(AppLog::Info, QStringLiteral("Error: %1: register 0x%2 not read; read again at the next poll")
-                                      .arg(streamName(c, format, false, stream))
+                                      .arg(streamName(c, int(s / 4) + 1, false, int(s % 4) + 1))
                                       .arg(reg, 0, 16));
         return false;
     }
     c.receiveReadFailing.erase(s);
-    destinationIp = QString::fromStdString(settings.destIP);
-    destinationPort = QString::number(settings.destPort);
-    enabled = enable[link];
+    std::lock_guard<std::mutex> values(c.valuesLock);
+    CardRecord::Receive& r = c.receive[s];
+    r.known = true;
+    r.destinationIp = QString::fromStdString(settings.destIP);
+    r.destinationPort = QString::number(settings.destPort);
+    r.enabled = enable[link];
     return true;
 }
 
@@ -136,6 +150,7 @@ QString OvraInterface::setHardwareParams(const QString& id, const QString& data)
     const int format = nmos->isVideo(id) ? FormatVideo : nmos->isAudio(id) ? FormatAudio : FormatAnc;
     const QJsonObject object = doc.object();
     Outcome outcome;
+    std::unique_lock<std::shared_mutex> writing(card.writeGate);
     if (nmos->isSender(id)) {
         if (agentRunning)
             outcome = applySenderAgent(card, format, n, object);
@@ -146,6 +161,10 @@ QString OvraInterface::setHardwareParams(const QString& id, const QString& data)
     } else {
         outcome = applyReceiverDirect(card, id, format, n, object);
     }
+    // What the receiver holds now, for the node to read without the card.
+    if (!nmos->isSender(id))
+        readReceive(card, streamIndex(format, n));
+    writing.unlock();
     // Neither the old nor the new values: the active parameters show the card's. Here, with no
     // card lock held, for the node's lock comes first.
     if (!outcome.refusal.isEmpty() && !outcome.putBack)

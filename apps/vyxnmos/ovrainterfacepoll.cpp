@@ -4,6 +4,8 @@
 
 #include <QThread>
 
+#include <algorithm>
+
 #include "logwindow.h"
 #include "nmos/nmos.h"
 #include "nmos/resource.h"
@@ -27,20 +29,30 @@ void OvraInterface::timeout()
 {
     // The window's switches change only from its menu, on this thread.
     applyLogSwitches();
-    // A card that an activation is writing is polled at a later tick: this thread never waits
-    // for a card write.
-    if (++pollTickCount > kAgentCheckTicks && checkAgent())
-        pollTickCount = 0;
+    // Each card is read on its own thread, one poll at a time: a card that a write holds, or
+    // whose driver does not answer, is polled once it is back, and this thread never waits.
+    const bool agentDue = ++pollTickCount > kAgentCheckTicks;
     for (int k = 0; k < cardCount; ++k) {
-        std::unique_lock<std::recursive_mutex> free(cards[k].lock, std::try_to_lock);
-        if (!free.owns_lock())
+        CardRecord& c = cards[k];
+        if (c.busy)
             continue;
-        pollCard(k);
-        pollMicrocontroller(k);
+        const bool agent = agentDue && k == 0;
+        auto result = std::make_shared<PollResult>();
+        c.busy = onCard(k, [this, k, agent, result] { *result = pollCard(k, agent); },
+                        [this, k, result] { polled(k, *result); });
+        if (c.busy && agent)
+            pollTickCount = 0;
     }
-    for (int k = 0; k < cardCount; ++k)
-        retakeFailedReceives(k);
     pollTimer.start(kPollMs);
+}
+
+void OvraInterface::polled(int k, const PollResult& result)
+{
+    cards[k].busy = false;
+    if (result.macsNowRead)
+        markChanged(cards[0]);
+    pollMicrocontroller(k);
+    retakeReceives(k, result.receivesBack);
 }
 
 void OvraInterface::pollLinks(CardRecord& c)
@@ -62,16 +74,13 @@ void OvraInterface::pollLinks(CardRecord& c)
     c.linkStateKnown = true;
 }
 
-bool OvraInterface::checkAgent()
+void OvraInterface::checkAgent()
 {
     // Card 0's heartbeat speaks for every card.
     CardRecord& c = cards[0];
     bool running = false;
     {
-        // Taken only when free: a write that does not come back must not hold this thread.
-        std::unique_lock<std::recursive_mutex> guard(c.lock, std::try_to_lock);
-        if (!guard.owns_lock())
-            return false;
+        std::lock_guard<std::recursive_mutex> guard(c.lock);
         uint32_t mode = 255;
         if (c.prefs.IsCardOpen() && c.prefs.card()->GetEveryFrameTaskMode(mode) && mode == 1) {
             uint32_t value = 0;
@@ -80,7 +89,7 @@ bool OvraInterface::checkAgent()
                 lastAgentCheck = int32_t(value);
                 // The first reading has nothing to compare with.
                 if (previous == -1)
-                    return true;
+                    return;
                 running = int32_t(value) != previous;
             }
         }
@@ -90,18 +99,22 @@ bool OvraInterface::checkAgent()
         APP_LOG(AppLog::Info, running ? QStringLiteral("Agent is running") : QStringLiteral("Agent is not running"));
         agentReportPending = false;
     }
-    return true;
 }
 
 bool OvraInterface::holdCard(int card)
 {
-    return card < 0 || card >= cardCount || cards[card].lock.try_lock();
+    return card < 0 || card >= cardCount || cards[card].writeGate.try_lock_shared();
 }
 
 void OvraInterface::releaseCard(int card)
 {
     if (card >= 0 && card < cardCount)
-        cards[card].lock.unlock();
+        cards[card].writeGate.unlock_shared();
+}
+
+CardQueue* OvraInterface::cardQueue(int card)
+{
+    return card >= 0 && card < cardCount ? cards[card].io : nullptr;
 }
 
 void OvraInterface::markChanged(CardRecord& card)
@@ -115,12 +128,25 @@ void OvraInterface::markChanged(CardRecord& card)
     updateTimer.start(kUpdateDelayMs);
 }
 
-void OvraInterface::pollCard(int k)
+OvraInterface::PollResult OvraInterface::pollCard(int k, bool agent)
 {
+    PollResult result;
     CardRecord& c = cards[k];
+    if (agent)
+        checkAgent();
     readPtp(c);
     pollLinks(c);
     std::lock_guard<std::recursive_mutex> guard(c.lock);
+    if (!c.macsRead) {
+        readMacs(k);
+        result.macsNowRead = c.macsRead;
+    }
+    // Receive streams whose registers could not be read are read again.
+    const std::set<uint32_t> failing = c.receiveReadFailing;
+    for (uint32_t s : failing) {
+        if (readReceive(c, s))
+            result.receivesBack.push_back(s);
+    }
     bool networkChanged = false;
     IpConfigNetwork2110 net;
     c.prefs.GetIpConfigNetwork2110(net, false);
@@ -172,6 +198,7 @@ void OvraInterface::pollCard(int k)
                 markChanged(c);
         }
     }
+    return result;
 }
 
 bool OvraInterface::takeLinks(CardRecord& c, int format, int s, const bool now[2])
@@ -214,7 +241,8 @@ bool OvraInterface::sameTransmitSettings(const QRX4TransmitStreamSettings& now, 
         {"firstAudioChannel <%1> <%2>", n(now.firstAudioChannel), n(stored.firstAudioChannel)},
         {"audioPktInterval <%1> <%2>", n(now.audioPktInterval), n(stored.audioPktInterval)},
     };
-    const bool verbose = logWindow && logWindow->verboseDebugOn();
+    // Called on a card's thread: the switch as the log took it, not the window's.
+    const bool verbose = AppLog::isOn(AppLog::Verbose);
     bool same = true;
     for (const Field& f : fields) {
         if (f.now == f.stored)
@@ -241,11 +269,6 @@ void OvraInterface::updateTimeout()
 void OvraInterface::pollMicrocontroller(int k)
 {
     CardRecord& c = cards[k];
-    if (!c.macsRead) {
-        readMacs(k);
-        if (c.macsRead)
-            markChanged(cards[0]);
-    }
     if (!c.mcu)
         return;
     bool nameOk = false;
@@ -304,25 +327,16 @@ bool OvraInterface::takeNeighbours(int k)
     return changed;
 }
 
-void OvraInterface::retakeFailedReceives(int k)
+void OvraInterface::retakeReceives(int k, const std::vector<uint32_t>& streams)
 {
-    CardRecord& c = cards[k];
-    std::set<uint32_t> failing;
-    {
-        // A card a write holds is looked at in a later tick.
-        std::unique_lock<std::recursive_mutex> guard(c.lock, std::try_to_lock);
-        if (!guard.owns_lock())
-            return;
-        failing = c.receiveReadFailing;
-    }
-    if (failing.empty())
+    if (streams.empty())
         return;
     for (const QString& id : nmos->getReceiverIds()) {
         if (Resource::channelOf(id) != k)
             continue;
         const int format = nmos->isVideo(id) ? FormatVideo : nmos->isAudio(id) ? FormatAudio : FormatAnc;
         const int n = nmos->getResourceIndex(id);
-        if (n >= 1 && failing.count(uint32_t(n - 1 + 4 * (format - 1))))
+        if (n >= 1 && std::find(streams.begin(), streams.end(), streamIndex(format, n)) != streams.end())
             nmos->takeCardActive(id);
     }
 }

@@ -43,17 +43,26 @@ QString OvraInterface::sdpFilePath(int format, int k, int n)
 
 void OvraInterface::setVideoSDP(QString id, QString sdp)
 {
-    setSdp(FormatVideo, id, sdp);
+    setSdpOnCard(FormatVideo, id, sdp);
 }
 
 void OvraInterface::setAudioSDP(QString id, QString sdp)
 {
-    setSdp(FormatAudio, id, sdp);
+    setSdpOnCard(FormatAudio, id, sdp);
 }
 
 void OvraInterface::setAncSDP(QString id, QString sdp)
 {
-    setSdp(FormatAnc, id, sdp);
+    setSdpOnCard(FormatAnc, id, sdp);
+}
+
+void OvraInterface::setSdpOnCard(int format, const QString& id, const QString& sdp)
+{
+    // On the card's thread: the card's lock, which a write may hold, is that thread's to wait for.
+    const int k = Resource::channelOf(id);
+    if (k >= 0 && k < cardCount && onCard(k, [this, format, id, sdp] { setSdp(format, id, sdp); },
+                                         [this] { --sdpWrites; }))
+        ++sdpWrites;
 }
 
 bool OvraInterface::parseSdp(CardRecord& card, int format, const std::string& sdp, QRX4ReceiveStreamSettings& out)

@@ -48,6 +48,8 @@
 #include "nmos/nmos.h"
 #include "nmos/resource.h"
 #include "tests/driver/simfixture.h"
+#include "vyxqrx4/src/win/qrx4driverrequests.h"
+#include "vyxqrx4/src/win/qrx4requestheader.h"
 #include "tests/nmos/support/loopbackhttpserver.h"
 #include "tests/nmos/support/nodecalls.h"
 #include "usersettings.h"
@@ -146,19 +148,35 @@ protected:
     {
         if (reconfigure)
             configure(setup);
+        begin();
+        finishStart(setup);
+    }
+    // Its first tick: the rest comes as the event loop turns.
+    void begin()
+    {
         if (!window)
             window = std::make_unique<LogWindow>();
         ::testing::internal::CaptureStderr();
         bridge = std::make_unique<OvraInterface>(qApp, nullptr, window.get(), &scanner, 0,
                                                  QStringLiteral("127.0.0.1"));
+        // Lines of the cards' threads come over in order, on this one.
         logConnection = QObject::connect(bridge.get(), &HWInterface::newMsg, bridge.get(),
                                          [this](HWInterface::MsgType, const QString& msg, const char*, int) {
                                              logged << msg;
-                                         },
-                                         Qt::DirectConnection);
+                                         });
         bridge->startupTimeout();
+    }
+    void finishStart(const CardSetup& setup = CardSetup())
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!bridge->started() && clock.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         ::testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(bridge->started()) << logged.join(QLatin1Char('\n')).toStdString();
         ASSERT_NE(nullptr, bridge->node());
+        // The stored SDPs it wrote back.
+        settle();
         nmos = bridge->node();
         if (setup.agent) {
             ASSERT_TRUE(waitForLog(QStringLiteral("Agent is running"), 60000));
@@ -170,6 +188,22 @@ protected:
         bridge.reset();
         nmos = nullptr;
         Resource::deleteAll();
+    }
+
+    // One poll of every card, as a tick of the poll timer starts it, once it is back.
+    void poll()
+    {
+        bridge->timeout();
+        settle();
+    }
+    // Until what was handed to the cards' threads is back.
+    void settle()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (bridge->cardsBusy() && clock.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_FALSE(bridge->cardsBusy());
     }
 
     bool waitForLog(const QString& line, int timeoutMs)
@@ -543,6 +577,7 @@ TEST_F(BridgeOverSimCard, AReceiversSdpReplacesALinkInItsPlaceAndLeavesWhatItNam
 
     const std::string sdp = kPeerSdpHead + "m=video 5100 RTP/AVP 96\nc=IN IP4 239.30.1.1/64\n";
     ASSERT_TRUE(nmos->writeReceiverSdp(receiver, QString::fromStdString(sdp)));
+    settle();
     EXPECT_FALSE(QFileInfo(QString::fromStdString(sdpFile)).isSymLink());
     EXPECT_EQ(sdp, readTextFile(sdpFile));
     EXPECT_EQ("not the store's\n", readTextFile(named));
@@ -554,6 +589,7 @@ TEST_F(BridgeOverSimCard, AReceiversSdpReplacesALinkInItsPlaceAndLeavesWhatItNam
     ASSERT_TRUE(QFile::remove(QString::fromStdString(sdpFile)));
     ASSERT_TRUE(QFile::link(QString::fromStdString(named), QString::fromStdString(sdpFile)));
     ASSERT_TRUE(nmos->writeReceiverSdp(receiver, QString()));
+    settle();
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(sdpFile)));
     EXPECT_FALSE(QFileInfo(QString::fromStdString(sdpFile)).isSymLink());
     EXPECT_EQ("not the store's\n", readTextFile(named));
@@ -568,6 +604,7 @@ TEST_F(BridgeOverSimCard, AReceiversSdpFileIsInItsFolderWhenTheFolderIsSynced)
     const std::string sdp = kPeerSdpHead + "m=video 5100 RTP/AVP 96\nc=IN IP4 239.30.1.1/64\n";
     FsyncProbe::watch(userDir, "rxvideo1_1.sdp");
     ASSERT_TRUE(nmos->writeReceiverSdp(receiver, QString::fromStdString(sdp)));
+    settle();
     const std::vector<FsyncProbe::FolderSync> syncs = FsyncProbe::stop();
     ASSERT_FALSE(syncs.empty());
     EXPECT_TRUE(syncs.back().named);
@@ -1073,7 +1110,7 @@ TEST_P(BridgeFailedActivations, AreAnsweredAsFailedAndLeaveEverythingAsItWas)
         << logged.join(QLatin1Char('\n')).toStdString();
     expectSame(before, look(c, id));
     // Nor after the poll has looked at the card, and the resources were refreshed.
-    bridge->timeout();
+    poll();
     bridge->updateTimeout();
     expectSame(before, look(c, id));
     // Nor after a restart: it brings back the last activation that was taken.
@@ -1143,7 +1180,7 @@ TEST_F(BridgeOverSimCard, ALinkDownRefusesTheActivationAndLeavesTheOtherLinkSend
 {
     start();
     const QString id = idOf(true, 1, 1);
-    bridge->timeout();
+    poll();
     const QStringList constraints = [this] {
         QStringList all;
         for (const QString& s : nmos->getSenderIds())
@@ -1152,8 +1189,8 @@ TEST_F(BridgeOverSimCard, ALinkDownRefusesTheActivationAndLeavesTheOtherLinkSend
     }();
     const QString active = nmos->getActiveTransport(id);
     SimPoke(0x4001A, 0x80000000);  // link 1 down, link 2 up
-    bridge->timeout();
-    bridge->timeout();
+    poll();
+    poll();
     EXPECT_EQ(1, logged.count(QStringLiteral("card 1 link 1 is down")));
     QString reply;
     ASSERT_EQ(500, patch(id, immediate(kSenderMove), &reply));
@@ -1167,8 +1204,8 @@ TEST_F(BridgeOverSimCard, ALinkDownRefusesTheActivationAndLeavesTheOtherLinkSend
     EXPECT_EQ(active.toStdString(), nmos->getActiveTransport(id).toStdString());
 
     SimPoke(0x4001A, 0xC0000000);
-    bridge->timeout();
-    bridge->timeout();
+    poll();
+    poll();
     bridge->updateTimeout();
     EXPECT_EQ(1, logged.count(QStringLiteral("card 1 link 1 is up")));
     QStringList after;
@@ -1251,7 +1288,7 @@ TEST_F(BridgeOverSimCard, AFailedPutBackShowsTheCardInActive)
                 EXPECT_EQ(QJsonValue(on[link]), legs[i].toObject().value("rtp_enabled"));
             }
             EXPECT_EQ(before, constraints());
-            bridge->timeout();
+            poll();
             bridge->updateTimeout();
         }
         // A good two-leg activation is taken whole, on both links as before the failed one.
@@ -1262,7 +1299,7 @@ TEST_F(BridgeOverSimCard, AFailedPutBackShowsTheCardInActive)
         EXPECT_EQ(7002u, card.transmit(0).remotePort[1]);
         EXPECT_TRUE(card.transmitEnabled(0, 0));
         EXPECT_TRUE(card.transmitEnabled(0, 1));
-        bridge->timeout();
+        poll();
         bridge->updateTimeout();
         EXPECT_EQ(before, constraints());
         stop();
@@ -1335,21 +1372,101 @@ TEST_F(BridgeOverSimCard, ReadsOfACardAWriteHoldsWaitForNothingAndAreTakenOnceIt
         uint32_t now = before;
         return view.card.ReadRegister(reg, now) && now != before;
     }));
-    // Each returns at once, the write still under way.
+    // Each returns at once, the write still under way; the card's poll waits behind it.
     EXPECT_FALSE(nmos->updateResources(0));
     nmos->takeCardActive(other);
     for (int tick = 0; tick < 14; ++tick)
         bridge->timeout();
+    EXPECT_TRUE(bridge->cardsBusy());
     EXPECT_FALSE(nmos->updateResources(0));
     EXPECT_EQ(0, status.load());
     EXPECT_GE(nmos->cardReadsDue(), 2);
     // Answered: what waited is read, and the write is taken.
     SimFaults([](QRX4SimFaults& f) { f.hangWriteMs = 0; });
-    EXPECT_TRUE(nodecalls::serveUntil([&] { return status.load() != 0 && nmos->cardReadsDue() == 0; }));
+    EXPECT_TRUE(nodecalls::serveUntil(
+        [&] { return status.load() != 0 && nmos->cardReadsDue() == 0 && !bridge->cardsBusy(); }));
     client.join();
     EXPECT_EQ(200, status.load());
     EXPECT_TRUE(nmos->updateResources(0));
     EXPECT_EQ(7777, activeLeg(hung).value("destination_port").toInt());
+}
+
+// Whether the card's last requests hold a register read (or write) of `reg`.
+bool simAskedFor(uint32_t reg, bool write)
+{
+    bool asked = false;
+    QRX4SimDriver::Instance().WithCard(0, [&](QRX4SimCard& card) {
+        const QRX4SimCardState* s = card.State();
+        for (uint64_t seq = s->logSeq; seq > 0 && seq + 64 > s->logSeq && !asked; --seq) {
+            const QRX4SimLogEntry& e = s->log[(seq - 1) % kQRX4SimLogEntries];
+            uint32_t flags = 0, what = 0;
+            if (e.seq != seq || e.code != QRX4ControlCode(kQRX4RequestRegister) || e.copied < 40)
+                continue;
+            std::memcpy(&flags, e.data + 20, 4);
+            std::memcpy(&what, e.data + 24, 4);
+            asked = what == reg && (flags == 1) != write;
+        }
+    });
+    return asked;
+}
+
+// Regression: the poll and the start-up called the card on the GUI thread, the node's: a card
+// call there that did not come back (the encoder select that every transmit stream read writes,
+// a register read) held the node, its staging PATCHes answered 500 after 5 s, and SIGTERM.
+TEST_F(BridgeOverSimCard, ACardCallThatDoesNotComeBackHoldsNeitherThePollNorTheStart)
+{
+    const struct {
+        const char* name;
+        bool write;
+        uint32_t reg;
+        bool atStart;
+    } cases[] = {
+        {"poll_encoder_select", true, 0x80016, false},
+        {"poll_link_state", false, 0x4001A, false},
+        {"start_encoder_select", true, 0x80016, true},
+        {"start_mac_address", false, 0x40010, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto hang = [&c](uint32_t ms) {
+            SimFaults([&c, ms](QRX4SimFaults& f) {
+                (c.write ? f.hangWriteReg : f.hangReadReg) = c.reg;
+                (c.write ? f.hangWriteMs : f.hangReadMs) = ms;
+            });
+        };
+        if (c.atStart) {
+            configure(CardSetup());
+            hang(20000);
+            begin();
+            // The start goes on as the loop turns, and waits for the card's answer.
+            ASSERT_TRUE(nodecalls::serveUntil([&] { return simAskedFor(c.reg, c.write); }));
+            EXPECT_FALSE(bridge->started());
+            EXPECT_TRUE(bridge->cardsBusy());
+            hang(0);
+            ASSERT_NO_FATAL_FAILURE(finishStart());
+        } else {
+            start();
+            hang(20000);
+            // Back at once, the card's poll still in its call.
+            bridge->timeout();
+            EXPECT_TRUE(bridge->cardsBusy());
+            ASSERT_TRUE(nodecalls::serveUntil([&] { return simAskedFor(c.reg, c.write); }));
+            // The node's thread answers meanwhile, and so does a reader of another thread.
+            EXPECT_EQ(200, patch(idOf(false, 1, 2), QJsonObject{{"master_enable", true}}));
+            EXPECT_TRUE(nmos->updateResources(0));
+            uint64_t ns = 0;
+            std::thread reader([&] { ns = bridge->getTimeNs(); });
+            reader.join();
+            EXPECT_NE(0u, ns);
+            EXPECT_TRUE(bridge->cardsBusy());
+            hang(0);
+            settle();
+        }
+        // The card is polled as before.
+        poll();
+        EXPECT_EQ(200, patch(idOf(false, 1, 1), immediate(kMoveLeg0)));
+        stop();
+    }
 }
 
 // Regression: each tray dialog ran an event loop of its own on the GUI thread, and SIGTERM while
@@ -1543,6 +1660,7 @@ TEST_P(StoredSdp, IsDroppedWithAnErrorLine)
     const QString receiver = idOf(false, 1, 1);
     const std::string sdp = kPeerSdpHead + "m=video 5100 RTP/AVP 96\nc=IN IP4 239.30.1.1/64\n";
     nmos->writeReceiverSdp(receiver, QString::fromStdString(sdp), QStringLiteral("test"));
+    settle();
     const std::string sdpFile = userDir + "rxvideo1_1.sdp";
     ASSERT_EQ(sdp, readTextFile(sdpFile));
     stop();
@@ -1768,12 +1886,12 @@ TEST_P(BridgeFailedStartRead, IsLoggedAndTakenAtTheNextPoll)
                              .arg(GetParam().reg, 0, 16);
     EXPECT_EQ(1, logged.filter(line).size()) << logged.join(QLatin1Char('\n')).toStdString();
     // A tick while it still fails changes nothing and says nothing more.
-    bridge->timeout();
+    poll();
     EXPECT_EQ(1, logged.filter(line).size());
     EXPECT_NE(QJsonValue(6100), activeLeg(id).value("destination_port"));
 
     SimFaults([](QRX4SimFaults& f) { f.failReadCount = 0; });
-    bridge->timeout();
+    poll();
     EXPECT_EQ(QJsonValue("239.70.0.1"), activeLeg(id).value("multicast_ip"));
     EXPECT_EQ(QJsonValue(6100), activeLeg(id).value("destination_port"));
     EXPECT_EQ(1, logged.filter(QStringLiteral("not read")).size());

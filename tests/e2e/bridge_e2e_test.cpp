@@ -541,6 +541,18 @@ TEST_P(SwappedSdp, IsRefusedAtTheNextStart)
     const HttpAnswer active = http("GET", "/x-nmos/connection/v1.1/single/receivers/" + receiver.toUtf8() + "/active");
     ASSERT_EQ(200, active.status);
     EXPECT_FALSE(active.body.contains("root only")) << active.body.toStdString();
+    // The start puts the receiver's own file (or none) in place of what it refused, on the
+    // card's thread, just after.
+    const QByteArray path = QFile::encodeName(sdpFile);
+    const auto replaced = [&path] {
+        struct stat st;
+        return lstat(path.constData(), &st) != 0 || S_ISREG(st.st_mode);
+    };
+    QElapsedTimer clock;
+    clock.start();
+    while (!replaced() && clock.elapsed() < kEventMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(replaced());
     QFile left(sdpFile);
     if (left.open(QIODevice::ReadOnly)) {
         EXPECT_FALSE(left.readAll().contains("root only"));
@@ -1869,6 +1881,53 @@ TEST_F(BridgeE2E, TerminateWhileAMicrocontrollerWriteDoesNotComeBackEndsWithinFi
     ASSERT_TRUE(serveUntil([&] { return world.simCtl(log).contains("write reg=269312(0x41c00)"); }, kEventMs))
         << world.simCtl(log).toStdString();
     expectSigtermEndsIt(node, world);
+}
+
+// Regression: the poll and the start-up called the card on the node's thread: a call there that
+// did not come back (the encoder select that every transmit stream read writes, the link state
+// read) held the node, its staging PATCHes were answered 500 after 5 s, and SIGTERM was never
+// carried out.
+TEST_F(BridgeE2E, TerminateWhileACallOfThePollOrTheStartDoesNotComeBackEndsWithinFiveSecondsWithCodeZero)
+{
+    const struct {
+        const char* name;
+        const char* fault;
+        const char* reg;
+        const char* logged;
+        bool atStart;
+    } cases[] = {
+        {"poll_encoder_select", "hang-write", "0x80016", "write reg=524310(0x80016)", false},
+        {"poll_link_state", "hang-read", "0x4001A", "read reg=262170(0x4001a)", false},
+        {"start_encoder_select", "hang-write", "0x80016", "write reg=524310(0x80016)", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // At the start, the card is slow to be ready: the fault comes while the program waits.
+        NodeWorld world(QStringLiteral("0x10646706"), c.atStart ? 3000 : 200);
+        NodeProcess node(world);
+        const QStringList fault = {QStringLiteral("fault"), QStringLiteral("0"), QLatin1String(c.fault),
+                                   QLatin1String(c.reg), QStringLiteral("600000")};
+        node.start();
+        if (c.atStart) {
+            ASSERT_TRUE(node.waitForLine(QStringLiteral("Waiting for device ready ..."), kStartMs))
+                << node.log().toStdString();
+        } else {
+            ASSERT_TRUE(node.waitForNode(kStartMs)) << node.log().toStdString();
+        }
+        ASSERT_FALSE(world.simCtl(fault).isNull());
+        const QStringList log = {QStringLiteral("log"), QStringLiteral("0"), QStringLiteral("40")};
+        ASSERT_TRUE(serveUntil([&] { return world.simCtl(log).contains(c.logged); }, kEventMs))
+            << world.simCtl(log).toStdString();
+        if (!c.atStart) {
+            // Staged on the node's thread, while the card's poll waits for its answer.
+            const QString receiver = idByLabel("receivers", QStringLiteral("RxVideo2"));
+            const HttpAnswer staged =
+                http("PATCH", "/x-nmos/connection/v1.1/single/receivers/" + receiver.toUtf8() + "/staged",
+                     compact(QJsonObject{{QStringLiteral("master_enable"), true}}));
+            EXPECT_EQ(200, staged.status) << staged.body.toStdString();
+        }
+        expectSigtermEndsIt(node, world);
+    }
 }
 
 // Regression: a PATCH waits for its card's answer in its request worker; with a card write

@@ -2,14 +2,14 @@
 
 #include <chrono>
 
-Activations::Activations() : thread([this] { run(); }) {}
+CardQueue::CardQueue() : thread([this] { run(); }) {}
 
-Activations::~Activations()
+CardQueue::~CardQueue()
 {
     stop(-1);
 }
 
-bool Activations::post(std::function<void()> write)
+bool CardQueue::post(std::function<void()> write)
 {
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -21,7 +21,17 @@ bool Activations::post(std::function<void()> write)
     return true;
 }
 
-bool Activations::stop(int boundMs)
+void CardQueue::requestStop()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        stopping = true;
+        writes.clear();
+    }
+    changed.notify_all();
+}
+
+bool CardQueue::stop(int boundMs)
 {
     std::unique_lock<std::mutex> lock(mutex);
     if (!thread.joinable())
@@ -38,7 +48,7 @@ bool Activations::stop(int boundMs)
     return true;
 }
 
-void Activations::run()
+void CardQueue::run()
 {
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {

@@ -9,19 +9,22 @@
 
 #include <QString>
 
-// One card's writes, one after another on a thread of their own, in the order they were
-// handed over: the node's thread hands each one over and takes its outcome back as an event,
-// so a card that does not answer holds this thread only.
-class Activations {
+// One card's driver calls, one after another on a thread of their own, in the order they were
+// handed over: the node's thread (or the bridge's) hands each one over and takes its outcome
+// back as an event, so a card that does not answer holds this thread only.
+class CardQueue {
 public:
-    Activations();
+    CardQueue();
     // Stops (see stop), waiting for the write under way however long it takes.
-    ~Activations();
-    Activations(const Activations&) = delete;
-    Activations& operator=(const Activations&) = delete;
+    ~CardQueue();
+    CardQueue(const CardQueue&) = delete;
+    CardQueue& operator=(const CardQueue&) = delete;
 
     // Runs `write` after every write handed over before it; false (not run) once stopping.
     bool post(std::function<void()> write);
+    // Drops the writes not yet begun and tells the thread to end, without waiting: the stops of
+    // several queues then overlap.
+    void requestStop();
     // Drops the writes not yet begun and ends the thread. False when the write under way has not
     // come back within `boundMs` (negative: no bound): the thread is then left to it, and
     // whatever that write uses must outlive the process's end.

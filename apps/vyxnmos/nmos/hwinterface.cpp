@@ -106,6 +106,11 @@ void HWInterface::releaseCard(int)
 {
 }
 
+CardQueue* HWInterface::cardQueue(int)
+{
+    return nullptr;
+}
+
 QString HWInterface::getTimeStamp()
 {
     const uint64_t ns = getTimeNs();

@@ -10,6 +10,7 @@
 #include "applog/applog.h"
 #include "vyxqrx4/src/vocab/qrx4videodefines.h"
 
+class CardQueue;
 class Mdns;
 
 // One network port of a card.
@@ -37,7 +38,8 @@ struct SdpStreamInfo {
 // The node's only view of the hardware. Exactly one instance lives in the
 // process; it is also the log channel of the whole application layer.
 //
-// Threads. Every hook but setHardwareParams is called on the GUI thread. These are also called
+// Threads. Every hook but setHardwareParams is called on the GUI thread; setHardwareParams on
+// the card's thread (cardQueue), else on one the node keeps for the card. These are also called
 // from the HTTP server's worker threads, while the node's state lock is held
 // shared, by reads of the Node's JSON, the IS-05 constraints and the sender
 // SDP, and must be safe to call concurrently with the GUI thread's own work:
@@ -117,6 +119,10 @@ public:
     // Without a lock of its own, always true.
     virtual bool holdCard(int card);
     virtual void releaseCard(int card);
+    // The thread that runs every call of the card, when the hardware keeps one: the node's
+    // writes go there too, in order with the hardware's own calls, and the hardware ends it.
+    // Null (so here): the node keeps a thread of its own for the card's writes.
+    virtual CardQueue* cardQueue(int card);
 
     // The sender's SDP text, LF line ends. Reads the resource list: callers
     // hold the node's state lock like for any other resource read.

@@ -541,7 +541,7 @@ void Nmos::requestTarget(const QString& id, const QString& body)
 namespace {
 // The writers a stop left in a write that did not come back: never destroyed, so that they
 // stay reachable to the end.
-std::vector<Activations*>* const leftWriters = new std::vector<Activations*>;
+std::vector<CardQueue*>* const leftWriters = new std::vector<CardQueue*>;
 } // namespace
 
 bool Nmos::stopCardWriters(int boundMs)
@@ -549,7 +549,7 @@ bool Nmos::stopCardWriters(int boundMs)
     writesStopped = true;
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
     bool ended = true;
-    for (Activations* writer : qAsConst(cardWriters)) {
+    for (CardQueue* writer : qAsConst(cardWriters)) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
         if (writer->stop(boundMs < 0 ? -1 : std::max<int>(0, int(left.count())))) {
             delete writer;
@@ -573,9 +573,11 @@ void Nmos::writeCard(const QString& id, std::function<QString()> write, std::fun
         });
     };
     const int card = Resource::channelOf(id);
-    Activations* writer = writesStopped ? nullptr : cardWriters.value(card);
+    CardQueue* writer = writesStopped ? nullptr : hw->cardQueue(card);
+    if (!writer && !writesStopped)
+        writer = cardWriters.value(card);
     if (!writer && !writesStopped) {
-        writer = new Activations();
+        writer = new CardQueue();
         cardWriters.insert(card, writer);
     }
     if (!writer || !writer->post([write, back] { back(write()); })) {

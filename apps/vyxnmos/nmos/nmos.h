@@ -48,7 +48,7 @@ struct RegistryEntry {
 // state through the read operations below (under the state lock) and hand
 // every change to that thread (the request* operations), waiting for its answer
 // at most kAnswerMs. The card writes of activations run on a thread of each card
-// (Activations), so that neither the node's thread nor a worker waits on a card
+// (CardQueue), so that neither the node's thread nor a worker waits on a card
 // without a bound, and a card that does not answer holds up no other card. The Ember+ provider it starts sees it as an EmberNodeView.
 class Nmos : public QObject, public EmberNodeView {
     Q_OBJECT
@@ -403,7 +403,7 @@ private:
     AnswerBoard answers;
     std::atomic<int> answerBoundMs{kAnswerMs};
     // Each card's writes' thread by card, made at its first write; none once stopped.
-    QHash<int, Activations*> cardWriters;
+    QHash<int, CardQueue*> cardWriters;
     bool writesStopped = false;
     int inFlight = 0;
     // Workers waiting in request* (test hook: workersWaiting).
