@@ -267,13 +267,20 @@ void OvraInterface::startupStep()
         if (startupPhase == StartupPhase::WaitingReady)
             startupStepTimer.start(kReadyCheckMs);
         return;
+    case StartupPhase::Configuring:
+        // A card that got ready and whose configuration does not come back is no more ready
+        // than one that never got there: the same budget and the same end.
+        if (startupClock.elapsed() >= kReadyBudgetMs)
+            failStartup(QStringLiteral("Timed out waiting for device ready, exiting"));
+        else
+            startupStepTimer.start(int(kReadyBudgetMs - startupClock.elapsed()));
+        return;
     case StartupPhase::Neighbours:
         finishNeighbours();
         return;
     case StartupPhase::Failed:
         QCoreApplication::exit(1);
         return;
-    case StartupPhase::Configuring:
     case StartupPhase::Idle:
         return;
     }
@@ -366,7 +373,7 @@ void OvraInterface::askReady()
 void OvraInterface::finishStartup()
 {
     startupPhase = StartupPhase::Configuring;
-    startupStepTimer.stop();
+    startupStep();
     APP_LOG(AppLog::Info, QStringLiteral("                               ready"));
     chooseInterface();
     const bool anc = logWindow->ancChannelsOn();
@@ -404,6 +411,7 @@ void OvraInterface::configured()
     if (mdns)
         mdns->setup(getSerialNumber(0).toUtf8().constData(), getModelName(0).toUtf8().constData(),
                     getHostName().toUtf8().constData());
+    startupStepTimer.stop();
     nmos = new Nmos(nullptr, this, mdns);
     if (givenScanner)
         nmos->setHttpEndpoint(httpPortWanted, httpBindAddress);

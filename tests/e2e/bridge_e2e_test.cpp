@@ -1647,18 +1647,22 @@ TEST_P(BridgeRefusedWrites, IsAnErrorLineA500AndActiveStaysWithTheCard)
 INSTANTIATE_TEST_SUITE_P(E2E, BridgeRefusedWrites, ::testing::ValuesIn(kRefusedWrites),
                          [](const auto& p) { return std::string(p.param.name); });
 
-// Start-ups that give up: one case without a card (300 s of scanning) and one whose card never
-// gets ready (120 s). Minutes each: label "slow".
+// Start-ups that give up: one case without a card (300 s of scanning), one whose card never
+// gets ready (120 s), and one whose configuration read does not come back once it is ready (the
+// same 120 s). Minutes each: label "slow".
 struct GiveUpCase {
     const char* name;
     bool withCard;
     const char* message;
     qint64 budgetMs;
+    // Set while the card gets ready: the configuration read's encoder select does not come back.
+    bool configurationHangs;
 };
 
 const GiveUpCase kGiveUpCases[] = {
-    {"no_card", false, "No OvraIP or EvIP found, exiting", 300000},
-    {"never_ready", true, "Timed out waiting for device ready, exiting", 120000},
+    {"no_card", false, "No OvraIP or EvIP found, exiting", 300000, false},
+    {"never_ready", true, "Timed out waiting for device ready, exiting", 120000, false},
+    {"configuration_never_read", true, "Timed out waiting for device ready, exiting", 120000, true},
 };
 
 class BridgeGivesUp : public BridgeE2E, public ::testing::WithParamInterface<GiveUpCase> {};
@@ -1666,7 +1670,7 @@ class BridgeGivesUp : public BridgeE2E, public ::testing::WithParamInterface<Giv
 TEST_P(BridgeGivesUp, LogsTheReasonAndEndsWithCodeOne)
 {
     const GiveUpCase& c = GetParam();
-    NodeWorld world(QStringLiteral("0x10646706"), 24 * 3600 * 1000);
+    NodeWorld world(QStringLiteral("0x10646706"), c.configurationHangs ? 3000 : 24 * 3600 * 1000);
     QProcessEnvironment env = world.environment();
     if (!c.withCard)
         env.remove(QStringLiteral("VYX_QRX4_SIM_CONFIG"));
@@ -1674,6 +1678,15 @@ TEST_P(BridgeGivesUp, LogsTheReasonAndEndsWithCodeOne)
     clock.start();
     NodeProcess node(world);
     node.start(QStringList(), env);
+    if (c.configurationHangs) {
+        int waiting = -1;
+        ASSERT_TRUE(node.waitForLine(QStringLiteral("Waiting for device ready ..."), kStartMs, 0, &waiting))
+            << node.log().toStdString();
+        ASSERT_FALSE(world.simCtl({QStringLiteral("fault"), QStringLiteral("0"), QStringLiteral("hang-write"),
+                                   QStringLiteral("0x80016"), QStringLiteral("600000")})
+                         .isNull());
+        ASSERT_TRUE(node.waitForLine(QStringLiteral("ready"), kStartMs, waiting + 1)) << node.log().toStdString();
+    }
     int code = -1;
     ASSERT_TRUE(node.waitForExit(int(c.budgetMs) + 60000, &code)) << node.log().toStdString();
     EXPECT_EQ(1, code);
