@@ -327,7 +327,6 @@ void OvraInterface::takeScan(const std::vector<QRX4ScannedDevice>& found)
 void OvraInterface::openCard(int k)
 {
     CardRecord& c = cards[k];
-    std::lock_guard<std::recursive_mutex> guard(c.lock);
     auto* card = new CQRX4Card(uint16_t(c.device.deviceIndex), std::string());
     c.prefs.SetCard(card, c.device.deviceID, int32_t(c.device.deviceIndex), true);
     c.prefs.loadAll();
@@ -349,7 +348,6 @@ void OvraInterface::askReady()
                         [this, k, open, ready] {
                             if (!open)
                                 openCard(k);
-                            std::lock_guard<std::recursive_mutex> guard(cards[k].lock);
                             CQRX4Card* card = cards[k].prefs.card();
                             *ready = card && card->IsDeviceReady(false);
                         },
@@ -465,7 +463,6 @@ void OvraInterface::finishNeighbours()
 void OvraInterface::readCardConfiguration(int k, bool anc)
 {
     CardRecord& c = cards[k];
-    std::lock_guard<std::recursive_mutex> guard(c.lock);
     c.st2110 = new CQRX4St2110Settings(c.prefs.card());
     {
         QString name = QStringLiteral("Unknown Device");
@@ -527,7 +524,6 @@ void OvraInterface::readMacs(int k)
     CardRecord& c = cards[k];
     QString macs[2];
     {
-        std::lock_guard<std::recursive_mutex> guard(c.lock);
         if (!c.prefs.IsCardOpen())
             return;
         CQRX4Card* card = c.prefs.card();

@@ -45,10 +45,8 @@ struct QRX4ReceiveStreamSettings;
 // run on the card's own thread (`io`), in the order they were handed over, which hands back
 // what it found.
 // The hardware answers come from the kept values, and the node's reads of them wait for no
-// write (holdCard).
-//
-// Lock order: the node's state lock before a card's lock. A card's lock is never held while
-// the node's lock is taken.
+// write (holdCard). One thread per card is what keeps the driver's calls of a card apart: its
+// driver expects one at a time, and the microcontroller mailbox is shared.
 class OvraInterface : public HWInterface {
     Q_OBJECT
 
@@ -217,19 +215,13 @@ private:
         bool firstNeighbours = false;
         bool systemNameReported = false;
         // Receive streams (0-11) whose registers could not be read: logged once, and their
-        // active parameters take the card's values at the next poll that reads them. Under `lock`.
+        // active parameters take the card's values at the next poll that reads them (card's thread).
         std::set<uint32_t> receiveReadFailing;
-        // Guards every access to this card: its driver expects one thread at a time, and the
-        // microcontroller mailbox is shared. Recursive: the bridge's steps nest. Taken on the
-        // card's threads; the GUI thread and the hooks that HTTP workers call never wait for it.
-        mutable std::recursive_mutex lock;
-        // Guards the kept values above against the card's threads' writes while the GUI thread
-        // and HTTP workers read them. Held for copies only, never while the card is asked;
-        // taken after `lock`.
+        // Guards the kept values above against the card's thread's writes while the GUI thread
+        // and HTTP workers read them. Held for copies only, never while the card is asked.
         mutable std::mutex valuesLock;
         // Held by an activation's write for its whole time, and shared by the node's reads of
-        // the kept values, which try it only (holdCard): they read no half-written card. Taken
-        // before `lock`.
+        // the kept values, which try it only (holdCard): they read no half-written card.
         std::shared_mutex writeGate;
 
         // The links a transmit stream is configured for: the card's enables, save those a failed
@@ -240,7 +232,7 @@ private:
             bool left[2] = {false, false};
             bool leftByPutBack = false;
         };
-        // By format (1, 2, 3) and stream (0-3). Under `lock`; `configured` written under
+        // By format (1, 2, 3) and stream (0-3). The card's thread's; `configured` written under
         // valuesLock too, for the hardware answers.
         Links links[3][4];
 
@@ -270,7 +262,7 @@ private:
     // Reads both ports' MAC registers into the kept values; logs the first failure (card's thread).
     void readMacs(int k);
     // Receive stream s's (0-11) registers into the kept values: false when they could not be
-    // read, the stream then marked failing (logged once). On a card's thread, under its lock.
+    // read, the stream then marked failing (logged once). On the card's thread.
     bool readReceive(CardRecord& card, uint32_t s);
     // Runs `work` on card k's thread, then `back` (if any) on this one; false when the card has
     // no thread to take it (none yet, or stopping).
@@ -302,7 +294,7 @@ private:
     // Card 0's agent heartbeat (on its thread).
     void checkAgent();
     // Takes the enables `now` of transmit stream s (0-3) as the links it is configured for,
-    // unless they are what a failed put-back left; true when that changed. Under the card's lock.
+    // unless they are what a failed put-back left; true when that changed. On the card's thread.
     static bool takeLinks(CardRecord& card, int format, int s, const bool now[2]);
     // Logs each link of the card going down or coming up.
     void pollLinks(CardRecord& card);
@@ -342,11 +334,11 @@ private:
     };
     // Receiver n's (from 1) SDP ("" for none) made ready to store: "" when its file could be
     // written beside the receiver's own (or none is needed), else why not, logged. Without
-    // `always`, an empty SDP where none is stored needs nothing. The caller holds the card's lock.
+    // `always`, an empty SDP where none is stored needs nothing. On the card's thread.
     QString prepareSdp(CardRecord& c, int format, int n, const QString& sdp, bool always, PendingSdp& pending);
     // The prepared SDP made the receiver's: its keys, then the file renamed into place (or
     // removed). "" when all of it was taken; else why not, logged, the keys put back and the old
-    // file whole. The caller holds the card's lock.
+    // file whole. On the card's thread.
     QString commitSdp(CardRecord& c, PendingSdp& pending);
     // A receiver's SDP file in two steps: the text into a new file beside path (its name in
     // `written`), then that file renamed over whatever has the name (a symbolic link itself, not

@@ -146,14 +146,10 @@ QRX4PTPInfo OvraInterface::ptpInfo()
 void OvraInterface::readPtp(CardRecord& c)
 {
     QRX4PTPInfo info = {};
-    uint64_t ns = 0;
-    {
-        std::lock_guard<std::recursive_mutex> guard(c.lock);
-        if (!c.st2110)
-            return;
-        c.st2110->ReadPTPInfo(info);
-        ns = c.st2110->ReadPTPTime();
-    }
+    if (!c.st2110)
+        return;
+    c.st2110->ReadPTPInfo(info);
+    const uint64_t ns = c.st2110->ReadPTPTime();
     {
         std::lock_guard<std::mutex> guard(c.valuesLock);
         c.ptp = info;

@@ -104,7 +104,6 @@ bool OvraInterface::getReceiveParams(int card, int stream, int format, QString& 
 
 bool OvraInterface::readReceive(CardRecord& c, uint32_t s)
 {
-    std::lock_guard<std::recursive_mutex> guard(c.lock);
     if (!c.st2110 || s >= 12)
         return false;
     bool enable[2] = {false, false};
@@ -165,8 +164,8 @@ QString OvraInterface::setHardwareParams(const QString& id, const QString& data)
     if (!nmos->isSender(id))
         readReceive(card, streamIndex(format, n));
     writing.unlock();
-    // Neither the old nor the new values: the active parameters show the card's. Here, with no
-    // card lock held, for the node's lock comes first.
+    // Neither the old nor the new values: the active parameters show the card's. Handed over
+    // once the write's gate is open, so that the node's read finds the card free.
     if (!outcome.refusal.isEmpty() && !outcome.putBack)
         nmos->takeCardActive(id);
     return outcome.refusal;
@@ -234,7 +233,6 @@ OvraInterface::Outcome OvraInterface::applySenderAgent(CardRecord& card, int for
 {
     const int entry = n - 1;
     const QJsonArray legs = object.value(QLatin1String("transport_params")).toArray();
-    std::lock_guard<std::recursive_mutex> guard(card.lock);
     QRX4TransmitStreamSettings seen = card.transmit(format, entry);
     BridgeRecords saved(card.prefs, format);
     saved.keepTransmit();
@@ -283,7 +281,6 @@ OvraInterface::Outcome OvraInterface::applySenderDirect(CardRecord& card, int fo
 {
     const uint32_t stream = uint32_t(n - 1 + 4 * (format - 1));
     const QJsonArray legs = object.value(QLatin1String("transport_params")).toArray();
-    std::lock_guard<std::recursive_mutex> guard(card.lock);
     QRX4TransmitStreamSettings before;
     before.Reset();
     bool enable[2] = {false, false};
@@ -392,7 +389,6 @@ OvraInterface::Outcome OvraInterface::applyReceiverAgent(CardRecord& card, const
     Outcome outcome;
     const int entry = n - 1;
     const QString name = streamName(card, format, false, n);
-    std::lock_guard<std::recursive_mutex> guard(card.lock);
     // The node drops the subscription and the file once the card took the unsubscribe.
     if (object.isEmpty()) {
         if (!setSdp(format, id, QString()))
@@ -462,7 +458,6 @@ OvraInterface::Outcome OvraInterface::applyReceiverDirect(CardRecord& card, cons
     // before the card changes. The unsubscribe clears the file itself.
     PendingSdp pending;
     if (!object.isEmpty()) {
-        std::lock_guard<std::recursive_mutex> guard(card.lock);
         bool hasSdp = false;
         Outcome refused;
         refused.refusal = prepareSdp(card, format, n, activatedSdp(object, hasSdp), false, pending);
@@ -475,17 +470,13 @@ OvraInterface::Outcome OvraInterface::applyReceiverDirect(CardRecord& card, cons
     int link = 0;
     uint32_t matchMask = 0;
     bool changed = false;
-    {
-        std::lock_guard<std::recursive_mutex> guard(card.lock);
-        card.st2110->ReadReceiveEnable(0, stream, enable[0]);
-        card.st2110->ReadReceiveEnable(1, stream, enable[1]);
-        link = activeLinkOf(enable[0], enable[1]);
-        card.st2110->ReadReceiveStream(uint32_t(link), stream, before);
-        matchMask = card.receiveMatchMask;
-    }
+    card.st2110->ReadReceiveEnable(0, stream, enable[0]);
+    card.st2110->ReadReceiveEnable(1, stream, enable[1]);
+    link = activeLinkOf(enable[0], enable[1]);
+    card.st2110->ReadReceiveStream(uint32_t(link), stream, before);
+    matchMask = card.receiveMatchMask;
     QRX4ReceiveStreamSettings settings = before;
     {
-        std::lock_guard<std::recursive_mutex> guard(card.lock);
         const QJsonValue file = object.value(QLatin1String("transport_file"));
         if (file.isObject() &&
             file.toObject().value(QLatin1String("type")).toString() == QLatin1String("application/sdp")) {
@@ -521,7 +512,6 @@ OvraInterface::Outcome OvraInterface::applyReceiverDirect(CardRecord& card, cons
         changed = true;
     }
     const QString name = streamName(card, format, false, n);
-    std::lock_guard<std::recursive_mutex> guard(card.lock);
     Outcome outcome;
     if (!changed) {
         outcome.refusal = commitSdp(card, pending);

@@ -58,11 +58,8 @@ void OvraInterface::polled(int k, const PollResult& result)
 void OvraInterface::pollLinks(CardRecord& c)
 {
     bool up[2] = {false, false};
-    {
-        std::lock_guard<std::recursive_mutex> guard(c.lock);
-        for (uint32_t link = 0; link < 2; ++link)
-            up[link] = c.st2110->IsSfpActive(link);
-    }
+    for (uint32_t link = 0; link < 2; ++link)
+        up[link] = c.st2110->IsSfpActive(link);
     for (int link = 0; link < 2; ++link) {
         if (c.linkStateKnown && up[link] != c.linkUp[link])
             APP_LOG(AppLog::Info, QStringLiteral("card %1 link %2 is %3")
@@ -79,19 +76,16 @@ void OvraInterface::checkAgent()
     // Card 0's heartbeat speaks for every card.
     CardRecord& c = cards[0];
     bool running = false;
-    {
-        std::lock_guard<std::recursive_mutex> guard(c.lock);
-        uint32_t mode = 255;
-        if (c.prefs.IsCardOpen() && c.prefs.card()->GetEveryFrameTaskMode(mode) && mode == 1) {
-            uint32_t value = 0;
-            if (c.prefs.card()->ReadRegister(kVRegAgentCheck, value)) {
-                const int32_t previous = lastAgentCheck;
-                lastAgentCheck = int32_t(value);
-                // The first reading has nothing to compare with.
-                if (previous == -1)
-                    return;
-                running = int32_t(value) != previous;
-            }
+    uint32_t mode = 255;
+    if (c.prefs.IsCardOpen() && c.prefs.card()->GetEveryFrameTaskMode(mode) && mode == 1) {
+        uint32_t value = 0;
+        if (c.prefs.card()->ReadRegister(kVRegAgentCheck, value)) {
+            const int32_t previous = lastAgentCheck;
+            lastAgentCheck = int32_t(value);
+            // The first reading has nothing to compare with.
+            if (previous == -1)
+                return;
+            running = int32_t(value) != previous;
         }
     }
     if (running != agentRunning || agentReportPending) {
@@ -136,7 +130,6 @@ OvraInterface::PollResult OvraInterface::pollCard(int k, bool agent)
         checkAgent();
     readPtp(c);
     pollLinks(c);
-    std::lock_guard<std::recursive_mutex> guard(c.lock);
     if (!c.macsRead) {
         readMacs(k);
         result.macsNowRead = c.macsRead;

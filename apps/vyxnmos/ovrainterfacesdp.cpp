@@ -58,7 +58,7 @@ void OvraInterface::setAncSDP(QString id, QString sdp)
 
 void OvraInterface::setSdpOnCard(int format, const QString& id, const QString& sdp)
 {
-    // On the card's thread: the card's lock, which a write may hold, is that thread's to wait for.
+    // On the card's thread, after what was handed to it before: a write may hold it.
     const int k = Resource::channelOf(id);
     if (k >= 0 && k < cardCount && onCard(k, [this, format, id, sdp] { setSdp(format, id, sdp); },
                                          [this] { --sdpWrites; }))
@@ -79,7 +79,6 @@ bool OvraInterface::setSdp(int format, const QString& id, const QString& sdp)
     const int k = Resource::channelOf(id);
     const int n = nmos->getResourceIndex(id);
     CardRecord& c = cards[k];
-    std::lock_guard<std::recursive_mutex> guard(c.lock);
     BridgeRecords records(c.prefs, format);
     IpConfigReceive2110& record = records.readReceive();
     const int entry = n - 1;
@@ -307,7 +306,6 @@ QString OvraInterface::readSdpFile(const QString& path, QString& text)
 void OvraInterface::restoreSdp(int format, int card, int receiver, QString& text)
 {
     CardRecord& c = cards[card];
-    std::lock_guard<std::recursive_mutex> guard(c.lock);
     BridgeRecords records(c.prefs, format);
     IpConfigReceive2110& record = records.readReceive();
     const int stream = int(record.value(receiver, IpConfig2110Field::Stream));
