@@ -1391,23 +1391,12 @@ TEST_F(BridgeOverSimCard, ReadsOfACardAWriteHoldsWaitForNothingAndAreTakenOnceIt
     EXPECT_EQ(7777, activeLeg(hung).value("destination_port").toInt());
 }
 
-// Whether the card's last requests hold a register read (or write) of `reg`.
-bool simAskedFor(uint32_t reg, bool write)
+// The card's requests a hang fault holds now: only those of its register are held.
+uint32_t simHeld()
 {
-    bool asked = false;
-    QRX4SimDriver::Instance().WithCard(0, [&](QRX4SimCard& card) {
-        const QRX4SimCardState* s = card.State();
-        for (uint64_t seq = s->logSeq; seq > 0 && seq + 64 > s->logSeq && !asked; --seq) {
-            const QRX4SimLogEntry& e = s->log[(seq - 1) % kQRX4SimLogEntries];
-            uint32_t flags = 0, what = 0;
-            if (e.seq != seq || e.code != QRX4ControlCode(kQRX4RequestRegister) || e.copied < 40)
-                continue;
-            std::memcpy(&flags, e.data + 20, 4);
-            std::memcpy(&what, e.data + 24, 4);
-            asked = what == reg && (flags == 1) != write;
-        }
-    });
-    return asked;
+    uint32_t held = 0;
+    QRX4SimDriver::Instance().WithCard(0, [&](QRX4SimCard& card) { held = card.State()->lateUnderWay; });
+    return held;
 }
 
 // Regression: the poll and the start-up called the card on the GUI thread, the node's: a card
@@ -1439,7 +1428,7 @@ TEST_F(BridgeOverSimCard, ACardCallThatDoesNotComeBackHoldsNeitherThePollNorTheS
             hang(20000);
             begin();
             // The start goes on as the loop turns, and waits for the card's answer.
-            ASSERT_TRUE(nodecalls::serveUntil([&] { return simAskedFor(c.reg, c.write); }));
+            ASSERT_TRUE(nodecalls::serveUntil([&] { return simHeld() == 1; }));
             EXPECT_FALSE(bridge->started());
             EXPECT_TRUE(bridge->cardsBusy());
             hang(0);
@@ -1450,7 +1439,7 @@ TEST_F(BridgeOverSimCard, ACardCallThatDoesNotComeBackHoldsNeitherThePollNorTheS
             // Back at once, the card's poll still in its call.
             bridge->timeout();
             EXPECT_TRUE(bridge->cardsBusy());
-            ASSERT_TRUE(nodecalls::serveUntil([&] { return simAskedFor(c.reg, c.write); }));
+            ASSERT_TRUE(nodecalls::serveUntil([&] { return simHeld() == 1; }));
             // The node's thread answers meanwhile, and so does a reader of another thread.
             EXPECT_EQ(200, patch(idOf(false, 1, 2), QJsonObject{{"master_enable", true}}));
             EXPECT_TRUE(nmos->updateResources(0));
@@ -1819,37 +1808,18 @@ TEST_F(BridgeOverSimCard, ASilentMicrocontrollerHoldsNeitherTheStartNorTheEnd)
     EXPECT_LT(clock.elapsed(), 4000);
 }
 
-// Whether the card was asked a write of `reg` after its request number `since`.
-bool writeAskedSince(uint32_t reg, uint64_t since)
-{
-    bool asked = false;
-    QRX4SimDriver::Instance().WithCard(0, [&](QRX4SimCard& card) {
-        for (const QRX4SimLogEntry& e : card.State()->log) {
-            uint32_t flags = 0, target = 0;
-            if (e.seq <= since || e.copied < 28)
-                continue;
-            std::memcpy(&flags, e.data + 20, 4);
-            std::memcpy(&target, e.data + 24, 4);
-            asked = asked || (flags != 1 && target == reg);
-        }
-    });
-    return asked;
-}
-
 // Regression: the bridge's end joined the microcontroller's thread, so a write of its FIFO that
 // did not come back held the program's end for good.
 TEST_F(BridgeOverSimCard, AMicrocontrollerWriteThatDoesNotComeBackHoldsNotTheEnd)
 {
     start();
-    uint64_t since = 0;
-    QRX4SimDriver::Instance().WithCard(0, [&](QRX4SimCard& card) { since = card.State()->logSeq; });
     const uint32_t fifo = 0x41C00;
     SimFaults([&](QRX4SimFaults& f) {
         f.hangWriteReg = fifo;
         f.hangWriteMs = 20000;
     });
     // The next poll's neighbours query writes the FIFO.
-    ASSERT_TRUE(nodecalls::serveUntil([&] { return writeAskedSince(fifo, since); }, 30000));
+    ASSERT_TRUE(nodecalls::serveUntil([&] { return simHeld() == 1; }, 30000));
     const int before = McuNeighbours::leftRunning();
     stop();
     // Gone, its microcontroller thread still in the write.

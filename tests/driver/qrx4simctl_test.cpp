@@ -155,6 +155,10 @@ TEST_P(SimHangRead, IsAnsweredOnceTheFaultChangesWithTheValueAskedFor) {
     std::string log;
     EXPECT_EQ(0, Ctl("log 0 1", &log));
     EXPECT_NE(std::string::npos, log.find(path.logged)) << log;
+    // The tool shows the read held, so a test can wait for it.
+    std::string list;
+    EXPECT_EQ(0, Ctl("list", &list));
+    EXPECT_NE(std::string::npos, list.find(" late=1 ")) << list;
     EXPECT_EQ(0, Ctl("poke 0 " + hung + " 7200"));
     {
         std::lock_guard<std::mutex> lock(answerMutex);
@@ -168,6 +172,8 @@ TEST_P(SimHangRead, IsAnsweredOnceTheFaultChangesWithTheValueAskedFor) {
     reader.join();
     EXPECT_TRUE(ok);
     EXPECT_EQ(6100u, value);
+    EXPECT_EQ(0, Ctl("list", &list));
+    EXPECT_NE(std::string::npos, list.find(" late=0 ")) << list;
 }
 
 INSTANTIATE_TEST_SUITE_P(SimCtl, SimHangRead, ::testing::Combine(::testing::ValuesIn(kReadPaths),

@@ -881,6 +881,14 @@ qint64 cardRequests(const NodeWorld& world)
     return at < 0 ? -1 : out.mid(at + 9).split(' ').value(0).toLongLong();
 }
 
+// The card's requests a hang fault holds now, -1 when the tool gave no answer.
+int lateRequests(const NodeWorld& world)
+{
+    const QByteArray out = world.simCtl({QStringLiteral("list")});
+    const int at = out.indexOf(" late=");
+    return at < 0 ? -1 : out.mid(at + 6).split(' ').value(0).toInt();
+}
+
 // Serves events until the program has polled the card for a good while (several ticks).
 bool waitForPolls(const NodeWorld& world)
 {
@@ -1889,10 +1897,10 @@ TEST_F(BridgeE2E, TerminateWhileAMicrocontrollerWriteDoesNotComeBackEndsWithinFi
     ASSERT_FALSE(world.simCtl({QStringLiteral("fault"), QStringLiteral("0"), QStringLiteral("hang-write"),
                                QStringLiteral("0x41C00"), QStringLiteral("600000")})
                      .isNull());
-    // A query writes the FIFO word by word: its writes stop at the first, which hangs.
-    const QStringList log = {QStringLiteral("log"), QStringLiteral("0"), QStringLiteral("3")};
-    ASSERT_TRUE(serveUntil([&] { return world.simCtl(log).contains("write reg=269312(0x41c00)"); }, kEventMs))
-        << world.simCtl(log).toStdString();
+    // A query writes the FIFO word by word: its writes stop at the first, which hangs. The
+    // card's own thread polls on meanwhile.
+    ASSERT_TRUE(serveUntil([&] { return lateRequests(world) == 1; }, kEventMs))
+        << world.simCtl({QStringLiteral("log"), QStringLiteral("0"), QStringLiteral("40")}).toStdString();
     expectSigtermEndsIt(node, world);
 }
 
@@ -1906,12 +1914,11 @@ TEST_F(BridgeE2E, TerminateWhileACallOfThePollOrTheStartDoesNotComeBackEndsWithi
         const char* name;
         const char* fault;
         const char* reg;
-        const char* logged;
         bool atStart;
     } cases[] = {
-        {"poll_encoder_select", "hang-write", "0x80016", "write reg=524310(0x80016)", false},
-        {"poll_link_state", "hang-read", "0x4001A", "read reg=262170(0x4001a)", false},
-        {"start_encoder_select", "hang-write", "0x80016", "write reg=524310(0x80016)", true},
+        {"poll_encoder_select", "hang-write", "0x80016", false},
+        {"poll_link_state", "hang-read", "0x4001A", false},
+        {"start_encoder_select", "hang-write", "0x80016", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1928,9 +1935,9 @@ TEST_F(BridgeE2E, TerminateWhileACallOfThePollOrTheStartDoesNotComeBackEndsWithi
             ASSERT_TRUE(node.waitForNode(kStartMs)) << node.log().toStdString();
         }
         ASSERT_FALSE(world.simCtl(fault).isNull());
-        const QStringList log = {QStringLiteral("log"), QStringLiteral("0"), QStringLiteral("40")};
-        ASSERT_TRUE(serveUntil([&] { return world.simCtl(log).contains(c.logged); }, kEventMs))
-            << world.simCtl(log).toStdString();
+        // Only a request of the faulted register is held.
+        ASSERT_TRUE(serveUntil([&] { return lateRequests(world) == 1; }, kEventMs))
+            << world.simCtl({QStringLiteral("log"), QStringLiteral("0"), QStringLiteral("40")}).toStdString();
         if (!c.atStart) {
             // Staged on the node's thread, while the card's poll waits for its answer.
             const QString receiver = idByLabel("receivers", QStringLiteral("RxVideo2"));

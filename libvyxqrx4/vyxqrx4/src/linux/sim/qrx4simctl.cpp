@@ -26,7 +26,8 @@ const char kUsage[] =
     "usage: qrx4sim-ctl [--state FILE | --config FILE] COMMAND [ARGS]\n"
     "  The state file defaults to the \"stateFile\" of $VYX_QRX4_SIM_CONFIG.\n"
     "commands (CARD from 0; numbers decimal or 0x-hex):\n"
-    "  list                               cards, identity, readiness, lock\n"
+    "  list                               cards, identity, readiness, lock, requests\n"
+    "                                     so far, requests a hang fault holds now\n"
     "  peek CARD REG                      stored register value (no side effects)\n"
     "  poke CARD REG VALUE                store a register value\n"
     "  peek-bank CARD REG BANK            banked register under a bank value\n"
@@ -229,10 +230,10 @@ int Run(QRX4SimStore& store, const std::string& cmd, const std::vector<std::stri
             QRX4SimCardState* s = store.Card(i);
             QRX4SimStore::Lock lock(s);
             QRX4SimCard card(s);
-            std::printf("card %u: deviceId=0x%08x serial=%s driver=0x%08x ready=%s lock=%s requests=%llu '%s'\n", i,
-                        s->deviceId, s->serial, s->driverVersion, card.IsReady() ? "yes" : "no",
+            std::printf("card %u: deviceId=0x%08x serial=%s driver=0x%08x ready=%s lock=%s requests=%llu late=%u '%s'\n",
+                        i, s->deviceId, s->serial, s->driverVersion, card.IsReady() ? "yes" : "no",
                         s->lockHeld ? "held" : (s->faults.lockHeldByOther ? "other" : "free"),
-                        static_cast<unsigned long long>(s->logSeq), s->instanceId);
+                        static_cast<unsigned long long>(s->logSeq), s->lateUnderWay, s->instanceId);
         }
         return 0;
     }

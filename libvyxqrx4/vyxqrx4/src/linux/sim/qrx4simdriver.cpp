@@ -321,6 +321,7 @@ uint32_t QRX4SimDriver::Ioctl(uint32_t card, uint32_t code, const void* in, uint
         if (hang.ms) {
             lateReg = *hang.reg;
             lateMs = *hang.ms;
+            ++state->lateUnderWay;
         }
         if (code < kQRX4ControlCodeBase || (code - kQRX4ControlCodeBase) % 4 != 0 || !IsRequest(n)) {
             error = kErrorInvalidFunction;
@@ -348,6 +349,10 @@ uint32_t QRX4SimDriver::Ioctl(uint32_t card, uint32_t code, const void* in, uint
         QRX4SimStore::Lock cardLock(state);
         if (*hang.ms != lateMs || *hang.reg != lateReg)
             break;
+    }
+    if (lateMs) {
+        QRX4SimStore::Lock cardLock(state);
+        --state->lateUnderWay;
     }
     return error;
 }

@@ -13,7 +13,7 @@
 // kQRX4SimLayoutVersion whenever a field moves.
 
 static const uint32_t kQRX4SimMagic = 0x4D495351;  // "QSIM" in memory order
-static const uint32_t kQRX4SimLayoutVersion = 6;
+static const uint32_t kQRX4SimLayoutVersion = 7;
 static const uint32_t kQRX4SimMaxCards = 4;
 static const uint32_t kQRX4SimRegSlots = 8192;     // power of two: open addressing
 static const uint32_t kQRX4SimBankedSlots = 2048;  // power of two
@@ -136,6 +136,7 @@ struct QRX4SimCardState {
     QRX4SimBankBlock bankBlocks[kQRX4SimMaxBankBlocks];
     uint32_t busyBlocks;    // bit b: bank block b, stopped while sending, reports busy once
     QRX4SimFaults faults;
+    uint32_t lateUnderWay;  // requests a hang fault holds now, taken and not yet answered
     uint32_t regCount;
     QRX4SimRegSlot regs[kQRX4SimRegSlots];
     uint32_t bankedCount;
