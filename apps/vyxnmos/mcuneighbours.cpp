@@ -63,11 +63,10 @@ bool McuNeighbours::take(Answer& out)
     return true;
 }
 
-bool McuNeighbours::waitForAnswer(std::chrono::steady_clock::time_point until)
+bool McuNeighbours::answered()
 {
-    std::unique_lock<std::mutex> lock(shared->mutex);
-    return shared->wake.wait_until(lock, until, [this] { return shared->answered || shared->stopping; }) &&
-           shared->answered;
+    std::lock_guard<std::mutex> guard(shared->mutex);
+    return shared->answered;
 }
 
 bool McuNeighbours::systemNameSent(bool& outOk, int32_t& outError)

@@ -45,10 +45,10 @@ public:
     void ask();
     // The answer of a query that ended since the last take, once; false when none did.
     bool take(Answer& out);
-    // Waits until a query's answer is there to take, the card goes, or `until`: true for the
-    // first. The start looks with `until` now, at each of its ticks, so that a microcontroller
-    // that answers gives the first resources their neighbours, and nothing waits for it.
-    bool waitForAnswer(std::chrono::steady_clock::time_point until);
+    // True when a query's answer is there to take. The start looks at each of its ticks, so
+    // that a microcontroller that answers gives the first resources their neighbours, and
+    // nothing waits for it.
+    bool answered();
     // The system name's result once it was sent: false while not yet; then outOk.
     bool systemNameSent(bool& outOk, int32_t& outError);
 

@@ -116,8 +116,7 @@ bool OvraInterface::shutDown()
     updateTimer.stop();
     if (nmos && !nmos->stopServing()) {
         // A card write that has not come back still uses the node and the card objects: they
-        // stay, and the program ends without freeing them (see cardWriteLeft).
-        writeLeft = true;
+        // stay, and the program ends without freeing them.
         shutDownOk = false;
         return false;
     }
@@ -137,7 +136,6 @@ bool OvraInterface::shutDown()
         APP_LOG(AppLog::Info, QStringLiteral("Error: a card call has not come back within %1 s: not waited for")
                                   .arg(Nmos::kStopWriteMs / 1000));
         // The card's thread is still in the driver with this object's cards: none is freed.
-        writeLeft = true;
         shutDownOk = false;
         // Left to its call, as the cards are.
         static_cast<void>(scanQueue.release());
@@ -177,13 +175,6 @@ bool OvraInterface::onCard(int k, std::function<void()> work, std::function<void
         if (back)
             QMetaObject::invokeMethod(this, back, Qt::QueuedConnection);
     });
-}
-
-std::atomic<bool> OvraInterface::writeLeft{false};
-
-bool OvraInterface::cardWriteLeft()
-{
-    return writeLeft;
 }
 
 int OvraInterface::startModeOf(int argc, const char* const* argv)
@@ -429,7 +420,7 @@ void OvraInterface::finishNeighbours()
         if (!c.mcu || c.firstNeighbours)
             continue;
         // Looked at, never waited for: this thread goes on meanwhile.
-        if (c.mcu->waitForAnswer(now)) {
+        if (c.mcu->answered()) {
             takeNeighbours(k);
             c.firstNeighbours = true;
         } else if (now < neighboursBy) {
@@ -494,7 +485,7 @@ void OvraInterface::readCardConfiguration(int k, bool anc)
     c.receiveMatchMask = net.receiveMatchMask();
     for (int s = 0; s < 4; ++s) {
         for (int format = FormatVideo; format <= FormatAnc; ++format) {
-            const uint32_t stream = uint32_t(s + 4 * (format - 1));
+            const uint32_t stream = streamIndex(format, s + 1);
             QRX4TransmitStreamSettings t;
             t.Reset();
             c.st2110->ReadTransmitStream(stream, t);

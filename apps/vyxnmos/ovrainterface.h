@@ -73,9 +73,6 @@ public:
     // process ends without running its static destructors. The destructor calls it too.
     bool shutDown();
 
-    // True once a bridge ended with a card write that had not come back: the process must end
-    // without running its static destructors (the write's thread is still in the driver).
-    static bool cardWriteLeft();
     // Start mode of a command line: exactly one argument "-d" gives 2, "-s" 1, anything else 0.
     static int startModeOf(int argc, const char* const* argv);
     // True when every field of the two records is equal; logs each difference (verbose on).
@@ -267,16 +264,11 @@ private:
     // Runs `work` on card k's thread, then `back` (if any) on this one; false when the card has
     // no thread to take it (none yet, or stopping).
     bool onCard(int k, std::function<void()> work, std::function<void()> back);
-    // What a poll of a card found that this thread acts on.
-    struct PollResult {
-        bool macsNowRead = false;
-        // Receive streams whose registers were read again after a failure.
-        std::vector<uint32_t> receivesBack;
-    };
-    // One card's poll on its thread.
-    PollResult pollCard(int k, bool agent);
-    // Back on this thread with what card k's poll found.
-    void polled(int k, const PollResult& result);
+    // One card's poll on its thread: the receive streams whose registers were read again after
+    // a failure.
+    std::vector<uint32_t> pollCard(int k, bool agent);
+    // Back on this thread with the receive streams card k's poll read again.
+    void polled(int k, const std::vector<uint32_t>& receivesBack);
     // Takes what the microcontroller answered since the last tick and asks it again.
     void pollMicrocontroller(int k);
     // Takes card k's neighbours answer, if one came, logging a silence or its end: true when
@@ -450,7 +442,6 @@ private:
     void showDialog(QDialog* dialog, std::function<void()> accepted);
     bool startupRunning = false;
     int pollTickCount = 0;
-    static std::atomic<bool> writeLeft;
     // Card k's stream s (0-11), format and number (from 1).
     static uint32_t streamIndex(int format, int n) { return uint32_t(n - 1 + 4 * (format - 1)); }
 };

@@ -279,7 +279,7 @@ OvraInterface::Outcome OvraInterface::applySenderAgent(CardRecord& card, int for
 
 OvraInterface::Outcome OvraInterface::applySenderDirect(CardRecord& card, int format, int n, const QJsonObject& object)
 {
-    const uint32_t stream = uint32_t(n - 1 + 4 * (format - 1));
+    const uint32_t stream = streamIndex(format, n);
     const QJsonArray legs = object.value(QLatin1String("transport_params")).toArray();
     QRX4TransmitStreamSettings before;
     before.Reset();
@@ -452,7 +452,7 @@ OvraInterface::Outcome OvraInterface::applyReceiverAgent(CardRecord& card, const
 OvraInterface::Outcome OvraInterface::applyReceiverDirect(CardRecord& card, const QString& id, int format, int n,
                                                           const QJsonObject& object)
 {
-    const uint32_t stream = uint32_t(n - 1 + 4 * (format - 1));
+    const uint32_t stream = streamIndex(format, n);
     // Kept only once the card took it, so that a restart brings back this activation and no
     // other; its file is written first, so a store that cannot take it refuses the activation
     // before the card changes. The unsubscribe clears the file itself.

@@ -37,7 +37,7 @@ void OvraInterface::timeout()
         if (c.busy)
             continue;
         const bool agent = agentDue && k == 0;
-        auto result = std::make_shared<PollResult>();
+        auto result = std::make_shared<std::vector<uint32_t>>();
         c.busy = onCard(k, [this, k, agent, result] { *result = pollCard(k, agent); },
                         [this, k, result] { polled(k, *result); });
         if (c.busy && agent)
@@ -46,13 +46,11 @@ void OvraInterface::timeout()
     pollTimer.start(kPollMs);
 }
 
-void OvraInterface::polled(int k, const PollResult& result)
+void OvraInterface::polled(int k, const std::vector<uint32_t>& receivesBack)
 {
     cards[k].busy = false;
-    if (result.macsNowRead)
-        markChanged(cards[0]);
     pollMicrocontroller(k);
-    retakeReceives(k, result.receivesBack);
+    retakeReceives(k, receivesBack);
 }
 
 void OvraInterface::pollLinks(CardRecord& c)
@@ -114,7 +112,7 @@ CardQueue* OvraInterface::cardQueue(int card)
 void OvraInterface::markChanged(CardRecord& card)
 {
     if (QThread::currentThread() != thread()) {
-        // From the card writes' thread: the flag and the timer are this thread's.
+        // From a card's thread: the flag and the timer are this thread's.
         QMetaObject::invokeMethod(this, [this, &card] { markChanged(card); }, Qt::QueuedConnection);
         return;
     }
@@ -122,9 +120,9 @@ void OvraInterface::markChanged(CardRecord& card)
     updateTimer.start(kUpdateDelayMs);
 }
 
-OvraInterface::PollResult OvraInterface::pollCard(int k, bool agent)
+std::vector<uint32_t> OvraInterface::pollCard(int k, bool agent)
 {
-    PollResult result;
+    std::vector<uint32_t> receivesBack;
     CardRecord& c = cards[k];
     if (agent)
         checkAgent();
@@ -132,13 +130,15 @@ OvraInterface::PollResult OvraInterface::pollCard(int k, bool agent)
     pollLinks(c);
     if (!c.macsRead) {
         readMacs(k);
-        result.macsNowRead = c.macsRead;
+        // The node's interfaces list every card's ports, and the node goes with card 0.
+        if (c.macsRead)
+            markChanged(cards[0]);
     }
     // Receive streams whose registers could not be read are read again.
     const std::set<uint32_t> failing = c.receiveReadFailing;
     for (uint32_t s : failing) {
         if (readReceive(c, s))
-            result.receivesBack.push_back(s);
+            receivesBack.push_back(s);
     }
     bool networkChanged = false;
     IpConfigNetwork2110 net;
@@ -164,7 +164,7 @@ OvraInterface::PollResult OvraInterface::pollCard(int k, bool agent)
     }
     for (int s = 0; s < 4; ++s) {
         for (int format = FormatVideo; format <= FormatAnc; ++format) {
-            const uint32_t stream = uint32_t(s + 4 * (format - 1));
+            const uint32_t stream = streamIndex(format, s + 1);
             QRX4TransmitStreamSettings now;
             now.Reset();
             c.st2110->ReadTransmitStream(stream, now);
@@ -191,7 +191,7 @@ OvraInterface::PollResult OvraInterface::pollCard(int k, bool agent)
                 markChanged(c);
         }
     }
-    return result;
+    return receivesBack;
 }
 
 bool OvraInterface::takeLinks(CardRecord& c, int format, int s, const bool now[2])

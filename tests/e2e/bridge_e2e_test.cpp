@@ -873,20 +873,25 @@ QString bankedValue(const NodeWorld& world, const QString& reg)
     return eq < 0 ? QString() : QString::fromLatin1(out.mid(eq + 2, 10));
 }
 
+// A count the tool lists for the card ("requests", "late"), -1 when it gave no answer.
+qint64 listedCount(const NodeWorld& world, const QByteArray& name)
+{
+    const QByteArray key = ' ' + name + '=';
+    const QByteArray out = world.simCtl({QStringLiteral("list")});
+    const int at = out.indexOf(key);
+    return at < 0 ? -1 : out.mid(at + key.size()).split(' ').value(0).toLongLong();
+}
+
 // The card's driver requests so far: every poll tick reads the card many times.
 qint64 cardRequests(const NodeWorld& world)
 {
-    const QByteArray out = world.simCtl({QStringLiteral("list")});
-    const int at = out.indexOf("requests=");
-    return at < 0 ? -1 : out.mid(at + 9).split(' ').value(0).toLongLong();
+    return listedCount(world, "requests");
 }
 
-// The card's requests a hang fault holds now, -1 when the tool gave no answer.
-int lateRequests(const NodeWorld& world)
+// The card's requests a hang fault holds now.
+qint64 lateRequests(const NodeWorld& world)
 {
-    const QByteArray out = world.simCtl({QStringLiteral("list")});
-    const int at = out.indexOf(" late=");
-    return at < 0 ? -1 : out.mid(at + 6).split(' ').value(0).toInt();
+    return listedCount(world, "late");
 }
 
 // Serves events until the program has polled the card for a good while (several ticks).
