@@ -1015,6 +1015,8 @@ TEST_P(BridgeFailedActivations, AreAnsweredAsFailedAndLeaveEverythingAsItWas)
     ASSERT_TRUE(before.receiveEnabled[0] && before.receiveEnabled[1]);
     const QString db = QString::fromStdString(userDb());
     const QString folder = QString::fromStdString(userDir).chopped(1);
+    // A poll on the card's thread reads the store: none may open it while it is swapped.
+    ASSERT_NO_FATAL_FAILURE(settle());
     if (c.fault == Fault::Store) {
         // The database can no longer be opened for writing, as with a read-only store; what it
         // held is put in place again before the store is read.
@@ -1094,6 +1096,7 @@ TEST_P(BridgeFailedActivations, AreAnsweredAsFailedAndLeaveEverythingAsItWas)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         ASSERT_EQ(1, logged.filter(line).size()) << logged.join(QLatin1Char('\n')).toStdString();
     }
+    ASSERT_NO_FATAL_FAILURE(settle());
     if (c.fault == Fault::Store) {
         ASSERT_TRUE(QDir(db).removeRecursively());
         ASSERT_TRUE(QFile::rename(db + QStringLiteral(".kept"), db));
