@@ -54,7 +54,8 @@ struct HttpdLimits {
     static constexpr uint32_t kBodyWindowMs = 10000;
     // The largest body a real client of the node's APIs sends: a single
     // PATCH is a few KiB, a bulk request of every sender or receiver with its
-    // transport file tens of KiB.
+    // transport file tens of KiB. A larger body is answered 413, before any
+    // of it is read when its length is declared.
     static constexpr uint32_t kLargestClientBodyBytes = 64 * 1024;
     // A body that keeps the pace is still whole by then, from its first read:
     // the largest a real client sends, at the pace, with the grace. Without

@@ -16,6 +16,9 @@
 
 namespace {
 
+// No client of the servers' APIs sends more; a larger body is refused, not held.
+constexpr uint64_t kMaxBodyBytes = HttpdLimits::kLargestClientBodyBytes;
+
 // How long a refused body is still read and dropped after the 413 or 503.
 constexpr uint32_t kRefusalDrainMs = 2000;
 

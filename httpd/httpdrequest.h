@@ -29,8 +29,6 @@ public:
     static constexpr uint32_t kHeaderLineTimeoutMs = 30000;
     // What 48 full header lines hold; continuation lines count towards it.
     static constexpr size_t kMaxHeaderBytes = kMaxHeaders * kLineBytes;
-    // Larger bodies are refused with 413 and the connection closes.
-    static constexpr uint64_t kMaxBodyBytes = 4u * 1024u * 1024u;
 
     HttpdRequest();
     ~HttpdRequest();
@@ -51,8 +49,9 @@ public:
     // "host:port" for absolute locations, computed once; null when unknown.
     const char* host();
     // Reads the whole body into `fifo`: 0 when all of it arrived; 2 stop,
-    // 3 time-out, 5 peer closed, 4/8 malformed chunks, 7 FIFO full. A body above kMaxBodyBytes is answered 413 here, one beyond the
-    // server's body budget (HttpdLimits) 503 with the FIFO emptied (7 returned
+    // 3 time-out, 5 peer closed, 4/8 malformed chunks, 7 FIFO full. A body
+    // above HttpdLimits::kLargestClientBodyBytes is answered 413 here (one whose
+    // length says so before any of it is read), one beyond the server's body budget (HttpdLimits) 503 with the FIFO emptied (7 returned
     // either way; later output of the handler is dropped). Any failure closes
     // the connection. An HTTP/1.1 head with "Expect: 100-continue" gets its
     // "100 Continue" here, once its body is not refused at once: only a

@@ -430,7 +430,8 @@ const RefusedCase kRefusedCases[] = {
          return lines;
      }() + "\r\n",
      "HTTP/1.1 400 Bad Request\r\n"},
-    {"declared_body_over_cap", "POST /t/echo HTTP/1.1\r\nContent-length: 4194305\r\n\r\n",
+    // Refused from its length alone: no byte of it is read.
+    {"declared_body_over_cap", "POST /t/echo HTTP/1.1\r\nContent-length: 65537\r\n\r\n",
      "HTTP/1.1 413 Request Entity Too Large\r\n"},
     {"absurd_length_does_not_wrap",
      "POST /t/echo HTTP/1.1\r\nContent-length: 18446744073709551620\r\n\r\n",
@@ -459,13 +460,13 @@ INSTANTIATE_TEST_SUITE_P(Httpd, HttpdRefused, ::testing::ValuesIn(kRefusedCases)
 TEST_F(HttpdServer, ChunkedBodyOverTheCapIsRefusedWith413)
 {
     RawClient c = connected();
-    const size_t chunk = 1 << 20;
+    const size_t chunk = 16 * 1024;
     std::string request = "POST /t/echo HTTP/1.1\r\nTransfer-encoding: chunked\r\n\r\n";
     ASSERT_TRUE(c.send(request));
-    std::string oneMiB = "100000\r\n" + std::string(chunk, 'x') + "\r\n";
+    std::string quarter = "4000\r\n" + std::string(chunk, 'x') + "\r\n";
     // Four full chunks reach the cap exactly; the fifth goes over it.
     for (int i = 0; i < 5; ++i)
-        if (!c.send(oneMiB))
+        if (!c.send(quarter))
             break;  // the server may close while we still send
     std::string head = c.readHead(15000);
     EXPECT_EQ(0u, head.rfind("HTTP/1.1 413 Request Entity Too Large\r\n", 0)) << head;
@@ -731,7 +732,7 @@ TEST_F(HttpdLimited, BodyBeyondTheSharedBudgetIsAnswered503)
     ASSERT_TRUE(start(limits));
     RawClient holder;
     ASSERT_TRUE(holder.connect(server.port()));
-    ASSERT_TRUE(holder.send("POST /t/echo/120 HTTP/1.1\r\nContent-length: 100000\r\n\r\n" +
+    ASSERT_TRUE(holder.send("POST /t/echo/120 HTTP/1.1\r\nContent-length: 60000\r\n\r\n" +
                             std::string(30 * 1024, 'h')));
     ASSERT_TRUE(serverReaches([&] { return httpd().counters().bodyBytesHeld >= 29 * 1024; }));
 
@@ -856,7 +857,7 @@ struct PaceCase {
 };
 
 const PaceCase kPaceCases[] = {
-    {"content_length_a_byte_at_a_time", "POST /t/echo/60 HTTP/1.1\r\nContent-length: 100000\r\n\r\n",
+    {"content_length_a_byte_at_a_time", "POST /t/echo/60 HTTP/1.1\r\nContent-length: 60000\r\n\r\n",
      bytesOf(std::string(600, 'x')), 2000},
     {"chunked_a_byte_at_a_time", "POST /t/echo/60 HTTP/1.1\r\nTransfer-encoding: chunked\r\n\r\n",
      bytesOf("ffff\r\n" + std::string(600, 'x')), 2000},
@@ -1037,7 +1038,7 @@ TEST_P(HttpdOnePeer, AnotherAddressIsServedWhileOnePeerHoldsEveryPlace)
         SCOPED_TRACE(i);
         ASSERT_TRUE(holders[i].connect(server.port()));
         // Four times the pace, for longer than the test.
-        ASSERT_TRUE(holders[i].send(bodies ? "POST /t/echo/60 HTTP/1.1\r\nContent-length: 100000\r\n\r\n"
+        ASSERT_TRUE(holders[i].send(bodies ? "POST /t/echo/60 HTTP/1.1\r\nContent-length: 60000\r\n\r\n"
                                            : "GET /t/wait HTTP/1.1\r\n\r\n"));
         if (bodies)
             senders.emplace_back(new SlowSender(holders[i].fd(), std::vector<std::string>(200, std::string(500, 'p')), 250));
@@ -1194,7 +1195,7 @@ TEST_F(HttpdLimited, AnotherAddressGetsAWorkerWhileOnePeerHoldsThemAll)
     std::vector<std::unique_ptr<SlowSender>> senders;
     for (int i = 0; i < ceiling.workers; ++i) {
         ASSERT_TRUE(holders[i].connect(server.port()));
-        ASSERT_TRUE(holders[i].send("POST /t/echo/60 HTTP/1.1\r\nContent-length: 100000\r\n\r\n"));
+        ASSERT_TRUE(holders[i].send("POST /t/echo/60 HTTP/1.1\r\nContent-length: 60000\r\n\r\n"));
         // Four times the pace, for longer than the test.
         senders.emplace_back(new SlowSender(holders[i].fd(), std::vector<std::string>(200, std::string(500, 'p')), 250));
         ASSERT_TRUE(serverReaches([&] { return server.handler.handled.load() == i + 1; }));
@@ -1229,7 +1230,7 @@ TEST_F(HttpdLimited, BodyThatKeepsThePaceEndsAtItsDeadline)
     RawClient c;
     ASSERT_TRUE(c.connect(server.port()));
     auto started = Clock::now();
-    ASSERT_TRUE(c.send("POST /t/echo/60 HTTP/1.1\r\nContent-length: 100000\r\n\r\n"));
+    ASSERT_TRUE(c.send("POST /t/echo/60 HTTP/1.1\r\nContent-length: 60000\r\n\r\n"));
     // Four times the pace, for far longer than the deadline.
     SlowSender body(c.fd(), std::vector<std::string>(200, std::string(500, 'p')), 250);
     bool closed = false;
