@@ -112,7 +112,7 @@ TEST_F(NmosStaging, ImmediatePatchActivatesAndClearsTheStagedActivation)
     const QString before = versionOf(rx);
     env.setTimeNs(2000000000124ull);
     QString reply;
-    ASSERT_EQ(200, patch(rx, R"({"sender_id":"s1","master_enable":true,"activation":{"mode":"activate_immediate"}})",
+    ASSERT_EQ(200, patch(rx, R"({"sender_id":"5b1c2d3e-4f50-4a6b-8c7d-9e0f1a2b3c4d","master_enable":true,"activation":{"mode":"activate_immediate"}})",
                          &reply));
     const QJsonObject activation = object(reply).value("activation").toObject();
     EXPECT_EQ(QStringLiteral("activate_immediate"), activation.value("mode").toString());
@@ -123,12 +123,12 @@ TEST_F(NmosStaging, ImmediatePatchActivatesAndClearsTheStagedActivation)
     ASSERT_EQ(1, params.size());
     EXPECT_EQ(rx, params[0].first);
     EXPECT_EQ(nmos->getActiveTransport(rx), params[0].second);
-    EXPECT_TRUE(params[0].second.contains(R"("sender_id":"s1")"));
+    EXPECT_TRUE(params[0].second.contains(R"("sender_id":"5b1c2d3e-4f50-4a6b-8c7d-9e0f1a2b3c4d")"));
 
     EXPECT_TRUE(object(nmos->getStagedTransport(rx)).value("activation").toObject().value("mode").isNull());
     EXPECT_NE(before, versionOf(rx));
     EXPECT_FALSE(Resource::findById(rx)->isPosted());
-    EXPECT_TRUE(nmos->getResourceJson(rx, 13).contains(R"("subscription":{"active":true,"sender_id":"s1"})"));
+    EXPECT_TRUE(nmos->getResourceJson(rx, 13).contains(R"("subscription":{"active":true,"sender_id":"5b1c2d3e-4f50-4a6b-8c7d-9e0f1a2b3c4d"})"));
 }
 
 TEST_F(NmosStaging, ScheduledPatchWaitsForTheCardClock)
@@ -213,12 +213,19 @@ TEST_F(NmosStaging, CancelledActivationNeverRuns)
     EXPECT_TRUE(object(nmos->getActiveTransport(receivers[0])).value("master_enable").toBool());
 }
 
-TEST_F(NmosStaging, ScheduledModeWithoutTimeAnswers200AndRunsOnTheNextTick)
+// Regression: a scheduled mode without a time was answered 200 and ran on the next tick, with
+// /active showing a schedule and no time.
+TEST_F(NmosStaging, ScheduledModeWithoutTimeIsRefusedAndNothingRuns)
 {
     QString reply;
-    EXPECT_EQ(200, patch(receivers[1], R"({"activation":{"mode":"activate_scheduled_absolute"}})", &reply));
+    const QString staged = nmos->getStagedTransport(receivers[1]);
+    EXPECT_EQ(400, patch(receivers[1], R"({"activation":{"mode":"activate_scheduled_absolute"}})", &reply));
+    EXPECT_TRUE(object(reply).value("debug").toString().startsWith(
+        QStringLiteral("activation.requested_time: a scheduled activation needs")))
+        << reply.toStdString();
     tick();
-    EXPECT_EQ(1, env.fake()->hardwareParams().size());
+    EXPECT_TRUE(env.fake()->hardwareParams().isEmpty());
+    EXPECT_EQ(staged, nmos->getStagedTransport(receivers[1]));
 }
 
 TEST_F(NmosStaging, PlainAndRejectedPatches)
@@ -323,7 +330,11 @@ TEST_F(NmosStaging, MultiStreamSdpRefusedByOneReceiverChangesNone)
         QStringLiteral(R"({"transport_file":{"data":"%1","type":"application/sdp"},"activation":{"requested_time":"1:1000000000"}})")
             .arg(sdp);
     QString alone;
-    ASSERT_EQ(200, patch(receivers[3], body, &alone)) << alone.toStdString();  // an audio receiver: not fed
+    // An audio receiver is not fed, and refuses it as its own: no video SDP is one it takes.
+    ASSERT_EQ(400, patch(receivers[3], body, &alone)) << alone.toStdString();
+    EXPECT_TRUE(object(alone).value("debug").toString().startsWith(
+        QStringLiteral("transport_file.data: a multi-stream group, which only a video receiver takes")))
+        << alone.toStdString();
     QStringList before;
     for (const QString& id : receivers)
         before.append(nmos->getStagedTransport(id));
@@ -411,7 +422,7 @@ TEST_P(NmosRefusedActivations, ChangeNothingTheCardDidNotTakeAndAreAnsweredAsFai
     QStringList seenDuring;
     env.fake()->duringHardwareParams = [&] { seenDuring << nmos->getActiveTransport(id); };
     const QString peer = c.sender ? QStringLiteral("receiver_id") : QStringLiteral("sender_id");
-    const QString params = QStringLiteral(R"({"%1":"peer-1","master_enable":true,"transport_params":[{"destination_port":6000}]})")
+    const QString params = QStringLiteral(R"({"%1":"6c1c2d3e-4f50-4a6b-8c7d-9e0f1a2b3c4d","master_enable":true,"transport_params":[{"destination_port":6000}]})")
                                .arg(peer);
     const QString immediate = params.chopped(1) + QStringLiteral(R"(,"activation":{"mode":"activate_immediate"}})");
     env.setTimeNs(1000000000000ull);
@@ -461,7 +472,7 @@ TEST_P(NmosRefusedActivations, ChangeNothingTheCardDidNotTakeAndAreAnsweredAsFai
     QString reply;
     ASSERT_EQ(200, patch(id, immediate, &reply));
     EXPECT_TRUE(nmos->getActiveTransport(id).contains(R"("destination_port":6000)"));
-    EXPECT_TRUE(nmos->getResourceJson(id, 13).contains(QStringLiteral(R"("subscription":{"active":true,"%1":"peer-1"})")
+    EXPECT_TRUE(nmos->getResourceJson(id, 13).contains(QStringLiteral(R"("subscription":{"active":true,"%1":"6c1c2d3e-4f50-4a6b-8c7d-9e0f1a2b3c4d"})")
                                                            .arg(peer)));
     EXPECT_FALSE(Resource::findById(id)->isPosted());
 }
@@ -625,6 +636,16 @@ TEST_F(NmosStaging, AFetchedManifestIsTakenOnlyWhenAPatchOfItWouldBe)
         {"address_300", head + "m=video 5100 RTP/AVP 96\nc=IN IP4 300.300.300.300/64\n",
          "transport_file.data: connection address: \"300.300.300.300\""},
         {"multi_stream_port_0", fourStreams, "receiver "},
+        {"audio_to_video", head + "m=audio 5100 RTP/AVP 97\nc=IN IP4 239.4.4.1/64\n",
+         "transport_file.data: line 5: \"audio\" media, but this is a video receiver"},
+        {"no_media", head, "transport_file.data: no media section"},
+        {"address_any", head + "m=video 5100 RTP/AVP 96\nc=IN IP4 0.0.0.0/64\n",
+         "transport_file.data: line 5: connection address 0.0.0.0"},
+        // Regression: the manifest was cut at its first NUL, and the rest taken.
+        {"nul", head + "m=video 5100 RTP/AVP 96\nc=IN IP4 239.4.4.1/64" + std::string(1, '\0') + "\n",
+         "transport_file.data: line 6 holds control character 0x00"},
+        {"port_outside_constraints", head + "m=video 4000 RTP/AVP 96\nc=IN IP4 239.4.4.1/64\n",
+         "transport_file.data: transport_params[0].destination_port: 4000 is outside"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -156,7 +156,7 @@ const StageCase kStages[] = {
      "activation.requested_time: not a time the card can schedule", nullptr},
     {"sender_activation_unknown", "tx0", R"({"activation":{"mode":null,"when":"now"}})",
      "activation.when: not a member of activation", nullptr},
-    {"sender_receiver_id_number", "tx0", R"({"receiver_id":5})", "receiver_id: must be a text or null", nullptr},
+    {"sender_receiver_id_number", "tx0", R"({"receiver_id":5})", "receiver_id: must be a lower-case UUID or null", nullptr},
     // Receivers.
     {"receiver_destination_ip", "rx0", R"({"transport_params":[{"destination_ip":"239.1.1.1"}]})",
      "transport_params[0].destination_ip: not a parameter of a receiver leg", nullptr},
@@ -201,6 +201,91 @@ const StageCase kStages[] = {
      "transport_file.data: not an SDP: line 1 is not \"v=0\"", nullptr},
     {"receiver_sdp_untyped_line", "rx0", sdpBody("m=video 5004 RTP/AVP 96\\nsecret text\\n"),
      "transport_file.data: not an SDP: line 6 is not a \"<letter>=<value>\" line", nullptr},
+    // Outside the constraints the node serves, or what the card cannot take.
+    {"sender_destination_ip_any", "tx0",
+     R"({"transport_params":[{"destination_ip":"0.0.0.0"}],"activation":{"mode":"activate_immediate"}})",
+     "transport_params[0].destination_ip: 0.0.0.0 is no unicast or multicast address", nullptr},
+    {"sender_destination_ip_broadcast", "tx1", R"({"transport_params":[{"destination_ip":"255.255.255.255"}]})",
+     "transport_params[0].destination_ip: 255.255.255.255 is no unicast", nullptr},
+    {"sender_source_ip_outside_enum", "tx1",
+     R"({"transport_params":[{"source_ip":"10.0.0.9"}],"activation":{"mode":"activate_immediate"}})",
+     "transport_params[0].source_ip: \"10.0.0.9\" is not among the values the constraints allow: \"192.168.100.10\"",
+     nullptr},
+    {"sender_source_ip_other_legs_value", "tx0", R"({"transport_params":[{},{"source_ip":"192.168.100.10"}]})",
+     "transport_params[1].source_ip: \"192.168.100.10\" is not among the values the constraints allow: \"192.168.101.10\"",
+     nullptr},
+    {"sender_destination_port_4999", "tx0", R"({"transport_params":[{"destination_port":4999}]})",
+     "transport_params[0].destination_port: 4999 is outside the 5000-50000 the constraints allow", nullptr},
+    {"sender_destination_port_50001", "tx1", R"({"transport_params":[{"destination_port":50001}]})",
+     "transport_params[0].destination_port: 50001 is outside the 5000-50000", nullptr},
+    {"sender_source_port_0", "tx0", R"({"transport_params":[{"source_port":0}]})",
+     "transport_params[0].source_port: 0 is outside the 5000-50000", nullptr},
+    {"sender_receiver_id_not_uuid", "tx0", R"({"receiver_id":"not-a-uuid"})",
+     "receiver_id: must be a lower-case UUID or null", nullptr},
+    {"sender_receiver_id_upper_case", "tx0", R"({"receiver_id":"0B1C2D3E-4F50-4A6B-8C7D-9E0F1A2B3C4D"})",
+     "receiver_id: must be a lower-case UUID", nullptr},
+    {"sender_scheduled_without_time", "tx0", R"({"activation":{"mode":"activate_scheduled_absolute"}})",
+     "activation.requested_time: a scheduled activation needs", nullptr},
+    {"sender_relative_null_time", "tx1",
+     R"({"activation":{"mode":"activate_scheduled_relative","requested_time":null}})",
+     "activation.requested_time: a scheduled activation needs", nullptr},
+    {"sender_mode_null_with_time", "tx0", R"({"activation":{"mode":null,"requested_time":"5:0"}})",
+     "activation.requested_time: must be null or absent when the mode is null", nullptr},
+    // Regression: a sender_id that is no UUID went into the IS-04 subscription, and a registry
+    // that checks what it receives refused the receiver.
+    {"receiver_sender_id_not_uuid", "rx1",
+     R"({"sender_id":"not-a-uuid","master_enable":true,"activation":{"mode":"activate_immediate"}})",
+     "sender_id: must be a lower-case UUID or null", nullptr},
+    {"receiver_sender_id_newline", "rx1", R"({"sender_id":"0b1c2d3e-4f50-4a6b-8c7d-9e0f1a2b3c4d\n"})",
+     "sender_id: must be a lower-case UUID", nullptr},
+    {"receiver_destination_port_4000", "rx1",
+     R"({"transport_params":[{"destination_port":4000}],"activation":{"mode":"activate_immediate"}})",
+     "transport_params[0].destination_port: 4000 is outside the 5000-50000 the constraints allow", nullptr},
+    {"receiver_destination_port_60000", "rx1", R"({"transport_params":[{"destination_port":60000}]})",
+     "transport_params[0].destination_port: 60000 is outside the 5000-50000", nullptr},
+    {"receiver_interface_ip_outside_enum", "rx1",
+     R"({"transport_params":[{"interface_ip":"192.168.99.1"}],"activation":{"mode":"activate_immediate"}})",
+     "transport_params[0].interface_ip: \"192.168.99.1\" is not among the values the constraints allow: \"192.168.100.10\"",
+     nullptr},
+    {"receiver_interface_ip_other_leg", "rx0", R"({"transport_params":[{"interface_ip":"192.168.101.10"}]})",
+     "transport_params[0].interface_ip: \"192.168.101.10\" is not among", nullptr},
+    {"receiver_scheduled_without_time", "rx1", R"({"activation":{"mode":"activate_scheduled_relative"}})",
+     "activation.requested_time: a scheduled activation needs", nullptr},
+    {"receiver_audio_sdp_to_video", "rx1", sdpBody("m=audio 5004 RTP/AVP 97\\nc=IN IP4 239.0.0.1/64\\n"),
+     "transport_file.data: line 5: \"audio\" media, but this is a video receiver", nullptr},
+    {"receiver_video_sdp_to_audio", "rx3", sdpBody("m=video 5004 RTP/AVP 96\\nc=IN IP4 239.0.0.1/64\\n"),
+     "transport_file.data: line 5: \"video\" media, but this is an audio receiver", nullptr},
+    {"receiver_video_sdp_to_anc", "rx5",
+     sdpBody("m=video 5004 RTP/AVP 96\\nc=IN IP4 239.0.0.1/64\\na=rtpmap:96 raw/90000\\n"),
+     "transport_file.data: line 5: \"raw\" encoding, but this is an ancillary data receiver", nullptr},
+    {"receiver_sdp_no_media", "rx1", sdpBody(""), "transport_file.data: no media section", nullptr},
+    {"receiver_sdp_just_version", "rx1",
+     R"({"transport_file":{"type":"application/sdp","data":"v=0"},"activation":{"mode":"activate_immediate"}})",
+     "transport_file.data: no media section", nullptr},
+    {"receiver_sdp_address_any", "rx1", sdpBody("m=video 5004 RTP/AVP 96\\nc=IN IP4 0.0.0.0/64\\n"),
+     "transport_file.data: line 5: connection address 0.0.0.0 is no unicast or multicast address", nullptr},
+    {"receiver_sdp_address_broadcast", "rx1", sdpBody("m=video 5004 RTP/AVP 96\\nc=IN IP4 255.255.255.255\\n"),
+     "transport_file.data: line 5: connection address 255.255.255.255", nullptr},
+    {"receiver_sdp_no_address", "rx1", sdpBody("m=video 5004 RTP/AVP 96\\n"),
+     "transport_file.data: line 5: no connection address", nullptr},
+    {"receiver_sdp_nul", "rx1", sdpBody("m=video 5004 RTP/AVP 96\\nc=IN IP4 239.0.0.1/64\\u0000\\n"),
+     "transport_file.data: line 6 holds control character 0x00", nullptr},
+    {"receiver_sdp_lone_cr", "rx1", sdpBody("m=video 5004 RTP/AVP 96\\rc=IN IP4 239.0.0.1/64\\n"),
+     "transport_file.data: line 5 holds control character 0x0d", nullptr},
+    {"receiver_sdp_port_outside_constraints", "rx1", sdpBody("m=video 4000 RTP/AVP 96\\nc=IN IP4 239.0.0.1/64\\n"),
+     "transport_file.data: transport_params[0].destination_port: 4000 is outside the 5000-50000", nullptr},
+    {"receiver_sdp_two_sections_ungrouped", "rx1",
+     sdpBody("m=video 5004 RTP/AVP 96\\nc=IN IP4 239.0.0.1/64\\nm=video 5006 RTP/AVP 96\\nc=IN IP4 239.0.0.2/64\\n"),
+     "transport_file.data: 2 media sections, but the constraints list 1 legs", nullptr},
+    {"receiver_multi_stream_to_audio", "rx3",
+     sdpBody("a=group:MULTI-2SI 1 2\\nm=audio 5004 RTP/AVP 97\\nc=IN IP4 239.0.0.1/64\\n"),
+     "transport_file.data: a multi-stream group, which only a video receiver takes", nullptr},
+    {"receiver_file_type_text", "rx1",
+     R"({"transport_file":{"type":"text/plain","data":"v=0\no=- 1 1 IN IP4 10.0.0.5\nm=video 5004 RTP/AVP 96\nc=IN IP4 239.0.0.1\n"}})",
+     "transport_file.type: \"text/plain\" is not application/sdp", nullptr},
+    {"receiver_file_type_null", "rx1",
+     R"({"transport_file":{"type":null,"data":"v=0\no=- 1 1 IN IP4 10.0.0.5\nm=video 5004 RTP/AVP 96\nc=IN IP4 239.0.0.1\n"}})",
+     "transport_file.type: must be application/sdp when data is given", nullptr},
     // The body as a whole.
     {"repeated_member", "rx0", R"({"master_enable":false,"master_enable":true})",
      "body: member \"master_enable\" repeated", nullptr},
@@ -210,13 +295,22 @@ const StageCase kStages[] = {
     {"not_an_object", "rx0", "[]", "body: not a JSON object", nullptr},
 
     // The edges that pass, and go on as before.
-    {"sender_destination_port_1", "tx0", R"({"transport_params":[{"destination_port":1}]})", nullptr,
-     R"("destination_port":1,)"},
-    {"sender_destination_port_65535", "tx0", R"({"transport_params":[{"destination_port":65535}]})", nullptr,
-     R"("destination_port":65535,)"},
-    {"sender_source_port_0", "tx0", R"({"transport_params":[{"source_port":0}]})", nullptr, R"("source_port":0})"},
-    {"sender_source_port_65535", "tx0", R"({"transport_params":[{"source_port":65535}]})", nullptr,
-     R"("source_port":65535})"},
+    // The constraints' own edges.
+    {"sender_destination_port_5000", "tx0", R"({"transport_params":[{"destination_port":5000}]})", nullptr,
+     R"("destination_port":5000,)"},
+    {"sender_destination_port_50000", "tx0", R"({"transport_params":[{"destination_port":50000}]})", nullptr,
+     R"("destination_port":50000,)"},
+    {"sender_source_port_5000", "tx0", R"({"transport_params":[{"source_port":5000}]})", nullptr,
+     R"("source_port":5000})"},
+    {"sender_source_port_50000", "tx0", R"({"transport_params":[{"source_port":50000}]})", nullptr,
+     R"("source_port":50000})"},
+    {"sender_source_ip_each_enum_value", "tx0",
+     R"({"transport_params":[{"source_ip":"192.168.100.10"},{"source_ip":"192.168.101.10"}]})", nullptr,
+     R"("source_ip":"192.168.101.10")"},
+    {"sender_destination_ip_unicast", "tx1", R"({"transport_params":[{"destination_ip":"10.20.0.7"}]})", nullptr,
+     R"("destination_ip":"10.20.0.7")"},
+    {"sender_receiver_id_uuid", "tx1", R"({"receiver_id":"0b1c2d3e-4f50-4a6b-8c7d-9e0f1a2b3c4d"})", nullptr,
+     R"("receiver_id":"0b1c2d3e-4f50-4a6b-8c7d-9e0f1a2b3c4d")"},
     {"sender_auto_everywhere", "tx0",
      R"({"transport_params":[{"destination_ip":"auto","source_ip":"auto","source_port":"auto","destination_port":"auto"}]})",
      nullptr, R"({"destination_ip":"auto","destination_port":"auto","rtp_enabled":true,"source_ip":"auto","source_port":"auto"})"},
@@ -227,17 +321,37 @@ const StageCase kStages[] = {
     {"sender_staged_activation_echoed", "tx0",
      R"({"activation":{"activation_time":null,"mode":null,"requested_time":null},"receiver_id":null})", nullptr,
      nullptr},
-    {"receiver_destination_port_1", "rx1", R"({"transport_params":[{"destination_port":1}]})", nullptr,
-     R"("destination_port":1,)"},
-    {"receiver_destination_port_65535", "rx1", R"({"transport_params":[{"destination_port":65535}]})", nullptr,
-     R"("destination_port":65535,)"},
+    {"receiver_destination_port_5000", "rx1", R"({"transport_params":[{"destination_port":5000}]})", nullptr,
+     R"("destination_port":5000,)"},
+    {"receiver_destination_port_50000", "rx1", R"({"transport_params":[{"destination_port":50000}]})", nullptr,
+     R"("destination_port":50000,)"},
+    {"receiver_interface_ip_enum_value", "rx1", R"({"transport_params":[{"interface_ip":"192.168.100.10"}]})", nullptr,
+     R"("interface_ip":"192.168.100.10")"},
+    {"receiver_sender_id_uuid", "rx1", R"({"sender_id":"0b1c2d3e-4f50-4a6b-8c7d-9e0f1a2b3c4d"})", nullptr,
+     R"("sender_id":"0b1c2d3e-4f50-4a6b-8c7d-9e0f1a2b3c4d")"},
     {"receiver_nulls_and_auto", "rx1",
      R"({"sender_id":null,"transport_params":[{"interface_ip":"auto","multicast_ip":null,"source_ip":null,"destination_port":"auto"}]})",
      nullptr, nullptr},
-    {"receiver_sdp_port_65535", "rx1", sdpBody("m=video 65535 RTP/AVP 96\\nc=IN IP4 239.0.0.1/64\\n"), nullptr,
-     R"("destination_port":65535,)"},
-    {"receiver_sdp_port_1", "rx1", sdpBody("m=audio 1 RTP/AVP 97\\nc=IN IP4 239.0.0.2/64\\n"), nullptr,
-     R"("destination_port":1,)"},
+    // Each format's SDP, at the constraints' edges; the source is the filter's, or none.
+    {"receiver_video_sdp_port_50000", "rx1",
+     sdpBody("m=video 50000 RTP/AVP 96\\nc=IN IP4 239.0.0.1/64\\na=rtpmap:96 raw/90000\\n"), nullptr,
+     R"("destination_port":50000,"interface_ip":"auto","multicast_ip":"239.0.0.1","rtp_enabled":true,"source_ip":null)"},
+    {"receiver_audio_sdp_port_5000", "rx3",
+     sdpBody("m=audio 5000 RTP/AVP 97\\nc=IN IP4 239.0.0.2/64\\na=rtpmap:97 L24/48000/2\\n"), nullptr,
+     R"("destination_port":5000,)"},
+    {"receiver_anc_sdp", "rx5",
+     sdpBody("m=video 5006 RTP/AVP 100\\nc=IN IP4 239.0.0.6/64\\na=rtpmap:100 smpte291/90000\\n"), nullptr,
+     R"("multicast_ip":"239.0.0.6")"},
+    {"receiver_sdp_source_filter", "rx1",
+     sdpBody("m=video 5008 RTP/AVP 96\\nc=IN IP4 239.0.0.8/64\\na=source-filter: incl IN IP4 239.0.0.8 10.5.5.5\\n"),
+     nullptr, R"("multicast_ip":"239.0.0.8","rtp_enabled":true,"source_ip":"10.5.5.5")"},
+    {"receiver_sdp_unicast", "rx1", sdpBody("m=video 5008 RTP/AVP 96\\nc=IN IP4 192.168.100.10\\n"), nullptr,
+     R"("multicast_ip":"192.168.100.10")"},
+    // A receiver has one leg: a two-path group's first section fills it.
+    {"receiver_dup_sdp_first_section", "rx0",
+     sdpBody("a=group:DUP 1 2\\nm=video 5010 RTP/AVP 96\\nc=IN IP4 239.0.0.10/64\\n"
+             "a=source-filter: incl IN IP4 239.0.0.10 10.6.0.1\\nm=video 5012 RTP/AVP 96\\nc=IN IP4 239.1.0.10/64\\n"),
+     nullptr, R"("destination_port":5010,"interface_ip":"auto","multicast_ip":"239.0.0.10","rtp_enabled":true,"source_ip":"10.6.0.1")"},
     {"receiver_sdp_crlf_and_blank_lines", "rx1",
      R"({"transport_file":{"type":"application/sdp","data":"v=0\r\no=- 1 1 IN IP4 10.0.0.5\r\n\r\n)"
      R"(m=video 5010 RTP/AVP 96\r\nc=IN IP4 239.0.0.3/64\r\n\r\n"}})",
@@ -310,6 +424,22 @@ TEST_P(StageCheck, RefusedWholeWithTheMemberNamedOrTakenAsBefore)
     EXPECT_TRUE(error.value("debug").toString().startsWith(QString::fromUtf8(c.member))) << r.body.toStdString();
     EXPECT_EQ(before.body, after.body);
     EXPECT_EQ(sentBefore, env->fake()->hardwareParams().size());
+
+    // The same body as a bulk entry: refused alike, with the same reason.
+    if (QByteArray(c.member).startsWith("body:"))
+        return;
+    const bool sender = c.target[0] == 't';
+    const QString id = QString::fromUtf8(path.split('/').value(6));
+    const WebResponse bulk = exchange(webRequest(
+        "POST", sender ? "/x-nmos/connection/v1.1/bulk/senders" : "/x-nmos/connection/v1.1/bulk/receivers",
+        QByteArray(R"([{"id":")") + id.toUtf8() + R"(","params":)" + c.body + "}]"));
+    ASSERT_EQ(200, bulk.status) << bulk.body.toStdString();
+    const QJsonObject entry = QJsonDocument::fromJson(bulk.body).array().at(0).toObject();
+    EXPECT_EQ(400, entry.value("code").toInt()) << bulk.body.toStdString();
+    EXPECT_TRUE(entry.value("debug").toString().startsWith(QStringLiteral("params.") + QString::fromUtf8(c.member)))
+        << bulk.body.toStdString();
+    EXPECT_EQ(before.body, exchange(webRequest("GET", path)).body);
+    EXPECT_EQ(sentBefore, env->fake()->hardwareParams().size());
 }
 
 INSTANTIATE_TEST_SUITE_P(PatchCheck, StageCheck, ::testing::ValuesIn(kStages),
@@ -344,6 +474,27 @@ TEST_F(StageCheck, BulkRefusesEachBadElementWithItsReason)
     EXPECT_TRUE(repeated.body.contains(R"("debug":"body: member \"params\" repeated)")) << repeated.body.toStdString();
 }
 
+// Regression: a requested_time was echoed with its leading zeros, and a cancel with a null
+// mode left the old activation_time in staged.
+TEST_F(StageCheck, RequestedTimeIsShownCanonicalAndANullModeClearsTheSchedule)
+{
+    const QByteArray path = stagedPath("tx1");
+    const WebResponse scheduled = exchange(webRequest(
+        "PATCH", path,
+        QByteArray(R"({"activation":{"mode":"activate_scheduled_absolute","requested_time":")") +
+            QByteArray(26, '0') + R"(4000000000:000000007"}})"));
+    ASSERT_EQ(202, scheduled.status) << scheduled.body.toStdString();
+    const QJsonObject activation =
+        QJsonDocument::fromJson(exchange(webRequest("GET", path)).body).object().value("activation").toObject();
+    EXPECT_EQ(QStringLiteral("4000000000:7"), activation.value("requested_time").toString());
+    EXPECT_EQ(QStringLiteral("4000000000:7"), activation.value("activation_time").toString());
+
+    const WebResponse cancelled = exchange(webRequest("PATCH", path, R"({"activation":{"mode":null}})"));
+    ASSERT_EQ(200, cancelled.status) << cancelled.body.toStdString();
+    EXPECT_TRUE(exchange(webRequest("GET", path))
+                    .body.contains(R"("activation":{"activation_time":null,"mode":null,"requested_time":null})"));
+}
+
 // Regression: a bulk body of thousands of entries held the node's thread for a minute, writing
 // the card once per entry, so the heartbeats stopped and the node expired from its registry.
 TEST_F(StageCheck, BulkOfMoreEntriesThanTheNodeHasIsRefusedWhole)
@@ -359,7 +510,8 @@ TEST_F(StageCheck, BulkOfMoreEntriesThanTheNodeHasIsRefusedWhole)
         {"receivers_at_bound", false, 0, false},  {"receivers_one_over", false, 1, false},
         {"receivers_repeated_id_at_bound", false, 0, true},
         {"receivers_repeated_id_one_over", false, 1, true},
-        {"senders_far_over", true, 2000, false},
+        // Far over, yet within the largest body a client may send.
+        {"senders_far_over", true, 300, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

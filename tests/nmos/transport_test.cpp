@@ -101,8 +101,11 @@ struct PortCase {
 const PortCase kSenderPorts[] = {
     {"auto_stays_text", R"("auto")", R"("source_port":"auto")"},
     {"number", "6000", R"("source_port":6000)"},
-    {"zero", "0", R"("source_port":0)"},
-    {"max", "65535", R"("source_port":65535)"},
+    // Within 0-65535 but outside the constraints' 5000-50000.
+    {"zero", "0", nullptr},
+    {"max", "65535", nullptr},
+    {"constraints_lowest", "5000", R"("source_port":5000)"},
+    {"constraints_highest", "50000", R"("source_port":50000)"},
     {"text_number", R"("5004")", nullptr},
     {"text_not_number", R"("abc")", nullptr},
     {"empty_text", R"("")", nullptr},
@@ -162,12 +165,14 @@ struct PatchCase {
 const PatchCase kReceiverPatches[] = {
     {"master_enable_only", R"({"master_enable":false})", true, false, R"("master_enable":false,)"},
     {"empty_object", "{}", true, false, nullptr},
-    {"sender_id", R"({"sender_id":"abc"})", true, false, R"("sender_id":"abc")"},
+    {"sender_id", R"({"sender_id":"0b1c2d3e-4f50-4a6b-8c7d-9e0f1a2b3c4d"})", true, false, R"("sender_id":"0b1c2d3e-4f50-4a6b-8c7d-9e0f1a2b3c4d")"},
+    {"sender_id_not_uuid", R"({"sender_id":"abc"})", false, false, nullptr},
     {"sender_id_null", R"({"sender_id":null})", true, false, R"("sender_id":null)"},
     {"port_number", R"({"transport_params":[{"destination_port":5004}]})", true, false, R"({"destination_port":5004,)"},
     {"port_empty_text", R"({"transport_params":[{"destination_port":""}]})", false, false, nullptr},
     {"port_null", R"({"transport_params":[{"destination_port":null}]})", false, false, nullptr},
-    {"port_max", R"({"transport_params":[{"destination_port":65535}]})", true, false, R"({"destination_port":65535,)"},
+    {"port_max", R"({"transport_params":[{"destination_port":50000}]})", true, false, R"({"destination_port":50000,)"},
+    {"port_past_constraints", R"({"transport_params":[{"destination_port":50001}]})", false, false, nullptr},
     {"source_ip_empty", R"({"transport_params":[{"source_ip":""}]})", false, false, nullptr},
     {"multicast_ip", R"({"transport_params":[{"multicast_ip":"239.1.2.3"}]})", true, false, R"("multicast_ip":"239.1.2.3")"},
     {"second_leg_past_constraints", R"({"transport_params":[{},{"destination_port":7}]})", false, false, nullptr},
@@ -238,6 +243,8 @@ TEST_F(TransportTest, SenderRefusesWrongTypesButTakesNullAndAuto)
         R"({"transport_params":[{"source_ip":false}]})",
         R"({"receiver_id":"r1","transport_params":[{"rtp_enabled":"true"}]})",
         R"({"transport_params":[{"source_ip":null}]})",
+        R"({"transport_params":[{"source_ip":"10.0.0.9"}]})",
+        R"({"receiver_id":"r1"})",
     };
     bool activation = false;
     for (const char* body : refused) {
@@ -246,9 +253,9 @@ TEST_F(TransportTest, SenderRefusesWrongTypesButTakesNullAndAuto)
         EXPECT_EQ(before, t->toJson());
     }
     EXPECT_TRUE(t->parsePatch(
-        R"({"receiver_id":null,"transport_params":[{"destination_ip":"auto","source_ip":"10.0.0.9"}]})", &activation));
+        R"({"receiver_id":null,"transport_params":[{"destination_ip":"auto","source_ip":"10.0.0.1"}]})", &activation));
     EXPECT_TRUE(t->toJson().contains(
-        R"({"destination_ip":"auto","destination_port":"auto","rtp_enabled":true,"source_ip":"10.0.0.9")"));
+        R"({"destination_ip":"auto","destination_port":"auto","rtp_enabled":true,"source_ip":"10.0.0.1")"));
 }
 
 TEST_F(TransportTest, SenderRejectsTransportFileAndUnknownMembersWhole)
@@ -260,8 +267,8 @@ TEST_F(TransportTest, SenderRejectsTransportFileAndUnknownMembersWhole)
     EXPECT_FALSE(t->parsePatch(R"({"master_enable":false,"transport_file":{"data":"v=0","type":"application/sdp"}})",
                                &activation));
     EXPECT_EQ(before, t->toJson());
-    EXPECT_TRUE(t->parsePatch(R"({"receiver_id":"r1","master_enable":false})", &activation));
-    EXPECT_TRUE(t->toJson().contains(R"("master_enable":false,"receiver_id":"r1")"));
+    EXPECT_TRUE(t->parsePatch(R"({"receiver_id":"0b1c2d3e-4f50-4a6b-8c7d-9e0f1a2b3c4d","master_enable":false})", &activation));
+    EXPECT_TRUE(t->toJson().contains(R"("master_enable":false,"receiver_id":"0b1c2d3e-4f50-4a6b-8c7d-9e0f1a2b3c4d")"));
 }
 
 TEST_F(TransportTest, OneLegOfTransportParamsChangesOnlyLegZero)
@@ -344,7 +351,8 @@ TEST_F(TransportTest, AbsoluteActivationTakesTheRequestedTime)
     EXPECT_TRUE(t->isDue());
 }
 
-TEST_F(TransportTest, NullModeDropsAPendingActivationButKeepsItsTime)
+// Regression: a null mode left the cancelled activation's time in staged.
+TEST_F(TransportTest, NullModeDropsAPendingActivationAndItsTime)
 {
     setCardLegs(env, 1, true, false);
     Transport* t = make("rx-1");
@@ -355,7 +363,7 @@ TEST_F(TransportTest, NullModeDropsAPendingActivationButKeepsItsTime)
     EXPECT_EQ(OptText(), t->mode());
     EXPECT_EQ(OptText(), t->requestedTime());
     EXPECT_EQ(0u, t->getActivationNs());
-    EXPECT_EQ(OptText(QStringLiteral("9:0")), t->activationTime());
+    EXPECT_EQ(OptText(), t->activationTime());
     EXPECT_FALSE(t->isDue());
 }
 
@@ -600,7 +608,8 @@ TEST_F(TransportTest, TransportFileFeedsTheReceiverLegs)
     QJsonObject file{{"data", QString::fromLatin1(kSingleSdp)}, {"type", "application/sdp"}};
     bool activation = false;
     ASSERT_TRUE(t->parsePatchJson(QJsonObject{{"transport_file", file}}, &activation));
-    EXPECT_EQ(OptText(QStringLiteral("10.0.0.5")), t->leg(0).source_ip);
+    // No source filter: any source, whatever the origin line names.
+    EXPECT_EQ(OptText(), t->leg(0).source_ip);
     EXPECT_EQ(OptText(QStringLiteral("239.0.0.1")), t->leg(0).multicast_ip);
     EXPECT_EQ(OptText(QStringLiteral("5004")), t->leg(0).destination_port);
 
@@ -623,7 +632,8 @@ TEST_F(TransportTest, ShortDupListsLeaveTheSecondLegAlone)
     Transport* t = make("rx-1");
     const QString sdp = QStringLiteral("v=0\na=group:DUP 1\nm=video 5004 RTP/AVP 96\nc=IN IP4 239.0.0.1/64\n");
     bool activation = false;
-    ASSERT_TRUE(t->parsePatchJson(QJsonObject{{"transport_file", QJsonObject{{"data", sdp}}}}, &activation));
+    ASSERT_TRUE(t->parsePatchJson(
+        QJsonObject{{"transport_file", QJsonObject{{"data", sdp}, {"type", "application/sdp"}}}}, &activation));
     EXPECT_EQ(OptText(QStringLiteral("239.0.0.1")), t->leg(0).multicast_ip);
     EXPECT_EQ(OptText(), t->leg(1).multicast_ip);
     EXPECT_EQ(OptText(QStringLiteral("auto")), t->leg(1).destination_port);
@@ -644,7 +654,7 @@ TEST_F(TransportTest, StoredSdpUpdatesTheCacheNotTheLegs)
 
     Transport* other = make("rx-1");
     bool activation = false;
-    ASSERT_TRUE(other->parsePatch(R"({"transport_file":{"data":"v=0","type":"text/plain"}})", &activation));
+    EXPECT_FALSE(other->parsePatch(R"({"transport_file":{"data":"v=0","type":"text/plain"}})", &activation));
     Transport* active = make("rx-1");
     active->activateFrom(other);
     EXPECT_EQ(QString(), active->getTransportFile());

@@ -116,7 +116,8 @@ const RouteCase kRoutes[] = {
      R"({"activation":{"mode":"activate_scheduled_absolute","requested_time":"9999:0"}})", 202, Kind::Json,
      "{staged:tx1}"},
     {"patch_percent_kept", "PATCH", "/x-nmos/connection/v1.1/single/receivers/{rx1}/staged",
-     R"({"sender_id":"%s%d%n"})", 200, Kind::Json, "{staged:rx1}"},
+     R"({"transport_file":{"type":"application/sdp","data":"v=0\no=- 1 1 IN IP4 10.0.0.5\ns=%s%d%n\nt=0 0\n)"
+     R"(m=video 5004 RTP/AVP 96\nc=IN IP4 239.0.0.1/64\n"}})", 200, Kind::Json, "{staged:rx1}"},
     {"patch_long_version", "PATCH", "/x-nmos/connection/v1.10/single/receivers/{rx0}/staged", "{}", 404,
      Kind::Server404, nullptr},
     {"patch_unknown_id", "PATCH", "/x-nmos/connection/v1.1/single/receivers/{tx0}/staged", "{}", 404,
@@ -635,7 +636,8 @@ TEST_F(WebApi, ATargetBodyIsCheckedBeforeItIsAnswered)
         {"repeated_member", R"({"id":{},"id":{}})", ""},
         {"no_id", R"({"manifest_href":"http://192.0.2.1/sdp"})", "id: must be a UUID text"},
         {"id_object", R"({"id":{}})", "id: must be a UUID text"},
-        {"id_long", "{\"id\":\"" + QByteArray(100000, 'a') + "\"}", "id: must be a UUID text"},
+        // Long, yet within the largest body a client may send.
+        {"id_long", "{\"id\":\"" + QByteArray(60000, 'a') + "\"}", "id: must be a UUID text"},
         {"id_braces", R"({"id":"{2f0a6d8e-1c2b-4b7a-9d3e-5f6a7b8c9d0e}"})", "id: must be a UUID text"},
         {"id_capitals", R"({"id":"2F0A6D8E-1C2B-4B7A-9D3E-5F6A7B8C9D0E"})", "id: must be a UUID text"},
         {"manifest_null", R"({"id":")" + id + R"(","manifest_href":null})", "manifest_href: must be a URL text"},

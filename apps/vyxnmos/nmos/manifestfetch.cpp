@@ -96,7 +96,10 @@ void ManifestFetch::onFinished(RegistryReply* reply)
     const int status = reply->status();
     // Only a 2xx is a manifest: an error page or a redirect never becomes a receiver's SDP.
     const bool ok = reply->answered() && status >= 200 && status <= 299;
-    const QString text = ok ? QString::fromLatin1(reply->body())
+    // Every byte, a NUL among them: the QByteArray form stops at the first NUL, and what the
+    // receiver's checks saw would not be the manifest.
+    const QByteArray& body = reply->body();
+    const QString text = ok ? QString::fromLatin1(body.constData(), body.size())
                             : reply->answered() ? QStringLiteral("status %1").arg(status) : reply->failure();
     emit fetched(receiverId, url, reply->property("generation").toULongLong(), ok, text);
 }

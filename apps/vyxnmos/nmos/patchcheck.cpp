@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <cmath>
@@ -322,6 +323,17 @@ QString addressError(const QString& path, const QJsonValue& v, bool orAuto, bool
     return member(path, QStringLiteral("not an IPv4 address"));
 }
 
+// Where a sender sends: an address a receiver can join, so no "any" and no broadcast.
+QString destinationError(const QString& path, const QJsonValue& v)
+{
+    const QString why = addressError(path, v, true, false);
+    if (!why.isEmpty() || isAuto(v))
+        return why;
+    if (!PatchCheck::isJoinableAddress(v.toString()))
+        return member(path, QStringLiteral("%1 is no unicast or multicast address").arg(v.toString()));
+    return QString();
+}
+
 QString portError(const QString& path, const QJsonValue& v, int lowest)
 {
     if (isAuto(v))
@@ -342,6 +354,57 @@ QString textOrNullError(const QString& path, const QJsonValue& v)
     return v.isString() || v.isNull() ? QString() : member(path, QStringLiteral("must be a text or null"));
 }
 
+// What a sender_id or receiver_id may be: it goes into the IS-04 subscription as it stands,
+// and a registry refuses a resource whose subscription names no UUID.
+QString peerIdError(const QString& path, const QJsonValue& v)
+{
+    // Anchored whole: "$" alone would let a newline after it through.
+    static const QRegularExpression uuid(QRegularExpression::anchoredPattern(
+        QStringLiteral("[0-9a-f]{8}-[0-9a-f]{4}-[1-5][0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")));
+    if (v.isNull())
+        return QString();
+    if (!v.isString() || !uuid.match(v.toString()).hasMatch())
+        return member(path, QStringLiteral("must be a lower-case UUID or null"));
+    return QString();
+}
+
+// JSON text of a value for a reason, cut short: a refused body may be large.
+QString shown(const QJsonValue& v)
+{
+    const QByteArray text = QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact);
+    const QString inner = QString::fromUtf8(text.mid(1, text.size() - 2));
+    return inner.size() > 64 ? inner.left(64) + QStringLiteral("...") : inner;
+}
+
+// One member against its constraint object as /constraints serves it. "auto" resolves to a
+// value of the card's that the constraints list, and null is no value: both pass.
+QString constraintError(const QString& path, const QJsonValue& v, const QJsonObject& constraint)
+{
+    if (isAuto(v) || v.isNull())
+        return QString();
+    const QJsonValue allowed = constraint.value(QLatin1String("enum"));
+    if (allowed.isArray() && !allowed.toArray().contains(v)) {
+        QStringList values;
+        for (const QJsonValue& one : allowed.toArray())
+            values.append(shown(one));
+        return member(path, QStringLiteral("%1 is not among the values the constraints allow: %2")
+                                .arg(shown(v), values.join(QStringLiteral(", "))));
+    }
+    const QJsonValue lowest = constraint.value(QLatin1String("minimum"));
+    const QJsonValue highest = constraint.value(QLatin1String("maximum"));
+    if (v.isDouble() && ((lowest.isDouble() && v.toDouble() < lowest.toDouble()) ||
+                         (highest.isDouble() && v.toDouble() > highest.toDouble())))
+        return member(path, QStringLiteral("%1 is outside the %2-%3 the constraints allow")
+                                .arg(shown(v), lowest.isDouble() ? shown(lowest) : QString(),
+                                     highest.isDouble() ? shown(highest) : QString()));
+    const QJsonValue pattern = constraint.value(QLatin1String("pattern"));
+    if (v.isString() && pattern.isString() &&
+        !QRegularExpression(pattern.toString()).match(v.toString()).hasMatch())
+        return member(path, QStringLiteral("%1 does not match the pattern the constraints give: %2")
+                                .arg(shown(v), pattern.toString()));
+    return QString();
+}
+
 QString boolError(const QString& path, const QJsonValue& v)
 {
     return v.isBool() ? QString() : member(path, QStringLiteral("must be true or false"));
@@ -353,7 +416,7 @@ bool isUnlistedRtpMember(const QString& name)
     return name.startsWith(QLatin1String("fec")) || name.startsWith(QLatin1String("rtcp_"));
 }
 
-QString legError(const QString& path, const QJsonObject& leg, bool isSender)
+QString legError(const QString& path, const QJsonObject& leg, bool isSender, const QJsonObject& constraints)
 {
     for (auto it = leg.begin(); it != leg.end(); ++it) {
         const QString name = it.key();
@@ -368,8 +431,10 @@ QString legError(const QString& path, const QJsonObject& leg, bool isSender)
             why = portError(at, v, 1);
         else if (isSender && name == QLatin1String("source_port"))
             why = portError(at, v, 0);
-        else if (isSender && (name == QLatin1String("source_ip") || name == QLatin1String("destination_ip")))
+        else if (isSender && name == QLatin1String("source_ip"))
             why = addressError(at, v, true, false);
+        else if (isSender && name == QLatin1String("destination_ip"))
+            why = destinationError(at, v);
         else if (!isSender && (name == QLatin1String("source_ip") || name == QLatin1String("multicast_ip")))
             why = addressError(at, v, false, true);
         else if (!isSender && name == QLatin1String("interface_ip"))
@@ -379,6 +444,8 @@ QString legError(const QString& path, const QJsonObject& leg, bool isSender)
         else
             why = member(at, isSender ? QStringLiteral("not a parameter of a sender leg")
                                       : QStringLiteral("not a parameter of a receiver leg"));
+        if (why.isEmpty())
+            why = constraintError(at, v, constraints.value(name).toObject());
         if (!why.isEmpty())
             return why;
     }
@@ -427,6 +494,12 @@ QString activationError(const QJsonValue& v)
             return member(at, QStringLiteral("not a member of activation"));
         }
     }
+    // A scheduled mode's need of a time is the staged transport's to check: the mode may be
+    // the one staged before.
+    if (o.contains(QLatin1String("mode")) && o.value(QLatin1String("mode")).isNull() &&
+        o.value(QLatin1String("requested_time")).isString())
+        return member(QStringLiteral("activation.requested_time"),
+                      QStringLiteral("must be null or absent when the mode is null"));
     return QString();
 }
 
@@ -467,15 +540,16 @@ QString PatchCheck::bulkBodyError(const QByteArray& body, int maxEntries, const 
     return QString();
 }
 
-QString PatchCheck::stageError(const QJsonObject& params, bool isSender, int maxLegs)
+QString PatchCheck::stageError(const QJsonObject& params, bool isSender, const QJsonArray& constraints)
 {
+    const int maxLegs = constraints.size();
     const QLatin1String peer = isSender ? QLatin1String("receiver_id") : QLatin1String("sender_id");
     for (auto it = params.begin(); it != params.end(); ++it) {
         const QString name = it.key();
         const QJsonValue v = it.value();
         QString why;
         if (name == peer) {
-            why = textOrNullError(name, v);
+            why = peerIdError(name, v);
         } else if (name == QLatin1String("master_enable")) {
             why = boolError(name, v);
         } else if (name == QLatin1String("activation")) {
@@ -494,7 +568,7 @@ QString PatchCheck::stageError(const QJsonObject& params, bool isSender, int max
                 const QString at = QStringLiteral("transport_params[%1]").arg(i);
                 if (!legs.at(i).isObject())
                     return member(at, QStringLiteral("must be an object"));
-                why = legError(at, legs.at(i).toObject(), isSender);
+                why = legError(at, legs.at(i).toObject(), isSender, constraints.at(i).toObject());
             }
         } else {
             why = member(name, isSender ? QStringLiteral("not a member of a sender's staged parameters")
@@ -571,6 +645,22 @@ QByteArray PatchCheck::cardRefusalBody(const QString& why)
 QByteArray PatchCheck::unavailableBody(const QString& why)
 {
     return errorJson(503, QStringLiteral("service unavailable"), why);
+}
+
+QString PatchCheck::legConstraintsError(const QString& path, const QJsonObject& leg, const QJsonObject& constraints)
+{
+    for (auto it = leg.begin(); it != leg.end(); ++it) {
+        const QString why =
+            constraintError(path + QLatin1Char('.') + it.key(), it.value(), constraints.value(it.key()).toObject());
+        if (!why.isEmpty())
+            return why;
+    }
+    return QString();
+}
+
+bool PatchCheck::isJoinableAddress(const QString& text)
+{
+    return isIpv4Address(text) && text != QLatin1String("0.0.0.0") && text != QLatin1String("255.255.255.255");
 }
 
 bool PatchCheck::isIpv4Address(const QString& text)

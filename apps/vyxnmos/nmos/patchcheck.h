@@ -3,6 +3,7 @@
 #include <QString>
 
 class QByteArray;
+class QJsonArray;
 class QJsonObject;
 
 // Checks of an IS-05 PATCH made before anything is staged: what the
@@ -22,9 +23,14 @@ public:
     // passes here.
     static QString bulkBodyError(const QByteArray& body, int maxEntries, const QString& kindPlural);
 
-    // The staged parameters of a sender or receiver. `maxLegs` is the number
-    // of legs its constraints list.
-    static QString stageError(const QJsonObject& params, bool isSender, int maxLegs);
+    // The staged parameters of a sender or receiver: the Connection API's
+    // staged schema merged with `constraints`, the resource's /constraints as
+    // the node serves them now (one object per leg; each member's `enum`,
+    // `minimum`, `maximum` and `pattern`).
+    static QString stageError(const QJsonObject& params, bool isSender, const QJsonArray& constraints);
+    // One leg's values (the schema already met) against its constraint
+    // object; `path` leads the reason ("transport_file.data: transport_params[0]").
+    static QString legConstraintsError(const QString& path, const QJsonObject& leg, const QJsonObject& constraints);
 
     // A receiver's SDP transport file as text: "v=0" first, then only
     // "<letter>=<value>" lines (blank ones and CR line ends allowed), so that
@@ -46,4 +52,7 @@ public:
 
     // Four dotted decimal parts of 0-255, without leading zeros.
     static bool isIpv4Address(const QString& text);
+    // An IPv4 address a stream can be sent to and joined: not 0.0.0.0, not
+    // the broadcast address.
+    static bool isJoinableAddress(const QString& text);
 };

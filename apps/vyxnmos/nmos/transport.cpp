@@ -6,6 +6,7 @@
 #include <QJsonValue>
 
 #include <cmath>
+#include <cstring>
 
 #include "applog/applog.h"
 #include "nmos/connectable.h"
@@ -213,6 +214,113 @@ QString sdpValuesError(const QString& sdp)
         const QString why = PatchCheck::sdpAddressError(address, QStringLiteral("source address"));
         if (!why.isEmpty())
             return why;
+    }
+    return QString();
+}
+
+// One media section of an SDP as the receiver checks and reads it. Values not in the section
+// come from the session level (the connection address) or stay null.
+struct SdpSection {
+    int line = 0;  // 1-based, of its "m=" line
+    QString media;
+    QString encoding;  // of its first rtpmap
+    QString address;
+    QString sourceFilter;
+};
+
+// "a=source-filter: incl IN IP4 <destination> <source>" -> the source.
+QString filterSource(const QString& line)
+{
+    const QStringList words = line.mid(int(strlen("a=source-filter:"))).trimmed().split(QLatin1Char(' '),
+                                                                                          Qt::SkipEmptyParts);
+    return words.size() == 5 ? words[4] : QString();
+}
+
+QList<SdpSection> sdpSections(const QString& sdp)
+{
+    QList<SdpSection> sections;
+    QString sessionAddress, sessionFilter;
+    const QStringList lines = sdpLines(sdp);
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString& line = lines[i];
+        SdpSection* current = sections.isEmpty() ? nullptr : &sections.last();
+        if (line.startsWith(QLatin1String("m="))) {
+            SdpSection section;
+            section.line = i + 1;
+            section.media = line.mid(2).section(QLatin1Char(' '), 0, 0);
+            section.address = sessionAddress;
+            section.sourceFilter = sessionFilter;
+            sections.append(section);
+        } else if (line.startsWith(QLatin1String("c=IN "))) {
+            (current ? current->address : sessionAddress) = connectionAddress(line.mid(int(strlen("c=IN "))));
+        } else if (line.startsWith(QLatin1String("a=source-filter:"))) {
+            (current ? current->sourceFilter : sessionFilter) = filterSource(line);
+        } else if (current && current->encoding.isEmpty() && line.startsWith(QLatin1String("a=rtpmap:"))) {
+            current->encoding = line.section(QLatin1Char(' '), 1, 1).section(QLatin1Char('/'), 0, 0);
+        }
+    }
+    return sections;
+}
+
+// NUL and the other control characters have no place in an SDP; CR only before LF.
+QString sdpControlError(const QString& sdp)
+{
+    int line = 1;
+    for (int i = 0; i < sdp.size(); ++i) {
+        const ushort c = sdp[i].unicode();
+        if (c == '\n') {
+            ++line;
+            continue;
+        }
+        if (c == '\r' && (i + 1 == sdp.size() || sdp[i + 1] == QLatin1Char('\n')))
+            continue;
+        if (c < 0x20 || c == 0x7f)
+            return QStringLiteral("transport_file.data: line %1 holds control character 0x%2")
+                .arg(line)
+                .arg(c, 2, 16, QLatin1Char('0'));
+    }
+    return QString();
+}
+
+// What the card takes of a receiver's SDP: sections of the receiver's own format, one per leg
+// (a two-path group may give more: the first ones are taken), or a multi-stream group for a
+// video receiver, each with an address a receiver can join.
+QString sdpMediaError(const QString& sdp, const QList<SdpSection>& sections, ResourceFormat format, int legs)
+{
+    const QString at = QStringLiteral("transport_file.data: ");
+    const bool audio = format == ResourceFormat::Audio;
+    const QLatin1String media(audio ? "audio" : "video");
+    const QLatin1String encoding(audio ? "L24" : format == ResourceFormat::Anc ? "smpte291" : "raw");
+    const QLatin1String kind(audio ? "an audio" : format == ResourceFormat::Anc ? "an ancillary data" : "a video");
+    if (sections.isEmpty())
+        return at + QStringLiteral("no media section");
+    const bool multi = sdp.contains(QLatin1String("a=group:MULTI-2SI"));
+    if (multi && format != ResourceFormat::Video)
+        return at + QStringLiteral("a multi-stream group, which only a video receiver takes");
+    const bool dup = Transport::isDupGroup(sdp);
+    if (!multi && !dup && sections.size() != legs)
+        return at + QStringLiteral("%1 media sections, but the constraints list %2 legs and the SDP groups none")
+                        .arg(sections.size())
+                        .arg(legs);
+    if (dup && sections.size() < legs)
+        return at + QStringLiteral("%1 media sections, but the constraints list %2 legs").arg(sections.size()).arg(legs);
+    for (const SdpSection& s : sections) {
+        const QString line = QStringLiteral("line %1: ").arg(s.line);
+        if (s.media != media)
+            return at + line + QStringLiteral("\"%1\" media, but this is %2 receiver").arg(s.media.left(16), kind);
+        if (!s.encoding.isEmpty() && s.encoding.compare(encoding, Qt::CaseInsensitive) != 0)
+            return at + line + QStringLiteral("\"%1\" encoding, but this is %2 receiver taking %3")
+                                   .arg(s.encoding.left(16), kind, encoding);
+        if (s.address.isEmpty())
+            return at + line + QStringLiteral("no connection address");
+        if (!PatchCheck::isJoinableAddress(s.address))
+            return at + line + QStringLiteral("connection address %1 is no unicast or multicast address")
+                                   .arg(s.address.left(40));
+        if (!s.sourceFilter.isNull()) {
+            const QString why = PatchCheck::sdpAddressError(s.sourceFilter, line + QStringLiteral("source filter"));
+            if (!why.isEmpty())
+                return why;
+        }
     }
     return QString();
 }
@@ -474,12 +582,12 @@ bool Transport::parsePatchJson(const QJsonObject& obj, bool* activationRequested
 {
     *activationRequested = false;
     refusal.clear();
-    // What the schemas allow and the card can hold is checked whole before
-    // anything is taken.
-    QString why = PatchCheck::stageError(obj, isSender, constraintLegs());
-    const QJsonValue file = obj.value(QLatin1String("transport_file"));
-    if (why.isEmpty() && !isSender && file.toObject().value(QLatin1String("data")).isString())
-        why = sdpValuesError(file.toObject().value(QLatin1String("data")).toString());
+    // What the schemas allow, merged with the constraints this resource serves now, and what
+    // the card can hold, is checked whole before anything is taken.
+    const QJsonArray constraints = constraintsNow();
+    QString why = PatchCheck::stageError(obj, isSender, constraints);
+    if (why.isEmpty() && !isSender)
+        why = transportFileError(obj, constraints);
     if (!why.isEmpty()) {
         *activationRequested = obj.contains(QLatin1String("activation"));
         return refuse(why);
@@ -514,6 +622,85 @@ bool Transport::refuse(const QString& why)
     return false;
 }
 
+QJsonArray Transport::constraintsNow() const
+{
+    Resource* r = Resource::findById(resourceId);
+    return r ? QJsonDocument::fromJson(r->constraintsJson().toUtf8()).array() : QJsonArray();
+}
+
+QString Transport::transportFileError(const QJsonObject& obj, const QJsonArray& constraints) const
+{
+    if (!obj.contains(QLatin1String("transport_file")))
+        return QString();
+    const QJsonObject file = obj.value(QLatin1String("transport_file")).toObject();
+    const QJsonValue type = file.value(QLatin1String("type"));
+    if (type.isString() && type.toString() != QLatin1String("application/sdp"))
+        return QStringLiteral("transport_file.type: \"%1\" is not application/sdp, the one file type this node takes")
+            .arg(type.toString().left(64));
+    const QJsonValue data = file.value(QLatin1String("data"));
+    // An empty file is no file.
+    if (!data.isString() || data.toString().isEmpty())
+        return QString();
+    const OptText typeTaken = file.contains(QLatin1String("type")) ? memberText(type) : d.transportFileType;
+    if (!typeTaken)
+        return QStringLiteral("transport_file.type: must be application/sdp when data is given");
+    const QString sdp = data.toString();
+    QString why = sdpControlError(sdp);
+    if (why.isEmpty())
+        why = sdpValuesError(sdp);
+    if (!why.isEmpty())
+        return why;
+    Resource* r = Resource::findById(resourceId);
+    const QList<SdpSection> sections = sdpSections(sdp);
+    why = sdpMediaError(sdp, sections, r ? r->getFormat() : ResourceFormat::None, constraints.size());
+    if (!why.isEmpty())
+        return why;
+    // What the file puts into the legs meets their constraints as a PATCH of the values would.
+    TransportLeg legs[2];
+    readSdpLegs(sdp, legs);
+    for (int i = 0; i < constraints.size() && i < 2; ++i) {
+        QJsonObject leg;
+        if (legs[i].multicast_ip)
+            leg.insert(QStringLiteral("multicast_ip"), *legs[i].multicast_ip);
+        if (legs[i].destination_port)
+            leg.insert(QStringLiteral("destination_port"), portNumber(legs[i].destination_port));
+        why = PatchCheck::legConstraintsError(QStringLiteral("transport_file.data: transport_params[%1]").arg(i), leg,
+                                              constraints.at(i).toObject());
+        if (!why.isEmpty())
+            return why;
+    }
+    return QString();
+}
+
+void Transport::readSdpLegs(const QString& sdp, TransportLeg* legs) const
+{
+    const QList<SdpSection> sections = sdpSections(sdp);
+    if (isDupGroup(sdp)) {
+        QStringList sources, destinations, ports;
+        if (!parseDupSdp(sdp, &sources, &destinations, &ports))
+            return;
+        // A receiver has one leg per leg of its constraints: the first sections fill them.
+        for (int i = 0; i < 2; ++i) {
+            if (i < destinations.size())
+                legs[i].multicast_ip = destinations[i];
+            if (i < ports.size())
+                legs[i].destination_port = ports[i];
+            if (i < sections.size() && !sections[i].sourceFilter.isEmpty())
+                legs[i].source_ip = sections[i].sourceFilter;
+        }
+        return;
+    }
+    QString source, destination, port;
+    parseSdp(sdp, &source, &destination, &port);
+    if (!destination.isNull())
+        legs[0].multicast_ip = destination;
+    if (!port.isNull())
+        legs[0].destination_port = port;
+    // The source the card filters on, as it reads the file; none: any source.
+    if (!sections.isEmpty() && !sections[0].sourceFilter.isEmpty())
+        legs[0].source_ip = sections[0].sourceFilter;
+}
+
 int Transport::constraintLegs() const
 {
     Resource* r = Resource::findById(resourceId);
@@ -544,29 +731,17 @@ bool Transport::parseReceiverPatch(const QJsonObject& obj, bool* activationReque
         if (file.contains(QLatin1String("data"))) {
             d.transportFileData = memberText(file.value(QLatin1String("data")));
             const QString sdp = d.transportFileData.value_or(QString());
-            if (isDupGroup(sdp)) {
-                QStringList sources, destinations, ports;
-                if (parseDupSdp(sdp, &sources, &destinations, &ports)) {
-                    // A receiver has one leg: the first section fills it.
-                    // An empty list leaves its field unchanged.
-                    if (!sources.isEmpty())
-                        d.legs[0].source_ip = sources[0];
-                    if (!destinations.isEmpty())
-                        d.legs[0].multicast_ip = destinations[0];
-                    if (!ports.isEmpty())
-                        d.legs[0].destination_port = ports[0];
+            if (!sdp.isEmpty()) {
+                // Checked whole before: each leg the constraints list has its section.
+                TransportLeg fromSdp[2];
+                readSdpLegs(sdp, fromSdp);
+                for (int i = 0; i < constraintLegs(); ++i) {
+                    if (fromSdp[i].multicast_ip)
+                        d.legs[i].multicast_ip = fromSdp[i].multicast_ip;
+                    if (fromSdp[i].destination_port)
+                        d.legs[i].destination_port = fromSdp[i].destination_port;
+                    d.legs[i].source_ip = fromSdp[i].source_ip;
                 }
-            } else {
-                QString source, destination, port;
-                parseSdp(sdp, &source, &destination, &port);
-                if (!source.isNull())
-                    d.legs[0].source_ip = source;
-                if (!destination.isNull())
-                    d.legs[0].multicast_ip = destination;
-                if (!port.isNull())
-                    d.legs[0].destination_port = port;
-                if (d.dualPath)
-                    d.legs[1].rtp_enabled = false;
             }
         }
         rest.remove(QLatin1String("transport_file"));
@@ -655,17 +830,25 @@ bool Transport::parseActivation(const QJsonObject& obj)
     d.requestedTime.reset();
     if (obj.contains(QLatin1String("mode")))
         d.mode = memberText(obj.value(QLatin1String("mode")));
-    if (!obj.contains(QLatin1String("requested_time")))
-        return true;
-    d.requestedTime = memberText(obj.value(QLatin1String("requested_time")));
+    // No mode cancels: nothing of a schedule is left in staged.
+    if (!d.mode)
+        d.activationTime.reset();
     const bool relative = d.mode && *d.mode == QLatin1String(kRelative);
     const bool absolute = d.mode && *d.mode == QLatin1String(kAbsolute);
+    const OptText requestedText = memberText(obj.value(QLatin1String("requested_time")));
+    // The mode may be the one staged before: the body alone cannot tell.
+    if ((relative || absolute) && !requestedText)
+        return refuse(QStringLiteral("activation.requested_time: a scheduled activation needs a "
+                                     "seconds:nanoseconds text"));
+    if (!requestedText)
+        return true;
+    // Shown as the card writes times: no leading zeros.
+    uint64_t requested = 0;
+    const bool time = taiStringToNs(*requestedText, &requested);
+    d.requestedTime = time ? taiNsToString(requested) : requestedText;
     if (!relative && !absolute)
         return true;
-    // A null requested_time schedules for "now" (relative) or for time 0,
-    // both due on the next tick; a text must be a real TAI time.
-    uint64_t requested = 0;
-    if (d.requestedTime && !taiStringToNs(*d.requestedTime, &requested))
+    if (!time)
         return refuse(QStringLiteral("activation.requested_time: not a time the card can schedule "
                                      "(nanoseconds below 1000000000, within 64 bits)"));
     if (relative) {

@@ -10,6 +10,7 @@
 #include "nmos/jsoncache.h"
 
 class HWInterface;
+class QJsonArray;
 class QJsonObject;
 
 // An IS-05 text field: unset (rendered as null or "" depending on the member)
@@ -162,6 +163,12 @@ private:
     bool parseReceiverLeg(TransportLeg& leg, const QJsonObject& obj);
     bool parseSenderLeg(TransportLeg& leg, const QJsonObject& obj);
     bool parseActivation(const QJsonObject& obj);
+    // The resource's /constraints as served now: one object per leg.
+    QJsonArray constraintsNow() const;
+    // A receiver's transport_file: an SDP the card takes whole; "" when it passes.
+    QString transportFileError(const QJsonObject& obj, const QJsonArray& constraints) const;
+    // The values an SDP the check passed gives each leg: address, port and source filter.
+    void readSdpLegs(const QString& sdp, TransportLeg* legs) const;
     bool takeSdp(const QString& sdp);
     bool refuse(const QString& why);
     void resolveReceiverLeg(TransportLeg& active, const TransportLeg& staged, int index);
