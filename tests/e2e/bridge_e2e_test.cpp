@@ -32,6 +32,7 @@
 #include "tests/e2e/nodeprocess.h"
 #include "tests/nmos/webtestclient.h"
 #include "tests/nmos/support/fakeregistry.h"
+#include "tests/nmos/support/schemavalidator.h"
 #include "tests/nmos/support/loopbackhttpserver.h"
 
 namespace {
@@ -1465,11 +1466,162 @@ TEST_F(BridgeE2E, RefusedPatchesReachNeitherTheStagedParametersNorTheCard)
     EXPECT_EQ(destination, bankedValue(world, kTxVideo1DestIp));
     EXPECT_EQ(port, bankedValue(world, kTxVideo1DestPort));
 
-    // The edge beside them is taken and programmed.
+    // The edge beside them, the constraints' highest port, is taken and programmed.
     const HttpAnswer edge = http("PATCH", stagedPath("senders", sender),
-                                 R"({"transport_params":[{"destination_port":65535}],)" + immediate + "}");
+                                 R"({"transport_params":[{"destination_port":50000}],)" + immediate + "}");
     ASSERT_EQ(200, edge.status) << edge.body.toStdString();
-    EXPECT_EQ(QStringLiteral("0x0000ffff"), bankedValue(world, kTxVideo1DestPort));
+    EXPECT_EQ(QStringLiteral("0x0000c350"), bankedValue(world, kTxVideo1DestPort));
+}
+
+// Regression: values outside the node's own constraints, a sender_id that is no UUID and SDPs the
+// card cannot take were answered 200, written to the card and registered; a registry that checks
+// what it receives refused the receiver and the node re-registered in a loop.
+TEST_F(BridgeE2E, APatchOutsideTheSchemaAndConstraintsReachesNeitherTheCardNorTheRegistry)
+{
+    NodeWorld world;
+    SchemaValidator schemas(QStringLiteral(NMOS_SCHEMA_DIR));
+    QStringList refusedByRegistry;
+    // A registry stand-in that validates each resource against the IS-04 schemas, as real ones do.
+    registry = std::make_unique<FakeRegistry>([&](const FakeRegistry::Request& r, int) {
+        if (r.method == QLatin1String("POST") && r.path.endsWith(QLatin1String("/resource"))) {
+            const QJsonObject o = QJsonDocument::fromJson(r.body).object();
+            const QString type = o.value(QStringLiteral("type")).toString();
+            const QStringList errors = schemas.validate(o.value(QStringLiteral("data")), type + QStringLiteral(".json"));
+            if (!errors.isEmpty()) {
+                refusedByRegistry.append(type + QStringLiteral(": ") + errors.join(QStringLiteral("; ")));
+                return FakeRegistry::reply(400);
+            }
+        }
+        return FakeRegistry::reply(r.path.contains(QLatin1String("/health/")) ? 200 : 201);
+    });
+    registryPort = registry->listen();
+    world.setSetting(QStringLiteral("RegistryIp"), QStringLiteral("127.0.0.1"));
+    world.setSetting(QStringLiteral("RegistryPort"), registryPort);
+    world.setSetting(QStringLiteral("RegistryVersion"), 13);
+    NodeProcess node(world);
+    node.start();
+    ASSERT_TRUE(node.waitForNode(kStartMs)) << node.log().toStdString();
+    ASSERT_TRUE(serveUntil([&] { return resourcePosts() >= kResourceCount; }, kStartMs));
+    const QString sender = idByLabel("senders", QStringLiteral("TxVideo1"));
+    const QString receiver = idByLabel("receivers", QStringLiteral("RxVideo1"));
+    const QString audioReceiver = idByLabel("receivers", QStringLiteral("RxAudio1"));
+    ASSERT_FALSE(sender.isEmpty());
+    ASSERT_FALSE(receiver.isEmpty());
+    ASSERT_FALSE(audioReceiver.isEmpty());
+    const QJsonArray txConstraints = jsonArray(
+        http("GET", "/x-nmos/connection/v1.1/single/senders/" + sender.toUtf8() + "/constraints"));
+    const QString cardAddress = txConstraints.at(0).toObject().value("source_ip").toObject().value("enum")
+                                    .toArray().at(0).toString();
+    ASSERT_FALSE(cardAddress.isEmpty());
+    // Something worth keeping first: the receiver on a stream of its own.
+    ASSERT_EQ(200, http("PATCH", stagedPath("receivers", receiver),
+                        receiverPatch(oneLeg(QStringLiteral("239.10.7.7"), 7000))).status);
+    // The receiver's own registrations the stand-in has answered.
+    const auto receiverPosts = [&] {
+        int n = 0;
+        for (const FakeRegistry::Request& r : registry->requests())
+            n += r.status != 0 && r.body.contains(R"("type":"receiver")") && r.body.contains(receiver.toUtf8());
+        return n;
+    };
+    ASSERT_TRUE(serveUntil([&] { return receiverPosts() >= 2; }, kEventMs));
+
+    const auto sdp = [](const QByteArray& media) {
+        return R"({"transport_file":{"type":"application/sdp","data":"v=0\no=- 1 1 IN IP4 10.0.0.5\ns=x\nt=0 0\n)" +
+               media + R"("},"activation":{"mode":"activate_immediate"}})";
+    };
+    const QByteArray immediate = R"("activation":{"mode":"activate_immediate"})";
+    const struct {
+        const char* name;
+        const char* to;  // "tx", "rx", "rxaudio"
+        QByteArray body;
+        const char* debug;
+    } cases[] = {
+        {"sender_id_not_uuid", "rx", R"({"sender_id":"not-a-uuid","master_enable":true,)" + immediate + "}",
+         "sender_id: must be a lower-case UUID"},
+        {"receiver_port_4000", "rx", R"({"transport_params":[{"destination_port":4000}],)" + immediate + "}",
+         "transport_params[0].destination_port: 4000 is outside the 5000-50000"},
+        {"receiver_port_60000", "rx", R"({"transport_params":[{"destination_port":60000}],)" + immediate + "}",
+         "transport_params[0].destination_port: 60000 is outside the 5000-50000"},
+        {"interface_ip_outside_enum", "rx", R"({"transport_params":[{"interface_ip":"192.168.99.1"}],)" + immediate + "}",
+         "transport_params[0].interface_ip: \"192.168.99.1\" is not among the values the constraints allow"},
+        {"sender_source_ip_outside_enum", "tx", R"({"transport_params":[{"source_ip":"192.168.99.1"}],)" + immediate + "}",
+         "transport_params[0].source_ip: \"192.168.99.1\" is not among"},
+        {"sender_destination_any", "tx", R"({"transport_params":[{"destination_ip":"0.0.0.0"}],)" + immediate + "}",
+         "transport_params[0].destination_ip: 0.0.0.0 is no unicast or multicast address"},
+        {"audio_sdp_to_video", "rx", sdp(R"(m=audio 5004 RTP/AVP 97\nc=IN IP4 239.40.1.1/64\n)"),
+         "transport_file.data: line 5: \"audio\" media"},
+        {"video_sdp_to_audio", "rxaudio", sdp(R"(m=video 5004 RTP/AVP 96\nc=IN IP4 239.40.1.1/64\n)"),
+         "transport_file.data: line 5: \"video\" media"},
+        {"sdp_without_media", "rx", sdp(""), "transport_file.data: no media section"},
+        {"sdp_address_any", "rx", sdp(R"(m=video 5004 RTP/AVP 96\nc=IN IP4 0.0.0.0/64\n)"),
+         "transport_file.data: line 5: connection address 0.0.0.0"},
+        {"sdp_nul", "rx", sdp(R"(m=video 5004 RTP/AVP 96\nc=IN IP4 239.40.1.1/64\u0000\n)"),
+         "transport_file.data: line 6 holds control character 0x00"},
+        {"sdp_typed_text", "rx",
+         R"({"transport_file":{"type":"text/plain","data":"v=0\no=- 1 1 IN IP4 10.0.0.5\nm=video 5004 RTP/AVP 96\n"},)" +
+             immediate + "}",
+         "transport_file.type: \"text/plain\" is not application/sdp"},
+        {"scheduled_without_time", "tx", R"({"activation":{"mode":"activate_scheduled_absolute"}})",
+         "activation.requested_time: a scheduled activation needs"},
+    };
+    const QList<QByteArray> commands = mcuCommandsBesideThePoll(world);
+    const QString rxAddress = registerValue(world, kRxVideo1DestIp);
+    const QString rxPort = registerValue(world, kRxVideo1DestPort);
+    const QString txDestination = bankedValue(world, kTxVideo1DestIp);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool tx = QByteArray(c.to) == "tx";
+        const QString id = tx ? sender : QByteArray(c.to) == "rx" ? receiver : audioReceiver;
+        const QByteArray path = stagedPath(tx ? "senders" : "receivers", id);
+        const QByteArray activePath = path.left(path.size() - int(strlen("staged"))) + "active";
+        const HttpAnswer staged = http("GET", path);
+        const HttpAnswer active = http("GET", activePath);
+        const HttpAnswer patch = http("PATCH", path, c.body);
+        EXPECT_EQ(400, patch.status) << patch.body.toStdString();
+        EXPECT_TRUE(jsonObject(patch).value(QStringLiteral("debug")).toString().startsWith(QString::fromUtf8(c.debug)))
+            << patch.body.toStdString();
+        const HttpAnswer bulk = http("POST", tx ? "/x-nmos/connection/v1.1/bulk/senders"
+                                                : "/x-nmos/connection/v1.1/bulk/receivers",
+                                     R"([{"id":")" + id.toUtf8() + R"(","params":)" + c.body + "}]");
+        EXPECT_EQ(400, jsonArray(bulk).at(0).toObject().value(QStringLiteral("code")).toInt()) << bulk.body.toStdString();
+        EXPECT_EQ(staged.body, http("GET", path).body);
+        EXPECT_EQ(active.body, http("GET", activePath).body);
+    }
+    EXPECT_TRUE(noMcuCommandSince(commands, mcuCommandsBesideThePoll(world)));
+    EXPECT_EQ(rxAddress, registerValue(world, kRxVideo1DestIp));
+    EXPECT_EQ(rxPort, registerValue(world, kRxVideo1DestPort));
+    EXPECT_EQ(txDestination, bankedValue(world, kTxVideo1DestIp));
+    // The edges beside them are taken, reach the card, and the registry takes what follows.
+    for (const int port : {5000, 50000}) {
+        SCOPED_TRACE(port);
+        const HttpAnswer edge = http("PATCH", stagedPath("receivers", receiver),
+                                     receiverPatch(oneLeg(QStringLiteral("239.10.7.8"), port)));
+        ASSERT_EQ(200, edge.status) << edge.body.toStdString();
+        EXPECT_EQ(portText(port), registerValue(world, kRxVideo1DestPort));
+    }
+    // The receiver's next registration shows what the refused ones left: nothing of theirs.
+    ASSERT_TRUE(serveUntil([&] { return receiverPosts() >= 3; }, kEventMs));
+    EXPECT_TRUE(refusedByRegistry.isEmpty()) << refusedByRegistry.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(QStringLiteral("/true"), subscriptionOf(receiver));
+    const QByteArray uuidSender = sender.toUtf8();
+    const HttpAnswer subscribed = http(
+        "PATCH", stagedPath("receivers", receiver),
+        R"({"sender_id":")" + uuidSender + R"(","master_enable":true,"transport_file":{"type":"application/sdp",)"
+        R"("data":"v=0\no=- 1 1 IN IP4 10.0.0.5\ns=x\nt=0 0\nm=video 5010 RTP/AVP 96\nc=IN IP4 239.10.7.9/64\n)"
+        R"(a=source-filter: incl IN IP4 239.10.7.9 10.20.0.5\na=rtpmap:96 raw/90000\n"},)" + immediate + "}");
+    ASSERT_EQ(200, subscribed.status) << subscribed.body.toStdString();
+    const QJsonObject leg = activeLeg(receiver);
+    EXPECT_EQ(QStringLiteral("10.20.0.5"), leg.value(QStringLiteral("source_ip")).toString());
+    EXPECT_EQ(registerText(QStringLiteral("239.10.7.9")), registerValue(world, kRxVideo1DestIp));
+    EXPECT_EQ(portText(5010), registerValue(world, kRxVideo1DestPort));
+    const HttpAnswer txEdge = http("PATCH", stagedPath("senders", sender),
+                                   R"({"transport_params":[{"source_ip":")" + cardAddress.toUtf8() +
+                                       R"(","destination_port":50000}],)" + immediate + "}");
+    ASSERT_EQ(200, txEdge.status) << txEdge.body.toStdString();
+    EXPECT_EQ(portText(50000), bankedValue(world, kTxVideo1DestPort));
+    ASSERT_TRUE(serveUntil([&] { return receiverPosts() >= 4 && postsOf(sender) >= 2; }, kEventMs))
+        << registry->lines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(refusedByRegistry.isEmpty()) << refusedByRegistry.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(BridgeE2E, AnOutsideDestinationChangeReRegistersOnlyThatSender)
@@ -1532,9 +1684,10 @@ TEST_F(BridgeE2E, BulkOfMoreEntriesThanReceiversIsRefusedAndChangesNothing)
     ASSERT_FALSE(receiver.isEmpty());
     const QByteArray active = "/x-nmos/connection/v1.1/single/receivers/" + receiver.toUtf8() + "/active";
     const HttpAnswer before = http("GET", active);
-    const HttpAnswer r = http("POST", "/x-nmos/connection/v1.1/bulk/receivers", bulkOf(receiver, 2000));
+    // Far over, yet within the largest body a client may send.
+    const HttpAnswer r = http("POST", "/x-nmos/connection/v1.1/bulk/receivers", bulkOf(receiver, 200));
     EXPECT_EQ(400, r.status) << r.body.left(300).toStdString();
-    EXPECT_EQ(QStringLiteral("body: 2000 entries, more than the 12 receivers of this node"),
+    EXPECT_EQ(QStringLiteral("body: 200 entries, more than the 12 receivers of this node"),
               jsonObject(r).value(QStringLiteral("debug")).toString());
     EXPECT_EQ(before.body, http("GET", active).body);
     // At the bound it is taken.

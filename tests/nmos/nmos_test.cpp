@@ -213,6 +213,21 @@ TEST_F(NmosStaging, CancelledActivationNeverRuns)
     EXPECT_TRUE(object(nmos->getActiveTransport(receivers[0])).value("master_enable").toBool());
 }
 
+// The check is built from the constraints as they are served: a changed port address changes
+// both at once.
+TEST_F(NmosStaging, APatchMeetsTheConstraintsServedAtThatMoment)
+{
+    const QString body = QStringLiteral(R"({"transport_params":[{"interface_ip":"192.168.100.77"}]})");
+    QString reply;
+    EXPECT_EQ(400, patch(receivers[0], body, &reply));
+    EXPECT_TRUE(object(reply).value("debug").toString().startsWith(
+        QStringLiteral("transport_params[0].interface_ip: \"192.168.100.77\" is not among")))
+        << reply.toStdString();
+    env.fake()->setSfpAddress(0, 0, QStringLiteral("192.168.100.77"));
+    EXPECT_TRUE(nmos->getConstraints(receivers[0]).contains(QLatin1String("192.168.100.77")));
+    EXPECT_EQ(200, patch(receivers[0], body, &reply)) << reply.toStdString();
+}
+
 // Regression: a scheduled mode without a time was answered 200 and ran on the next tick, with
 // /active showing a schedule and no time.
 TEST_F(NmosStaging, ScheduledModeWithoutTimeIsRefusedAndNothingRuns)

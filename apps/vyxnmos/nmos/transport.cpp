@@ -226,13 +226,16 @@ struct SdpSection {
     QString encoding;  // of its first rtpmap
     QString address;
     QString sourceFilter;
+    bool excludes = false;  // the filter names a source to leave out, not the one to take
 };
 
-// "a=source-filter: incl IN IP4 <destination> <source>" -> the source.
-QString filterSource(const QString& line)
+// "a=source-filter: incl IN IP4 <destination> <source>" -> the source and whether the filter
+// excludes it.
+QString filterSource(const QString& line, bool* excludes)
 {
     const QStringList words = line.mid(int(strlen("a=source-filter:"))).trimmed().split(QLatin1Char(' '),
                                                                                           Qt::SkipEmptyParts);
+    *excludes = words.value(0) == QLatin1String("excl");
     return words.size() == 5 ? words[4] : QString();
 }
 
@@ -240,6 +243,7 @@ QList<SdpSection> sdpSections(const QString& sdp)
 {
     QList<SdpSection> sections;
     QString sessionAddress, sessionFilter;
+    bool sessionExcludes = false;
     const QStringList lines = sdpLines(sdp);
     for (int i = 0; i < lines.size(); ++i) {
         const QString& line = lines[i];
@@ -250,11 +254,13 @@ QList<SdpSection> sdpSections(const QString& sdp)
             section.media = line.mid(2).section(QLatin1Char(' '), 0, 0);
             section.address = sessionAddress;
             section.sourceFilter = sessionFilter;
+            section.excludes = sessionExcludes;
             sections.append(section);
         } else if (line.startsWith(QLatin1String("c=IN "))) {
             (current ? current->address : sessionAddress) = connectionAddress(line.mid(int(strlen("c=IN "))));
         } else if (line.startsWith(QLatin1String("a=source-filter:"))) {
-            (current ? current->sourceFilter : sessionFilter) = filterSource(line);
+            (current ? current->sourceFilter : sessionFilter) =
+                filterSource(line, current ? &current->excludes : &sessionExcludes);
         } else if (current && current->encoding.isEmpty() && line.startsWith(QLatin1String("a=rtpmap:"))) {
             current->encoding = line.section(QLatin1Char(' '), 1, 1).section(QLatin1Char('/'), 0, 0);
         }
@@ -304,6 +310,9 @@ QString sdpMediaError(const QString& sdp, const QList<SdpSection>& sections, Res
                         .arg(legs);
     if (dup && sections.size() < legs)
         return at + QStringLiteral("%1 media sections, but the constraints list %2 legs").arg(sections.size()).arg(legs);
+    QStringList sources, destinations, ports;
+    if (dup && !Transport::parseDupSdp(sdp, &sources, &destinations, &ports))
+        return at + QStringLiteral("a two-path group naming more sections than the SDP has");
     for (const SdpSection& s : sections) {
         const QString line = QStringLiteral("line %1: ").arg(s.line);
         if (s.media != media)
@@ -316,6 +325,9 @@ QString sdpMediaError(const QString& sdp, const QList<SdpSection>& sections, Res
         if (!PatchCheck::isJoinableAddress(s.address))
             return at + line + QStringLiteral("connection address %1 is no unicast or multicast address")
                                    .arg(s.address.left(40));
+        // The card filters on the one source it is given.
+        if (s.excludes)
+            return at + line + QStringLiteral("an excluding source filter; the card takes only the source to receive");
         if (!s.sourceFilter.isNull()) {
             const QString why = PatchCheck::sdpAddressError(s.sourceFilter, line + QStringLiteral("source filter"));
             if (!why.isEmpty())
