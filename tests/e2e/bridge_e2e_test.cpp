@@ -1516,14 +1516,18 @@ TEST_F(BridgeE2E, APatchOutsideTheSchemaAndConstraintsReachesNeitherTheCardNorTh
     // Something worth keeping first: the receiver on a stream of its own.
     ASSERT_EQ(200, http("PATCH", stagedPath("receivers", receiver),
                         receiverPatch(oneLeg(QStringLiteral("239.10.7.7"), 7000))).status);
-    // The receiver's own registrations the stand-in has answered.
-    const auto receiverPosts = [&] {
-        int n = 0;
-        for (const FakeRegistry::Request& r : registry->requests())
-            n += r.status != 0 && r.body.contains(R"("type":"receiver")") && r.body.contains(receiver.toUtf8());
-        return n;
+    // Whether the stand-in has answered a registration of the receiver, from request `from` on,
+    // that holds `piece`. Several activations may go out as one registration: no count of them.
+    const auto receiverPosted = [&](int from, const QByteArray& piece) {
+        const QList<FakeRegistry::Request> requests = registry->requests();
+        for (int i = from; i < requests.size(); ++i) {
+            const FakeRegistry::Request& r = requests[i];
+            if (r.status != 0 && r.body.contains(R"("type":"receiver")") && r.body.contains(receiver.toUtf8()) &&
+                r.body.contains(piece))
+                return true;
+        }
+        return false;
     };
-    ASSERT_TRUE(serveUntil([&] { return receiverPosts() >= 2; }, kEventMs));
 
     const auto sdp = [](const QByteArray& media) {
         return R"({"transport_file":{"type":"application/sdp","data":"v=0\no=- 1 1 IN IP4 10.0.0.5\ns=x\nt=0 0\n)" +
@@ -1592,6 +1596,7 @@ TEST_F(BridgeE2E, APatchOutsideTheSchemaAndConstraintsReachesNeitherTheCardNorTh
     EXPECT_EQ(rxPort, registerValue(world, kRxVideo1DestPort));
     EXPECT_EQ(txDestination, bankedValue(world, kTxVideo1DestIp));
     // The edges beside them are taken, reach the card, and the registry takes what follows.
+    const int afterTable = registry->requests().size();
     for (const int port : {5000, 50000}) {
         SCOPED_TRACE(port);
         const HttpAnswer edge = http("PATCH", stagedPath("receivers", receiver),
@@ -1600,7 +1605,7 @@ TEST_F(BridgeE2E, APatchOutsideTheSchemaAndConstraintsReachesNeitherTheCardNorTh
         EXPECT_EQ(portText(port), registerValue(world, kRxVideo1DestPort));
     }
     // The receiver's next registration shows what the refused ones left: nothing of theirs.
-    ASSERT_TRUE(serveUntil([&] { return receiverPosts() >= 3; }, kEventMs));
+    ASSERT_TRUE(serveUntil([&] { return receiverPosted(afterTable, QByteArray()); }, kEventMs));
     EXPECT_TRUE(refusedByRegistry.isEmpty()) << refusedByRegistry.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(QStringLiteral("/true"), subscriptionOf(receiver));
     const QByteArray uuidSender = sender.toUtf8();
@@ -1614,12 +1619,23 @@ TEST_F(BridgeE2E, APatchOutsideTheSchemaAndConstraintsReachesNeitherTheCardNorTh
     EXPECT_EQ(QStringLiteral("10.20.0.5"), leg.value(QStringLiteral("source_ip")).toString());
     EXPECT_EQ(registerText(QStringLiteral("239.10.7.9")), registerValue(world, kRxVideo1DestIp));
     EXPECT_EQ(portText(5010), registerValue(world, kRxVideo1DestPort));
+    const int beforeTx = registry->requests().size();
     const HttpAnswer txEdge = http("PATCH", stagedPath("senders", sender),
                                    R"({"transport_params":[{"source_ip":")" + cardAddress.toUtf8() +
                                        R"(","destination_port":50000}],)" + immediate + "}");
     ASSERT_EQ(200, txEdge.status) << txEdge.body.toStdString();
     EXPECT_EQ(portText(50000), bankedValue(world, kTxVideo1DestPort));
-    ASSERT_TRUE(serveUntil([&] { return receiverPosts() >= 4 && postsOf(sender) >= 2; }, kEventMs))
+    const auto senderPosted = [&] {
+        const QList<FakeRegistry::Request> requests = registry->requests();
+        for (int i = beforeTx; i < requests.size(); ++i)
+            if (requests[i].status != 0 && requests[i].body.contains(R"("type":"sender")") &&
+                requests[i].body.contains(uuidSender))
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(serveUntil([&] { return receiverPosted(afterTable, R"("sender_id":")" + uuidSender + '"') &&
+                                        senderPosted(); },
+                           kEventMs))
         << registry->lines().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(refusedByRegistry.isEmpty()) << refusedByRegistry.join(QLatin1Char('\n')).toStdString();
 }
