@@ -381,6 +381,13 @@ private:
     // is `link2Error`); else "".
     QString linkDownRefusal(CardRecord& card, const bool needed[2], const QString& stream, const char* call,
                             int32_t link2Error);
+    // A stream's transmit settings and link enables, or its receive enables and the filter of
+    // the link it receives on (`link`), as the card holds them: "" when every read came back,
+    // else "register 0x... not read", and nothing read may then be written back.
+    QString readTransmitState(CardRecord& card, uint32_t stream, QRX4TransmitStreamSettings& settings,
+                              bool enable[2]);
+    QString readReceiveState(CardRecord& card, uint32_t stream, QRX4ReceiveStreamSettings& settings, bool enable[2],
+                             int& link);
     // Whether a refused activation's stream is as it was, told in the log.
     void logPutBack(bool putBack, const QString& stream);
 

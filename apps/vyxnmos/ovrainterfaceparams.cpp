@@ -229,6 +229,36 @@ void OvraInterface::logPutBack(bool putBack, const QString& stream)
                                   .arg(stream));
 }
 
+QString OvraInterface::readTransmitState(CardRecord& card, uint32_t stream, QRX4TransmitStreamSettings& settings,
+                                         bool enable[2])
+{
+    settings.Reset();
+    enable[0] = enable[1] = false;
+    card.st2110->ClearReadFailure();
+    const bool ok = card.st2110->ReadTransmitEnable(stream, enable[0], enable[1]) &&
+                    card.st2110->ReadTransmitStream(stream, settings);
+    uint32_t reg = 0;
+    if (card.st2110->GetReadFailure(reg))
+        return QStringLiteral("register 0x%1 not read").arg(reg, 0, 16);
+    return ok ? QString() : QStringLiteral("the card refused it (error %1)").arg(card.st2110->GetLastError());
+}
+
+QString OvraInterface::readReceiveState(CardRecord& card, uint32_t stream, QRX4ReceiveStreamSettings& settings,
+                                        bool enable[2], int& link)
+{
+    settings.Reset();
+    enable[0] = enable[1] = false;
+    card.st2110->ClearReadFailure();
+    bool ok = card.st2110->ReadReceiveEnable(0, stream, enable[0]) &&
+              card.st2110->ReadReceiveEnable(1, stream, enable[1]);
+    link = activeLinkOf(enable[0], enable[1]);
+    ok = ok && card.st2110->ReadReceiveStream(uint32_t(link), stream, settings);
+    uint32_t reg = 0;
+    if (card.st2110->GetReadFailure(reg))
+        return QStringLiteral("register 0x%1 not read").arg(reg, 0, 16);
+    return ok ? QString() : QStringLiteral("the card refused it (error %1)").arg(card.st2110->GetLastError());
+}
+
 OvraInterface::Outcome OvraInterface::applySenderAgent(CardRecord& card, int format, int n, const QJsonObject& object)
 {
     const int entry = n - 1;
@@ -281,11 +311,16 @@ OvraInterface::Outcome OvraInterface::applySenderDirect(CardRecord& card, int fo
 {
     const uint32_t stream = streamIndex(format, n);
     const QJsonArray legs = object.value(QLatin1String("transport_params")).toArray();
+    const QString name = streamName(card, format, true, n);
     QRX4TransmitStreamSettings before;
-    before.Reset();
     bool enable[2] = {false, false};
-    card.st2110->ReadTransmitEnable(stream, enable[0], enable[1]);
-    card.st2110->ReadTransmitStream(stream, before);
+    // The whole stream is written back from what was read: nothing is written unless all of it was.
+    Outcome outcome;
+    const QString unread = readTransmitState(card, stream, before, enable);
+    if (!unread.isEmpty()) {
+        outcome.refusal = logWriteError(name, "ReadTransmitStream", unread);
+        return outcome;
+    }
     // The enables in force are the links the stream is configured for, not those a failed
     // put-back left off.
     takeLinks(card, format, n - 1, enable);
@@ -310,10 +345,8 @@ OvraInterface::Outcome OvraInterface::applySenderDirect(CardRecord& card, int fo
     }
     if (!linkChanged[0] && !linkChanged[1])
         return Outcome();
-    const QString name = streamName(card, format, true, n);
     // The stream is written through link 1 whatever it sends on.
     const bool needed[2] = {true, enable[1]};
-    Outcome outcome;
     outcome.refusal = linkDownRefusal(card, needed, name, "WriteTransmitStream", kQRX4ErrLink2Inactive);
     if (!outcome.refusal.isEmpty())
         return outcome;
@@ -327,13 +360,15 @@ OvraInterface::Outcome OvraInterface::applySenderDirect(CardRecord& card, int fo
     // All or nothing: the stream as it was, enables included, and then as the card holds it.
     writeTransmit(card, stream, before, enable, name, nullptr, true);
     QRX4TransmitStreamSettings now;
-    now.Reset();
     bool nowEnable[2] = {false, false};
-    card.st2110->ReadTransmitEnable(stream, nowEnable[0], nowEnable[1]);
-    card.st2110->ReadTransmitStream(stream, now);
-    outcome.putBack = sameTransmitSettings(now, before) && nowEnable[0] == enable[0] && nowEnable[1] == enable[1];
+    // Put back only as a fresh read of the card shows it; one that does not come back proves nothing.
+    const QString unreadNow = readTransmitState(card, stream, now, nowEnable);
+    if (!unreadNow.isEmpty())
+        logWriteError(name, "ReadTransmitStream", unreadNow);
+    outcome.putBack = unreadNow.isEmpty() && sameTransmitSettings(now, before) && nowEnable[0] == enable[0] &&
+                      nowEnable[1] == enable[1];
     logPutBack(outcome.putBack, name);
-    if (!outcome.putBack) {
+    if (!outcome.putBack && unreadNow.isEmpty()) {
         std::lock_guard<std::mutex> values(card.valuesLock);
         card.transmit(format, n - 1) = now;
         bool* kept = card.linkEnable(format, n - 1);
@@ -354,8 +389,16 @@ OvraInterface::Outcome OvraInterface::applySenderDirect(CardRecord& card, int fo
 QString OvraInterface::writeTransmit(CardRecord& card, uint32_t stream, const QRX4TransmitStreamSettings& settings,
                                      const bool enable[2], const QString& name, const bool* linkChanged, bool allWrites)
 {
+    // A push that did not reach the microcontroller leaves it describing the stream as it was.
+    const auto switchLinks = [&](bool link1, bool link2) {
+        const bool ok = card.st2110->WriteTransmitEnable(stream, link1, link2);
+        return cardWrite(card, ok, name, "WriteTransmitEnable",
+                         !ok && card.st2110->SdpPushFailed()
+                             ? QStringLiteral(": the stream's SDP did not reach the microcontroller")
+                             : QString());
+    };
     // Links off, the stream written, the links as they were.
-    QString why = cardWrite(card, card.st2110->WriteTransmitEnable(stream, false, false), name, "WriteTransmitEnable");
+    QString why = switchLinks(false, false);
     if (why.isEmpty() || allWrites) {
         const bool written = card.st2110->WriteTransmitStream(stream, settings);
         QString detail;
@@ -375,8 +418,7 @@ QString OvraInterface::writeTransmit(CardRecord& card, uint32_t stream, const QR
             why = streamWhy;
     }
     if (why.isEmpty() || allWrites) {
-        const QString last = cardWrite(card, card.st2110->WriteTransmitEnable(stream, enable[0], enable[1]), name,
-                                       "WriteTransmitEnable");
+        const QString last = switchLinks(enable[0], enable[1]);
         if (why.isEmpty())
             why = last;
     }
@@ -464,17 +506,19 @@ OvraInterface::Outcome OvraInterface::applyReceiverDirect(CardRecord& card, cons
         if (!refused.refusal.isEmpty())
             return refused;
     }
+    const QString name = streamName(card, format, false, n);
     QRX4ReceiveStreamSettings before;
-    before.Reset();
     bool enable[2] = {false, false};
     int link = 0;
-    uint32_t matchMask = 0;
     bool changed = false;
-    card.st2110->ReadReceiveEnable(0, stream, enable[0]);
-    card.st2110->ReadReceiveEnable(1, stream, enable[1]);
-    link = activeLinkOf(enable[0], enable[1]);
-    card.st2110->ReadReceiveStream(uint32_t(link), stream, before);
-    matchMask = card.receiveMatchMask;
+    // The whole filter is written back from what was read: nothing is written unless all of it was.
+    const QString unread = readReceiveState(card, stream, before, enable, link);
+    if (!unread.isEmpty()) {
+        Outcome refused;
+        refused.refusal = logWriteError(name, "ReadReceiveStream", unread);
+        return refused;
+    }
+    const uint32_t matchMask = card.receiveMatchMask;
     QRX4ReceiveStreamSettings settings = before;
     {
         const QJsonValue file = object.value(QLatin1String("transport_file"));
@@ -511,7 +555,6 @@ OvraInterface::Outcome OvraInterface::applyReceiverDirect(CardRecord& card, cons
         after[0] = after[1] = false;
         changed = true;
     }
-    const QString name = streamName(card, format, false, n);
     Outcome outcome;
     if (!changed) {
         outcome.refusal = commitSdp(card, pending);
@@ -529,12 +572,13 @@ OvraInterface::Outcome OvraInterface::applyReceiverDirect(CardRecord& card, cons
         return outcome;
     writeReceive(card, stream, uint32_t(link), before, enable, enable, name, true);
     QRX4ReceiveStreamSettings now;
-    now.Reset();
     bool nowEnable[2] = {false, false};
-    card.st2110->ReadReceiveEnable(0, stream, nowEnable[0]);
-    card.st2110->ReadReceiveEnable(1, stream, nowEnable[1]);
-    card.st2110->ReadReceiveStream(uint32_t(link), stream, now);
-    outcome.putBack = now.destIP == before.destIP && now.destPort == before.destPort &&
+    int nowLink = 0;
+    // Put back only as a fresh read of the card shows it; one that does not come back proves nothing.
+    const QString unreadNow = readReceiveState(card, stream, now, nowEnable, nowLink);
+    if (!unreadNow.isEmpty())
+        logWriteError(name, "ReadReceiveStream", unreadNow);
+    outcome.putBack = unreadNow.isEmpty() && nowLink == link && now.destIP == before.destIP && now.destPort == before.destPort &&
                       now.sourceIP == before.sourceIP && now.sourcePort == before.sourcePort &&
                       now.ssrc == before.ssrc && now.payloadType == before.payloadType &&
                       now.matchFlags == before.matchFlags && nowEnable[0] == enable[0] && nowEnable[1] == enable[1];

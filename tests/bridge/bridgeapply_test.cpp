@@ -55,6 +55,7 @@
 #include "usersettings.h"
 #include "vyxqrx4/src/card/qrx4card.h"
 #include "vyxqrx4/src/card/qrx4devicescanner.h"
+#include "vyxqrx4/src/st2110/qrx4ipv4text.h"
 #include "vyxqrx4/src/st2110/qrx4st2110settings.h"
 
 namespace {
@@ -1309,6 +1310,59 @@ TEST_F(BridgeOverSimCard, AFailedPutBackShowsTheCardInActive)
     }
 }
 
+// The SDP the card's microcontroller keeps under `name`; "" when none.
+std::string cardSdp(const char* name)
+{
+    std::string text;
+    QRX4SimDriver::Instance().WithCard(0, [&](QRX4SimCard& card) {
+        for (const QRX4SimSdpSlot& slot : card.State()->sdp)
+            if (slot.used && std::strcmp(slot.name, name) == 0)
+                text.assign(slot.text, slot.length);
+    });
+    return text;
+}
+
+// Regression: with the microcontroller's FIFO stalled, a sender PATCH was answered 200 while the
+// card's own SDP of the sender kept describing the stream as it was, and nothing was logged.
+TEST_F(BridgeOverSimCard, ASenderWhoseSdpDoesNotReachTheCardIsRefusedAndPutBack)
+{
+    start();
+    const QString id = idOf(true, 1, 1);
+    ASSERT_EQ(200, patch(id, immediate(kSenderMove)));
+    const std::string sdp = cardSdp("txvideo1.sdp");
+    ASSERT_NE(std::string::npos, sdp.find("239.10.9.1")) << sdp;
+    const QString active = nmos->getActiveTransport(id);
+    const QRX4TransmitStreamSettings before = CardView().transmit(0);
+    QRX4SimDriver::Instance().WithCard(0, [](QRX4SimCard& card) {
+        card.State()->mcu.txLimitOn = 1;
+        card.State()->mcu.txLimitWords = 0;
+    });
+    logged.clear();
+    QString reply;
+    const QJsonObject moved{{"transport_params", QJsonArray{QJsonObject{{"destination_ip", "239.10.9.7"}}}}};
+    ASSERT_EQ(500, patch(id, immediate(moved), &reply));
+    const QString debug = object(reply).value("debug").toString();
+    EXPECT_TRUE(debug.startsWith(QStringLiteral("card 1 video sender 1: WriteTransmitEnable failed: the card refused "
+                                                "it (error ")))
+        << debug.toStdString();
+    EXPECT_TRUE(debug.endsWith(QStringLiteral("the stream's SDP did not reach the microcontroller")))
+        << debug.toStdString();
+    // The put-back's pushes are refused too, and say so.
+    EXPECT_LE(1, logged.count(QStringLiteral("Error: ") + debug)) << logged.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(1, logged.count(QStringLiteral("card 1 video sender 1: put back as it was before the activation")));
+    QRX4SimDriver::Instance().WithCard(0, [](QRX4SimCard& card) { card.State()->mcu.txLimitOn = 0; });
+    CardView card;
+    EXPECT_EQ(before.remoteIP[0], card.transmit(0).remoteIP[0]);
+    EXPECT_EQ(before.remoteIP[1], card.transmit(0).remoteIP[1]);
+    EXPECT_TRUE(card.transmitEnabled(0, 0));
+    EXPECT_TRUE(card.transmitEnabled(0, 1));
+    EXPECT_EQ(sdp, cardSdp("txvideo1.sdp"));
+    EXPECT_EQ(active.toStdString(), nmos->getActiveTransport(id).toStdString());
+    // Once the microcontroller takes it again, so does the activation, and its SDP says so.
+    ASSERT_EQ(200, patch(id, immediate(moved)));
+    EXPECT_NE(std::string::npos, cardSdp("txvideo1.sdp").find("239.10.9.7"));
+}
+
 // Regression: a read of the Node (its clocks ask for the grandmaster) waited for every card write
 // of a sender activation.
 TEST_F(BridgeOverSimCard, NodeReadsDoNotWaitForTheCardWritesOfAnActivation)
@@ -1316,8 +1370,12 @@ TEST_F(BridgeOverSimCard, NodeReadsDoNotWaitForTheCardWritesOfAnActivation)
     start();
     const QString node = nmos->getNodeId();
     const QString sender = idOf(true, 1, 1);
-    // Every microcontroller reply now takes a second: the activation holds the card that long.
-    QRX4SimDriver::Instance().WithCard(0, [](QRX4SimCard& c) { c.State()->mcu.replyDelayMs = 1000; });
+    // Each write of the link-enable bits now takes half a second: the activation holds the card
+    // that long. (A microcontroller that late fails the activation: its SDP push gets no answer.)
+    SimFaults([](QRX4SimFaults& f) {
+        f.hangWriteReg = 0x85400;
+        f.hangWriteMs = 500;
+    });
     std::atomic<bool> patching{false};
     std::atomic<bool> done{false};
     std::atomic<int> readsDuringPatch{0};
@@ -1341,7 +1399,7 @@ TEST_F(BridgeOverSimCard, NodeReadsDoNotWaitForTheCardWritesOfAnActivation)
     patching = false;
     done = true;
     reader.join();
-    QRX4SimDriver::Instance().WithCard(0, [](QRX4SimCard& c) { c.State()->mcu.replyDelayMs = 0; });
+    SimFaults([](QRX4SimFaults& f) { f.hangWriteMs = 0; });
     EXPECT_EQ(7100u, CardView().transmit(0).remotePort[0]);
     EXPECT_GE(readsDuringPatch.load(), 3);
     EXPECT_LT(slowestMs.load(), 500);
@@ -1871,6 +1929,111 @@ TEST_P(BridgeFailedStartRead, IsLoggedAndTakenAtTheNextPoll)
 }
 
 INSTANTIATE_TEST_SUITE_P(Bridge, BridgeFailedStartRead, ::testing::ValuesIn(kFailedReads),
+                         [](const auto& c) { return std::string(c.param.name); });
+
+struct FailedActivationReadCase {
+    const char* name;
+    bool sender;
+    // The register whose every read fails.
+    uint32_t reg;
+    // The call the answer names, after "card 1 video sender 1: ".
+    const char* call;
+};
+
+// Each register the activation of video sender 1 or receiver 1 reads before it writes.
+const FailedActivationReadCase kFailedActivationReads[] = {
+    {"sender_payload_type", true, 0x80012, "ReadTransmitStream"},
+    {"sender_ssrc", true, 0x80010, "ReadTransmitStream"},
+    {"sender_link_enables", true, 0x85400, "ReadTransmitStream"},
+    {"sender_samples", true, 0x4000F, "ReadTransmitStream"},
+    {"sender_format", true, 0x4001D, "ReadTransmitStream"},
+    {"sender_link1_address", true, 0x8402A, "ReadTransmitStream"},
+    {"sender_link2_port", true, 0x84C2F, "ReadTransmitStream"},
+    {"receiver_link1_enable", false, 0x84400, "ReadReceiveStream"},
+    {"receiver_link2_enable", false, 0x85800, "ReadReceiveStream"},
+    {"receiver_source", false, 0x84402, "ReadReceiveStream"},
+    {"receiver_payload_type", false, 0x84406, "ReadReceiveStream"},
+    {"receiver_ssrc", false, 0x84407, "ReadReceiveStream"},
+    {"receiver_match", false, 0x84408, "ReadReceiveStream"},
+    {"receiver_format", false, 0x4392C, "ReadReceiveStream"},
+};
+
+class BridgeFailedActivationRead : public BridgeOverSimCard,
+                                   public ::testing::WithParamInterface<FailedActivationReadCase> {
+protected:
+    // Every register of video sender 1 or receiver 1 that the sim keeps, banked ones as read.
+    std::vector<uint32_t> registers(bool sender)
+    {
+        std::vector<uint32_t> values;
+        const auto take = [&values](uint32_t first, uint32_t count) {
+            for (uint32_t r = first; r < first + count; ++r)
+                values.push_back(SimPeek(r));
+        };
+        if (sender) {
+            take(0x80000, 0x20);
+            take(0x85400, 1);
+            take(0x4000F, 1);
+            take(0x4001D, 1);
+            const QRX4TransmitStreamSettings t = CardView().transmit(0);
+            for (int l = 0; l < 2; ++l) {
+                values.push_back(QRX4IPv4TextToHostOrder(t.remoteIP[l]));
+                values.push_back(t.remotePort[l]);
+                values.push_back(t.localPort[l]);
+            }
+            values.push_back(t.ttl);
+            values.push_back(t.tos);
+        } else {
+            take(0x84400, 9);
+            take(0x85800, 9);
+            take(0x4392C, 1);
+            take(0x40003, 1);
+        }
+        return values;
+    }
+};
+
+// Regression: a read that failed during an activation gave 0, which was written into the card
+// (the payload type went from 96 to 0) and answered 200, or 500 with "put back" while the card
+// kept the 0.
+TEST_P(BridgeFailedActivationRead, RefusesTheActivationBeforeAnyWrite)
+{
+    const FailedActivationReadCase& c = GetParam();
+    start({false, {0}});
+    const QString id = idOf(c.sender, 1, 1);
+    SimPoke(0x80012, 96);
+    SimPoke(0x84406, 98);
+    SimPoke(0x84408, 0x24);
+    poll();
+    const QString active = nmos->getActiveTransport(id);
+    const std::vector<uint32_t> before = registers(c.sender);
+    SimFaults([&c](QRX4SimFaults& f) { f.failReadRegs[f.failReadCount++] = c.reg; });
+    logged.clear();
+    QString reply;
+    ASSERT_EQ(500, patch(id, immediate(c.sender ? kSenderMove : kMoveLeg0), &reply));
+    const QString why = QStringLiteral("card 1 video %1 1: %2 failed: register 0x%3 not read")
+                            .arg(c.sender ? QLatin1String("sender") : QLatin1String("receiver"),
+                                 QLatin1String(c.call))
+                            .arg(c.reg, 0, 16);
+    EXPECT_EQ(QJsonValue(why), object(reply).value("debug")) << reply.toStdString();
+    EXPECT_EQ(1, logged.count(QStringLiteral("Error: ") + why)) << logged.join(QLatin1Char('\n')).toStdString();
+    SimFaults([](QRX4SimFaults& f) { f.failReadCount = 0; });
+    EXPECT_EQ(before, registers(c.sender));
+    EXPECT_EQ(active.toStdString(), nmos->getActiveTransport(id).toStdString());
+
+    // Once the card reads again, the activation is taken and keeps what it did not name.
+    ASSERT_EQ(200, patch(id, immediate(c.sender ? kSenderMove : kMoveLeg0)));
+    CardView card;
+    if (c.sender) {
+        EXPECT_EQ("239.10.9.1", card.transmit(0).remoteIP[0]);
+        EXPECT_EQ(96u, card.transmit(0).payloadType);
+    } else {
+        EXPECT_EQ("239.10.5.5", card.receive(0, 0).destIP);
+        EXPECT_EQ(98u, card.receive(0, 0).payloadType);
+        EXPECT_EQ(0x24u, card.receive(0, 0).matchFlags);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Bridge, BridgeFailedActivationRead, ::testing::ValuesIn(kFailedActivationReads),
                          [](const auto& c) { return std::string(c.param.name); });
 
 }  // namespace

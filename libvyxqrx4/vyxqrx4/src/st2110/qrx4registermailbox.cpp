@@ -258,6 +258,17 @@ void CQRX4RegisterMailbox::NoteRead(bool ok, uint32_t reg) {
     fReadFailedRegister = reg;
 }
 
+bool CQRX4RegisterMailbox::ReadForWrite(uint32_t reg, uint32_t& outValue) {
+    uint32_t value = 0;
+    if (!fCard->ReadRegister(reg, value)) {
+        NoteRead(false, reg);
+        NoteWrite(false, reg);
+        return false;
+    }
+    outValue = value;
+    return true;
+}
+
 bool CQRX4RegisterMailbox::GetReadFailure(uint32_t& outRegister) const {
     if (fReadFailed)
         outRegister = fReadFailedRegister;
