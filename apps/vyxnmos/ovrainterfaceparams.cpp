@@ -18,6 +18,9 @@ namespace {
 
 using F = IpConfig2110Field;
 
+// The receive filter's bit for matching on the source address.
+const uint32_t kMatchSource = 0x02;
+
 const char* const kTransmitChanged[] = {"", "changing video transmit model", "changing audio transmit model",
                                         "changing anc transmit model"};
 const char* const kReceiveChanged[] = {"", "changing video receive model", "changing audio receive model",
@@ -51,22 +54,35 @@ bool hasPort(const QJsonObject& leg, uint32_t& port)
     return true;
 }
 
-// A receiver's group address: JSON null or a text that is not dotted IPv4 counts as absent,
-// as the card would otherwise filter on 255.255.255.255.
+// A value as compact JSON, to compare it with one kept.
+QByteArray keptJson(const QJsonValue& v)
+{
+    return QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact);
+}
+
+// A text that is dotted IPv4; JSON null or any other text counts as absent, as the card would
+// otherwise filter on 255.255.255.255.
+bool hasIpv4(const QJsonValue& v, std::string& address)
+{
+    QHostAddress parsed;
+    if (!v.isString() || !parsed.setAddress(v.toString()) || parsed.protocol() != QAbstractSocket::IPv4Protocol ||
+        v.toString().count(QLatin1Char('.')) != 3)
+        return false;
+    address = v.toString().toStdString();
+    return true;
+}
+
+// A receiver's group address.
 bool hasMulticastIp(const QJsonObject& leg, std::string& address)
 {
     const QJsonValue v = leg.value(QLatin1String("multicast_ip"));
     if (v.isUndefined())
         return false;
-    QHostAddress parsed;
-    if (!v.isString() || !parsed.setAddress(v.toString()) || parsed.protocol() != QAbstractSocket::IPv4Protocol ||
-        v.toString().count(QLatin1Char('.')) != 3) {
+    if (!hasIpv4(v, address)) {
         APP_LOG(AppLog::Debug, QStringLiteral("multicast_ip %1 is no IPv4 address: passed over")
-                                           .arg(QString::fromUtf8(QJsonDocument(QJsonArray{v}).toJson(
-                                               QJsonDocument::Compact))));
+                                           .arg(QString::fromUtf8(keptJson(v))));
         return false;
     }
-    address = v.toString().toStdString();
     return true;
 }
 
@@ -86,19 +102,34 @@ QString activatedSdp(const QJsonObject& object, bool& isSdp)
 
 }  // namespace
 
-bool OvraInterface::getReceiveParams(int card, int stream, int format, QString& destinationIp,
-                                     QString& destinationPort, bool& enabled)
+bool OvraInterface::keptReceive(int card, int stream, int format, CardRecord::Receive& out)
 {
     if (format < FormatVideo || format > FormatAnc || stream < 1 || stream > 4)
         return false;
     CardRecord& c = cards[card];
     std::lock_guard<std::mutex> guard(c.valuesLock);
-    const CardRecord::Receive& r = c.receive[streamIndex(format, stream)];
-    if (!r.known)
+    out = c.receive[streamIndex(format, stream)];
+    return out.known;
+}
+
+bool OvraInterface::getReceiveParams(int card, int stream, int format, QString& destinationIp,
+                                     QString& destinationPort, bool& enabled)
+{
+    CardRecord::Receive r;
+    if (!keptReceive(card, stream, format, r))
         return false;
     destinationIp = r.destinationIp;
     destinationPort = r.destinationPort;
     enabled = r.enabled;
+    return true;
+}
+
+bool OvraInterface::getReceiveSource(int card, int stream, int format, QString& sourceIp)
+{
+    CardRecord::Receive r;
+    if (!keptReceive(card, stream, format, r))
+        return false;
+    sourceIp = r.sourceIp;
     return true;
 }
 
@@ -131,6 +162,7 @@ bool OvraInterface::readReceive(CardRecord& c, uint32_t s)
     r.destinationIp = QString::fromStdString(settings.destIP);
     r.destinationPort = QString::number(settings.destPort);
     r.enabled = enable[link];
+    r.sourceIp = settings.matchFlags & kMatchSource ? QString::fromStdString(settings.sourceIP) : QString();
     return true;
 }
 
@@ -520,18 +552,55 @@ OvraInterface::Outcome OvraInterface::applyReceiverDirect(CardRecord& card, cons
     }
     const uint32_t matchMask = card.receiveMatchMask;
     QRX4ReceiveStreamSettings settings = before;
-    {
-        const QJsonValue file = object.value(QLatin1String("transport_file"));
-        if (file.isObject() &&
-            file.toObject().value(QLatin1String("type")).toString() == QLatin1String("application/sdp")) {
-            // The four-stream form is the SDP slot's alone: this takes one stream.
-            const std::string sdp = file.toObject().value(QLatin1String("data")).toString().toStdString();
-            QRX4ReceiveStreamSettings parsed = settings;
-            const bool ok = parseSdp(card, format, sdp, parsed);
-            if (ok) {
-                settings = parsed;
-                settings.matchFlags &= ~(matchMask & IpConfigNetwork2110::kSwitchableMatchBits);
-                changed = true;
+    CardRecord::Applied& applied = card.applied[stream];
+    CardRecord::Applied taken = applied;
+    bool hasSdp = false;
+    const QString sdpText = activatedSdp(object, hasSdp);
+    // The node keeps a receiver's file after a PATCH of its leg alone: the SDP is taken when it
+    // is new or the leg is the SDP's own (its group and port), else the leg is.
+    QRX4ReceiveStreamSettings parsed = settings;
+    const bool parsedSdp = hasSdp && parseSdp(card, format, sdpText.toStdString(), parsed);
+    const QJsonObject leg = receiverLeg(object);
+    std::string legGroup;
+    uint32_t legPort = 0;
+    const bool legOfSdp = hasMulticastIp(leg, legGroup) && legGroup == parsed.destIP && hasPort(leg, legPort) &&
+                          legPort == parsed.destPort;
+    if (parsedSdp && (sdpText != applied.sdp || legOfSdp)) {
+        // The four-stream form is the SDP slot's alone: this takes one stream.
+        settings = parsed;
+        // The parser takes the origin's address for a source; only a source filter names the
+        // sender's, and an SDP without one matches on none.
+        if (!sdpText.contains(QLatin1String("a=source-filter:")))
+            settings.matchFlags &= ~kMatchSource;
+        settings.matchFlags &= ~(matchMask & IpConfigNetwork2110::kSwitchableMatchBits);
+        changed = true;
+        taken.sourceFromSdp = true;
+        taken.sdp = sdpText;
+        taken.leg = keptJson(receiverLeg(object));
+        taken.source = keptJson(receiverLeg(object).value(QLatin1String("source_ip")));
+    } else if (object.contains(QLatin1String("transport_params"))) {
+        // The filter's source follows the leg's source_ip where it changed; a leg that moves the
+        // stream and leaves the source an SDP set no longer matches on it.
+        const QJsonObject params = receiverLeg(object);
+        const QJsonValue source = params.value(QLatin1String("source_ip"));
+        taken.leg = keptJson(params);
+        taken.source = keptJson(source);
+        if (taken.leg != applied.leg) {
+            std::string ip;
+            const bool sourceChanged = taken.source != applied.source;
+            if (sourceChanged && hasIpv4(source, ip)) {
+                if (ip != settings.sourceIP || !(settings.matchFlags & kMatchSource)) {
+                    settings.sourceIP = ip;
+                    settings.matchFlags |= kMatchSource;
+                    changed = true;
+                }
+                taken.sourceFromSdp = false;
+            } else if ((sourceChanged && source.isNull()) || (!sourceChanged && applied.sourceFromSdp)) {
+                if (settings.matchFlags & kMatchSource) {
+                    settings.matchFlags &= ~kMatchSource;
+                    changed = true;
+                }
+                taken.sourceFromSdp = false;
             }
         }
     }
@@ -554,10 +623,13 @@ OvraInterface::Outcome OvraInterface::applyReceiverDirect(CardRecord& card, cons
         setSdp(format, id, QString());
         after[0] = after[1] = false;
         changed = true;
+        taken = CardRecord::Applied();
     }
     Outcome outcome;
     if (!changed) {
         outcome.refusal = commitSdp(card, pending);
+        if (outcome.refusal.isEmpty())
+            applied = taken;
         return outcome;
     }
     // The filter is written on its link; the enables of the links that are on are written too.
@@ -568,8 +640,10 @@ OvraInterface::Outcome OvraInterface::applyReceiverDirect(CardRecord& card, cons
     outcome.refusal = writeReceive(card, stream, uint32_t(link), settings, enable, after, name, false);
     if (outcome.refusal.isEmpty())
         outcome.refusal = commitSdp(card, pending);
-    if (outcome.refusal.isEmpty())
+    if (outcome.refusal.isEmpty()) {
+        applied = taken;
         return outcome;
+    }
     writeReceive(card, stream, uint32_t(link), before, enable, enable, name, true);
     QRX4ReceiveStreamSettings now;
     bool nowEnable[2] = {false, false};

@@ -1310,6 +1310,53 @@ TEST_F(BridgeOverSimCard, AFailedPutBackShowsTheCardInActive)
     }
 }
 
+// Regression: a receiver that took an SDP with a source (the card matched on it) and then a
+// transport_params activation with another source_ip kept filtering on the SDP's source, so the
+// stream a controller connected was never received.
+TEST_F(BridgeOverSimCard, TheReceiveFiltersSourceFollowsEachActivation)
+{
+    const std::string withSource = "v=0\no=- 1 1 IN IP4 192.168.10.40\ns=peer\nt=0 0\n"
+                                   "m=video 5555 RTP/AVP 96\nc=IN IP4 239.10.4.4/64\n"
+                                   "a=source-filter: incl IN IP4 239.10.4.4 192.168.10.51\na=rtpmap:96 raw/90000\n";
+    const auto leg = [](const QJsonObject& params) {
+        return QJsonObject{{"transport_params", QJsonArray{params}}};
+    };
+    const struct {
+        const char* name;
+        QJsonObject body;
+        // The source the card's filter matches on afterwards, "" for none.
+        std::string source;
+        std::string group;
+    } steps[] = {
+        {"sdp_with_source", withFile(withSource), "192.168.10.51", "239.10.4.4"},
+        {"leg_with_source", leg({{"multicast_ip", "239.4.5.6"}, {"source_ip", "192.168.10.77"}}), "192.168.10.77",
+         "239.4.5.6"},
+        {"leg_without_source_change", leg({{"destination_port", 5600}}), "192.168.10.77", "239.4.5.6"},
+        {"sdp_without_source_over_a_leg", withFile(kSdpA), "", "239.10.4.4"},
+        {"sdp_with_source_again", withFile(withSource), "192.168.10.51", "239.10.4.4"},
+        {"leg_moving_the_sdps_stream", leg({{"multicast_ip", "239.4.5.8"}}), "", "239.4.5.8"},
+        {"sdp_without_source", withFile(kSdpB), "", "239.10.5.5"},
+    };
+    start({false, {0}});
+    const QString id = idOf(false, 1, 1);
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        const QRX4ReceiveStreamSettings before = CardView().receive(0, 0);
+        ASSERT_EQ(200, patch(id, immediate(step.body)));
+        const QRX4ReceiveStreamSettings now = CardView().receive(0, 0);
+        EXPECT_EQ(step.group, now.destIP);
+        EXPECT_EQ(!step.source.empty(), (now.matchFlags & 0x02) != 0) << now.matchFlags;
+        if (!step.source.empty()) {
+            EXPECT_EQ(step.source, now.sourceIP);
+        }
+        // The card's own match bits stay.
+        EXPECT_EQ(before.matchFlags & ~0x36u, now.matchFlags & ~0x36u);
+        QString source = QStringLiteral("<unknown>");
+        EXPECT_TRUE(bridge->getReceiveSource(0, 1, 1, source));
+        EXPECT_EQ(step.source, source.toStdString());
+    }
+}
+
 // The SDP the card's microcontroller keeps under `name`; "" when none.
 std::string cardSdp(const char* name)
 {
