@@ -8,6 +8,7 @@
 #include <QJsonObject>
 
 #include "bridgerecords.h"
+#include "mcuneighbours.h"
 #include "nmos/nmos.h"
 #include "nmos/patchcheck.h"
 #include "nmos/resource.h"
@@ -182,6 +183,8 @@ QString OvraInterface::setHardwareParams(const QString& id, const QString& data)
     const QJsonObject object = doc.object();
     Outcome outcome;
     std::unique_lock<std::shared_mutex> writing(card.writeGate);
+    // The neighbours' question waits: a sender's SDP push must not time out behind it.
+    const McuNeighbours::GiveWay giveWay(agentRunning ? nullptr : card.mcu.get());
     if (nmos->isSender(id)) {
         if (agentRunning)
             outcome = applySenderAgent(card, format, n, object);

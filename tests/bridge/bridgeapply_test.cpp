@@ -48,6 +48,7 @@
 #include "nmos/nmos.h"
 #include "nmos/resource.h"
 #include "tests/driver/simfixture.h"
+#include "vyxqrx4/src/linux/sim/qrx4simmcu.h"
 #include "vyxqrx4/src/win/qrx4driverrequests.h"
 #include "vyxqrx4/src/win/qrx4requestheader.h"
 #include "tests/nmos/support/loopbackhttpserver.h"
@@ -1408,6 +1409,39 @@ TEST_F(BridgeOverSimCard, ASenderWhoseSdpDoesNotReachTheCardIsRefusedAndPutBack)
     // Once the microcontroller takes it again, so does the activation, and its SDP says so.
     ASSERT_EQ(200, patch(id, immediate(moved)));
     EXPECT_NE(std::string::npos, cardSdp("txvideo1.sdp").find("239.10.9.7"));
+}
+
+// Neighbours questions (command 13) the card's microcontroller was sent so far.
+int neighbourQuestions()
+{
+    int n = 0;
+    QRX4SimDriver::Instance().WithCard(0, [&](QRX4SimCard& card) {
+        for (const std::string& command : QRX4SimMcu(card.State()).CommandLog())
+            n += command.rfind("cmd=13", 0) == 0;
+    });
+    return n;
+}
+
+// Regression: a sender's SDP push waited for the mailbox behind a neighbours' question that
+// waited for its answer, and the activation failed (or was answered 500 after 5 s) though no
+// register refused anything.
+TEST_F(BridgeOverSimCard, ASendersPushGoesBeforeANeighboursQuestionWaitingForItsAnswer)
+{
+    start();
+    const QString id = idOf(true, 1, 1);
+    const int asked = neighbourQuestions();
+    // The next answer never comes: the question holds the mailbox for its whole time-out (5 s).
+    QRX4SimDriver::Instance().WithCard(0, [](QRX4SimCard& card) {
+        card.State()->mcu.replyFault = kQRX4SimMcuNoReply;
+        card.State()->mcu.replyFaultTimes = 1;
+    });
+    bridge->timeout();
+    ASSERT_TRUE(nodecalls::serveUntil([&] { return neighbourQuestions() > asked; }));
+    ASSERT_EQ(200, patch(id, immediate(kSenderMove))) << logged.join(QLatin1Char('\n')).toStdString();
+    EXPECT_NE(std::string::npos, cardSdp("txvideo1.sdp").find("239.10.9.1"));
+    // The question that gave way is asked again, and answered.
+    ASSERT_TRUE(nodecalls::serveUntil([&] { return neighbourQuestions() > asked + 1; }));
+    ASSERT_NO_FATAL_FAILURE(settle());
 }
 
 // Regression: a read of the Node (its clocks ask for the grandmaster) waited for every card write
