@@ -562,14 +562,23 @@ OvraInterface::Outcome OvraInterface::applyReceiverDirect(CardRecord& card, cons
     // The node keeps a receiver's file after a PATCH of its leg alone: the SDP is taken when it
     // is new or the leg is the SDP's own (its group and port), else the leg is.
     QRX4ReceiveStreamSettings parsed = settings;
-    const bool parsedSdp = hasSdp && parseSdp(card, format, sdpText.toStdString(), parsed);
+    // A four-stream SDP gives each video receiver its own media section, in text order.
+    const bool fourStreams = format == FormatVideo && sdpText.contains(QLatin1String("a=group:MULTI-2SI"));
+    bool parsedSdp = false;
+    if (hasSdp && fourStreams) {
+        QRX4ReceiveStreamSettings four[4] = {settings, settings, settings, settings};
+        parsedSdp = card.st2110->ParseVideo4KSDP(sdpText.toStdString(), four);
+        parsed = four[n - 1];
+    } else if (hasSdp) {
+        parsedSdp = parseSdp(card, format, sdpText.toStdString(), parsed);
+    }
     const QJsonObject leg = receiverLeg(object);
     std::string legGroup;
     uint32_t legPort = 0;
     const bool legOfSdp = hasMulticastIp(leg, legGroup) && legGroup == parsed.destIP && hasPort(leg, legPort) &&
                           legPort == parsed.destPort;
-    if (parsedSdp && (sdpText != applied.sdp || legOfSdp)) {
-        // The four-stream form is the SDP slot's alone: this takes one stream.
+    const bool sdpTaken = parsedSdp && (sdpText != applied.sdp || legOfSdp);
+    if (sdpTaken) {
         settings = parsed;
         // The parser takes the origin's address for a source; only a source filter names the
         // sender's, and an SDP without one matches on none.
@@ -607,7 +616,8 @@ OvraInterface::Outcome OvraInterface::applyReceiverDirect(CardRecord& card, cons
             }
         }
     }
-    if (object.contains(QLatin1String("transport_params"))) {
+    // The node's leg of a four-stream SDP is its first section's, not this receiver's.
+    if (object.contains(QLatin1String("transport_params")) && !(sdpTaken && fourStreams)) {
         const QJsonObject params = receiverLeg(object);
         std::string ip;
         if (hasMulticastIp(params, ip) && ip != settings.destIP) {

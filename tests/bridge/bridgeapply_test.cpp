@@ -468,9 +468,8 @@ TEST_F(BridgeOverSimCard, ATargetRepeatingAMemberChangesNothing)
     EXPECT_TRUE(card.receiveEnabled(1, 0));
 }
 
-TEST_F(BridgeOverSimCard, AMultiStreamSdpFillsFourVideoReceiveEntries)
+std::string fourStreamSdp()
 {
-    start({true, {}});
     std::string sdp = "v=0\no=- 1 0 IN IP4 10.0.0.5\ns=x\nt=0 0\na=group:MULTI-2SI 1 2 3 4\n";
     for (int i = 0; i < 4; ++i) {
         const std::string n = std::to_string(i);
@@ -478,6 +477,31 @@ TEST_F(BridgeOverSimCard, AMultiStreamSdpFillsFourVideoReceiveEntries)
                "/64\na=source-filter: incl IN IP4 239.4.4." + n + " 10.0.1." + n +
                "\na=fmtp:9" + n + " sampling=YCbCr-4:2:2; width=1920; height=1080; exactframerate=50\n";
     }
+    return sdp;
+}
+
+// Regression: in direct mode every video receiver took the first media section's group and port.
+TEST_F(BridgeOverSimCard, ADirectMultiStreamSdpGivesEachVideoReceiverItsOwnSection)
+{
+    start();
+    const QJsonObject file{{"data", QString::fromStdString(fourStreamSdp())}, {"type", "application/sdp"}};
+    ASSERT_EQ(200, patch(idOf(false, 1, 2), immediate({{"transport_file", file}})));
+    CardView card;
+    for (uint32_t stream = 0; stream < 4; ++stream) {
+        SCOPED_TRACE(stream);
+        const QRX4ReceiveStreamSettings r = card.receive(0, stream);
+        EXPECT_EQ("239.4.4." + std::to_string(stream), r.destIP);
+        EXPECT_EQ(5100 + stream, r.destPort);
+        EXPECT_EQ(90 + stream, r.payloadType);
+        EXPECT_EQ("10.0.1." + std::to_string(stream), r.sourceIP);
+        EXPECT_NE(0u, r.matchFlags & 0x02);
+    }
+}
+
+TEST_F(BridgeOverSimCard, AMultiStreamSdpFillsFourVideoReceiveEntries)
+{
+    start({true, {}});
+    const std::string sdp = fourStreamSdp();
     ASSERT_EQ(200, patch(idOf(false, 1, 3), immediate({{"transport_file", QJsonObject{{"data", QString::fromStdString(sdp)},
                                                                                        {"type", "application/sdp"}}}})));
     const IpConfigReceiveVideo2110 record = stored(&R2Prefs::GetIpConfigReceiveVideo2110);
