@@ -160,6 +160,10 @@ private:
         CardQueue* io = nullptr;
         // A start-up step or a poll of this card is on `io`: one at a time (GUI thread).
         bool busy = false;
+        // The agent was seen gone: the next poll reads every stream of the card, and what the
+        // device settings said of them gives way to what the card holds in the active parameters.
+        std::atomic<bool> agentLeft{false};
+        std::atomic<bool> sendersBack{false};
         bool opened = false;
         bool ready = false;
         bool configured = false;

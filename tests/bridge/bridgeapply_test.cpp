@@ -1382,6 +1382,51 @@ TEST_F(BridgeOverSimCard, TheReceiveFiltersSourceFollowsEachActivation)
     }
 }
 
+// Regression: once the agent stopped, /active kept what the PATCHes had written into the device
+// settings, which nobody applied, while the card held other values, until a restart.
+TEST_F(BridgeOverSimCard, OnceTheAgentIsSeenGoneActiveShowsWhatTheCardHolds)
+{
+    start({true, {0}});
+    const QString receiver = idOf(false, 1, 1);
+    const QString sender = idOf(true, 1, 1);
+    // Video receiver 1 listens to 239.10.4.4 port 5555 on link 1.
+    SimPoke(0x84403, 0xEF0A0404);
+    SimPoke(0x84405, 5555);
+    ASSERT_EQ(200, patch(receiver, immediate(kMoveLeg0)));
+    ASSERT_EQ(200, patch(sender, immediate(kSenderMove)));
+    CardView card;
+    const QRX4ReceiveStreamSettings received = card.receive(0, 0);
+    const QRX4TransmitStreamSettings sent = card.transmit(0);
+    // The records say so, the card does not.
+    ASSERT_EQ(QJsonValue("239.10.5.5"), activeLeg(receiver).value("multicast_ip"));
+    ASSERT_NE("239.10.5.5", received.destIP);
+    ASSERT_NE("239.10.9.1", sent.remoteIP[0]);
+
+    SimFaults([](QRX4SimFaults& f) { f.agentRunning = 0; });
+    QElapsedTimer clock;
+    clock.start();
+    while (!logged.contains(QStringLiteral("Agent is not running")) && clock.elapsed() < 60000)
+        poll();
+    ASSERT_TRUE(logged.contains(QStringLiteral("Agent is not running")));
+    ASSERT_NO_FATAL_FAILURE(settle());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QJsonDocument(QJsonObject{{"multicast_ip", QString::fromStdString(received.destIP)},
+                                        {"destination_port", int(received.destPort)}})
+                  .toJson(QJsonDocument::Compact)
+                  .toStdString(),
+              QJsonDocument(QJsonObject{{"multicast_ip", activeLeg(receiver).value("multicast_ip")},
+                                        {"destination_port", activeLeg(receiver).value("destination_port")}})
+                  .toJson(QJsonDocument::Compact)
+                  .toStdString());
+    const QJsonArray legs = object(nmos->getActiveTransport(sender)).value("transport_params").toArray();
+    ASSERT_EQ(2, legs.size());
+    for (int l = 0; l < 2; ++l) {
+        SCOPED_TRACE(l);
+        EXPECT_EQ(QJsonValue(QString::fromStdString(sent.remoteIP[l])), legs[l].toObject().value("destination_ip"));
+        EXPECT_EQ(QJsonValue(int(sent.remotePort[l])), legs[l].toObject().value("destination_port"));
+    }
+}
+
 // The SDP the card's microcontroller keeps under `name`; "" when none.
 std::string cardSdp(const char* name)
 {
