@@ -1520,11 +1520,12 @@ TEST_F(BridgeOverSimCard, NodeReadsDoNotWaitForTheCardWritesOfAnActivation)
     start();
     const QString node = nmos->getNodeId();
     const QString sender = idOf(true, 1, 1);
-    // Each write of the link-enable bits now takes half a second: the activation holds the card
-    // that long. (A microcontroller that late fails the activation: its SDP push gets no answer.)
+    // Each write of the link-enable bits now takes a quarter of a second: the activation holds
+    // the card twice that long. (A microcontroller that late would fail the activation: its SDP
+    // push would get no answer.)
     SimFaults([](QRX4SimFaults& f) {
         f.hangWriteReg = 0x85400;
-        f.hangWriteMs = 500;
+        f.hangWriteMs = 250;
     });
     std::atomic<bool> patching{false};
     std::atomic<bool> done{false};
