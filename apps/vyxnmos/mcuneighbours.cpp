@@ -34,7 +34,29 @@ void McuNeighbours::requestStop()
 {
     std::lock_guard<std::mutex> guard(shared->mutex);
     shared->stopping = true;
+    shared->abortWait = true;
     shared->wake.notify_all();
+}
+
+McuNeighbours::GiveWay::GiveWay(McuNeighbours* n) : neighbours(n)
+{
+    if (!neighbours)
+        return;
+    std::lock_guard<std::mutex> guard(neighbours->shared->mutex);
+    ++neighbours->shared->givingWay;
+    ++neighbours->shared->gaveWay;
+    neighbours->shared->abortWait = true;
+}
+
+McuNeighbours::GiveWay::~GiveWay()
+{
+    if (!neighbours)
+        return;
+    Shared& s = *neighbours->shared;
+    std::lock_guard<std::mutex> guard(s.mutex);
+    if (--s.givingWay == 0 && !s.stopping)
+        s.abortWait = false;
+    s.wake.notify_all();
 }
 
 int McuNeighbours::leftRunning()
@@ -82,7 +104,7 @@ void McuNeighbours::run(std::shared_ptr<Shared> s, uint32_t deviceIndex, std::st
     {
         CQRX4Card card{uint16_t(deviceIndex), std::string()};
         CQRX4St2110Settings mcu(&card);
-        mcu.SetAbort(&s->stopping);
+        mcu.SetAbort(&s->abortWait);
         if (!systemName.empty()) {
             const bool ok = mcu.WriteLLDPSystemName(systemName);
             std::lock_guard<std::mutex> guard(s->mutex);
@@ -91,11 +113,13 @@ void McuNeighbours::run(std::shared_ptr<Shared> s, uint32_t deviceIndex, std::st
             s->nameError = ok ? 0 : mcu.GetLastError();
         }
         for (;;) {
+            uint64_t began = 0;
             {
                 std::unique_lock<std::mutex> lock(s->mutex);
-                s->wake.wait(lock, [&s] { return s->asked || s->stopping; });
+                s->wake.wait(lock, [&s] { return (s->asked && s->givingWay == 0) || s->stopping; });
                 if (s->stopping)
                     break;
+                began = s->gaveWay;
             }
             Answer a;
             a.ok = mcu.GetLLDPNeighbors(a.chassisId[0], a.portId[0], a.chassisId[1], a.portId[1]);
@@ -105,6 +129,9 @@ void McuNeighbours::run(std::shared_ptr<Shared> s, uint32_t deviceIndex, std::st
             }
             {
                 std::lock_guard<std::mutex> guard(s->mutex);
+                // Cut short for an activation: not an answer; asked again once it is done.
+                if (!a.ok && s->gaveWay != began)
+                    continue;
                 s->answer = a;
                 s->answered = true;
                 s->asked = false;

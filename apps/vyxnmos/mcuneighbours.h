@@ -17,8 +17,9 @@
 // mailbox lock keeps the exchanges of both apart.
 //
 // Threads: the constructor, ask, take and the destructor run on the GUI thread; the exchanges
-// run on the worker. The destructor ends a wait in progress at once; a worker still in a driver
-// call that does not come back within kEndMs is left to it (see leftRunning).
+// run on the worker; GiveWay on the card's thread. The destructor ends a wait in progress at
+// once; a worker still in a driver call that does not come back within kEndMs is left to it
+// (see leftRunning).
 class McuNeighbours {
 public:
     struct Answer {
@@ -52,6 +53,20 @@ public:
     // The system name's result once it was sent: false while not yet; then outOk.
     bool systemNameSent(bool& outOk, int32_t& outError);
 
+    // Held by the card's thread around an activation, whose SDP push needs the mailbox: a
+    // question waiting for the mailbox or for its answer gives way at once, none starts
+    // meanwhile, and the one that gave way is asked again after.
+    class GiveWay {
+    public:
+        explicit GiveWay(McuNeighbours* neighbours);
+        ~GiveWay();
+        GiveWay(const GiveWay&) = delete;
+        GiveWay& operator=(const GiveWay&) = delete;
+
+    private:
+        McuNeighbours* const neighbours;
+    };
+
     // Workers whose object is gone while they are still in a driver call: the process must end
     // without running its static destructors (the call still uses the driver).
     static int leftRunning();
@@ -60,7 +75,8 @@ private:
     // What the worker shares with the object; kept by both, so a worker left in the driver
     // never touches freed memory.
     struct Shared {
-        // Guards asked, answered, answer, nameDone, nameOk, nameError, ended and left.
+        // Guards asked, answered, answer, nameDone, nameOk, nameError, ended, left, givingWay
+        // and gaveWay.
         std::mutex mutex;
         std::condition_variable wake;
         bool asked = false;
@@ -71,8 +87,13 @@ private:
         int32_t nameError = 0;
         bool ended = false;
         bool left = false;  // the object is gone: the worker counts itself out of leftRunning
-        // Set by the destructor; ends the worker's wait for the FIFOs too.
+        // Set by the destructor.
         std::atomic<bool> stopping{false};
+        // Activations under way, and how many began: a question that overlapped one is asked again.
+        int givingWay = 0;
+        uint64_t gaveWay = 0;
+        // Ends the worker's wait for the FIFOs: set while stopping or giving way.
+        std::atomic<bool> abortWait{false};
     };
     static void run(std::shared_ptr<Shared> s, uint32_t deviceIndex, std::string systemName);
 

@@ -109,6 +109,7 @@ public:
                          QString& destinationIp, QString& destinationPort, bool& enabled) override;
     bool isDualPath(int card, int stream, bool transmit) override;
     int getPtpDomain() override;
+    bool getReceiveSource(int card, int stream, int format, QString& sourceIp) override;
     bool getReceiveParams(int card, int stream, int format, QString& destinationIp, QString& destinationPort,
                           bool& enabled) override;
     QString setHardwareParams(const QString& id, const QString& data) override;
@@ -159,6 +160,10 @@ private:
         CardQueue* io = nullptr;
         // A start-up step or a poll of this card is on `io`: one at a time (GUI thread).
         bool busy = false;
+        // The agent was seen gone: the next poll reads every stream of the card, and what the
+        // device settings said of them gives way to what the card holds in the active parameters.
+        std::atomic<bool> agentLeft{false};
+        std::atomic<bool> sendersBack{false};
         bool opened = false;
         bool ready = false;
         bool configured = false;
@@ -175,8 +180,21 @@ private:
             QString destinationIp;
             QString destinationPort;
             bool enabled = false;
+            // The filter's source, "" when it does not match on one.
+            QString sourceIp;
         };
         Receive receive[12];
+        // What the last activation the card took gave each receive stream (card's thread only):
+        // an SDP sets the filter's source once, when it is new; a leg then changes it only as
+        // far as its source_ip changed.
+        struct Applied {
+            QString sdp;
+            // The leg and its source_ip, as compact JSON.
+            QByteArray leg;
+            QByteArray source;
+            bool sourceFromSdp = false;
+        };
+        Applied applied[12];
         bool ptpTimeKept = false;
         // The kept values: the card as last seen (start-up, the 250 ms poll, and each write the
         // bridge makes). Written on the card's threads under valuesLock.
@@ -381,6 +399,15 @@ private:
     // is `link2Error`); else "".
     QString linkDownRefusal(CardRecord& card, const bool needed[2], const QString& stream, const char* call,
                             int32_t link2Error);
+    // A copy of what the card's receive stream holds, as last read; false when not yet known.
+    bool keptReceive(int card, int stream, int format, CardRecord::Receive& out);
+    // A stream's transmit settings and link enables, or its receive enables and the filter of
+    // the link it receives on (`link`), as the card holds them: "" when every read came back,
+    // else "register 0x... not read", and nothing read may then be written back.
+    QString readTransmitState(CardRecord& card, uint32_t stream, QRX4TransmitStreamSettings& settings,
+                              bool enable[2]);
+    QString readReceiveState(CardRecord& card, uint32_t stream, QRX4ReceiveStreamSettings& settings, bool enable[2],
+                             int& link);
     // Whether a refused activation's stream is as it was, told in the log.
     void logPutBack(bool putBack, const QString& stream);
 

@@ -8,6 +8,7 @@
 #include <QJsonObject>
 
 #include "bridgerecords.h"
+#include "mcuneighbours.h"
 #include "nmos/nmos.h"
 #include "nmos/patchcheck.h"
 #include "nmos/resource.h"
@@ -17,6 +18,9 @@
 namespace {
 
 using F = IpConfig2110Field;
+
+// The receive filter's bit for matching on the source address.
+const uint32_t kMatchSource = 0x02;
 
 const char* const kTransmitChanged[] = {"", "changing video transmit model", "changing audio transmit model",
                                         "changing anc transmit model"};
@@ -51,22 +55,35 @@ bool hasPort(const QJsonObject& leg, uint32_t& port)
     return true;
 }
 
-// A receiver's group address: JSON null or a text that is not dotted IPv4 counts as absent,
-// as the card would otherwise filter on 255.255.255.255.
+// A value as compact JSON, to compare it with one kept.
+QByteArray keptJson(const QJsonValue& v)
+{
+    return QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact);
+}
+
+// A text that is dotted IPv4; JSON null or any other text counts as absent, as the card would
+// otherwise filter on 255.255.255.255.
+bool hasIpv4(const QJsonValue& v, std::string& address)
+{
+    QHostAddress parsed;
+    if (!v.isString() || !parsed.setAddress(v.toString()) || parsed.protocol() != QAbstractSocket::IPv4Protocol ||
+        v.toString().count(QLatin1Char('.')) != 3)
+        return false;
+    address = v.toString().toStdString();
+    return true;
+}
+
+// A receiver's group address.
 bool hasMulticastIp(const QJsonObject& leg, std::string& address)
 {
     const QJsonValue v = leg.value(QLatin1String("multicast_ip"));
     if (v.isUndefined())
         return false;
-    QHostAddress parsed;
-    if (!v.isString() || !parsed.setAddress(v.toString()) || parsed.protocol() != QAbstractSocket::IPv4Protocol ||
-        v.toString().count(QLatin1Char('.')) != 3) {
+    if (!hasIpv4(v, address)) {
         APP_LOG(AppLog::Debug, QStringLiteral("multicast_ip %1 is no IPv4 address: passed over")
-                                           .arg(QString::fromUtf8(QJsonDocument(QJsonArray{v}).toJson(
-                                               QJsonDocument::Compact))));
+                                           .arg(QString::fromUtf8(keptJson(v))));
         return false;
     }
-    address = v.toString().toStdString();
     return true;
 }
 
@@ -86,19 +103,34 @@ QString activatedSdp(const QJsonObject& object, bool& isSdp)
 
 }  // namespace
 
-bool OvraInterface::getReceiveParams(int card, int stream, int format, QString& destinationIp,
-                                     QString& destinationPort, bool& enabled)
+bool OvraInterface::keptReceive(int card, int stream, int format, CardRecord::Receive& out)
 {
     if (format < FormatVideo || format > FormatAnc || stream < 1 || stream > 4)
         return false;
     CardRecord& c = cards[card];
     std::lock_guard<std::mutex> guard(c.valuesLock);
-    const CardRecord::Receive& r = c.receive[streamIndex(format, stream)];
-    if (!r.known)
+    out = c.receive[streamIndex(format, stream)];
+    return out.known;
+}
+
+bool OvraInterface::getReceiveParams(int card, int stream, int format, QString& destinationIp,
+                                     QString& destinationPort, bool& enabled)
+{
+    CardRecord::Receive r;
+    if (!keptReceive(card, stream, format, r))
         return false;
     destinationIp = r.destinationIp;
     destinationPort = r.destinationPort;
     enabled = r.enabled;
+    return true;
+}
+
+bool OvraInterface::getReceiveSource(int card, int stream, int format, QString& sourceIp)
+{
+    CardRecord::Receive r;
+    if (!keptReceive(card, stream, format, r))
+        return false;
+    sourceIp = r.sourceIp;
     return true;
 }
 
@@ -131,6 +163,7 @@ bool OvraInterface::readReceive(CardRecord& c, uint32_t s)
     r.destinationIp = QString::fromStdString(settings.destIP);
     r.destinationPort = QString::number(settings.destPort);
     r.enabled = enable[link];
+    r.sourceIp = settings.matchFlags & kMatchSource ? QString::fromStdString(settings.sourceIP) : QString();
     return true;
 }
 
@@ -150,6 +183,8 @@ QString OvraInterface::setHardwareParams(const QString& id, const QString& data)
     const QJsonObject object = doc.object();
     Outcome outcome;
     std::unique_lock<std::shared_mutex> writing(card.writeGate);
+    // The neighbours' question waits: a sender's SDP push must not time out behind it.
+    const McuNeighbours::GiveWay giveWay(agentRunning ? nullptr : card.mcu.get());
     if (nmos->isSender(id)) {
         if (agentRunning)
             outcome = applySenderAgent(card, format, n, object);
@@ -229,6 +264,36 @@ void OvraInterface::logPutBack(bool putBack, const QString& stream)
                                   .arg(stream));
 }
 
+QString OvraInterface::readTransmitState(CardRecord& card, uint32_t stream, QRX4TransmitStreamSettings& settings,
+                                         bool enable[2])
+{
+    settings.Reset();
+    enable[0] = enable[1] = false;
+    card.st2110->ClearReadFailure();
+    const bool ok = card.st2110->ReadTransmitEnable(stream, enable[0], enable[1]) &&
+                    card.st2110->ReadTransmitStream(stream, settings);
+    uint32_t reg = 0;
+    if (card.st2110->GetReadFailure(reg))
+        return QStringLiteral("register 0x%1 not read").arg(reg, 0, 16);
+    return ok ? QString() : QStringLiteral("the card refused it (error %1)").arg(card.st2110->GetLastError());
+}
+
+QString OvraInterface::readReceiveState(CardRecord& card, uint32_t stream, QRX4ReceiveStreamSettings& settings,
+                                        bool enable[2], int& link)
+{
+    settings.Reset();
+    enable[0] = enable[1] = false;
+    card.st2110->ClearReadFailure();
+    bool ok = card.st2110->ReadReceiveEnable(0, stream, enable[0]) &&
+              card.st2110->ReadReceiveEnable(1, stream, enable[1]);
+    link = activeLinkOf(enable[0], enable[1]);
+    ok = ok && card.st2110->ReadReceiveStream(uint32_t(link), stream, settings);
+    uint32_t reg = 0;
+    if (card.st2110->GetReadFailure(reg))
+        return QStringLiteral("register 0x%1 not read").arg(reg, 0, 16);
+    return ok ? QString() : QStringLiteral("the card refused it (error %1)").arg(card.st2110->GetLastError());
+}
+
 OvraInterface::Outcome OvraInterface::applySenderAgent(CardRecord& card, int format, int n, const QJsonObject& object)
 {
     const int entry = n - 1;
@@ -281,11 +346,16 @@ OvraInterface::Outcome OvraInterface::applySenderDirect(CardRecord& card, int fo
 {
     const uint32_t stream = streamIndex(format, n);
     const QJsonArray legs = object.value(QLatin1String("transport_params")).toArray();
+    const QString name = streamName(card, format, true, n);
     QRX4TransmitStreamSettings before;
-    before.Reset();
     bool enable[2] = {false, false};
-    card.st2110->ReadTransmitEnable(stream, enable[0], enable[1]);
-    card.st2110->ReadTransmitStream(stream, before);
+    // The whole stream is written back from what was read: nothing is written unless all of it was.
+    Outcome outcome;
+    const QString unread = readTransmitState(card, stream, before, enable);
+    if (!unread.isEmpty()) {
+        outcome.refusal = logWriteError(name, "ReadTransmitStream", unread);
+        return outcome;
+    }
     // The enables in force are the links the stream is configured for, not those a failed
     // put-back left off.
     takeLinks(card, format, n - 1, enable);
@@ -310,10 +380,8 @@ OvraInterface::Outcome OvraInterface::applySenderDirect(CardRecord& card, int fo
     }
     if (!linkChanged[0] && !linkChanged[1])
         return Outcome();
-    const QString name = streamName(card, format, true, n);
     // The stream is written through link 1 whatever it sends on.
     const bool needed[2] = {true, enable[1]};
-    Outcome outcome;
     outcome.refusal = linkDownRefusal(card, needed, name, "WriteTransmitStream", kQRX4ErrLink2Inactive);
     if (!outcome.refusal.isEmpty())
         return outcome;
@@ -327,13 +395,15 @@ OvraInterface::Outcome OvraInterface::applySenderDirect(CardRecord& card, int fo
     // All or nothing: the stream as it was, enables included, and then as the card holds it.
     writeTransmit(card, stream, before, enable, name, nullptr, true);
     QRX4TransmitStreamSettings now;
-    now.Reset();
     bool nowEnable[2] = {false, false};
-    card.st2110->ReadTransmitEnable(stream, nowEnable[0], nowEnable[1]);
-    card.st2110->ReadTransmitStream(stream, now);
-    outcome.putBack = sameTransmitSettings(now, before) && nowEnable[0] == enable[0] && nowEnable[1] == enable[1];
+    // Put back only as a fresh read of the card shows it; one that does not come back proves nothing.
+    const QString unreadNow = readTransmitState(card, stream, now, nowEnable);
+    if (!unreadNow.isEmpty())
+        logWriteError(name, "ReadTransmitStream", unreadNow);
+    outcome.putBack = unreadNow.isEmpty() && sameTransmitSettings(now, before) && nowEnable[0] == enable[0] &&
+                      nowEnable[1] == enable[1];
     logPutBack(outcome.putBack, name);
-    if (!outcome.putBack) {
+    if (!outcome.putBack && unreadNow.isEmpty()) {
         std::lock_guard<std::mutex> values(card.valuesLock);
         card.transmit(format, n - 1) = now;
         bool* kept = card.linkEnable(format, n - 1);
@@ -354,8 +424,16 @@ OvraInterface::Outcome OvraInterface::applySenderDirect(CardRecord& card, int fo
 QString OvraInterface::writeTransmit(CardRecord& card, uint32_t stream, const QRX4TransmitStreamSettings& settings,
                                      const bool enable[2], const QString& name, const bool* linkChanged, bool allWrites)
 {
+    // A push that did not reach the microcontroller leaves it describing the stream as it was.
+    const auto switchLinks = [&](bool link1, bool link2) {
+        const bool ok = card.st2110->WriteTransmitEnable(stream, link1, link2);
+        return cardWrite(card, ok, name, "WriteTransmitEnable",
+                         !ok && card.st2110->SdpPushFailed()
+                             ? QStringLiteral(": the stream's SDP did not reach the microcontroller")
+                             : QString());
+    };
     // Links off, the stream written, the links as they were.
-    QString why = cardWrite(card, card.st2110->WriteTransmitEnable(stream, false, false), name, "WriteTransmitEnable");
+    QString why = switchLinks(false, false);
     if (why.isEmpty() || allWrites) {
         const bool written = card.st2110->WriteTransmitStream(stream, settings);
         QString detail;
@@ -375,8 +453,7 @@ QString OvraInterface::writeTransmit(CardRecord& card, uint32_t stream, const QR
             why = streamWhy;
     }
     if (why.isEmpty() || allWrites) {
-        const QString last = cardWrite(card, card.st2110->WriteTransmitEnable(stream, enable[0], enable[1]), name,
-                                       "WriteTransmitEnable");
+        const QString last = switchLinks(enable[0], enable[1]);
         if (why.isEmpty())
             why = last;
     }
@@ -464,34 +541,83 @@ OvraInterface::Outcome OvraInterface::applyReceiverDirect(CardRecord& card, cons
         if (!refused.refusal.isEmpty())
             return refused;
     }
+    const QString name = streamName(card, format, false, n);
     QRX4ReceiveStreamSettings before;
-    before.Reset();
     bool enable[2] = {false, false};
     int link = 0;
-    uint32_t matchMask = 0;
     bool changed = false;
-    card.st2110->ReadReceiveEnable(0, stream, enable[0]);
-    card.st2110->ReadReceiveEnable(1, stream, enable[1]);
-    link = activeLinkOf(enable[0], enable[1]);
-    card.st2110->ReadReceiveStream(uint32_t(link), stream, before);
-    matchMask = card.receiveMatchMask;
+    // The whole filter is written back from what was read: nothing is written unless all of it was.
+    const QString unread = readReceiveState(card, stream, before, enable, link);
+    if (!unread.isEmpty()) {
+        Outcome refused;
+        refused.refusal = logWriteError(name, "ReadReceiveStream", unread);
+        return refused;
+    }
+    const uint32_t matchMask = card.receiveMatchMask;
     QRX4ReceiveStreamSettings settings = before;
-    {
-        const QJsonValue file = object.value(QLatin1String("transport_file"));
-        if (file.isObject() &&
-            file.toObject().value(QLatin1String("type")).toString() == QLatin1String("application/sdp")) {
-            // The four-stream form is the SDP slot's alone: this takes one stream.
-            const std::string sdp = file.toObject().value(QLatin1String("data")).toString().toStdString();
-            QRX4ReceiveStreamSettings parsed = settings;
-            const bool ok = parseSdp(card, format, sdp, parsed);
-            if (ok) {
-                settings = parsed;
-                settings.matchFlags &= ~(matchMask & IpConfigNetwork2110::kSwitchableMatchBits);
-                changed = true;
+    CardRecord::Applied& applied = card.applied[stream];
+    CardRecord::Applied taken = applied;
+    bool hasSdp = false;
+    const QString sdpText = activatedSdp(object, hasSdp);
+    // The node keeps a receiver's file after a PATCH of its leg alone: the SDP is taken when it
+    // is new or the leg is the SDP's own (its group and port), else the leg is.
+    QRX4ReceiveStreamSettings parsed = settings;
+    // A four-stream SDP gives each video receiver its own media section, in text order.
+    const bool fourStreams = format == FormatVideo && sdpText.contains(QLatin1String("a=group:MULTI-2SI"));
+    bool parsedSdp = false;
+    if (hasSdp && fourStreams) {
+        QRX4ReceiveStreamSettings four[4] = {settings, settings, settings, settings};
+        parsedSdp = card.st2110->ParseVideo4KSDP(sdpText.toStdString(), four);
+        parsed = four[n - 1];
+    } else if (hasSdp) {
+        parsedSdp = parseSdp(card, format, sdpText.toStdString(), parsed);
+    }
+    const QJsonObject leg = receiverLeg(object);
+    std::string legGroup;
+    uint32_t legPort = 0;
+    const bool legOfSdp = hasMulticastIp(leg, legGroup) && legGroup == parsed.destIP && hasPort(leg, legPort) &&
+                          legPort == parsed.destPort;
+    const bool sdpTaken = parsedSdp && (sdpText != applied.sdp || legOfSdp);
+    if (sdpTaken) {
+        settings = parsed;
+        // The parser takes the origin's address for a source; only a source filter names the
+        // sender's, and an SDP without one matches on none.
+        if (!sdpText.contains(QLatin1String("a=source-filter:")))
+            settings.matchFlags &= ~kMatchSource;
+        settings.matchFlags &= ~(matchMask & IpConfigNetwork2110::kSwitchableMatchBits);
+        changed = true;
+        taken.sourceFromSdp = true;
+        taken.sdp = sdpText;
+        taken.leg = keptJson(receiverLeg(object));
+        taken.source = keptJson(receiverLeg(object).value(QLatin1String("source_ip")));
+    } else if (object.contains(QLatin1String("transport_params"))) {
+        // The filter's source follows the leg's source_ip where it changed; a leg that moves the
+        // stream and leaves the source an SDP set no longer matches on it.
+        const QJsonObject params = receiverLeg(object);
+        const QJsonValue source = params.value(QLatin1String("source_ip"));
+        taken.leg = keptJson(params);
+        taken.source = keptJson(source);
+        if (taken.leg != applied.leg) {
+            std::string ip;
+            const bool sourceChanged = taken.source != applied.source;
+            if (sourceChanged && hasIpv4(source, ip)) {
+                if (ip != settings.sourceIP || !(settings.matchFlags & kMatchSource)) {
+                    settings.sourceIP = ip;
+                    settings.matchFlags |= kMatchSource;
+                    changed = true;
+                }
+                taken.sourceFromSdp = false;
+            } else if ((sourceChanged && source.isNull()) || (!sourceChanged && applied.sourceFromSdp)) {
+                if (settings.matchFlags & kMatchSource) {
+                    settings.matchFlags &= ~kMatchSource;
+                    changed = true;
+                }
+                taken.sourceFromSdp = false;
             }
         }
     }
-    if (object.contains(QLatin1String("transport_params"))) {
+    // The node's leg of a four-stream SDP is its first section's, not this receiver's.
+    if (object.contains(QLatin1String("transport_params")) && !(sdpTaken && fourStreams)) {
         const QJsonObject params = receiverLeg(object);
         std::string ip;
         if (hasMulticastIp(params, ip) && ip != settings.destIP) {
@@ -510,11 +636,13 @@ OvraInterface::Outcome OvraInterface::applyReceiverDirect(CardRecord& card, cons
         setSdp(format, id, QString());
         after[0] = after[1] = false;
         changed = true;
+        taken = CardRecord::Applied();
     }
-    const QString name = streamName(card, format, false, n);
     Outcome outcome;
     if (!changed) {
         outcome.refusal = commitSdp(card, pending);
+        if (outcome.refusal.isEmpty())
+            applied = taken;
         return outcome;
     }
     // The filter is written on its link; the enables of the links that are on are written too.
@@ -525,16 +653,19 @@ OvraInterface::Outcome OvraInterface::applyReceiverDirect(CardRecord& card, cons
     outcome.refusal = writeReceive(card, stream, uint32_t(link), settings, enable, after, name, false);
     if (outcome.refusal.isEmpty())
         outcome.refusal = commitSdp(card, pending);
-    if (outcome.refusal.isEmpty())
+    if (outcome.refusal.isEmpty()) {
+        applied = taken;
         return outcome;
+    }
     writeReceive(card, stream, uint32_t(link), before, enable, enable, name, true);
     QRX4ReceiveStreamSettings now;
-    now.Reset();
     bool nowEnable[2] = {false, false};
-    card.st2110->ReadReceiveEnable(0, stream, nowEnable[0]);
-    card.st2110->ReadReceiveEnable(1, stream, nowEnable[1]);
-    card.st2110->ReadReceiveStream(uint32_t(link), stream, now);
-    outcome.putBack = now.destIP == before.destIP && now.destPort == before.destPort &&
+    int nowLink = 0;
+    // Put back only as a fresh read of the card shows it; one that does not come back proves nothing.
+    const QString unreadNow = readReceiveState(card, stream, now, nowEnable, nowLink);
+    if (!unreadNow.isEmpty())
+        logWriteError(name, "ReadReceiveStream", unreadNow);
+    outcome.putBack = unreadNow.isEmpty() && nowLink == link && now.destIP == before.destIP && now.destPort == before.destPort &&
                       now.sourceIP == before.sourceIP && now.sourcePort == before.sourcePort &&
                       now.ssrc == before.ssrc && now.payloadType == before.payloadType &&
                       now.matchFlags == before.matchFlags && nowEnable[0] == enable[0] && nowEnable[1] == enable[1];

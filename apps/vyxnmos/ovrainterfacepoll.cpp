@@ -51,6 +51,13 @@ void OvraInterface::polled(int k, const std::vector<uint32_t>& receivesBack)
     cards[k].busy = false;
     pollMicrocontroller(k);
     retakeReceives(k, receivesBack);
+    // The poll that read the card after the agent left took its transmit streams as they are.
+    if (cards[k].sendersBack.exchange(false) && nmos) {
+        for (const QString& id : nmos->getSenderIds()) {
+            if (Resource::channelOf(id) == k)
+                nmos->takeCardActive(id);
+        }
+    }
 }
 
 void OvraInterface::pollLinks(CardRecord& c)
@@ -87,6 +94,11 @@ void OvraInterface::checkAgent()
         }
     }
     if (running != agentRunning || agentReportPending) {
+        // Records written since nobody applies: /active takes what the cards hold.
+        if (agentRunning && !running) {
+            for (int k = 0; k < cardCount; ++k)
+                cards[k].agentLeft = true;
+        }
         agentRunning = running;
         APP_LOG(AppLog::Info, running ? QStringLiteral("Agent is running") : QStringLiteral("Agent is not running"));
         agentReportPending = false;
@@ -134,12 +146,18 @@ std::vector<uint32_t> OvraInterface::pollCard(int k, bool agent)
         if (c.macsRead)
             markChanged(cards[0]);
     }
-    // Receive streams whose registers could not be read are read again.
-    const std::set<uint32_t> failing = c.receiveReadFailing;
-    for (uint32_t s : failing) {
+    // Receive streams whose registers could not be read are read again; all of them once the
+    // agent left.
+    const bool agentLeft = c.agentLeft.exchange(false);
+    std::set<uint32_t> again = c.receiveReadFailing;
+    for (uint32_t s = 0; agentLeft && s < 12; ++s)
+        again.insert(s);
+    for (uint32_t s : again) {
         if (readReceive(c, s))
             receivesBack.push_back(s);
     }
+    if (agentLeft)
+        c.sendersBack = true;
     bool networkChanged = false;
     IpConfigNetwork2110 net;
     c.prefs.GetIpConfigNetwork2110(net, false);

@@ -48,6 +48,7 @@
 #include "nmos/nmos.h"
 #include "nmos/resource.h"
 #include "tests/driver/simfixture.h"
+#include "vyxqrx4/src/linux/sim/qrx4simmcu.h"
 #include "vyxqrx4/src/win/qrx4driverrequests.h"
 #include "vyxqrx4/src/win/qrx4requestheader.h"
 #include "tests/nmos/support/loopbackhttpserver.h"
@@ -55,6 +56,7 @@
 #include "usersettings.h"
 #include "vyxqrx4/src/card/qrx4card.h"
 #include "vyxqrx4/src/card/qrx4devicescanner.h"
+#include "vyxqrx4/src/st2110/qrx4ipv4text.h"
 #include "vyxqrx4/src/st2110/qrx4st2110settings.h"
 
 namespace {
@@ -466,9 +468,8 @@ TEST_F(BridgeOverSimCard, ATargetRepeatingAMemberChangesNothing)
     EXPECT_TRUE(card.receiveEnabled(1, 0));
 }
 
-TEST_F(BridgeOverSimCard, AMultiStreamSdpFillsFourVideoReceiveEntries)
+std::string fourStreamSdp()
 {
-    start({true, {}});
     std::string sdp = "v=0\no=- 1 0 IN IP4 10.0.0.5\ns=x\nt=0 0\na=group:MULTI-2SI 1 2 3 4\n";
     for (int i = 0; i < 4; ++i) {
         const std::string n = std::to_string(i);
@@ -476,6 +477,31 @@ TEST_F(BridgeOverSimCard, AMultiStreamSdpFillsFourVideoReceiveEntries)
                "/64\na=source-filter: incl IN IP4 239.4.4." + n + " 10.0.1." + n +
                "\na=fmtp:9" + n + " sampling=YCbCr-4:2:2; width=1920; height=1080; exactframerate=50\n";
     }
+    return sdp;
+}
+
+// Regression: in direct mode every video receiver took the first media section's group and port.
+TEST_F(BridgeOverSimCard, ADirectMultiStreamSdpGivesEachVideoReceiverItsOwnSection)
+{
+    start();
+    const QJsonObject file{{"data", QString::fromStdString(fourStreamSdp())}, {"type", "application/sdp"}};
+    ASSERT_EQ(200, patch(idOf(false, 1, 2), immediate({{"transport_file", file}})));
+    CardView card;
+    for (uint32_t stream = 0; stream < 4; ++stream) {
+        SCOPED_TRACE(stream);
+        const QRX4ReceiveStreamSettings r = card.receive(0, stream);
+        EXPECT_EQ("239.4.4." + std::to_string(stream), r.destIP);
+        EXPECT_EQ(5100 + stream, r.destPort);
+        EXPECT_EQ(90 + stream, r.payloadType);
+        EXPECT_EQ("10.0.1." + std::to_string(stream), r.sourceIP);
+        EXPECT_NE(0u, r.matchFlags & 0x02);
+    }
+}
+
+TEST_F(BridgeOverSimCard, AMultiStreamSdpFillsFourVideoReceiveEntries)
+{
+    start({true, {}});
+    const std::string sdp = fourStreamSdp();
     ASSERT_EQ(200, patch(idOf(false, 1, 3), immediate({{"transport_file", QJsonObject{{"data", QString::fromStdString(sdp)},
                                                                                        {"type", "application/sdp"}}}})));
     const IpConfigReceiveVideo2110 record = stored(&R2Prefs::GetIpConfigReceiveVideo2110);
@@ -1309,6 +1335,184 @@ TEST_F(BridgeOverSimCard, AFailedPutBackShowsTheCardInActive)
     }
 }
 
+// Regression: a receiver that took an SDP with a source (the card matched on it) and then a
+// transport_params activation with another source_ip kept filtering on the SDP's source, so the
+// stream a controller connected was never received.
+TEST_F(BridgeOverSimCard, TheReceiveFiltersSourceFollowsEachActivation)
+{
+    const std::string withSource = "v=0\no=- 1 1 IN IP4 192.168.10.40\ns=peer\nt=0 0\n"
+                                   "m=video 5555 RTP/AVP 96\nc=IN IP4 239.10.4.4/64\n"
+                                   "a=source-filter: incl IN IP4 239.10.4.4 192.168.10.51\na=rtpmap:96 raw/90000\n";
+    const auto leg = [](const QJsonObject& params) {
+        return QJsonObject{{"transport_params", QJsonArray{params}}};
+    };
+    const struct {
+        const char* name;
+        QJsonObject body;
+        // The source the card's filter matches on afterwards, "" for none.
+        std::string source;
+        std::string group;
+    } steps[] = {
+        {"sdp_with_source", withFile(withSource), "192.168.10.51", "239.10.4.4"},
+        {"leg_with_source", leg({{"multicast_ip", "239.4.5.6"}, {"source_ip", "192.168.10.77"}}), "192.168.10.77",
+         "239.4.5.6"},
+        {"leg_without_source_change", leg({{"destination_port", 5600}}), "192.168.10.77", "239.4.5.6"},
+        {"sdp_without_source_over_a_leg", withFile(kSdpA), "", "239.10.4.4"},
+        {"sdp_with_source_again", withFile(withSource), "192.168.10.51", "239.10.4.4"},
+        {"leg_moving_the_sdps_stream", leg({{"multicast_ip", "239.4.5.8"}}), "", "239.4.5.8"},
+        {"sdp_without_source", withFile(kSdpB), "", "239.10.5.5"},
+    };
+    start({false, {0}});
+    const QString id = idOf(false, 1, 1);
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        const QRX4ReceiveStreamSettings before = CardView().receive(0, 0);
+        ASSERT_EQ(200, patch(id, immediate(step.body)));
+        const QRX4ReceiveStreamSettings now = CardView().receive(0, 0);
+        EXPECT_EQ(step.group, now.destIP);
+        EXPECT_EQ(!step.source.empty(), (now.matchFlags & 0x02) != 0) << now.matchFlags;
+        if (!step.source.empty()) {
+            EXPECT_EQ(step.source, now.sourceIP);
+        }
+        // The card's own match bits stay.
+        EXPECT_EQ(before.matchFlags & ~0x36u, now.matchFlags & ~0x36u);
+        QString source = QStringLiteral("<unknown>");
+        EXPECT_TRUE(bridge->getReceiveSource(0, 1, 1, source));
+        EXPECT_EQ(step.source, source.toStdString());
+    }
+}
+
+// Regression: once the agent stopped, /active kept what the PATCHes had written into the device
+// settings, which nobody applied, while the card held other values, until a restart.
+TEST_F(BridgeOverSimCard, OnceTheAgentIsSeenGoneActiveShowsWhatTheCardHolds)
+{
+    start({true, {0}});
+    const QString receiver = idOf(false, 1, 1);
+    const QString sender = idOf(true, 1, 1);
+    // Video receiver 1 listens to 239.10.4.4 port 5555 on link 1.
+    SimPoke(0x84403, 0xEF0A0404);
+    SimPoke(0x84405, 5555);
+    ASSERT_EQ(200, patch(receiver, immediate(kMoveLeg0)));
+    ASSERT_EQ(200, patch(sender, immediate(kSenderMove)));
+    CardView card;
+    const QRX4ReceiveStreamSettings received = card.receive(0, 0);
+    const QRX4TransmitStreamSettings sent = card.transmit(0);
+    // The records say so, the card does not.
+    ASSERT_EQ(QJsonValue("239.10.5.5"), activeLeg(receiver).value("multicast_ip"));
+    ASSERT_NE("239.10.5.5", received.destIP);
+    ASSERT_NE("239.10.9.1", sent.remoteIP[0]);
+
+    SimFaults([](QRX4SimFaults& f) { f.agentRunning = 0; });
+    QElapsedTimer clock;
+    clock.start();
+    while (!logged.contains(QStringLiteral("Agent is not running")) && clock.elapsed() < 60000)
+        poll();
+    ASSERT_TRUE(logged.contains(QStringLiteral("Agent is not running")));
+    ASSERT_NO_FATAL_FAILURE(settle());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QJsonDocument(QJsonObject{{"multicast_ip", QString::fromStdString(received.destIP)},
+                                        {"destination_port", int(received.destPort)}})
+                  .toJson(QJsonDocument::Compact)
+                  .toStdString(),
+              QJsonDocument(QJsonObject{{"multicast_ip", activeLeg(receiver).value("multicast_ip")},
+                                        {"destination_port", activeLeg(receiver).value("destination_port")}})
+                  .toJson(QJsonDocument::Compact)
+                  .toStdString());
+    const QJsonArray legs = object(nmos->getActiveTransport(sender)).value("transport_params").toArray();
+    ASSERT_EQ(2, legs.size());
+    for (int l = 0; l < 2; ++l) {
+        SCOPED_TRACE(l);
+        EXPECT_EQ(QJsonValue(QString::fromStdString(sent.remoteIP[l])), legs[l].toObject().value("destination_ip"));
+        EXPECT_EQ(QJsonValue(int(sent.remotePort[l])), legs[l].toObject().value("destination_port"));
+    }
+}
+
+// The SDP the card's microcontroller keeps under `name`; "" when none.
+std::string cardSdp(const char* name)
+{
+    std::string text;
+    QRX4SimDriver::Instance().WithCard(0, [&](QRX4SimCard& card) {
+        for (const QRX4SimSdpSlot& slot : card.State()->sdp)
+            if (slot.used && std::strcmp(slot.name, name) == 0)
+                text.assign(slot.text, slot.length);
+    });
+    return text;
+}
+
+// Regression: with the microcontroller's FIFO stalled, a sender PATCH was answered 200 while the
+// card's own SDP of the sender kept describing the stream as it was, and nothing was logged.
+TEST_F(BridgeOverSimCard, ASenderWhoseSdpDoesNotReachTheCardIsRefusedAndPutBack)
+{
+    start();
+    const QString id = idOf(true, 1, 1);
+    ASSERT_EQ(200, patch(id, immediate(kSenderMove)));
+    const std::string sdp = cardSdp("txvideo1.sdp");
+    ASSERT_NE(std::string::npos, sdp.find("239.10.9.1")) << sdp;
+    const QString active = nmos->getActiveTransport(id);
+    const QRX4TransmitStreamSettings before = CardView().transmit(0);
+    QRX4SimDriver::Instance().WithCard(0, [](QRX4SimCard& card) {
+        card.State()->mcu.txLimitOn = 1;
+        card.State()->mcu.txLimitWords = 0;
+    });
+    logged.clear();
+    QString reply;
+    const QJsonObject moved{{"transport_params", QJsonArray{QJsonObject{{"destination_ip", "239.10.9.7"}}}}};
+    ASSERT_EQ(500, patch(id, immediate(moved), &reply));
+    const QString debug = object(reply).value("debug").toString();
+    EXPECT_TRUE(debug.startsWith(QStringLiteral("card 1 video sender 1: WriteTransmitEnable failed: the card refused "
+                                                "it (error ")))
+        << debug.toStdString();
+    EXPECT_TRUE(debug.endsWith(QStringLiteral("the stream's SDP did not reach the microcontroller")))
+        << debug.toStdString();
+    // The put-back's pushes are refused too, and say so.
+    EXPECT_LE(1, logged.count(QStringLiteral("Error: ") + debug)) << logged.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(1, logged.count(QStringLiteral("card 1 video sender 1: put back as it was before the activation")));
+    QRX4SimDriver::Instance().WithCard(0, [](QRX4SimCard& card) { card.State()->mcu.txLimitOn = 0; });
+    CardView card;
+    EXPECT_EQ(before.remoteIP[0], card.transmit(0).remoteIP[0]);
+    EXPECT_EQ(before.remoteIP[1], card.transmit(0).remoteIP[1]);
+    EXPECT_TRUE(card.transmitEnabled(0, 0));
+    EXPECT_TRUE(card.transmitEnabled(0, 1));
+    EXPECT_EQ(sdp, cardSdp("txvideo1.sdp"));
+    EXPECT_EQ(active.toStdString(), nmos->getActiveTransport(id).toStdString());
+    // Once the microcontroller takes it again, so does the activation, and its SDP says so.
+    ASSERT_EQ(200, patch(id, immediate(moved)));
+    EXPECT_NE(std::string::npos, cardSdp("txvideo1.sdp").find("239.10.9.7"));
+}
+
+// Neighbours questions (command 13) the card's microcontroller was sent so far.
+int neighbourQuestions()
+{
+    int n = 0;
+    QRX4SimDriver::Instance().WithCard(0, [&](QRX4SimCard& card) {
+        for (const std::string& command : QRX4SimMcu(card.State()).CommandLog())
+            n += command.rfind("cmd=13", 0) == 0;
+    });
+    return n;
+}
+
+// Regression: a sender's SDP push waited for the mailbox behind a neighbours' question that
+// waited for its answer, and the activation failed (or was answered 500 after 5 s) though no
+// register refused anything.
+TEST_F(BridgeOverSimCard, ASendersPushGoesBeforeANeighboursQuestionWaitingForItsAnswer)
+{
+    start();
+    const QString id = idOf(true, 1, 1);
+    const int asked = neighbourQuestions();
+    // The next answer never comes: the question holds the mailbox for its whole time-out (5 s).
+    QRX4SimDriver::Instance().WithCard(0, [](QRX4SimCard& card) {
+        card.State()->mcu.replyFault = kQRX4SimMcuNoReply;
+        card.State()->mcu.replyFaultTimes = 1;
+    });
+    bridge->timeout();
+    ASSERT_TRUE(nodecalls::serveUntil([&] { return neighbourQuestions() > asked; }));
+    ASSERT_EQ(200, patch(id, immediate(kSenderMove))) << logged.join(QLatin1Char('\n')).toStdString();
+    EXPECT_NE(std::string::npos, cardSdp("txvideo1.sdp").find("239.10.9.1"));
+    // The question that gave way is asked again, and answered.
+    ASSERT_TRUE(nodecalls::serveUntil([&] { return neighbourQuestions() > asked + 1; }));
+    ASSERT_NO_FATAL_FAILURE(settle());
+}
+
 // Regression: a read of the Node (its clocks ask for the grandmaster) waited for every card write
 // of a sender activation.
 TEST_F(BridgeOverSimCard, NodeReadsDoNotWaitForTheCardWritesOfAnActivation)
@@ -1316,8 +1520,13 @@ TEST_F(BridgeOverSimCard, NodeReadsDoNotWaitForTheCardWritesOfAnActivation)
     start();
     const QString node = nmos->getNodeId();
     const QString sender = idOf(true, 1, 1);
-    // Every microcontroller reply now takes a second: the activation holds the card that long.
-    QRX4SimDriver::Instance().WithCard(0, [](QRX4SimCard& c) { c.State()->mcu.replyDelayMs = 1000; });
+    // Each write of the link-enable bits now takes a quarter of a second: the activation holds
+    // the card twice that long. (A microcontroller that late would fail the activation: its SDP
+    // push would get no answer.)
+    SimFaults([](QRX4SimFaults& f) {
+        f.hangWriteReg = 0x85400;
+        f.hangWriteMs = 250;
+    });
     std::atomic<bool> patching{false};
     std::atomic<bool> done{false};
     std::atomic<int> readsDuringPatch{0};
@@ -1341,7 +1550,7 @@ TEST_F(BridgeOverSimCard, NodeReadsDoNotWaitForTheCardWritesOfAnActivation)
     patching = false;
     done = true;
     reader.join();
-    QRX4SimDriver::Instance().WithCard(0, [](QRX4SimCard& c) { c.State()->mcu.replyDelayMs = 0; });
+    SimFaults([](QRX4SimFaults& f) { f.hangWriteMs = 0; });
     EXPECT_EQ(7100u, CardView().transmit(0).remotePort[0]);
     EXPECT_GE(readsDuringPatch.load(), 3);
     EXPECT_LT(slowestMs.load(), 500);
@@ -1871,6 +2080,111 @@ TEST_P(BridgeFailedStartRead, IsLoggedAndTakenAtTheNextPoll)
 }
 
 INSTANTIATE_TEST_SUITE_P(Bridge, BridgeFailedStartRead, ::testing::ValuesIn(kFailedReads),
+                         [](const auto& c) { return std::string(c.param.name); });
+
+struct FailedActivationReadCase {
+    const char* name;
+    bool sender;
+    // The register whose every read fails.
+    uint32_t reg;
+    // The call the answer names, after "card 1 video sender 1: ".
+    const char* call;
+};
+
+// Each register the activation of video sender 1 or receiver 1 reads before it writes.
+const FailedActivationReadCase kFailedActivationReads[] = {
+    {"sender_payload_type", true, 0x80012, "ReadTransmitStream"},
+    {"sender_ssrc", true, 0x80010, "ReadTransmitStream"},
+    {"sender_link_enables", true, 0x85400, "ReadTransmitStream"},
+    {"sender_samples", true, 0x4000F, "ReadTransmitStream"},
+    {"sender_format", true, 0x4001D, "ReadTransmitStream"},
+    {"sender_link1_address", true, 0x8402A, "ReadTransmitStream"},
+    {"sender_link2_port", true, 0x84C2F, "ReadTransmitStream"},
+    {"receiver_link1_enable", false, 0x84400, "ReadReceiveStream"},
+    {"receiver_link2_enable", false, 0x85800, "ReadReceiveStream"},
+    {"receiver_source", false, 0x84402, "ReadReceiveStream"},
+    {"receiver_payload_type", false, 0x84406, "ReadReceiveStream"},
+    {"receiver_ssrc", false, 0x84407, "ReadReceiveStream"},
+    {"receiver_match", false, 0x84408, "ReadReceiveStream"},
+    {"receiver_format", false, 0x4392C, "ReadReceiveStream"},
+};
+
+class BridgeFailedActivationRead : public BridgeOverSimCard,
+                                   public ::testing::WithParamInterface<FailedActivationReadCase> {
+protected:
+    // Every register of video sender 1 or receiver 1 that the sim keeps, banked ones as read.
+    std::vector<uint32_t> registers(bool sender)
+    {
+        std::vector<uint32_t> values;
+        const auto take = [&values](uint32_t first, uint32_t count) {
+            for (uint32_t r = first; r < first + count; ++r)
+                values.push_back(SimPeek(r));
+        };
+        if (sender) {
+            take(0x80000, 0x20);
+            take(0x85400, 1);
+            take(0x4000F, 1);
+            take(0x4001D, 1);
+            const QRX4TransmitStreamSettings t = CardView().transmit(0);
+            for (int l = 0; l < 2; ++l) {
+                values.push_back(QRX4IPv4TextToHostOrder(t.remoteIP[l]));
+                values.push_back(t.remotePort[l]);
+                values.push_back(t.localPort[l]);
+            }
+            values.push_back(t.ttl);
+            values.push_back(t.tos);
+        } else {
+            take(0x84400, 9);
+            take(0x85800, 9);
+            take(0x4392C, 1);
+            take(0x40003, 1);
+        }
+        return values;
+    }
+};
+
+// Regression: a read that failed during an activation gave 0, which was written into the card
+// (the payload type went from 96 to 0) and answered 200, or 500 with "put back" while the card
+// kept the 0.
+TEST_P(BridgeFailedActivationRead, RefusesTheActivationBeforeAnyWrite)
+{
+    const FailedActivationReadCase& c = GetParam();
+    start({false, {0}});
+    const QString id = idOf(c.sender, 1, 1);
+    SimPoke(0x80012, 96);
+    SimPoke(0x84406, 98);
+    SimPoke(0x84408, 0x24);
+    poll();
+    const QString active = nmos->getActiveTransport(id);
+    const std::vector<uint32_t> before = registers(c.sender);
+    SimFaults([&c](QRX4SimFaults& f) { f.failReadRegs[f.failReadCount++] = c.reg; });
+    logged.clear();
+    QString reply;
+    ASSERT_EQ(500, patch(id, immediate(c.sender ? kSenderMove : kMoveLeg0), &reply));
+    const QString why = QStringLiteral("card 1 video %1 1: %2 failed: register 0x%3 not read")
+                            .arg(c.sender ? QLatin1String("sender") : QLatin1String("receiver"),
+                                 QLatin1String(c.call))
+                            .arg(c.reg, 0, 16);
+    EXPECT_EQ(QJsonValue(why), object(reply).value("debug")) << reply.toStdString();
+    EXPECT_EQ(1, logged.count(QStringLiteral("Error: ") + why)) << logged.join(QLatin1Char('\n')).toStdString();
+    SimFaults([](QRX4SimFaults& f) { f.failReadCount = 0; });
+    EXPECT_EQ(before, registers(c.sender));
+    EXPECT_EQ(active.toStdString(), nmos->getActiveTransport(id).toStdString());
+
+    // Once the card reads again, the activation is taken and keeps what it did not name.
+    ASSERT_EQ(200, patch(id, immediate(c.sender ? kSenderMove : kMoveLeg0)));
+    CardView card;
+    if (c.sender) {
+        EXPECT_EQ("239.10.9.1", card.transmit(0).remoteIP[0]);
+        EXPECT_EQ(96u, card.transmit(0).payloadType);
+    } else {
+        EXPECT_EQ("239.10.5.5", card.receive(0, 0).destIP);
+        EXPECT_EQ(98u, card.receive(0, 0).payloadType);
+        EXPECT_EQ(0x24u, card.receive(0, 0).matchFlags);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Bridge, BridgeFailedActivationRead, ::testing::ValuesIn(kFailedActivationReads),
                          [](const auto& c) { return std::string(c.param.name); });
 
 }  // namespace

@@ -1257,6 +1257,95 @@ QByteArray twoLegPatch(const QString& ip1, const QString& ip2, int port)
                     QJsonObject{{QStringLiteral("destination_ip"), ip2}, {QStringLiteral("destination_port"), port}}}}});
 }
 
+// idByLabel while the test's own servers keep answering.
+QString servedIdByLabel(const char* kind, const QString& labelEnd)
+{
+    QString id;
+    runWhileServingEvents([&] { id = idByLabel(kind, labelEnd); });
+    return id;
+}
+
+// Regression: with a register's reads failing, a sender PATCH was answered 200 and wrote 0 into
+// its payload type (the served SDP then said RTP/AVP 0), a receiver PATCH of its group alone
+// zeroed the filter's payload type, and a sender whose SDP push never reached the
+// microcontroller was answered 200 while the card's own SDP kept the previous activation's.
+TEST_F(BridgeE2E, AnActivationTheCardCannotReadOrWhosePushDoesNotArriveChangesNothing)
+{
+    NodeWorld world;
+    NodeProcess node(world);
+    node.start();
+    ASSERT_TRUE(node.waitForNode(kStartMs)) << node.log().toStdString();
+    const auto idOf = servedIdByLabel;
+    const QString sender = idOf("senders", QStringLiteral("TxVideo1"));
+    const QString receiver = idOf("receivers", QStringLiteral("RxVideo1"));
+    const QStringList sim = {QStringLiteral("fault"), QStringLiteral("0")};
+    const QByteArray pushedBefore =
+        world.simCtl({QStringLiteral("sdp-print"), QStringLiteral("0"), QStringLiteral("txvideo1.sdp")});
+    const struct {
+        const char* name;
+        bool sender;
+        // The register whose reads fail, or "" for the microcontroller's FIFO stalled.
+        const char* unread;
+        // What the 500's debug says.
+        const char* debug;
+        // The registers of the stream that must keep their values.
+        QStringList kept;
+    } cases[] = {
+        {"sender_payload_type", true, "0x80012", "ReadTransmitStream failed: register 0x80012 not read",
+         {QStringLiteral("0x80012"), QStringLiteral("0x80010"), QStringLiteral("0x85400")}},
+        {"receiver_payload_type", false, "0x84406", "ReadReceiveStream failed: register 0x84406 not read",
+         {QStringLiteral("0x84403"), QStringLiteral("0x84405"), QStringLiteral("0x84406"), QStringLiteral("0x84408"),
+          QStringLiteral("0x84400")}},
+        {"sender_push_held", true, "", "the stream's SDP did not reach the microcontroller",
+         {QStringLiteral("0x80012"), QStringLiteral("0x85400")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString id = c.sender ? sender : receiver;
+        const char* kind = c.sender ? "senders" : "receivers";
+        const QByteArray active = activeOf(kind, id);
+        QStringList before;
+        for (const QString& reg : c.kept)
+            before << registerValue(world, reg);
+        if (*c.unread) {
+            ASSERT_FALSE(world.simCtl(sim + QStringList{QStringLiteral("fail-read"), QLatin1String(c.unread)}).isNull());
+        } else {
+            ASSERT_FALSE(world.simCtl({QStringLiteral("mcu"), QStringLiteral("0"), QStringLiteral("fifo-accept"),
+                                       QStringLiteral("0")})
+                             .isNull());
+        }
+        const int mark = node.lineCount();
+        const HttpAnswer a = servedHttp(
+            "PATCH", stagedPath(kind, id),
+            c.sender ? senderPatch(QStringLiteral("239.9.9.9"), 5004)
+                     : receiverPatch(QJsonObject{{QStringLiteral("transport_params"),
+                                                  QJsonArray{QJsonObject{{QStringLiteral("multicast_ip"),
+                                                                          QStringLiteral("239.9.9.10")}}}}}));
+        EXPECT_EQ(500, a.status) << a.body.toStdString();
+        const QString debug = jsonObject(a).value(QStringLiteral("debug")).toString();
+        EXPECT_TRUE(debug.contains(QLatin1String(c.debug))) << debug.toStdString();
+        EXPECT_TRUE(node.waitForLine(QStringLiteral("Error: ") + debug, kEventMs, mark)) << node.log().toStdString();
+        ASSERT_FALSE(world.simCtl(sim + QStringList{QStringLiteral("clear")}).isNull());
+        ASSERT_FALSE(world.simCtl({QStringLiteral("mcu"), QStringLiteral("0"), QStringLiteral("fifo-accept"),
+                                   QStringLiteral("off")})
+                         .isNull());
+        QStringList after;
+        for (const QString& reg : c.kept)
+            after << registerValue(world, reg);
+        EXPECT_EQ(before, after);
+        EXPECT_EQ(active, activeOf(kind, id));
+        EXPECT_EQ(pushedBefore,
+                  world.simCtl({QStringLiteral("sdp-print"), QStringLiteral("0"), QStringLiteral("txvideo1.sdp")}));
+    }
+    // The card reads and takes again: so does the activation, with the payload type as it was.
+    const QString payloadType = registerValue(world, QStringLiteral("0x80012"));
+    const HttpAnswer a = servedHttp("PATCH", stagedPath("senders", sender), senderPatch(QStringLiteral("239.9.9.9"), 5004));
+    EXPECT_EQ(200, a.status) << a.body.toStdString();
+    EXPECT_EQ(payloadType, registerValue(world, QStringLiteral("0x80012")));
+    EXPECT_TRUE(world.simCtl({QStringLiteral("sdp-print"), QStringLiteral("0"), QStringLiteral("txvideo1.sdp")})
+                    .contains("c=IN IP4 239.9.9.9/"));
+}
+
 // Regression: a refused write and an unresolved destination were answered 200; /active showed a
 // port the card never took, and an address with no answer left the links of sender 1 off, so
 // that the first video, audio and anc sender dropped to one leg and every good two-leg PATCH of
@@ -1269,11 +1358,7 @@ TEST_F(BridgeE2E, AnActivationTheCardDoesNotTakeIsAnswered500AndChangesNothing)
     NodeProcess node(world);
     node.start();
     ASSERT_TRUE(node.waitForNode(kStartMs)) << node.log().toStdString();
-    const auto idOf = [](const char* kind, const QString& labelEnd) {
-        QString id;
-        runWhileServingEvents([&] { id = idByLabel(kind, labelEnd); });
-        return id;
-    };
+    const auto idOf = servedIdByLabel;
     const QString receiver = idOf("receivers", QStringLiteral("RxVideo1"));
     const QStringList firsts = {idOf("senders", QStringLiteral("TxVideo1")), idOf("senders", QStringLiteral("TxAudio1")),
                                 idOf("senders", QStringLiteral("TxAncData1"))};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/st2110/st2110fixture.h"
+#include "vyxqrx4/src/linux/sim/qrx4simregisterfile.h"
 #include "vyxqrx4/src/st2110/qrx4st2110errors.h"
 
 namespace {
@@ -131,6 +132,22 @@ TEST_P(MailboxFault, FailsWithItsOwnCode) {
 }
 INSTANTIATE_TEST_SUITE_P(St2110, MailboxFault, ::testing::ValuesIn(kFaults),
                          [](const auto& tc) { return std::string(tc.param.name); });
+
+// Regression: a reply 3 s late cost 200,000-320,000 status reads a second, half a core, for as
+// long as it was awaited.
+TEST_F(Mailbox, AWaitForALateReplyPollsTheStatusAboutOnceAMillisecond) {
+    SimMcu([](QRX4SimMcuState& m) { m.replyDelayMs = 0; });
+    SimMcuReply(kQRX4SimMcuNoReply);
+    const uint64_t before = QRX4SimRegisterFile::LogCount(0);
+    const uint64_t startMs = CQRX4RegisterMailbox::GetTimeMs();
+    EXPECT_FALSE(box->Send("cmd=12,sysName=x", 200));
+    const uint64_t waitedMs = CQRX4RegisterMailbox::GetTimeMs() - startMs;
+    EXPECT_EQ(kQRX4ErrNoReplyMarker, box->GetLastError());
+    EXPECT_GE(waitedMs, 200u);
+    // A poll a millisecond, at most, once the first has passed, and the request's own words.
+    const uint64_t accesses = QRX4SimRegisterFile::LogCount(0) - before;
+    EXPECT_LT(accesses, 2 * waitedMs + 200) << accesses << " accesses in " << waitedMs << " ms";
+}
 
 TEST_F(Mailbox, NextExchangeAfterATimedOutOneGetsItsOwnReply) {
     SimMcu([](QRX4SimMcuState& m) { m.replyDelayMs = 300; });

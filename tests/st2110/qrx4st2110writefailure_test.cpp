@@ -188,4 +188,68 @@ TEST_F(St2110WriteFailureReason, AStreamWrittenBackReadsAsBeforeUnlessARegisterS
     EXPECT_EQ(before.remotePort[0], now.remotePort[0]);
 }
 
+struct SharedWordCase {
+    const char* name;
+    uint32_t reg;  // a word several streams share, read and written back
+    Call prepare;
+    Call call;
+};
+
+const SharedWordCase kSharedWords[] = {
+    {"reset_pulses_receive", 0x40003, kNothing, kWriteReceiver},
+    {"reset_pulses_transmit", 0x40003, kNothing, kWriteVideoSender},
+    {"video_samples", 0x4000F, kNothing, kWriteVideoSender},
+    {"status_bytes", 0x4001D, kNothing, kWriteVideoSender},
+    {"link_enable_bits", 0x85400, kWriteVideoSender, kEnableVideoSender},
+};
+
+class St2110SharedWordUnread : public TransmitTest, public ::testing::WithParamInterface<SharedWordCase> {};
+
+// Regression: a read that failed in a read-modify-write gave 0, which was written back over the
+// other streams' bits of the word.
+TEST_P(St2110SharedWordUnread, IsNotWrittenAndIsNamed) {
+    const SharedWordCase& c = GetParam();
+    ASSERT_TRUE(c.prepare(*settings)) << settings->GetLastError();
+    // Other streams' bits the word holds.
+    const uint32_t others = 0x5A5A0000u;
+    SimPoke(c.reg, others);
+    SimFaults([&c](QRX4SimFaults& f) { f.failReadRegs[f.failReadCount++] = c.reg; });
+    const uint64_t mark = QRX4SimRegisterFile::LogCount(0);
+    EXPECT_FALSE(c.call(*settings));
+    EXPECT_EQ(kQRX4ErrRegisterNotWritten, settings->GetLastError());
+    uint32_t reg = 0;
+    ASSERT_TRUE(settings->GetWriteFailure(reg));
+    EXPECT_EQ(c.reg, reg);
+    EXPECT_EQ(0u, AttemptsOf(c.reg, mark).first) << "written from a read that failed";
+    SimFaults([](QRX4SimFaults& f) { f.failReadCount = 0; });
+    EXPECT_EQ(others, SimPeek(c.reg));
+}
+
+INSTANTIATE_TEST_SUITE_P(St2110, St2110SharedWordUnread, ::testing::ValuesIn(kSharedWords),
+                         [](const auto& c) { return std::string(c.param.name); });
+
+// Regression: a push of the stream's SDP that never reached the microcontroller (its FIFO stalled)
+// left the enable answered as done while the card kept describing the stream as it was.
+TEST_F(St2110WriteFailureReason, AnEnableWhoseSdpIsNotPushedFailsWithThePushsCode) {
+    ASSERT_TRUE(kWriteVideoSender(*settings)) << settings->GetLastError();
+    ASSERT_TRUE(settings->WriteTransmitEnable(0, true, false)) << settings->GetLastError();
+    EXPECT_FALSE(settings->SdpPushFailed());
+    SimMcu([](QRX4SimMcuState& m) {
+        m.txLimitOn = 1;
+        m.txLimitWords = 0;
+    });
+    EXPECT_FALSE(settings->WriteTransmitEnable(0, true, true));
+    EXPECT_TRUE(settings->SdpPushFailed());
+    // The mailbox's own code, not that of a refused register.
+    EXPECT_NE(kQRX4ErrNone, settings->GetLastError());
+    EXPECT_NE(kQRX4ErrRegisterNotWritten, settings->GetLastError());
+    // The links were switched all the same.
+    bool on[2] = {false, false};
+    ASSERT_TRUE(settings->ReadTransmitEnable(0, on[0], on[1]));
+    EXPECT_TRUE(on[0] && on[1]);
+    SimMcu([](QRX4SimMcuState& m) { m.txLimitOn = 0; });
+    EXPECT_TRUE(settings->WriteTransmitEnable(0, true, true)) << settings->GetLastError();
+    EXPECT_FALSE(settings->SdpPushFailed());
+}
+
 }  // namespace

@@ -97,6 +97,11 @@ void HWInterface::log(MsgType type, const QString& msg, const char* file, int li
         emit hw->newMsg(type, msg, file, line);
 }
 
+bool HWInterface::getReceiveSource(int, int, int, QString&)
+{
+    return false;
+}
+
 bool HWInterface::holdCard(int)
 {
     return true;

@@ -113,6 +113,9 @@ public:
     // link is enabled. False, outputs untouched, when the card cannot tell.
     virtual bool getReceiveParams(int card, int stream, int format, QString& destinationIp, QString& destinationPort,
                                   bool& enabled) = 0;
+    // The source address the stream's active receive filter matches on, "" when it matches on
+    // none. False, output untouched, when the card cannot tell (so here).
+    virtual bool getReceiveSource(int card, int stream, int format, QString& sourceIp);
 
     // Takes the card for the node's reads of it on this thread, unless a write holds it (one
     // that may not come back): then false, nothing taken. Each true is ended by releaseCard.

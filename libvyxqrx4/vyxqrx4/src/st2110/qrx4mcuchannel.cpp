@@ -312,7 +312,10 @@ bool CQRX4McuChannel::GetStreamStatusByte(uint32_t index, uint8_t& outValue) {
     if (index > 3)
         return false;
     uint32_t value = 0;
-    ReadReg(kRegStreamStatus, value);
+    if (!ReadReg(kRegStreamStatus, value)) {
+        NoteRead(false, kRegStreamStatus);
+        return false;
+    }
     outValue = uint8_t(value >> (8 * index));
     return true;
 }
@@ -320,8 +323,10 @@ bool CQRX4McuChannel::GetStreamStatusByte(uint32_t index, uint8_t& outValue) {
 bool CQRX4McuChannel::SetStreamStatusByte(uint32_t index, uint8_t value) {
     if (index > 3)
         return false;
+    // The other streams' bytes are written back as read: never from a read that failed.
     uint32_t word = 0;
-    ReadReg(kRegStreamStatus, word);
+    if (!ReadForWrite(kRegStreamStatus, word))
+        return false;
     word = (word & ~(0xFFu << (8 * index))) | (uint32_t(value) << (8 * index));
     WriteCardRegister(kRegStreamStatus, word);
     return true;

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "vyxbase/system/vyxtime.h"
 #include "vyxqrx4/src/card/qrx4card.h"
 #include "vyxqrx4/src/qrx4systemapi.h"
 #include "vyxqrx4/src/st2110/qrx4st2110errors.h"
@@ -16,6 +17,7 @@ const uint32_t kStartMarker = 0xFFFFFFFF;
 const uint32_t kWordTimeoutMs = 50;
 const uint32_t kLastSequence = 500;
 const int kLockTries = 20;
+const uint64_t kBackToBackPollMs = 1;
 
 }  // namespace
 
@@ -85,8 +87,10 @@ bool CQRX4RegisterMailbox::ReleaseMailboxLock() {
     return read;
 }
 
-// The status register is polled without sleeping: each poll is one driver
-// request. A status read that fails counts as "ready" and the access goes on.
+// The status register is polled, each poll one driver request: back to back
+// for the first millisecond, as a ready microcontroller answers within it,
+// then once a millisecond, so that a slow one costs no core. A status read
+// that fails counts as "ready" and the access goes on.
 bool CQRX4RegisterMailbox::WaitWhileStatus(uint32_t bit, uint32_t timeoutMs) {
     fWordStartMs = GetTimeMs();
     for (;;) {
@@ -94,10 +98,13 @@ bool CQRX4RegisterMailbox::WaitWhileStatus(uint32_t bit, uint32_t timeoutMs) {
         fCard->ReadRegister(kRegFifoStatus, status);
         if (!(status & bit))
             return true;
-        if (GetTimeMs() - fWordStartMs > timeoutMs)
+        const uint64_t waitedMs = GetTimeMs() - fWordStartMs;
+        if (waitedMs > timeoutMs)
             return false;
         if (fAbort && fAbort->load(std::memory_order_relaxed))
             return false;
+        if (waitedMs >= kBackToBackPollMs)
+            VYXTime::Sleep(1);
     }
 }
 
@@ -256,6 +263,17 @@ void CQRX4RegisterMailbox::NoteRead(bool ok, uint32_t reg) {
         return;
     fReadFailed = true;
     fReadFailedRegister = reg;
+}
+
+bool CQRX4RegisterMailbox::ReadForWrite(uint32_t reg, uint32_t& outValue) {
+    uint32_t value = 0;
+    if (!fCard->ReadRegister(reg, value)) {
+        NoteRead(false, reg);
+        NoteWrite(false, reg);
+        return false;
+    }
+    outValue = value;
+    return true;
 }
 
 bool CQRX4RegisterMailbox::GetReadFailure(uint32_t& outRegister) const {

@@ -85,6 +85,9 @@ protected:
     bool WriteCardRegister(uint32_t reg, uint32_t value);
     // Notes a failed read for GetReadFailure.
     void NoteRead(bool ok, uint32_t reg);
+    // The read of a read-modify-write: false when it fails, the register then noted as read and
+    // as written wrongly, so that the caller skips the write and the operation names it.
+    bool ReadForWrite(uint32_t reg, uint32_t& outValue);
     // Brackets one configuration write operation; nested ones belong to the
     // outermost, which starts with no failure noted.
     void BeginWrites();

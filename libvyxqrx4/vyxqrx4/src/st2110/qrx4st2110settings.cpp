@@ -223,7 +223,9 @@ bool CQRX4St2110Settings::WriteReceiveStream(uint32_t link, uint32_t stream,
     const uint32_t decoder = ReceiveDecoderBase(stream);
     switch (StreamKind(stream)) {
     case kKindVideo: {
-        uint32_t pulses = ReadCardRegister(kRegResetPulses);
+        uint32_t pulses = 0;
+        if (!ReadForWrite(kRegResetPulses, pulses))
+            break;
         pulses |= 1u << stream;
         WriteCardRegister(kRegResetPulses, pulses);
         pulses &= ~(1u << stream);
@@ -265,13 +267,16 @@ bool CQRX4St2110Settings::WriteReceiveEnable(uint32_t link, uint32_t stream, boo
     const uint32_t base = ReceiveRegisterBase(link, stream);
     const uint32_t decoder = ReceiveDecoderBase(stream);
     if (enable) {
-        const uint32_t source = ReadCardRegister(base + kRegRxFilterSourceIp);
-        const uint32_t destination = ReadCardRegister(base + kRegRxFilterDestIp);
-        const uint32_t first = destination >> 24;
-        if (first >= 224 && first <= 239)
-            SetMulticastEntry(link, stream, destination, source, true);
-        else
-            ClearMulticastEntry(link, stream);
+        // The multicast entry is written from the filter: not from a read that failed.
+        uint32_t source = 0;
+        uint32_t destination = 0;
+        if (ReadForWrite(base + kRegRxFilterSourceIp, source) && ReadForWrite(base + kRegRxFilterDestIp, destination)) {
+            const uint32_t first = destination >> 24;
+            if (first >= 224 && first <= 239)
+                SetMulticastEntry(link, stream, destination, source, true);
+            else
+                ClearMulticastEntry(link, stream);
+        }
         if (decoder)
             WriteCardRegister(decoder + kRegRxDecoderControl, 1);
         WriteCardRegister(base + kRegRxFilterControl, 1);

@@ -74,15 +74,20 @@ public:
     bool WriteTransmitStream(uint32_t stream, const QRX4TransmitStreamSettings& settings);
     // Switches both links, pushes the stream's SDP file and starts (or stops)
     // the encoder. False with 9 or 10 (a link to enable is down, nothing
-    // written), 42 (a link never went idle) or 44 (the card refused a write);
-    // the other steps still ran.
+    // written), 42 (a link never went idle), the push's code (PushSDP; then
+    // SdpPushFailed) or 44 (the card refused a write); the other steps still ran.
     bool WriteTransmitEnable(uint32_t stream, bool link1Enable, bool link2Enable);
+    // The last WriteTransmitEnable's push did not reach the microcontroller.
+    bool SdpPushFailed() const { return fSdpPushFailed; }
 
     // The encoder block of a video or audio stream after selecting the
     // stream's channel in it; 0, and no write, for other streams.
     uint32_t SelectTransmitEncoder(uint32_t stream, int32_t videoSamples);
     // The stream's sampling nibble of 0x4000F for the link; 0 for a stream that is not video.
     int32_t ReadVideoSamples(uint32_t link, uint32_t stream);
+    // The two read-modify-writes of words every stream shares write nothing when their read
+    // fails: the register is then noted as not written (GetWriteFailure), and the link
+    // enable's returns false.
     void WriteVideoSamples(uint32_t link, uint32_t stream, int32_t value);
     bool ReadTransmitLinkEnable(uint32_t link, uint32_t stream, bool& outEnabled);
     bool WriteTransmitLinkEnable(uint32_t link, uint32_t stream, bool enable);
@@ -146,6 +151,7 @@ protected:
     std::ostringstream fSdpText;         // filled by the SDP writer
     std::vector<std::string> fSdpLines;  // working storage of the SDP parsers
     std::vector<std::string> fSdpTokens;
+    bool fSdpPushFailed = false;
 
 private:
     // Brackets one write operation (nested ones belong to the outermost).

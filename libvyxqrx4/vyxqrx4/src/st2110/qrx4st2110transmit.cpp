@@ -140,7 +140,9 @@ void CQRX4St2110Settings::WriteVideoSamples(uint32_t link, uint32_t stream, int3
     if (StreamKind(stream) != kKindVideo)
         return;
     const uint32_t shift = 16 * (link == 0 ? 0 : 1) + 4 * stream;
-    const uint32_t word = ReadCardRegister(kRegVideoSamples);
+    uint32_t word = 0;
+    if (!ReadForWrite(kRegVideoSamples, word))
+        return;
     WriteCardRegister(kRegVideoSamples, (word & ~(0xFu << shift)) | ((uint32_t(value) & 0xF) << shift));
 }
 
@@ -160,7 +162,10 @@ bool CQRX4St2110Settings::ReadTransmitLinkEnable(uint32_t link, uint32_t stream,
 bool CQRX4St2110Settings::WriteTransmitLinkEnable(uint32_t link, uint32_t stream, bool enable) {
     const uint32_t reg = StreamKind(stream) == kKindVideo ? kRegTxLinkEnableVideo : kRegTxLinkEnableOther;
     const uint32_t bit = TransmitLinkEnableBit(link, stream);
-    const uint32_t word = ReadCardRegister(reg);
+    // One word for every stream's links: written back only as it was read.
+    uint32_t word = 0;
+    if (!ReadForWrite(reg, word))
+        return false;
     WriteCardRegister(reg, enable ? word | bit : word & ~bit);
     return true;
 }
@@ -350,8 +355,8 @@ bool CQRX4St2110Settings::WriteTransmitStream(uint32_t stream, const QRX4Transmi
         SetLastError(kQRX4ErrNoAudioChannels);
         return false;
     }
-    if (kind == kKindVideo) {
-        uint32_t pulses = ReadCardRegister(kRegResetPulses);
+    uint32_t pulses = 0;
+    if (kind == kKindVideo && ReadForWrite(kRegResetPulses, pulses)) {
         pulses |= 1u << (16 + stream);
         WriteCardRegister(kRegResetPulses, pulses);
         pulses &= ~(1u << (16 + stream));
@@ -415,12 +420,15 @@ bool CQRX4St2110Settings::WriteTransmitEnable(uint32_t stream, bool link1Enable,
         SetLastError(kQRX4ErrLink2Inactive);
         return false;
     }
+    fSdpPushFailed = false;
     bool halted = SetTransmitLinkEnable(0, stream, link1Enable);
     halted = SetTransmitLinkEnable(1, stream, link2Enable) && halted;
     WriteTransmitLinkEnable(0, stream, link1Enable);
     WriteTransmitLinkEnable(1, stream, link2Enable);
-    // A refused push leaves the card's old file; the links are switched either way.
-    GenerateSDP(link1Enable, link2Enable, stream, true);
+    // A refused push leaves the card's old file; the links are switched either way, and the
+    // operation fails with the push's reason, as the card then describes another stream.
+    const bool pushed = GenerateSDP(link1Enable, link2Enable, stream, true);
+    const int32_t pushError = pushed ? kQRX4ErrNone : GetLastError();
     if (const uint32_t encoder = SelectTransmitEncoder(stream, ReadVideoSamples(0, stream))) {
         if (!link1Enable && !link2Enable) {
             WriteCardRegister(encoder + kRegEncoderControl, 0);
@@ -431,6 +439,11 @@ bool CQRX4St2110Settings::WriteTransmitEnable(uint32_t stream, bool link1Enable,
     }
     if (!halted) {
         SetLastError(kQRX4ErrTransmitBusy);
+        return false;
+    }
+    if (!pushed) {
+        fSdpPushFailed = true;
+        SetLastError(pushError);
         return false;
     }
     return WritesTaken(true);
