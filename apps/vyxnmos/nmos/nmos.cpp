@@ -721,6 +721,10 @@ void Nmos::applyStagedTransport(const QString& id, const QString& body, Answered
         answered(400, QString::fromUtf8(PatchCheck::refusalBody(staged->patchError())));
         return;
     }
+    // Accepted, immediate or scheduled, it is newer than a target still fetching its manifest;
+    // dropped here, not when it runs: a scheduled one accepted before a target is older than it.
+    if (activationRequested && staged->mode())
+        forgetTarget(id);
     if (staged->isImmediate()) {
         activate(
             id,
@@ -801,6 +805,8 @@ void Nmos::bulkTransport(bool senders, const QString& data, std::function<void(c
             continue;
         }
         bulk->results[index] = QJsonObject{{QStringLiteral("id"), idValue}, {QStringLiteral("code"), 200}};
+        if (activationRequested && staged->mode())
+            forgetTarget(id);
         if (!staged->isImmediate())
             continue;
         ++bulk->open;
@@ -822,7 +828,6 @@ void Nmos::bulkTransport(bool senders, const QString& data, std::function<void(c
 void Nmos::activate(const QString& id, Activated activated, Wanted wanted)
 {
     APP_LOG(AppLog::Debug, QStringLiteral("****************Activating!!*************"));
-    forgetTarget(id);
     QString activeJson;
     QString reply;
     QString peerId;
@@ -944,7 +949,7 @@ void Nmos::setTarget(QString id, QString data)
                       // The card took it: no subscription, no file (the card side removed its own).
                       const std::unique_lock<std::shared_mutex> lock = lockForChange();
                       if (Transport* active = activeTransports.value(id))
-                          active->setTransportFile(QString());
+                          active->takeUnsubscribe();
                       if (Resource* r = Resource::findById(id); r && r->getType() == ResourceType::Receiver)
                           static_cast<Receiver*>(r)->setSubscription(QString(), false);
                   });
