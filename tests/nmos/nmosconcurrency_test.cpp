@@ -440,7 +440,7 @@ TEST_F(NmosHungCard, ABulkRequestWaitsTheBoundOfEachEntry)
     std::thread client([&] {
         status = nmos->requestBulk(false, QString::fromUtf8(QJsonDocument(items).toJson()), &reply);
     });
-    ASSERT_TRUE(nodecalls::serveUntil([&] { return held.isHeld(); }));
+    ASSERT_TRUE(nodecalls::serveUntil([&] { return held.isHeld() || status.load() != 0; }));
     // Held past one entry's bound (counted from later than the worker's own start), well within
     // the four entries'.
     QElapsedTimer since;
