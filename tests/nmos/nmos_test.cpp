@@ -715,6 +715,35 @@ TEST_F(NmosStaging, AnUnsubscribeTheCardTookShowsInActiveAsNoSender)
     EXPECT_NE(version, versionOf(rx));
 }
 
+// Regression: a scheduled activation staged before an unsubscribe ran at its time and subscribed
+// the receiver again, though the unsubscribe was the newer request.
+TEST_F(NmosStaging, AnUnsubscribeCancelsAScheduledActivationStagedBeforeIt)
+{
+    const QString rx = receivers[0];
+    env.setTimeNs(3000000000000ull);
+    QString reply;
+    ASSERT_EQ(202, patch(rx, R"({"sender_id":")" + kSenderA + R"(","master_enable":true,)"
+                             R"("transport_params":[{"multicast_ip":"239.6.6.6","destination_port":6600}],)"
+                             R"("activation":{"mode":"activate_scheduled_relative","requested_time":"1:0"}})",
+                         &reply));
+    env.fake()->clearCalls();
+    nmos->setTarget(rx, QStringLiteral("{}"));
+    ASSERT_TRUE(nodecalls::settle(*nmos));
+    ASSERT_EQ(1, env.fake()->hardwareParams().size());
+    EXPECT_EQ(QStringLiteral("{}"), env.fake()->hardwareParams()[0].second);
+    const QJsonObject activation = object(nmos->getStagedTransport(rx)).value("activation").toObject();
+    EXPECT_EQ(QJsonValue(QJsonObject{{"activation_time", QJsonValue()}, {"mode", QJsonValue()}, {"requested_time", QJsonValue()}}),
+              QJsonValue(activation));
+    env.setTimeNs(3002000000000ull);
+    tick();
+    ASSERT_TRUE(nodecalls::settle(*nmos));
+    EXPECT_EQ(1, env.fake()->hardwareParams().size());
+    const QJsonObject active = object(nmos->getActiveTransport(rx));
+    EXPECT_EQ(QJsonValue(false), active.value("master_enable"));
+    EXPECT_TRUE(active.value("sender_id").isNull());
+    EXPECT_FALSE(object(nmos->getResourceJson(rx, 13)).value("subscription").toObject().value("active").toBool());
+}
+
 // Regression: a receiver target's manifest became the receiver's SDP whatever the page held.
 TEST_F(NmosStaging, AFetchedManifestIsTakenOnlyWhenAPatchOfItWouldBe)
 {

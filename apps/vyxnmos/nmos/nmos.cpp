@@ -938,6 +938,16 @@ void Nmos::setTarget(QString id, QString data)
     forgetTarget(id);
     const QJsonObject sender = QJsonDocument::fromJson(bytes).object();
     if (sender.isEmpty()) {
+        // Newer than a scheduled activation staged before it, as a manifest's activation would be:
+        // that one does not run later and subscribe the receiver again.
+        {
+            const std::unique_lock<std::shared_mutex> lock = lockForChange();
+            if (staged->mode() && !staged->isImmediate()) {
+                APP_LOG(AppLog::Debug,
+                        QStringLiteral("scheduled activation of receiver %1 cancelled: an unsubscribe came after it").arg(id));
+                staged->clearActivation();
+            }
+        }
         HWInterface* card = hw;
         writeCard(id, [card, id] { return card->setHardwareParams(id, QStringLiteral("{}")); },
                   [this, id](const QString& refused) {
