@@ -375,8 +375,8 @@ private:
     // Each all or nothing: a refused write puts back the writes made before it.
     Outcome applySenderAgent(CardRecord& card, int format, int n, const QJsonObject& object);
     Outcome applySenderDirect(CardRecord& card, int format, int n, const QJsonObject& object);
-    Outcome applyReceiverAgent(CardRecord& card, const QString& id, int format, int n, const QJsonObject& object);
-    Outcome applyReceiverDirect(CardRecord& card, const QString& id, int format, int n, const QJsonObject& object);
+    Outcome applyReceiverAgent(CardRecord& card, int format, int n, const QJsonObject& object);
+    Outcome applyReceiverDirect(CardRecord& card, int format, int n, const QJsonObject& object);
     // Links off, the stream written, the links as `enable` says; returns the first refusal,
     // which ends it unless `allWrites` (a put-back makes every write). `linkChanged` (or null)
     // names the links whose destination is new.

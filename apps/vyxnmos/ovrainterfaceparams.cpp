@@ -191,9 +191,9 @@ QString OvraInterface::setHardwareParams(const QString& id, const QString& data)
         else
             outcome = applySenderDirect(card, format, n, object);
     } else if (agentRunning) {
-        outcome = applyReceiverAgent(card, id, format, n, object);
+        outcome = applyReceiverAgent(card, format, n, object);
     } else {
-        outcome = applyReceiverDirect(card, id, format, n, object);
+        outcome = applyReceiverDirect(card, format, n, object);
     }
     // What the receiver holds now, for the node to read without the card.
     if (!nmos->isSender(id))
@@ -460,16 +460,25 @@ QString OvraInterface::writeTransmit(CardRecord& card, uint32_t stream, const QR
     return why;
 }
 
-OvraInterface::Outcome OvraInterface::applyReceiverAgent(CardRecord& card, const QString& id, int format, int n,
+OvraInterface::Outcome OvraInterface::applyReceiverAgent(CardRecord& card, int format, int n,
                                                          const QJsonObject& object)
 {
     Outcome outcome;
     const int entry = n - 1;
     const QString name = streamName(card, format, false, n);
-    // The node drops the subscription and the file once the card took the unsubscribe.
+    // The node drops the subscription and the file once the card took the unsubscribe. As for an
+    // activation, the agent is told first and the file and its keys go last: a refusal of
+    // either leaves them as they were.
     if (object.isEmpty()) {
-        if (!setSdp(format, id, QString()))
-            outcome.refusal = QStringLiteral("%1: the SDP was not removed").arg(name);
+        PendingSdp pending;
+        outcome.refusal = prepareSdp(card, format, n, QString(), true, pending);
+        BridgeRecords records(card.prefs, format);
+        const uint32_t stream = records.readReceive().value(entry, F::Stream);
+        if (outcome.refusal.isEmpty())
+            outcome.refusal = storeWrite(card, card.prefs.RequestStreamRefresh(stream), name,
+                                         "requesting the stream refresh");
+        if (outcome.refusal.isEmpty())
+            outcome.refusal = commitSdp(card, pending);
         return outcome;
     }
     // The stored file and its keys change last, once the record was taken; their new file is
@@ -526,18 +535,18 @@ OvraInterface::Outcome OvraInterface::applyReceiverAgent(CardRecord& card, const
     return outcome;
 }
 
-OvraInterface::Outcome OvraInterface::applyReceiverDirect(CardRecord& card, const QString& id, int format, int n,
+OvraInterface::Outcome OvraInterface::applyReceiverDirect(CardRecord& card, int format, int n,
                                                           const QJsonObject& object)
 {
     const uint32_t stream = streamIndex(format, n);
     // Kept only once the card took it, so that a restart brings back this activation and no
     // other; its file is written first, so a store that cannot take it refuses the activation
-    // before the card changes. The unsubscribe clears the file itself.
+    // before the card changes. An unsubscribe's is no file, removed once the card took it.
     PendingSdp pending;
-    if (!object.isEmpty()) {
+    {
         bool hasSdp = false;
         Outcome refused;
-        refused.refusal = prepareSdp(card, format, n, activatedSdp(object, hasSdp), false, pending);
+        refused.refusal = prepareSdp(card, format, n, activatedSdp(object, hasSdp), object.isEmpty(), pending);
         if (!refused.refusal.isEmpty())
             return refused;
     }
@@ -632,8 +641,7 @@ OvraInterface::Outcome OvraInterface::applyReceiverDirect(CardRecord& card, cons
     }
     bool after[2] = {enable[0], enable[1]};
     if (object.isEmpty()) {
-        // The stored file goes; the node drops the subscription and its file once the card took it.
-        setSdp(format, id, QString());
+        // The node drops the subscription and its file once the card took it.
         after[0] = after[1] = false;
         changed = true;
         taken = CardRecord::Applied();

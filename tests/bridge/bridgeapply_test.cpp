@@ -824,13 +824,13 @@ TEST_F(BridgeOverSimCard, ARefusedActivationIsAnErrorLineTheLogWindowShows)
     EXPECT_EQ(1, window->logModel()->stringList().filter(errors[0]).size());
 }
 
-enum class Via { Patch, Bulk, Scheduled, Target };
+enum class Via { Patch, Bulk, Scheduled, Target, Unsubscribe };
 
 // What refuses the activation: the card a register (or none, for an unresolved destination),
 // the device-settings database (no longer a file to open), the receivers' SDP folder (a file in
-// its place) or the receiver's SDP file (a folder with a file in it in its place). Each holds
-// as root too.
-enum class Fault { Register, Store, SdpFolder, SdpFile };
+// its place) or the receiver's SDP file (a folder with a file in it in its place), or link 1 is
+// down. Each holds as root too.
+enum class Fault { Register, Store, SdpFolder, SdpFile, LinkDown };
 
 struct FailedActivationCase {
     const char* name;
@@ -1053,6 +1053,8 @@ TEST_P(BridgeFailedActivations, AreAnsweredAsFailedAndLeaveEverythingAsItWas)
         // No file can be made in a folder that is a file.
         ASSERT_TRUE(QFile::rename(folder, folder + QStringLiteral(".kept")));
         writeTextFile(folder.toStdString(), "not a folder\n");
+    } else if (c.fault == Fault::LinkDown) {
+        SimPoke(0x4001A, 0x80000000);
     } else if (c.refused) {
         SimFaults([&c](QRX4SimFaults& f) { f.failWriteRegs[f.failWriteCount++] = c.refused; });
     }
@@ -1108,6 +1110,16 @@ TEST_P(BridgeFailedActivations, AreAnsweredAsFailedAndLeaveEverythingAsItWas)
         if (c.fault == Fault::Register) {
             EXPECT_TRUE(lines[0].endsWith(line)) << lines[0].toStdString();
         }
+    } else if (via == Via::Unsubscribe) {
+        nmos->setTarget(id, QStringLiteral("{}"));
+        ASSERT_TRUE(nodecalls::settle(*nmos));
+        const QString line =
+            QStringLiteral("Error: receiver %1: unsubscribe not taken by the card: %2").arg(id, debugStart);
+        const QStringList lines = logged.filter(line);
+        ASSERT_EQ(1, lines.size()) << logged.join(QLatin1Char('\n')).toStdString();
+        if (c.fault == Fault::Register || c.fault == Fault::LinkDown) {
+            EXPECT_EQ(line.toStdString(), lines[0].toStdString());
+        }
     } else {
         QJsonObject body = c.body;
         body[QStringLiteral("activation")] =
@@ -1129,11 +1141,16 @@ TEST_P(BridgeFailedActivations, AreAnsweredAsFailedAndLeaveEverythingAsItWas)
     } else if (c.fault == Fault::SdpFolder) {
         ASSERT_TRUE(QFile::remove(folder));
         ASSERT_TRUE(QFile::rename(folder + QStringLiteral(".kept"), folder));
+    } else if (c.fault == Fault::LinkDown) {
+        SimPoke(0x4001A, 0xC0000000);
     }
-    // A refusal before anything was written has nothing to put back.
+    // A refusal before anything was written has nothing to put back: the agent's unsubscribe
+    // writes its keys last.
+    const bool nothingWritten = c.fault == Fault::SdpFolder || c.fault == Fault::LinkDown ||
+                                (via == Via::Unsubscribe && c.agent);
     EXPECT_TRUE(logged.contains(QStringLiteral("card 1 video %1 1: put back as it was before the activation")
                                     .arg(c.sender ? QLatin1String("sender") : QLatin1String("receiver"))) ||
-                c.fault == Fault::SdpFolder)
+                nothingWritten)
         << logged.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(logged.filter(QStringLiteral("could not be put back")).isEmpty())
         << logged.join(QLatin1Char('\n')).toStdString();
@@ -1177,7 +1194,7 @@ TEST_P(BridgeFailedActivations, AreAnsweredAsFailedAndLeaveEverythingAsItWas)
 
 std::string failedActivationName(const ::testing::TestParamInfo<std::tuple<FailedActivationCase, Via>>& info)
 {
-    static const char* const kVia[] = {"patch", "bulk", "scheduled", "target"};
+    static const char* const kVia[] = {"patch", "bulk", "scheduled", "target", "unsubscribe"};
     return std::string(std::get<0>(info.param).name) + "_" + kVia[int(std::get<1>(info.param))];
 }
 
@@ -1201,6 +1218,31 @@ std::vector<FailedActivationCase> receiverFailedActivations()
 INSTANTIATE_TEST_SUITE_P(BridgeTarget, BridgeFailedActivations,
                          ::testing::Combine(::testing::ValuesIn(receiverFailedActivations()),
                                             ::testing::Values(Via::Target)),
+                         failedActivationName);
+
+// Regression: an unsubscribe the card refused had removed the receiver's stored SDP before the
+// card was written, so /active kept the file while a restart brought back none, the card still
+// filtering the old group.
+const FailedActivationCase kRefusedUnsubscribes[] = {
+    {"link_down", false, false, Fault::LinkDown, 0, {}, "WriteReceiveStream failed: link 1 is down (error 9)",
+     kSdpA.c_str()},
+    {"receiver_enable", false, false, Fault::Register, 0x84400, {},
+     "WriteReceiveEnable failed: the card refused it (error 44): register 0x84400 not written", kSdpA.c_str()},
+    {"receiver_port", false, false, Fault::Register, 0x84405, {},
+     "WriteReceiveStream failed: the card refused it (error 44): register 0x84405 not written", kSdpA.c_str()},
+    // The card took it, its file or keys cannot go: the card is put back.
+    {"receiver_sdp_file", false, false, Fault::SdpFile, 0, {}, "removing the SDP file failed: cannot remove ",
+     kSdpA.c_str()},
+    {"receiver_sdp_keys", false, false, Fault::Store, 0, {}, "storing the is-SDP key failed: the store refused ",
+     kSdpA.c_str()},
+    // The agent's store refuses the keys: the file stays, and they.
+    {"agent_receiver_sdp_keys", true, false, Fault::Store, 0, {},
+     "storing the is-SDP key failed: the store refused ", kSdpA.c_str()},
+};
+
+INSTANTIATE_TEST_SUITE_P(BridgeUnsubscribe, BridgeFailedActivations,
+                         ::testing::Combine(::testing::ValuesIn(kRefusedUnsubscribes),
+                                            ::testing::Values(Via::Unsubscribe)),
                          failedActivationName);
 
 // Regression: a link that went down during an activation left the sender on one leg for good,

@@ -998,6 +998,15 @@ QJsonObject oneLeg(const QString& ip, int port)
                                                {QStringLiteral("destination_port"), port}}}}};
 }
 
+// Starts the node and activates `members` on its first video receiver at once; that receiver's id.
+void startAndActivateFirstVideoReceiver(NodeProcess& node, const QJsonObject& members, QString& receiver)
+{
+    node.start();
+    ASSERT_TRUE(node.waitForNode(kStartMs)) << node.log().toStdString();
+    receiver = idByLabel("receivers", QStringLiteral("RxVideo1"));
+    ASSERT_EQ(200, http("PATCH", stagedPath("receivers", receiver), receiverPatch(members)).status);
+}
+
 // Regression: a sender's two-leg SDP put its second leg on the card's receive filter, and a
 // later one-leg PATCH left the card unchanged while /active showed the new port.
 TEST_F(BridgeE2E, DirectModeReceiverTakesLegZeroOfATwoLegSdpThenAOneLegPatch)
@@ -1041,12 +1050,8 @@ TEST_F(BridgeE2E, AReceiverActivatedBeforeARestartShowsTheCardsReceiveInActive)
         QString receiver;
         {
             NodeProcess node(world);
-            node.start();
-            ASSERT_TRUE(node.waitForNode(kStartMs)) << node.log().toStdString();
-            receiver = idByLabel("receivers", QStringLiteral("RxVideo1"));
-            ASSERT_EQ(200, http("PATCH", stagedPath("receivers", receiver),
-                                receiverPatch(oneLeg(QStringLiteral("239.30.0.9"), 23456)))
-                               .status);
+            ASSERT_NO_FATAL_FAILURE(
+                startAndActivateFirstVideoReceiver(node, oneLeg(QStringLiteral("239.30.0.9"), 23456), receiver));
             ASSERT_NO_FATAL_FAILURE(endNode(node, hard));
         }
         NodeProcess again(world);
@@ -1344,6 +1349,78 @@ TEST_F(BridgeE2E, AnActivationTheCardCannotReadOrWhosePushDoesNotArriveChangesNo
     EXPECT_EQ(payloadType, registerValue(world, QStringLiteral("0x80012")));
     EXPECT_TRUE(world.simCtl({QStringLiteral("sdp-print"), QStringLiteral("0"), QStringLiteral("txvideo1.sdp")})
                     .contains("c=IN IP4 239.9.9.9/"));
+}
+
+// Regression: an unsubscribe the card refused (a link down) removed the receiver's stored SDP,
+// so after a restart /active showed no file while the card still filtered the old group; one the
+// card took left /active showing the sender, master_enable true and the file.
+TEST_F(BridgeE2E, AnUnsubscribeChangesTheStoredSdpOnlyWhenTheCardTookIt)
+{
+    NodeWorld world;
+    const QString sdp = QStringLiteral(
+        "v=0\no=- 1 1 IN IP4 192.168.10.40\ns=peer\nt=0 0\nm=video 5100 RTP/AVP 96\n"
+        "c=IN IP4 239.30.1.1/64\na=source-filter: incl IN IP4 239.30.1.1 192.168.10.40\n"
+        "a=rtpmap:96 raw/90000\n");
+    const QString senderId = QStringLiteral("0b3f8c8e-6a49-4d0c-a9c4-0123456789ab");
+    const QString file = world.userStore() + QStringLiteral("rxvideo1_1.sdp");
+    const auto fileText = [&] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    QString receiver;
+    QByteArray active;
+    QString subscription;
+    {
+        NodeProcess node(world);
+        ASSERT_NO_FATAL_FAILURE(startAndActivateFirstVideoReceiver(
+            node,
+            QJsonObject{{QStringLiteral("sender_id"), senderId},
+                        {QStringLiteral("master_enable"), true},
+                        {QStringLiteral("transport_file"),
+                         QJsonObject{{QStringLiteral("data"), sdp}, {QStringLiteral("type"), QStringLiteral("application/sdp")}}}},
+            receiver));
+        ASSERT_EQ(sdp, fileText());
+        active = activeOf("receivers", receiver);
+        subscription = subscriptionOf(receiver);
+        ASSERT_EQ(senderId + QStringLiteral("/true"), subscription);
+        ASSERT_FALSE(world.simCtl({QStringLiteral("link"), QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("down")})
+                         .isNull());
+        const QByteArray target = "/x-nmos/node/v1.3/receivers/" + receiver.toUtf8() + "/target";
+        ASSERT_EQ(202, http("PUT", target, "{}").status);
+        ASSERT_TRUE(node.waitForLine(QStringLiteral("Error: receiver %1: unsubscribe not taken by the card: ").arg(receiver),
+                                     kEventMs))
+            << node.log().toStdString();
+        EXPECT_EQ(sdp, fileText());
+        EXPECT_EQ(active, activeOf("receivers", receiver));
+        EXPECT_EQ(subscription, subscriptionOf(receiver));
+        ASSERT_FALSE(world.simCtl({QStringLiteral("link"), QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("up")})
+                         .isNull());
+        ASSERT_NO_FATAL_FAILURE(endNode(node, false));
+    }
+    NodeProcess again(world);
+    again.start();
+    ASSERT_TRUE(again.waitForNode(kStartMs)) << again.log().toStdString();
+    const QJsonObject restored = jsonObject(http("GET", "/x-nmos/connection/v1.1/single/receivers/" + receiver.toUtf8() + "/active"));
+    EXPECT_EQ(sdp, restored.value(QStringLiteral("transport_file")).toObject().value(QStringLiteral("data")).toString())
+        << compact(restored).toStdString();
+    EXPECT_EQ(registerText(QStringLiteral("239.30.1.1")), registerValue(world, kRxVideo1DestIp));
+
+    // Taken by the card: /active as IS-05 shows an unsubscribed receiver, and the file goes.
+    ASSERT_EQ(200, http("PATCH", stagedPath("receivers", receiver),
+                        receiverPatch(QJsonObject{{QStringLiteral("sender_id"), senderId},
+                                                  {QStringLiteral("master_enable"), true}}))
+                       .status);
+    ASSERT_EQ(senderId + QStringLiteral("/true"), subscriptionOf(receiver));
+    ASSERT_EQ(202, http("PUT", "/x-nmos/node/v1.3/receivers/" + receiver.toUtf8() + "/target", "{}").status);
+    ASSERT_TRUE(serveUntil([&]() { return subscriptionOf(receiver) == QStringLiteral("/false"); }, kEventMs))
+        << subscriptionOf(receiver).toStdString();
+    const QJsonObject after = jsonObject(http("GET", "/x-nmos/connection/v1.1/single/receivers/" + receiver.toUtf8() + "/active"));
+    EXPECT_EQ(QJsonValue(false), after.value(QStringLiteral("master_enable"))) << compact(after).toStdString();
+    EXPECT_TRUE(after.value(QStringLiteral("sender_id")).isNull()) << compact(after).toStdString();
+    EXPECT_TRUE(after.value(QStringLiteral("transport_file")).toObject().value(QStringLiteral("data")).isNull())
+        << compact(after).toStdString();
+    EXPECT_FALSE(QFile::exists(file));
+    ASSERT_NO_FATAL_FAILURE(endNode(again, false));
 }
 
 // Regression: a refused write and an unresolved destination were answered 200; /active showed a
@@ -2251,7 +2328,8 @@ TEST_F(BridgeE2E, PatchesWaitingForACardThatDoesNotAnswerLeaveTheOthersServed)
 }
 
 // Regression: a manifest that came 3 s late was applied over a PATCH made meanwhile: /active
-// showed the PATCH, the card the manifest and the subscription the target's sender.
+// showed the PATCH, the card the manifest and the subscription the target's sender. A scheduled
+// PATCH was overwritten by it and never ran.
 TEST_F(BridgeE2E, ALaterPatchOfTheReceiverWinsOverItsTargetsManifest)
 {
     NodeWorld world;
@@ -2260,38 +2338,64 @@ TEST_F(BridgeE2E, ALaterPatchOfTheReceiverWinsOverItsTargetsManifest)
     ASSERT_TRUE(node.waitForNode(kStartMs)) << node.log().toStdString();
     const QString receiver = idByLabel("receivers", QStringLiteral("RxVideo1"));
     ASSERT_FALSE(receiver.isEmpty());
-    LoopbackHttpServer late(LoopbackHttpServer::answerWith("200 OK",
-                                                           "v=0\no=- 1 1 IN IP4 192.168.10.40\ns=peer\nt=0 0\n"
-                                                           "m=video 7777 RTP/AVP 96\nc=IN IP4 239.50.0.78/64\n"),
-                            true);
-    ASSERT_TRUE(late.start());
-    const QString senderId = QStringLiteral("0b3f8c8e-6a49-4d0c-a9c4-0123456789ab");
-    const QByteArray target = compact(QJsonObject{
-        {QStringLiteral("id"), senderId},
-        {QStringLiteral("manifest_href"), QStringLiteral("http://127.0.0.1:%1/sdp").arg(late.port())}});
-    // A client of its own: the answer must not wait for the manifest.
-    std::atomic<int> putStatus{0};
-    std::thread put([&] { putStatus = http("PUT", "/x-nmos/node/v1.3/receivers/" + receiver.toUtf8() + "/target", target).status; });
-    ASSERT_TRUE(serveUntil([&]() { return late.connections() == 1; }, kEventMs));
     const QByteArray activePath = "/x-nmos/connection/v1.1/single/receivers/" + receiver.toUtf8() + "/active";
-    ASSERT_EQ(200, http("PATCH", "/x-nmos/connection/v1.1/single/receivers/" + receiver.toUtf8() + "/staged",
-                        compact(QJsonObject{{QStringLiteral("transport_params"),
-                                             QJsonArray{QJsonObject{{QStringLiteral("multicast_ip"), QStringLiteral("239.1.2.3")},
-                                                                    {QStringLiteral("destination_port"), 5100}}}},
-                                            {QStringLiteral("activation"),
-                                             QJsonObject{{QStringLiteral("mode"), QStringLiteral("activate_immediate")}}}}))
-                       .status);
-    // The fetch goes with the PATCH, not at its own deadline; the manifest comes late anyway.
-    EXPECT_TRUE(late.waitPeerGone(3000));
-    late.release();
-    put.join();
-    EXPECT_EQ(202, putStatus.load());
-    const QJsonObject leg =
-        jsonObject(http("GET", activePath)).value(QStringLiteral("transport_params")).toArray().at(0).toObject();
-    EXPECT_EQ(QJsonValue(QStringLiteral("239.1.2.3")), leg.value(QStringLiteral("multicast_ip")));
-    EXPECT_EQ(registerText(QStringLiteral("239.1.2.3")), registerValue(world, kRxVideo1DestIp));
-    EXPECT_EQ(portText(5100), registerValue(world, kRxVideo1DestPort));
-    EXPECT_NE(senderId + QStringLiteral("/true"), subscriptionOf(receiver));
+    const struct {
+        const char* name;
+        QJsonObject activation;
+        int status;
+        const char* group;
+        int port;
+    } cases[] = {
+        {"immediate", QJsonObject{{QStringLiteral("mode"), QStringLiteral("activate_immediate")}}, 200, "239.1.2.3", 5100},
+        {"scheduled",
+         QJsonObject{{QStringLiteral("mode"), QStringLiteral("activate_scheduled_relative")},
+                     {QStringLiteral("requested_time"), QStringLiteral("3:0")}},
+         202, "239.1.2.4", 5102},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackHttpServer late(LoopbackHttpServer::answerWith("200 OK",
+                                                               "v=0\no=- 1 1 IN IP4 192.168.10.40\ns=peer\nt=0 0\n"
+                                                               "m=video 7777 RTP/AVP 96\nc=IN IP4 239.50.0.78/64\n"),
+                                true);
+        ASSERT_TRUE(late.start());
+        const QString senderId = QStringLiteral("0b3f8c8e-6a49-4d0c-a9c4-0123456789ab");
+        const QByteArray target = compact(QJsonObject{
+            {QStringLiteral("id"), senderId},
+            {QStringLiteral("manifest_href"), QStringLiteral("http://127.0.0.1:%1/sdp").arg(late.port())}});
+        // A client of its own: the answer must not wait for the manifest.
+        std::atomic<int> putStatus{0};
+        std::thread put([&] { putStatus = http("PUT", "/x-nmos/node/v1.3/receivers/" + receiver.toUtf8() + "/target", target).status; });
+        ASSERT_TRUE(serveUntil([&]() { return late.connections() == 1; }, kEventMs));
+        const HttpAnswer patched =
+            http("PATCH", "/x-nmos/connection/v1.1/single/receivers/" + receiver.toUtf8() + "/staged",
+                 compact(QJsonObject{{QStringLiteral("transport_params"),
+                                      QJsonArray{QJsonObject{{QStringLiteral("multicast_ip"), QLatin1String(c.group)},
+                                                             {QStringLiteral("destination_port"), c.port}}}},
+                                     {QStringLiteral("activation"), c.activation}}));
+        ASSERT_EQ(c.status, patched.status) << patched.body.toStdString();
+        // The fetch goes with the PATCH, not at its own deadline; the manifest comes late anyway.
+        EXPECT_TRUE(late.waitPeerGone(3000));
+        late.release();
+        put.join();
+        EXPECT_EQ(202, putStatus.load());
+        // A scheduled one runs at its time: the activation time its answer gave.
+        const QString at = jsonObject(patched)
+                               .value(QStringLiteral("activation"))
+                               .toObject()
+                               .value(QStringLiteral("activation_time"))
+                               .toString();
+        ASSERT_TRUE(serveUntil([&]() { return registerValue(world, kRxVideo1DestIp) == registerText(QLatin1String(c.group)); },
+                               kEventMs))
+            << registerValue(world, kRxVideo1DestIp).toStdString() << "\n" << node.log().toStdString();
+        const QJsonObject active = jsonObject(http("GET", activePath));
+        const QJsonObject leg = active.value(QStringLiteral("transport_params")).toArray().at(0).toObject();
+        EXPECT_EQ(QJsonValue(QLatin1String(c.group)), leg.value(QStringLiteral("multicast_ip")));
+        EXPECT_EQ(at, active.value(QStringLiteral("activation")).toObject().value(QStringLiteral("activation_time")).toString());
+        EXPECT_EQ(portText(c.port), registerValue(world, kRxVideo1DestPort));
+        EXPECT_NE(senderId + QStringLiteral("/true"), subscriptionOf(receiver));
+        EXPECT_EQ(-1, node.find(QStringLiteral("7777")));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Slow, BridgeGivesUp, ::testing::ValuesIn(kGiveUpCases),

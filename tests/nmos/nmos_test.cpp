@@ -632,6 +632,144 @@ TEST_F(NmosStaging, ALaterRequestOfTheReceiverCancelsItsManifest)
     }
 }
 
+// Regression: a manifest that came in after a scheduled PATCH (or bulk entry) of the receiver was
+// applied as an immediate activation over it, so the scheduled one never ran.
+TEST_F(NmosStaging, AScheduledActivationAfterATargetCancelsItsManifestAndRunsAtItsTime)
+{
+    const QString rx = receivers[0];
+    const QJsonObject params{
+        {"transport_params", QJsonArray{QJsonObject{{"multicast_ip", "239.6.6.6"}, {"destination_port", 6600}}}},
+        {"activation", QJsonObject{{"mode", "activate_scheduled_relative"}, {"requested_time", "1:0"}}}};
+    const std::string page = "v=0\no=- 1 1 IN IP4 10.0.0.5\ns=x\nt=0 0\nm=video 7777 RTP/AVP 96\nc=IN IP4 239.7.7.7/64\n";
+    for (const bool viaBulk : {false, true}) {
+        SCOPED_TRACE(viaBulk ? "bulk" : "patch");
+        env.setTimeNs(3000000000000ull);
+        LoopbackHttpServer slow(LoopbackHttpServer::answerWith("200 OK", page), true);
+        ASSERT_TRUE(slow.start());
+        nmos->setTarget(rx, targetBody(kSenderA, QStringLiteral("http://127.0.0.1:%1/").arg(slow.port())));
+        ASSERT_TRUE(nodecalls::serveUntil([&] { return slow.connections() == 1; }));
+        env.fake()->clearCalls();
+        if (viaBulk) {
+            const QJsonArray items{QJsonObject{{"id", rx}, {"params", params}}};
+            const QJsonArray answers = QJsonDocument::fromJson(nodecalls::bulk(*nmos, false,
+                                                                               QString::fromUtf8(QJsonDocument(items).toJson()))
+                                                                   .toUtf8())
+                                           .array();
+            EXPECT_EQ(QJsonValue(200), answers.at(0).toObject().value("code"));
+        } else {
+            QString reply;
+            EXPECT_EQ(202, patch(rx, QString::fromUtf8(QJsonDocument(params).toJson()), &reply));
+        }
+        EXPECT_EQ(0, nmos->pendingTargetCount());
+        EXPECT_TRUE(slow.waitPeerGone(ManifestFetch::kTimeoutMs / 2));
+        slow.release();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(env.fake()->hardwareParams().isEmpty());
+        EXPECT_EQ(QJsonValue("activate_scheduled_relative"),
+                  object(nmos->getStagedTransport(rx)).value("activation").toObject().value("mode"));
+        // Its time: it runs, and only it.
+        env.setTimeNs(3001000000000ull);
+        tick();
+        const auto calls = env.fake()->hardwareParams();
+        ASSERT_EQ(1, calls.size());
+        EXPECT_TRUE(calls[0].second.contains(QLatin1String("239.6.6.6"))) << calls[0].second.toStdString();
+        const QJsonObject leg = object(nmos->getActiveTransport(rx)).value("transport_params").toArray().at(0).toObject();
+        EXPECT_EQ(QJsonValue("239.6.6.6"), leg.value("multicast_ip"));
+        EXPECT_EQ(QJsonValue(6600), leg.value("destination_port"));
+    }
+}
+
+// Regression: a scheduled activation accepted before a target dropped that newer target's
+// manifest when it came due during the fetch.
+TEST_F(NmosStaging, AScheduledActivationAcceptedBeforeATargetLeavesItsManifestToBeApplied)
+{
+    const QString rx = receivers[0];
+    env.setTimeNs(3000000000000ull);
+    QString reply;
+    ASSERT_EQ(202, patch(rx, R"({"transport_params":[{"multicast_ip":"239.6.6.6","destination_port":6600}],)"
+                             R"("activation":{"mode":"activate_scheduled_relative","requested_time":"1:0"}})",
+                         &reply));
+    const std::string page = "v=0\no=- 1 1 IN IP4 10.0.0.5\ns=x\nt=0 0\nm=video 7777 RTP/AVP 96\nc=IN IP4 239.7.7.7/64\n";
+    LoopbackHttpServer slow(LoopbackHttpServer::answerWith("200 OK", page), true);
+    ASSERT_TRUE(slow.start());
+    QSignalSpy settled(nmos.get(), &Nmos::manifestSettled);
+    nmos->setTarget(rx, targetBody(kSenderA, QStringLiteral("http://127.0.0.1:%1/").arg(slow.port())));
+    ASSERT_TRUE(nodecalls::serveUntil([&] { return slow.connections() == 1; }));
+    env.setTimeNs(3001000000000ull);
+    tick();
+    ASSERT_EQ(1, env.fake()->hardwareParams().size());
+    EXPECT_EQ(1, nmos->pendingTargetCount());
+    slow.release();
+    ASSERT_TRUE(settled.wait(60000));
+    nodecalls::settle(*nmos);
+    const auto calls = env.fake()->hardwareParams();
+    ASSERT_EQ(2, calls.size());
+    EXPECT_TRUE(calls[1].second.contains(QLatin1String("239.7.7.7"))) << calls[1].second.toStdString();
+    const QJsonObject active = object(nmos->getActiveTransport(rx));
+    EXPECT_EQ(QJsonValue(7777), active.value("transport_params").toArray().at(0).toObject().value("destination_port"));
+    EXPECT_EQ(QJsonValue(kSenderA), active.value("sender_id"));
+}
+
+// Regression: after an unsubscribe the card took, the subscription was dropped but /active still
+// showed the sender, master_enable true and (once restarted) an empty file.
+TEST_F(NmosStaging, AnUnsubscribeTheCardTookShowsInActiveAsNoSender)
+{
+    const QString rx = receivers[0];
+    env.setTimeNs(2000000000000ull);
+    const QString sdp = QStringLiteral("v=0\no=- 1 1 IN IP4 10.0.0.5\ns=x\nt=0 0\nm=video 5100 RTP/AVP 96\nc=IN IP4 239.4.4.1/64\n");
+    QString reply;
+    ASSERT_EQ(200, patch(rx, QString::fromUtf8(QJsonDocument(QJsonObject{
+                                 {"sender_id", kSenderA},
+                                 {"master_enable", true},
+                                 {"transport_file", QJsonObject{{"data", sdp}, {"type", "application/sdp"}}},
+                                 {"activation", QJsonObject{{"mode", "activate_immediate"}}}}).toJson()),
+                         &reply));
+    const QString version = versionOf(rx);
+    env.setTimeNs(2000000000500ull);
+    nmos->setTarget(rx, QStringLiteral("{}"));
+    ASSERT_TRUE(nodecalls::settle(*nmos));
+    const QJsonObject active = object(nmos->getActiveTransport(rx));
+    EXPECT_EQ(QJsonValue(false), active.value("master_enable"));
+    EXPECT_TRUE(active.value("sender_id").isNull());
+    EXPECT_EQ(QJsonValue(QJsonObject{{"data", QJsonValue()}, {"type", QJsonValue()}}), active.value("transport_file"));
+    EXPECT_EQ(QString(), nmos->getTransportFile(rx));
+    // The card keeps its filter: so do the legs.
+    EXPECT_EQ(QJsonValue("239.4.4.1"), active.value("transport_params").toArray().at(0).toObject().value("multicast_ip"));
+    const QJsonObject subscription = object(nmos->getResourceJson(rx, 13)).value("subscription").toObject();
+    EXPECT_TRUE(subscription.value("sender_id").isNull());
+    EXPECT_FALSE(subscription.value("active").toBool());
+    EXPECT_NE(version, versionOf(rx));
+}
+
+// Regression: a scheduled activation staged before an unsubscribe ran at its time and subscribed
+// the receiver again, though the unsubscribe was the newer request.
+TEST_F(NmosStaging, AnUnsubscribeCancelsAScheduledActivationStagedBeforeIt)
+{
+    const QString rx = receivers[0];
+    env.setTimeNs(3000000000000ull);
+    QString reply;
+    ASSERT_EQ(202, patch(rx, R"({"sender_id":")" + kSenderA + R"(","master_enable":true,)"
+                             R"("transport_params":[{"multicast_ip":"239.6.6.6","destination_port":6600}],)"
+                             R"("activation":{"mode":"activate_scheduled_relative","requested_time":"1:0"}})",
+                         &reply));
+    env.fake()->clearCalls();
+    nmos->setTarget(rx, QStringLiteral("{}"));
+    ASSERT_TRUE(nodecalls::settle(*nmos));
+    ASSERT_EQ(1, env.fake()->hardwareParams().size());
+    EXPECT_EQ(QStringLiteral("{}"), env.fake()->hardwareParams()[0].second);
+    const QJsonObject activation = object(nmos->getStagedTransport(rx)).value("activation").toObject();
+    EXPECT_EQ(QJsonValue(QJsonObject{{"activation_time", QJsonValue()}, {"mode", QJsonValue()}, {"requested_time", QJsonValue()}}),
+              QJsonValue(activation));
+    env.setTimeNs(3002000000000ull);
+    tick();
+    ASSERT_TRUE(nodecalls::settle(*nmos));
+    EXPECT_EQ(1, env.fake()->hardwareParams().size());
+    const QJsonObject active = object(nmos->getActiveTransport(rx));
+    EXPECT_EQ(QJsonValue(false), active.value("master_enable"));
+    EXPECT_TRUE(active.value("sender_id").isNull());
+    EXPECT_FALSE(object(nmos->getResourceJson(rx, 13)).value("subscription").toObject().value("active").toBool());
+}
+
 // Regression: a receiver target's manifest became the receiver's SDP whatever the page held.
 TEST_F(NmosStaging, AFetchedManifestIsTakenOnlyWhenAPatchOfItWouldBe)
 {

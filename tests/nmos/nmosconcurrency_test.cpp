@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <QThread>
 
 #include <atomic>
@@ -18,6 +20,7 @@
 #include "nmos/resource.h"
 #include "tests/nmos/harness/fakecard.h"
 #include "tests/nmos/support/fakehw.h"
+#include "tests/nmos/support/loopbackhttpserver.h"
 #include "tests/nmos/support/nodecalls.h"
 #include "tests/nmos/webapitestenv.h"
 #include "tests/nmos/webtestclient.h"
@@ -388,15 +391,20 @@ TEST_F(NmosHungCard, ReadsOfACardAWriteHoldsWaitUntilItIsFree)
 }
 
 // Targets wait for the node's thread in order with the other requests: one that a newer target
-// of its receiver overtook while waiting is dropped, and the newer one keeps its own place.
+// of its receiver overtook while waiting is dropped (the card never sees its unsubscribe), and the
+// newer one keeps its own place, after the PATCH, which would otherwise have cancelled its fetch.
 TEST_F(NmosHungCard, ATargetOvertakenWhileWaitingIsDroppedAndTheNewerOneKeepsItsPlace)
 {
     const QString receiver = secondCard.value(0);
+    LoopbackHttpServer page(LoopbackHttpServer::answerWith(
+        "200 OK", "v=0\no=- 1 1 IN IP4 10.0.0.5\ns=x\nt=0 0\nm=video 7777 RTP/AVP 96\nc=IN IP4 239.7.7.7/64\n"));
+    ASSERT_TRUE(page.start());
+    QSignalSpy settled(nmos.get(), &Nmos::manifestSettled);
     std::atomic<int> patched{0};
     // From a worker's place, as the HTTP server hands them; this thread serves nothing until all
     // three wait for it.
     const auto target = [&](const QString& body) { std::thread([&] { nmos->requestTarget(receiver, body); }).join(); };
-    target(QStringLiteral(R"({"id":"0b3f8c8e-6a49-4d0c-a9c4-0123456789ab","manifest_href":"http://127.0.0.1:1/"})"));
+    target(QStringLiteral("{}"));
     std::thread client([&] {
         QString reply;
         patched = nmos->requestPatch(receiver, QString::fromUtf8(immediatePatch(6500)), &reply);
@@ -404,8 +412,9 @@ TEST_F(NmosHungCard, ATargetOvertakenWhileWaitingIsDroppedAndTheNewerOneKeepsIts
     for (int i = 0; i < 30000 && nmos->workersWaiting() < 1; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));  // polls the node's count
     ASSERT_EQ(1, nmos->workersWaiting());
-    target(QStringLiteral("{}"));
-    ASSERT_TRUE(nodecalls::serveUntil([&] { return patched.load() != 0; }));
+    target(QStringLiteral(R"({"id":"0b3f8c8e-6a49-4d0c-a9c4-0123456789ab","manifest_href":"http://127.0.0.1:%1/"})")
+               .arg(page.port()));
+    ASSERT_TRUE(nodecalls::serveUntil([&] { return patched.load() != 0 && settled.count() == 1; }));
     client.join();
     ASSERT_TRUE(nodecalls::settle(*nmos));
     EXPECT_EQ(200, patched.load());
@@ -413,7 +422,41 @@ TEST_F(NmosHungCard, ATargetOvertakenWhileWaitingIsDroppedAndTheNewerOneKeepsIts
     const auto calls = env.fake()->hardwareParams();
     ASSERT_EQ(2, calls.size());
     EXPECT_TRUE(calls[0].second.contains(QLatin1String("6500"))) << calls[0].second.toStdString();
-    EXPECT_EQ(QStringLiteral("{}"), calls[1].second);
+    EXPECT_TRUE(calls[1].second.contains(QLatin1String("239.7.7.7"))) << calls[1].second.toStdString();
+}
+
+// A bulk request's entries of one card are written one after another: its worker waits the bound
+// of each, not one bound for all of them.
+TEST_F(NmosHungCard, ABulkRequestWaitsTheBoundOfEachEntry)
+{
+    nmos->setAnswerBoundMs(kBoundMs);
+    QJsonArray items;
+    for (int i = 0; i < 4; ++i)
+        items.append(QJsonObject{{"id", firstCard.value(i)},
+                                 {"params", QJsonDocument::fromJson(immediatePatch(6700 + i)).object()}});
+    ASSERT_EQ(hung, firstCard.value(0));
+    std::atomic<int> status{0};
+    QString reply;
+    std::thread client([&] {
+        status = nmos->requestBulk(false, QString::fromUtf8(QJsonDocument(items).toJson()), &reply);
+    });
+    ASSERT_TRUE(nodecalls::serveUntil([&] { return held.isHeld() || status.load() != 0; }));
+    // Held past one entry's bound (counted from later than the worker's own start), well within
+    // the four entries'.
+    QElapsedTimer since;
+    since.start();
+    nodecalls::serveUntil([&] { return since.elapsed() > kBoundMs * 3 / 2 || status.load() != 0; });
+    EXPECT_EQ(0, status.load()) << reply.toStdString();
+    held.release();
+    ASSERT_TRUE(nodecalls::serveUntil([&] { return status.load() != 0; }));
+    client.join();
+    EXPECT_EQ(200, status.load());
+    const QJsonArray answers = QJsonDocument::fromJson(reply.toUtf8()).array();
+    ASSERT_EQ(4, answers.size()) << reply.toStdString();
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(QJsonValue(200), answers[i].toObject().value("code")) << reply.toStdString();
+        EXPECT_EQ(QString::number(6700 + i), activePort(firstCard.value(i)));
+    }
 }
 
 // Regression: the stop served the node's thread's events in a nested loop until every worker

@@ -721,6 +721,10 @@ void Nmos::applyStagedTransport(const QString& id, const QString& body, Answered
         answered(400, QString::fromUtf8(PatchCheck::refusalBody(staged->patchError())));
         return;
     }
+    // Accepted, immediate or scheduled, it is newer than a target still fetching its manifest;
+    // dropped here, not when it runs: a scheduled one accepted before a target is older than it.
+    if (activationRequested && staged->mode())
+        forgetTarget(id);
     if (staged->isImmediate()) {
         activate(
             id,
@@ -801,6 +805,8 @@ void Nmos::bulkTransport(bool senders, const QString& data, std::function<void(c
             continue;
         }
         bulk->results[index] = QJsonObject{{QStringLiteral("id"), idValue}, {QStringLiteral("code"), 200}};
+        if (activationRequested && staged->mode())
+            forgetTarget(id);
         if (!staged->isImmediate())
             continue;
         ++bulk->open;
@@ -822,7 +828,6 @@ void Nmos::bulkTransport(bool senders, const QString& data, std::function<void(c
 void Nmos::activate(const QString& id, Activated activated, Wanted wanted)
 {
     APP_LOG(AppLog::Debug, QStringLiteral("****************Activating!!*************"));
-    forgetTarget(id);
     QString activeJson;
     QString reply;
     QString peerId;
@@ -933,6 +938,16 @@ void Nmos::setTarget(QString id, QString data)
     forgetTarget(id);
     const QJsonObject sender = QJsonDocument::fromJson(bytes).object();
     if (sender.isEmpty()) {
+        // Newer than a scheduled activation staged before it, as a manifest's activation would be:
+        // that one does not run later and subscribe the receiver again.
+        {
+            const std::unique_lock<std::shared_mutex> lock = lockForChange();
+            if (staged->mode() && !staged->isImmediate()) {
+                APP_LOG(AppLog::Debug,
+                        QStringLiteral("scheduled activation of receiver %1 cancelled: an unsubscribe came after it").arg(id));
+                staged->clearActivation();
+            }
+        }
         HWInterface* card = hw;
         writeCard(id, [card, id] { return card->setHardwareParams(id, QStringLiteral("{}")); },
                   [this, id](const QString& refused) {
@@ -944,7 +959,7 @@ void Nmos::setTarget(QString id, QString data)
                       // The card took it: no subscription, no file (the card side removed its own).
                       const std::unique_lock<std::shared_mutex> lock = lockForChange();
                       if (Transport* active = activeTransports.value(id))
-                          active->setTransportFile(QString());
+                          active->takeUnsubscribe();
                       if (Resource* r = Resource::findById(id); r && r->getType() == ResourceType::Receiver)
                           static_cast<Receiver*>(r)->setSubscription(QString(), false);
                   });

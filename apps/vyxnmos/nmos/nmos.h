@@ -276,8 +276,8 @@ private:
     QString refusalOfAny(const QStringList& targets, const QString& body);
     // Unchecked: only writeReceiverSdp calls it.
     void setReceiverSdp(const QString& id, const QString& sdp);
-    // A later target or activation of the receiver: its manifest, if one is on the way, is
-    // no longer to be applied.
+    // A later target or accepted activation (immediate or scheduled) of the receiver: its
+    // manifest, if one is on the way, is no longer to be applied.
     void forgetTarget(const QString& receiverId);
     void manifestFetched(const QString& receiverId, const QString& url, quint64 generation, bool ok,
                          const QString& text);

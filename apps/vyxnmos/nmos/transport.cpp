@@ -1150,6 +1150,15 @@ void Transport::setTransportFile(const QString& sdp)
         d.cardDestinationPort[0] = port;
 }
 
+void Transport::takeUnsubscribe()
+{
+    json.drop();
+    d.senderId.reset();
+    d.masterEnable = false;
+    d.transportFileData.reset();
+    d.transportFileType.reset();
+}
+
 QString Transport::buildSenderSdp()
 {
     int card = 0, stream = 0, format = 0;

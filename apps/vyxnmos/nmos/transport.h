@@ -107,6 +107,9 @@ public:
 
     // SDP side.
     void setTransportFile(const QString& sdp);
+    // Receiver: an unsubscribe the card took, as IS-05 shows it: no sender, master_enable false,
+    // no transport file. The legs stay, as the card keeps its filter.
+    void takeUnsubscribe();
     // Sender: its SDP, built on first use and cached. Receiver: the stored
     // transport file when its type is SDP, else "".
     QString getTransportFile();
