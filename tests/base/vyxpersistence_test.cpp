@@ -680,11 +680,7 @@ TEST_F(Persistence, TheFileIsMadeForItsUserAloneWhateverTheUmask)
 TEST_F(Persistence, WiderModesAreNarrowedAndSaid)
 {
     VYXPersistence store;
-    store.SetParams(kAppId, kDevice, "A", true);
-    const int32_t v = 1;
-    ASSERT_TRUE(store.SetValue("k", &v, VYX_PersistenceType_Int));
-    std::string path;
-    store.GetPath(path);
+    const std::string path = storeFirstValue(store);
     writeTextFile(path + "-journal", "");
     ASSERT_EQ(0, chmod(path.c_str(), 0644));
     ASSERT_EQ(0, chmod((path + "-journal").c_str(), 0604));
@@ -708,11 +704,7 @@ TEST_F(Persistence, WiderModesAreNarrowedAndSaid)
 TEST_F(Persistence, ALockedStoreIsToldApartFromAMissingValue)
 {
     VYXPersistence store;
-    store.SetParams(kAppId, kDevice, "A", true);
-    const int32_t v = 7;
-    ASSERT_TRUE(store.SetValue("k", &v, VYX_PersistenceType_Int));
-    std::string path;
-    store.GetPath(path);
+    const std::string path = storeFirstValue(store);
     int32_t got = 0;
     {
         ExclusiveHolder holder(path, 10000);
@@ -726,5 +718,5 @@ TEST_F(Persistence, ALockedStoreIsToldApartFromAMissingValue)
     EXPECT_EQ(0, store.ReadFailure());
     EXPECT_TRUE(store.GetValue("k", &got, VYX_PersistenceType_Int));
     EXPECT_EQ(0, store.ReadFailure());
-    EXPECT_EQ(7, got);
+    EXPECT_EQ(1, got);
 }
