@@ -1736,18 +1736,28 @@ QJsonObject fileBody(const std::string& sdp)
 
 }  // namespace
 
-class DamagedStore : public BridgeOverSimCard, public ::testing::WithParamInterface<DamagedStoreCase> {};
+// A first start that leaves video receiver 1's SDP stored and on the card; the receiver.
+class StoredSdpRestart : public BridgeOverSimCard {
+protected:
+    QString storeOneSdp()
+    {
+        start();
+        const QString receiver = idOf(false, 1, 1);
+        EXPECT_EQ(200, patch(receiver, immediate(fileBody(kStoredSdp))));
+        EXPECT_EQ(kStoredSdp, readTextFile(sdpFile));
+        stop();
+        return receiver;
+    }
+    const std::string sdpFile = userDir + "rxvideo1_1.sdp";
+};
+
+class DamagedStore : public StoredSdpRestart, public ::testing::WithParamInterface<DamagedStoreCase> {};
 
 // Regression: a start with a new or damaged settings database deleted every stored SDP file,
 // silently, while the card still received the stream.
 TEST_P(DamagedStore, KeepsTheStoredSdpAndShowsWhatTheCardReceives)
 {
-    start();
-    const QString receiver = idOf(false, 1, 1);
-    ASSERT_EQ(200, patch(receiver, immediate(fileBody(kStoredSdp))));
-    const std::string sdpFile = userDir + "rxvideo1_1.sdp";
-    ASSERT_EQ(kStoredSdp, readTextFile(sdpFile));
-    stop();
+    const QString receiver = storeOneSdp();
     ASSERT_TRUE(GetParam().damage(userDb()));
     logged.clear();
     start(CardSetup(), false);
@@ -1758,19 +1768,15 @@ TEST_P(DamagedStore, KeepsTheStoredSdpAndShowsWhatTheCardReceives)
         << logged.join(QLatin1Char('\n')).toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(BridgeOverSimCard, DamagedStore, ::testing::ValuesIn(kDamagedStores),
+INSTANTIATE_TEST_SUITE_P(StoredSdpRestart, DamagedStore, ::testing::ValuesIn(kDamagedStores),
                          [](const auto& param) { return std::string(param.param.name); });
 
 // Regression: a stop between the card's write and the file's left a file of another stream,
 // shown in /active beside the card's values, and the temporary files of unfinished writes were
 // never removed.
-TEST_F(BridgeOverSimCard, AStoredSdpTheCardDoesNotReceiveIsMovedAsideAndLeftoversGo)
+TEST_F(StoredSdpRestart, AFileTheCardDoesNotReceiveIsMovedAsideAndLeftoversGo)
 {
-    start();
-    const QString receiver = idOf(false, 1, 1);
-    ASSERT_EQ(200, patch(receiver, immediate(fileBody(kStoredSdp))));
-    stop();
-    const std::string sdpFile = userDir + "rxvideo1_1.sdp";
+    const QString receiver = storeOneSdp();
     const std::string other = kPeerSdpHead + "m=video 5200 RTP/AVP 96\nc=IN IP4 239.30.2.2/64\n";
     writeTextFile(sdpFile, other);
     const std::string leftover = sdpFile + ".Ab12Cd";
@@ -1801,13 +1807,9 @@ TEST_F(BridgeOverSimCard, AStoredSdpTheCardDoesNotReceiveIsMovedAsideAndLeftover
 
 // Regression: a store another process held write-locked at the start left the receivers
 // without their stored SDP until a restart, with a line for each key it could not write.
-TEST_F(BridgeOverSimCard, AStoreLockedAtTheStartIsReadOnceTheLockEnds)
+TEST_F(StoredSdpRestart, AStoreLockedAtTheStartIsReadOnceTheLockEnds)
 {
-    start();
-    const QString receiver = idOf(false, 1, 1);
-    ASSERT_EQ(200, patch(receiver, immediate(fileBody(kStoredSdp))));
-    stop();
-    const std::string sdpFile = userDir + "rxvideo1_1.sdp";
+    const QString receiver = storeOneSdp();
     ExclusiveHolder holder(userDb(), 60000);
     ASSERT_TRUE(holder.locked());
     logged.clear();
@@ -1828,12 +1830,10 @@ TEST_F(BridgeOverSimCard, AStoreLockedAtTheStartIsReadOnceTheLockEnds)
 
 // Regression: the settings database was made 0644 (0664 under umask 002), so every local user
 // could read it and, holding a read, fail the program's activations.
-TEST_F(BridgeOverSimCard, TheSettingsStoreIsItsUsersAloneAndAWiderOneIsNarrowedWithALine)
+TEST_F(StoredSdpRestart, TheSettingsStoreIsItsUsersAloneAndAWiderOneIsNarrowedWithALine)
 {
     const mode_t old = umask(002);
-    start();
-    ASSERT_EQ(200, patch(idOf(false, 1, 1), immediate(fileBody(kStoredSdp))));
-    stop();
+    storeOneSdp();
     struct stat st;
     ASSERT_EQ(0, stat(userDb().c_str(), &st));
     EXPECT_EQ(0600u, st.st_mode & 07777);
