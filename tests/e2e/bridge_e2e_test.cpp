@@ -674,6 +674,10 @@ TEST_F(BridgeE2E, UnderAnOrdinaryUsersUmaskInTheRunLayoutFindsItsCardAndKeepsIts
         QString receiver;
         ASSERT_NO_FATAL_FAILURE(giveAgentReceiverSdp(node, simCtl, userStore, sdp, receiver));
         EXPECT_TRUE(QFile::exists(userStore + QStringLiteral("com.vyx.devicesettings")));
+        // Another user cannot open it at all, nor a journal it leaves.
+        struct stat db {};
+        ASSERT_EQ(0, stat((userStore + QStringLiteral("com.vyx.devicesettings")).toLocal8Bit().constData(), &db));
+        EXPECT_EQ(0u, db.st_mode & 0007);
         EXPECT_LT(node.find(QStringLiteral("writable by group or others")), 0) << node.log().toStdString();
         EXPECT_LT(node.find(QStringLiteral("refused")), 0) << node.log().toStdString();
         endNode(node, false);
@@ -1889,6 +1893,63 @@ TEST_F(BridgeE2E, TerminateWhileACardWriteDoesNotComeBackEndsWithinFiveSecondsWi
     EXPECT_NE(200, first.load());
     EXPECT_NE(200, second.load());
     EXPECT_TRUE(sharedBlocksLeft(world).isEmpty()) << sharedBlocksLeft(world).join(QLatin1Char(' ')).toStdString();
+}
+
+// Regression: a kill while the card held a receiver's SDP write left the card on the new
+// stream and the stored file, shown in /active at every later start, on the old one.
+TEST_F(BridgeE2E, AKillDuringAReceiversSdpWriteLeavesActiveAsTheCardAndNoTemporaryFile)
+{
+    const auto sdp = [](const char* group, int port) {
+        return QStringLiteral("v=0\no=- 7 7 IN IP4 192.168.10.50\ns=cam\nt=0 0\nm=video %2 RTP/AVP 98\n"
+                              "c=IN IP4 %1/64\na=rtpmap:98 raw/90000\n")
+            .arg(QLatin1String(group))
+            .arg(port);
+    };
+    const auto fileBody = [](const QString& text) {
+        return receiverPatch({{QStringLiteral("transport_file"),
+                               QJsonObject{{QStringLiteral("type"), QStringLiteral("application/sdp")},
+                                           {QStringLiteral("data"), text}}}});
+    };
+    NodeWorld world;
+    HungReceiverWrite hung;
+    {
+        NodeProcess node(world);
+        node.start();
+        ASSERT_TRUE(node.waitForNode(kStartMs)) << node.log().toStdString();
+        hung.receiver = idByLabel("receivers", QStringLiteral("RxVideo1"));
+        ASSERT_EQ(200, http("PATCH", stagedPath("receivers", hung.receiver), fileBody(sdp("239.40.1.1", 5200))).status);
+        hung.before = world.simCtl(hung.peek);
+        ASSERT_FALSE(world.simCtl({QStringLiteral("fault"), QStringLiteral("0"), QStringLiteral("hang-write"),
+                                   QStringLiteral("0x84405"), QStringLiteral("4000")})
+                         .isNull());
+        std::thread inWrite([&] {
+            (void)http("PATCH", stagedPath("receivers", hung.receiver), fileBody(sdp("239.40.2.2", 5300)));
+        });
+        const bool underWay = hung.underWay(world);
+        ASSERT_NO_FATAL_FAILURE(endNode(node, true));
+        inWrite.join();
+        ASSERT_TRUE(underWay) << node.log().toStdString();
+    }
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        NodeProcess again(world);
+        again.start();
+        ASSERT_TRUE(again.waitForNode(kStartMs)) << again.log().toStdString();
+        const QJsonObject active = jsonObject(
+            http("GET", "/x-nmos/connection/v1.1/single/receivers/" + hung.receiver.toUtf8() + "/active"));
+        const QJsonObject leg = active.value(QStringLiteral("transport_params")).toArray().at(0).toObject();
+        const QString ip = leg.value(QStringLiteral("multicast_ip")).toString();
+        const int port = leg.value(QStringLiteral("destination_port")).toInt();
+        EXPECT_EQ(registerText(ip), registerValue(world, kRxVideo1DestIp)) << compact(active).toStdString();
+        EXPECT_EQ(portText(port), registerValue(world, kRxVideo1DestPort));
+        const QString file = active.value(QStringLiteral("transport_file")).toObject().value(QStringLiteral("data")).toString();
+        if (!file.isEmpty()) {
+            EXPECT_TRUE(file.contains(QStringLiteral("c=IN IP4 %1/").arg(ip))) << file.toStdString();
+            EXPECT_TRUE(file.contains(QStringLiteral("m=video %1 ").arg(port))) << file.toStdString();
+        }
+        EXPECT_EQ(QStringList(), QDir(world.userStore()).entryList({QStringLiteral("rxvideo1_1.sdp.*")}, QDir::Files));
+        ASSERT_NO_FATAL_FAILURE(endNode(again, false));
+    }
 }
 
 // Regression: the program's end joined the microcontroller's thread, which a write of its FIFO
