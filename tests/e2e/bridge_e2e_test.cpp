@@ -1952,6 +1952,59 @@ TEST_F(BridgeE2E, AKillDuringAReceiversSdpWriteLeavesActiveAsTheCardAndNoTempora
     }
 }
 
+// Regression: all cards share one settings database, and activations of different cards at the
+// same moment failed each other's store writes (500 "the store refused"), as did the starts.
+TEST_F(BridgeE2E, ActivationsOfFourCardsAtOnceNeverFailForTheStore)
+{
+    NodeWorld world;
+    ASSERT_TRUE(world.ok());
+    {
+        QFile config(world.configPath());
+        ASSERT_TRUE(config.open(QIODevice::ReadOnly));
+        QJsonObject sim = QJsonDocument::fromJson(config.readAll()).object();
+        config.close();
+        QJsonArray cards = sim.value(QStringLiteral("cards")).toArray();
+        for (int k = 1; k < 4; ++k) {
+            QJsonObject card = cards[0].toObject();
+            card[QStringLiteral("serial")] = QStringLiteral("1A23456%1").arg(k);
+            card[QStringLiteral("instanceId")] = card.value(QStringLiteral("instanceId")).toString() + QString::number(k);
+            cards.append(card);
+        }
+        sim[QStringLiteral("cards")] = cards;
+        ASSERT_TRUE(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        config.write(QJsonDocument(sim).toJson());
+    }
+    for (int start = 0; start < 4; ++start) {
+        SCOPED_TRACE(start);
+        NodeProcess node(world);
+        node.start();
+        ASSERT_TRUE(node.waitForNode(kStartMs)) << node.log().toStdString();
+        ASSERT_GE(node.find(QStringLiteral("Found 4 device(s)")), 0) << node.log().toStdString();
+        QStringList receivers;
+        for (const QJsonValue& v : jsonArray(http("GET", "/x-nmos/node/v1.3/receivers/")))
+            receivers << v.toObject().value(QStringLiteral("id")).toString();
+        // Twelve receivers a card: six activations of each, all at once, 288 over the four cards.
+        ASSERT_EQ(48, receivers.size());
+        const int rounds = 6;
+        std::vector<std::thread> clients;
+        std::vector<int> statuses(size_t(receivers.size()) * rounds, 0);
+        for (int r = 0; r < receivers.size(); ++r) {
+            clients.emplace_back([&, r] {
+                for (int round = 0; round < rounds; ++round) {
+                    const QString ip = QStringLiteral("239.77.%1.%2").arg(start * rounds + round).arg(r + 1);
+                    statuses[size_t(r * rounds + round)] =
+                        http("PATCH", stagedPath("receivers", receivers[r]), receiverPatch(oneLeg(ip, 6000 + r))).status;
+                }
+            });
+        }
+        for (std::thread& client : clients)
+            client.join();
+        EXPECT_EQ(std::vector<int>(statuses.size(), 200), statuses) << node.log().toStdString();
+        EXPECT_LT(node.find(QStringLiteral("the store refused")), 0) << node.log().toStdString();
+        ASSERT_NO_FATAL_FAILURE(endNode(node, false));
+    }
+}
+
 // Regression: the program's end joined the microcontroller's thread, which a write of its FIFO
 // that did not come back (the LLDP neighbours query of every poll) held for good.
 TEST_F(BridgeE2E, TerminateWhileAMicrocontrollerWriteDoesNotComeBackEndsWithinFiveSecondsWithCodeZero)
