@@ -1601,6 +1601,12 @@ const StoredSdpCase kStoredSdps[] = {
          return replaceBy(sdpFile, [&] { return mknod(sdpFile.c_str(), S_IFCHR | 0644, makedev(1, 5)) == 0; });
      },
      "is not a regular file"},
+    {"empty",
+     [](BridgeOverSimCard&, const std::string&, const std::string& sdpFile, const std::string&) {
+         writeTextFile(sdpFile, "");
+         return true;
+     },
+     "is empty: '"},
     {"too_large",
      [](BridgeOverSimCard&, const std::string&, const std::string& sdpFile, const std::string&) {
          std::string big = kSecretSdp;

@@ -139,7 +139,7 @@ bool VYXPersistence::storeAllowed(bool& outExists, bool create)
         if (file == VYXOwnedFile::Opened::Missing && create) {
             // Made here rather than by the engine, which would give it 0644 less the umask.
             int fd = -1;
-            file = VYXOwnedFile::OpenInFolder(folderFd, mName, O_RDWR | O_CREAT, 0, fd, why);
+            file = VYXOwnedFile::OpenInFolder(folderFd, mName, O_RDWR | O_CREAT, UINT64_MAX, fd, why);
             if (fd >= 0)
                 close(fd);
         }
