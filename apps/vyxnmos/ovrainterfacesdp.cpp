@@ -404,8 +404,13 @@ bool OvraInterface::moveSdpAside(const QString& name, const QString& path, const
     for (int tries = 0; tries < 100; ++tries) {
         const QString aside = QString::fromStdString(file) + stamp + (tries ? QStringLiteral("_%1").arg(tries) : QString());
         const QByteArray asideName = QFile::encodeName(aside);
-        // Never over another: a name already taken gets the next number.
-        if (::renameat2(folderFd, file.c_str(), folderFd, asideName.constData(), RENAME_NOREPLACE) == 0) {
+        // Never over another: a name already taken gets the next number. Where the file system
+        // cannot rename so, a second name and then the first one's removal do the same.
+        bool moved = ::renameat2(folderFd, file.c_str(), folderFd, asideName.constData(), RENAME_NOREPLACE) == 0;
+        if (!moved && (errno == EINVAL || errno == ENOSYS))
+            moved = ::linkat(folderFd, file.c_str(), folderFd, asideName.constData(), 0) == 0 &&
+                    ::unlinkat(folderFd, file.c_str(), 0) == 0;
+        if (moved) {
             APP_LOG(AppLog::Info, QStringLiteral("Error: %1: %2: '%3' moved aside to '%4'")
                                       .arg(name, why, path, QFileInfo(path).path() + QLatin1Char('/') + aside));
             return true;
