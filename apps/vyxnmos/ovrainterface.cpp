@@ -569,6 +569,7 @@ void OvraInterface::restoreReceiverSdp(int k)
         c.sdpToHand[format - 1][n - 1] = false;
         nmos->writeReceiverSdp(id, c.storedSdp[format - 1][n - 1], QStringLiteral("stored SDP"));
     }
+    c.sdpRetrying = unread;
     if (unread && !storeRetryTimer.isActive())
         storeRetryTimer.start(kStoreRetryMs);
 }
@@ -580,11 +581,7 @@ void OvraInterface::retryStoredSdp()
     bool again = false;
     for (int k = 0; k < cardCount; ++k) {
         CardRecord& c = cards[k];
-        bool unread = false;
-        for (const auto& row : c.sdpUnread)
-            for (const bool one : row)
-                unread = unread || one;
-        if (!unread)
+        if (!c.sdpRetrying)
             continue;
         // The poll's turn: the next tick tries again.
         if (c.busy) {

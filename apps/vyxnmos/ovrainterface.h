@@ -173,6 +173,8 @@ private:
         // store) and is read again until it can be.
         bool sdpToHand[3][4] = {};
         bool sdpUnread[3][4] = {};
+        // Some stored SDP of this card is still to be read again (this thread's own copy).
+        bool sdpRetrying = false;
         // Each receive stream (0-11) as last read: at the start, after each write of it, and at
         // a poll after a failed read (under valuesLock).
         struct Receive {
