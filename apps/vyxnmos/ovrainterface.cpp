@@ -22,6 +22,8 @@ namespace {
 
 const int kStartupTickMs = 250;
 const int kPollMs = 250;
+// A store another process holds locked is read again this often, until it can be.
+const int kStoreRetryMs = 1000;
 const qint64 kScanBudgetMs = 300000;
 const qint64 kReadyBudgetMs = 120000;
 const int kScanPauseMs = 1000;
@@ -323,6 +325,8 @@ void OvraInterface::openCard(int k)
     c.prefs.loadAll();
     for (const std::string& text : c.prefs.takeStoreReports())
         APP_LOG(AppLog::Info, QStringLiteral("Error: card %1: %2").arg(k + 1).arg(QString::fromStdString(text)));
+    for (const std::string& text : c.prefs.takeStoreNotices())
+        APP_LOG(AppLog::Info, QStringLiteral("card %1: %2").arg(k + 1).arg(QString::fromStdString(text)));
 }
 
 void OvraInterface::askReady()
@@ -448,6 +452,8 @@ void OvraInterface::finishNeighbours()
     pollTimer.start(kPollMs);
     connect(&updateTimer, &QTimer::timeout, this, &OvraInterface::updateTimeout);
     updateTimer.setSingleShot(true);
+    connect(&storeRetryTimer, &QTimer::timeout, this, &OvraInterface::retryStoredSdp);
+    storeRetryTimer.setSingleShot(true);
     startupFinished = true;
 }
 
@@ -505,7 +511,9 @@ void OvraInterface::readCardConfiguration(int k, bool anc)
     for (int format = FormatVideo; format <= (anc ? FormatAnc : FormatAudio); ++format) {
         for (int n = 1; n <= 4; ++n) {
             readReceive(c, streamIndex(format, n));
-            restoreSdp(format, k, n - 1, c.storedSdp[format - 1][n - 1]);
+            const bool read = restoreSdp(format, k, n - 1, c.storedSdp[format - 1][n - 1], true);
+            c.sdpUnread[format - 1][n - 1] = !read;
+            c.sdpToHand[format - 1][n - 1] = read;
         }
     }
 }
@@ -542,19 +550,67 @@ void OvraInterface::readMacs(int k)
 
 void OvraInterface::restoreReceiverSdp(int k)
 {
+    CardRecord& c = cards[k];
+    bool unread = false;
     for (const QString& id : nmos->getReceiverIds()) {
         if (Resource::channelOf(id) != k)
             continue;
         // Read with the card's configuration, on its thread.
-        QString text;
         const int n = nmos->getResourceIndex(id);
         const int format = nmos->isVideo(id) ? FormatVideo : nmos->isAudio(id) ? FormatAudio : FormatAnc;
-        if (n < 1 || n > 4)
+        if (n < 1 || n > 4) {
             APP_LOG(AppLog::Debug, QStringLiteral("couldn't find resource ID -%1").arg(id));
-        else
-            text = cards[k].storedSdp[format - 1][n - 1];
-        nmos->writeReceiverSdp(id, text, QStringLiteral("stored SDP"));
+            continue;
+        }
+        // Not read is not empty: handing "" would remove the file and its keys.
+        unread = unread || c.sdpUnread[format - 1][n - 1];
+        if (!c.sdpToHand[format - 1][n - 1])
+            continue;
+        c.sdpToHand[format - 1][n - 1] = false;
+        nmos->writeReceiverSdp(id, c.storedSdp[format - 1][n - 1], QStringLiteral("stored SDP"));
     }
+    c.sdpRetrying = unread;
+    if (unread && !storeRetryTimer.isActive())
+        storeRetryTimer.start(kStoreRetryMs);
+}
+
+void OvraInterface::retryStoredSdp()
+{
+    if (quitRequested)
+        return;
+    bool again = false;
+    for (int k = 0; k < cardCount; ++k) {
+        CardRecord& c = cards[k];
+        if (!c.sdpRetrying)
+            continue;
+        // The poll's turn: the next tick tries again.
+        if (c.busy) {
+            again = true;
+            continue;
+        }
+        c.busy = onCard(k,
+                        [this, k] {
+                            CardRecord& card = cards[k];
+                            for (int format = FormatVideo; format <= FormatAnc; ++format)
+                                for (int n = 1; n <= 4; ++n) {
+                                    if (!card.sdpUnread[format - 1][n - 1])
+                                        continue;
+                                    QString& text = card.storedSdp[format - 1][n - 1];
+                                    text.clear();
+                                    if (restoreSdp(format, k, n - 1, text)) {
+                                        card.sdpUnread[format - 1][n - 1] = false;
+                                        card.sdpToHand[format - 1][n - 1] = true;
+                                    }
+                                }
+                        },
+                        [this, k] {
+                            cards[k].busy = false;
+                            if (!quitRequested)
+                                restoreReceiverSdp(k);
+                        });
+    }
+    if (again)
+        storeRetryTimer.start(kStoreRetryMs);
 }
 
 void OvraInterface::applyLogSwitches()

@@ -173,6 +173,13 @@ private:
         QString deviceName = QStringLiteral("Unknown Device");
         // The stored SDP of receiver n (0-3) of each format, read at the start (GUI thread after).
         QString storedSdp[3][4];
+        // Written on the card's thread, read here once its work came back: the stored SDP is
+        // read and not yet handed to the node, or could not be read (another process held the
+        // store) and is read again until it can be.
+        bool sdpToHand[3][4] = {};
+        bool sdpUnread[3][4] = {};
+        // Some stored SDP of this card is still to be read again (this thread's own copy).
+        bool sdpRetrying = false;
         // Each receive stream (0-11) as last read: at the start, after each write of it, and at
         // a poll after a failed read (under valuesLock).
         struct Receive {
@@ -294,7 +301,10 @@ private:
     bool takeNeighbours(int k);
     // Active parameters of receivers whose card registers were read again take the card's.
     void retakeReceives(int k, const std::vector<uint32_t>& streams);
+    // Hands the node every stored SDP of card k read and not handed yet; one not read is read
+    // again by storeRetryTimer.
     void restoreReceiverSdp(int k);
+    void retryStoredSdp();
     void markChanged(CardRecord& card);
     // Turns the log kinds that no switch shows off at their source, so that nobody formats them.
     void applyLogSwitches();
@@ -358,7 +368,19 @@ private:
     bool commitSdpFile(const QString& written, const QString& path);
     // Removes the file or a link in its place; true also when nothing is there.
     bool removeSdpFile(const QString& path);
-    void restoreSdp(int format, int card, int receiver, QString& text);
+    // Receiver `receiver` (from 0)'s stored SDP into text, made to agree with the card: a file
+    // the card's stream is not is moved aside, not shown (text empty), as is an empty, refused
+    // or oversized one; a file the keys lack (a new or repaired store) is taken back. With
+    // atStart, leftovers of an unfinished write beside the file are removed. False, text
+    // untouched, when the store could not be read: call again later.
+    bool restoreSdp(int format, int card, int receiver, QString& text, bool atStart = false);
+    // Renames a stored SDP file that cannot be shown to a dated name beside it, with a line
+    // naming both; false (logged) when it stays.
+    bool moveSdpAside(const QString& name, const QString& path, const QString& why);
+    void removeSdpLeftovers(const QString& name, const QString& path);
+    // Whether the card's receive stream is what the SDP describes; true when either is unknown
+    // and when the agent programs the card.
+    bool cardHoldsSdp(CardRecord& c, int format, int receiver, const QString& sdp);
     // Where setSdp keeps receiver n's (from 1) SDP of that format on card k.
     QString sdpFilePath(int format, int k, int n);
     // Parses an SDP with the format's single-stream parser over what out holds; false when
@@ -428,6 +450,8 @@ private:
     QElapsedTimer startupClock;
     QTimer pollTimer;
     QTimer updateTimer;
+    // Reads again the stored SDP that another process's lock kept from the start.
+    QTimer storeRetryTimer;
     // Registration state texts: written on the GUI thread, read nowhere else.
     QString statusText[5];
     QMap<QString, QString> interfaceAddresses;

@@ -3,14 +3,18 @@
 #include "ovrainterface.h"
 
 #include <QBuffer>
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QTemporaryFile>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include <fcntl.h>
@@ -20,6 +24,7 @@
 #include "nmos/nmos.h"
 #include "nmos/resource.h"
 #include "vyxbase/system/vyxownedfile.h"
+#include "vyxqrx4/src/card/qrx4card.h"
 #include "vyxqrx4/src/st2110/qrx4st2110settings.h"
 
 namespace {
@@ -303,40 +308,156 @@ QString OvraInterface::readSdpFile(const QString& path, QString& text)
     return QString();
 }
 
-void OvraInterface::restoreSdp(int format, int card, int receiver, QString& text)
+bool OvraInterface::restoreSdp(int format, int card, int receiver, QString& text, bool atStart)
 {
     CardRecord& c = cards[card];
+    const QString name = streamName(c, format, false, receiver + 1);
+    const QString own = sdpFilePath(format, card, receiver + 1);
+    if (atStart)
+        removeSdpLeftovers(name, own);
     BridgeRecords records(c.prefs, format);
     IpConfigReceive2110& record = records.readReceive();
+    if (c.prefs.storeWasBusy())
+        return false;
     const int stream = int(record.value(receiver, IpConfig2110Field::Stream));
     const int link = record.activeLink(receiver);
-    std::string path;
-    if (!records.sdpPath(path, receiver, stream, link) || path.empty() || !records.isSdp(receiver, stream, link))
-        return;
-    const QString name = streamName(c, format, false, receiver + 1);
+    std::string keyPath;
+    const bool keyRead = records.sdpPath(keyPath, receiver, stream, link);
+    if (c.prefs.storeWasBusy())
+        return false;
+    const bool isSdp = records.isSdp(receiver, stream, link);
+    if (c.prefs.storeWasBusy())
+        return false;
     // Only the receiver's own file in the store: a record naming any other is not ours.
-    const QString stored = QString::fromStdString(path);
-    if (stored != sdpFilePath(format, card, receiver + 1)) {
+    const QString stored = QString::fromStdString(keyPath);
+    const bool named = keyRead && isSdp && stored == own;
+    if (keyRead && isSdp && !stored.isEmpty() && !named)
         APP_LOG(AppLog::Info, QStringLiteral("Error: %1: stored SDP path '%2' is not its file in the store, ignored")
                                   .arg(name, stored));
-        return;
+    QString read;
+    QString why = readSdpFile(own, read);
+    if (why.isEmpty() && read.isEmpty() && QFileInfo::exists(own))
+        why = QStringLiteral("'%1' is empty").arg(own);
+    if (!why.isEmpty()) {
+        // Kept for whoever looks, under another name: the name itself is rewritten by the node.
+        moveSdpAside(name, own, QStringLiteral("stored SDP refused: %1").arg(why));
+        return true;
     }
-    const QString why = readSdpFile(stored, text);
-    if (!why.isEmpty())
-        APP_LOG(AppLog::Info, QStringLiteral("Error: %1: stored SDP refused: %2").arg(name, why));
+    if (read.isEmpty())
+        return true;
+    // The card is the truth for what it receives: a stop between its write and the file's
+    // leaves a file of another stream, which /active must not show.
+    if (!cardHoldsSdp(c, format, receiver, read)) {
+        moveSdpAside(name, own, QStringLiteral("stored SDP is not the stream the card receives"));
+        return true;
+    }
+    if (!named)
+        APP_LOG(AppLog::Info, QStringLiteral("%1: stored SDP '%2' taken back into the device settings store, which "
+                                             "did not name it")
+                                  .arg(name, own));
+    text = read;
+    return true;
+}
+
+bool OvraInterface::cardHoldsSdp(CardRecord& c, int format, int receiver, const QString& sdp)
+{
+    // With the agent the card is the agent's to program, from the record, in its own time, and
+    // a record entry without a link enabled keeps no address: nothing to hold the file against.
+    uint32_t mode = 0;
+    if (c.prefs.IsCardOpen() && c.prefs.card()->GetEveryFrameTaskMode(mode) && mode == 1)
+        return true;
+    QString ip, port;
+    {
+        std::lock_guard<std::mutex> values(c.valuesLock);
+        const CardRecord::Receive& r = c.receive[streamIndex(format, receiver + 1)];
+        if (!r.known)
+            return true;
+        ip = r.destinationIp;
+        port = r.destinationPort;
+    }
+    const std::string text = sdp.toStdString();
+    const auto holds = [&ip, &port](const QRX4ReceiveStreamSettings& s) {
+        return ip == QString::fromStdString(s.destIP) && port == QString::number(s.destPort);
+    };
+    // A four-stream SDP is held when the card receives any of its streams here.
+    QRX4ReceiveStreamSettings streams[4];
+    for (QRX4ReceiveStreamSettings& one : streams)
+        one.Reset();
+    if (format == FormatVideo && text.find("a=group:MULTI-2SI") != std::string::npos)
+        return !c.st2110->ParseVideo4KSDP(text, streams) || std::any_of(streams, streams + 4, holds);
+    // One the parser refuses is the node's to refuse, with its own line.
+    return !parseSdp(c, format, text, streams[0]) || holds(streams[0]);
+}
+
+bool OvraInterface::moveSdpAside(const QString& name, const QString& path, const QString& why)
+{
+    std::string folder, file, folderWhy;
+    VYXOwnedFile::Split(QFile::encodeName(path).toStdString(), folder, file);
+    int folderFd = -1;
+    if (VYXOwnedFile::OpenFolder(folder, folderFd, folderWhy) != VYXOwnedFile::Opened::Yes) {
+        APP_LOG(AppLog::Info, QStringLiteral("Error: %1: %2; left where it is: folder %3")
+                                  .arg(name, why, QString::fromStdString(folderWhy)));
+        return false;
+    }
+    const std::unique_ptr<int, void (*)(int*)> folderGuard(&folderFd, closeFd);
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("_yyyy_MM_dd_HHmmss"));
+    for (int tries = 0; tries < 100; ++tries) {
+        const QString aside = QString::fromStdString(file) + stamp + (tries ? QStringLiteral("_%1").arg(tries) : QString());
+        const QByteArray asideName = QFile::encodeName(aside);
+        // Never over another: a name already taken gets the next number. Where the file system
+        // cannot rename so, a second name and then the first one's removal do the same.
+        bool moved = ::renameat2(folderFd, file.c_str(), folderFd, asideName.constData(), RENAME_NOREPLACE) == 0;
+        if (!moved && (errno == EINVAL || errno == ENOSYS))
+            moved = ::linkat(folderFd, file.c_str(), folderFd, asideName.constData(), 0) == 0 &&
+                    ::unlinkat(folderFd, file.c_str(), 0) == 0;
+        if (moved) {
+            APP_LOG(AppLog::Info, QStringLiteral("Error: %1: %2: '%3' moved aside to '%4'")
+                                      .arg(name, why, path, QFileInfo(path).path() + QLatin1Char('/') + aside));
+            return true;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    APP_LOG(AppLog::Info, QStringLiteral("Error: %1: %2; '%3' left where it is: %4")
+                              .arg(name, why, path, QString::fromLocal8Bit(std::strerror(errno))));
+    return false;
+}
+
+void OvraInterface::removeSdpLeftovers(const QString& name, const QString& path)
+{
+    std::string folder, file, why;
+    VYXOwnedFile::Split(QFile::encodeName(path).toStdString(), folder, file);
+    int folderFd = -1;
+    if (VYXOwnedFile::OpenFolder(folder, folderFd, why) != VYXOwnedFile::Opened::Yes)
+        return;
+    const std::unique_ptr<int, void (*)(int*)> folderGuard(&folderFd, closeFd);
+    // What prepareSdpFile writes beside the file: its name, "." and six characters.
+    const QString base = QString::fromStdString(file);
+    const QStringList found = QDir(QString::fromStdString(folder))
+                                  .entryList({base + QStringLiteral(".??????")},
+                                             QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& leftover : found) {
+        // Through the checked folder, never following a link in its place.
+        if (::unlinkat(folderFd, QFile::encodeName(leftover).constData(), 0) == 0)
+            APP_LOG(AppLog::Info, QStringLiteral("%1: leftover '%2' of an unfinished SDP write removed")
+                                      .arg(name, QFileInfo(path).path() + QLatin1Char('/') + leftover));
+        else if (errno != ENOENT)
+            APP_LOG(AppLog::Info, QStringLiteral("Error: %1: leftover '%2' of an unfinished SDP write not removed: %3")
+                                      .arg(name, leftover, QString::fromLocal8Bit(std::strerror(errno))));
+    }
 }
 
 void OvraInterface::restoreVideoSdp(int card, int receiver, QString& text)
 {
-    restoreSdp(FormatVideo, card, receiver, text);
+    (void)restoreSdp(FormatVideo, card, receiver, text);
 }
 
 void OvraInterface::restoreAudioSdp(int card, int receiver, QString& text)
 {
-    restoreSdp(FormatAudio, card, receiver, text);
+    (void)restoreSdp(FormatAudio, card, receiver, text);
 }
 
 void OvraInterface::restoreAncSdp(int card, int receiver, QString& text)
 {
-    restoreSdp(FormatAnc, card, receiver, text);
+    (void)restoreSdp(FormatAnc, card, receiver, text);
 }

@@ -122,6 +122,9 @@ void R2Prefs::SetPreferencePath(bool useSystemStore)
     if (!useSystemStore)
         makeUserStoreFolder();
     mPersistence->SetParams(mAppId, mDeviceType, mDeviceNumber, useSystemStore);
+    std::string narrowed;
+    if (!useSystemStore && mPersistence->NarrowModes(narrowed))
+        notice("device settings store was readable by others, now by its user alone: " + narrowed);
 
     int32_t code = 0;
     std::string text;
@@ -158,6 +161,25 @@ void R2Prefs::report(const std::string& text)
 {
     if (std::find(mStoreReports.begin(), mStoreReports.end(), text) == mStoreReports.end())
         mStoreReports.push_back(text);
+}
+
+void R2Prefs::notice(const std::string& text)
+{
+    if (std::find(mStoreNotices.begin(), mStoreNotices.end(), text) == mStoreNotices.end())
+        mStoreNotices.push_back(text);
+}
+
+std::vector<std::string> R2Prefs::takeStoreNotices()
+{
+    std::vector<std::string> notices;
+    notices.swap(mStoreNotices);
+    return notices;
+}
+
+bool R2Prefs::storeWasBusy() const
+{
+    const int32_t failure = mPersistence->ReadFailure() & 0xff;  // extended codes keep the primary low
+    return failure == 5 || failure == 6;                         // SQLITE_BUSY, SQLITE_LOCKED
 }
 
 std::vector<std::string> R2Prefs::takeStoreReports()

@@ -50,6 +50,12 @@ public:
     // What the selections found worth telling since the last call (a refused store, a damaged
     // one moved aside), each once; the list is emptied.
     std::vector<std::string> takeStoreReports();
+    // What they changed that is no failure (a store others could read, narrowed to its user),
+    // each once; the list is emptied.
+    std::vector<std::string> takeStoreNotices();
+    // Whether the last read got no answer from the store because another process holds it
+    // locked (the value read is then the default, not the store's).
+    bool storeWasBusy() const;
     // Fills the settings record once from the machine-wide database, then switches to the
     // user's. Later calls do nothing.
     void loadAll();
@@ -118,6 +124,7 @@ private:
     R2Prefs& operator=(const R2Prefs&) = delete;
 
     void report(const std::string& text);
+    void notice(const std::string& text);
     bool storeValue(const char* key, const void* bytes, VYXPersistenceType type, int32_t size);
     // GetBlob of a text key into the text buffer; the text up to its first zero byte.
     bool getText(const std::string& key, std::string& text, const std::string& defaultText);
@@ -136,6 +143,7 @@ private:
     bool mLoaded;
     std::string mLastError;
     std::vector<std::string> mStoreReports;
+    std::vector<std::string> mStoreNotices;
     char mTextBuffer[kTextBufferSize];
 };
 

@@ -626,3 +626,97 @@ TEST_F(Persistence, ReadsAndDeletesAreReported)
 }
 
 } // namespace
+
+// Regression: the cards' threads all write the one file, and two of the process's own writes
+// meeting there failed one of them after six attempts (activations answered 500).
+TEST_F(Persistence, ThreadsOfOneProcessNeverFailEachOther)
+{
+    const int kThreads = 8;
+    const int kWrites = 40;
+    std::vector<int> failures(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            VYXPersistence store;
+            store.SetParams(kAppId, kDevice, std::to_string(t), true);
+            for (int32_t i = 0; i < kWrites; ++i) {
+                int32_t got = -1;
+                if (!store.SetValue("counter", &i, VYX_PersistenceType_Int)
+                    || !store.GetValue("counter", &got, VYX_PersistenceType_Int) || got != i)
+                    ++failures[size_t(t)];
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_EQ(0, failures[size_t(t)]) << "thread " << t;
+}
+
+// Regression: the database was made 0644 less the umask, so every local user could read the
+// settings and hold a read that failed the program's writes.
+TEST_F(Persistence, TheFileIsMadeForItsUserAloneWhateverTheUmask)
+{
+    for (const mode_t mask : {mode_t(022), mode_t(002), mode_t(0)}) {
+        SCOPED_TRACE(mask);
+        const mode_t old = umask(mask);
+        VYXPersistence store;
+        store.SetParams(kAppId, kDevice, "A", true);
+        const int32_t v = 1;
+        const bool stored = store.SetValue("k", &v, VYX_PersistenceType_Int);
+        umask(old);
+        ASSERT_TRUE(stored);
+        std::string path;
+        store.GetPath(path);
+        struct stat st;
+        ASSERT_EQ(0, stat(path.c_str(), &st));
+        EXPECT_EQ(0600u, st.st_mode & 07777);
+        ASSERT_TRUE(store.DeletePrefFile(false));
+    }
+}
+
+// A file made before by a wider mode, and a journal a crash left: others lose their bits,
+// said once; the owner keeps what it had.
+TEST_F(Persistence, WiderModesAreNarrowedAndSaid)
+{
+    VYXPersistence store;
+    const std::string path = storeFirstValue(store);
+    writeTextFile(path + "-journal", "");
+    ASSERT_EQ(0, chmod(path.c_str(), 0644));
+    ASSERT_EQ(0, chmod((path + "-journal").c_str(), 0604));
+    std::string changed;
+    EXPECT_TRUE(store.NarrowModes(changed));
+    EXPECT_NE(std::string::npos, changed.find("'" + path + "' from 0644 to 06")) << changed;
+    EXPECT_NE(std::string::npos, changed.find("'" + path + "-journal' from 0604 to 0600")) << changed;
+    for (const std::string& file : {path, path + "-journal"}) {
+        struct stat st;
+        ASSERT_EQ(0, stat(file.c_str(), &st));
+        EXPECT_EQ(0u, st.st_mode & 0007) << file;
+        EXPECT_EQ(0600u, st.st_mode & 0700) << file;
+    }
+    EXPECT_FALSE(store.NarrowModes(changed));
+    EXPECT_EQ("", changed);
+    ASSERT_EQ(0, unlink((path + "-journal").c_str()));
+}
+
+// A read another process's lock kept from an answer is not a missing value: the caller must
+// not take the default for what the store holds.
+TEST_F(Persistence, ALockedStoreIsToldApartFromAMissingValue)
+{
+    VYXPersistence store;
+    const std::string path = storeFirstValue(store);
+    int32_t got = 0;
+    {
+        ExclusiveHolder holder(path, 10000);
+        ASSERT_TRUE(holder.locked());
+        EXPECT_FALSE(store.GetValue("k", &got, VYX_PersistenceType_Int));
+        EXPECT_EQ(5, store.ReadFailure() & 0xff);
+        holder.release();
+        holder.wait();
+    }
+    EXPECT_FALSE(store.GetValue("missing", &got, VYX_PersistenceType_Int));
+    EXPECT_EQ(0, store.ReadFailure());
+    EXPECT_TRUE(store.GetValue("k", &got, VYX_PersistenceType_Int));
+    EXPECT_EQ(0, store.ReadFailure());
+    EXPECT_EQ(1, got);
+}

@@ -9,6 +9,8 @@
 #include "logwindow.h"
 #include "bridgerecords.h"
 #include "r2prefsfixture.h"
+#include "tests/base/storetestdb.h"
+#include "vyxbase/system/vyxownedfile.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -1850,6 +1852,12 @@ const StoredSdpCase kStoredSdps[] = {
          return replaceBy(sdpFile, [&] { return mknod(sdpFile.c_str(), S_IFCHR | 0644, makedev(1, 5)) == 0; });
      },
      "is not a regular file"},
+    {"empty",
+     [](BridgeOverSimCard&, const std::string&, const std::string& sdpFile, const std::string&) {
+         writeTextFile(sdpFile, "");
+         return true;
+     },
+     "is empty: '"},
     {"too_large",
      [](BridgeOverSimCard&, const std::string&, const std::string& sdpFile, const std::string&) {
          std::string big = kSecretSdp;
@@ -1931,6 +1939,176 @@ TEST_P(StoredSdp, IsDroppedWithAnErrorLine)
 
 INSTANTIATE_TEST_SUITE_P(BridgeOverSimCard, StoredSdp, ::testing::ValuesIn(kStoredSdps),
                          [](const auto& param) { return std::string(param.param.name); });
+
+namespace {
+
+// What happens to the settings database between two starts, the stored SDP left as it was.
+struct DamagedStoreCase {
+    const char* name;
+    std::function<bool(const std::string& db)> damage;
+};
+
+bool cutTo(const std::string& db, off_t size)
+{
+    return ::truncate(db.c_str(), size) == 0;
+}
+
+const DamagedStoreCase kDamagedStores[] = {
+    {"removed", [](const std::string& db) { return ::unlink(db.c_str()) == 0; }},
+    {"emptied", [](const std::string& db) { return cutTo(db, 0); }},
+    {"cut_to_100_bytes", [](const std::string& db) { return cutTo(db, 100); }},
+    {"cut_to_4_KiB", [](const std::string& db) { return cutTo(db, 4096); }},
+    {"garbage",
+     [](const std::string& db) {
+         std::string bytes(16384, '\0');
+         uint32_t x = 2463534242u;
+         for (char& b : bytes) {
+             x ^= x << 13;
+             x ^= x >> 17;
+             x ^= x << 5;
+             b = char(x);
+         }
+         writeTextFile(db, bytes);
+         return true;
+     }},
+    {"bad_header",
+     [](const std::string& db) {
+         std::string bytes = readTextFile(db);
+         if (bytes.size() < 16)
+             return false;
+         bytes.replace(0, 16, "not a database!!");
+         writeTextFile(db, bytes);
+         return true;
+     }},
+};
+
+const std::string kStoredSdp = kPeerSdpHead + "m=video 5100 RTP/AVP 96\nc=IN IP4 239.30.1.1/64\n"
+                                              "a=source-filter: incl IN IP4 239.30.1.1 192.168.10.40\n"
+                                              "a=rtpmap:96 raw/90000\n";
+
+QJsonObject fileBody(const std::string& sdp)
+{
+    return QJsonObject{{"transport_file", QJsonObject{{"data", QString::fromStdString(sdp)}, {"type", "application/sdp"}}}};
+}
+
+}  // namespace
+
+// A first start that leaves video receiver 1's SDP stored and on the card; the receiver.
+class StoredSdpRestart : public BridgeOverSimCard {
+protected:
+    QString storeOneSdp()
+    {
+        start();
+        const QString receiver = idOf(false, 1, 1);
+        EXPECT_EQ(200, patch(receiver, immediate(fileBody(kStoredSdp))));
+        EXPECT_EQ(kStoredSdp, readTextFile(sdpFile));
+        stop();
+        return receiver;
+    }
+    const std::string sdpFile = userDir + "rxvideo1_1.sdp";
+};
+
+class DamagedStore : public StoredSdpRestart, public ::testing::WithParamInterface<DamagedStoreCase> {};
+
+// Regression: a start with a new or damaged settings database deleted every stored SDP file,
+// silently, while the card still received the stream.
+TEST_P(DamagedStore, KeepsTheStoredSdpAndShowsWhatTheCardReceives)
+{
+    const QString receiver = storeOneSdp();
+    ASSERT_TRUE(GetParam().damage(userDb()));
+    logged.clear();
+    start(CardSetup(), false);
+    EXPECT_EQ(kStoredSdp, readTextFile(sdpFile));
+    EXPECT_EQ(kStoredSdp, nmos->getTransportFile(receiver).toStdString()) << logged.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(QJsonValue("239.30.1.1"), activeLeg(receiver).value("multicast_ip"));
+    EXPECT_FALSE(logged.filter(QStringLiteral("taken back into the device settings store")).isEmpty())
+        << logged.join(QLatin1Char('\n')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(StoredSdpRestart, DamagedStore, ::testing::ValuesIn(kDamagedStores),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+// Regression: a stop between the card's write and the file's left a file of another stream,
+// shown in /active beside the card's values, and the temporary files of unfinished writes were
+// never removed.
+TEST_F(StoredSdpRestart, AFileTheCardDoesNotReceiveIsMovedAsideAndLeftoversGo)
+{
+    const QString receiver = storeOneSdp();
+    const std::string other = kPeerSdpHead + "m=video 5200 RTP/AVP 96\nc=IN IP4 239.30.2.2/64\n";
+    writeTextFile(sdpFile, other);
+    const std::string leftover = sdpFile + ".Ab12Cd";
+    writeTextFile(leftover, other);
+    // Not one of its leftovers: another name.
+    const std::string notOurs = userDir + "rxvideo1_12.sdp.Ab12Cd";
+    writeTextFile(notOurs, other);
+    logged.clear();
+    start(CardSetup(), false);
+    const std::string lines = logged.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ("", nmos->getTransportFile(receiver).toStdString()) << lines;
+    EXPECT_EQ(QJsonValue("239.30.1.1"), activeLeg(receiver).value("multicast_ip"));
+    EXPECT_EQ(QJsonValue(5100), activeLeg(receiver).value("destination_port"));
+    EXPECT_FALSE(pathExists(leftover));
+    EXPECT_TRUE(pathExists(notOurs));
+    EXPECT_FALSE(logged.filter(QStringLiteral("leftover '%1' of an unfinished SDP write removed")
+                                   .arg(QString::fromStdString(leftover)))
+                     .isEmpty())
+        << lines;
+    const QStringList aside = logged.filter(QStringLiteral("stored SDP is not the stream the card receives"));
+    ASSERT_EQ(1, aside.size()) << lines;
+    const QStringList moved =
+        QDir(QString::fromStdString(userDir)).entryList({QStringLiteral("rxvideo1_1.sdp_*")}, QDir::Files);
+    ASSERT_EQ(1, moved.size());
+    EXPECT_NE(-1, aside[0].indexOf(moved[0]));
+    EXPECT_EQ(other, readTextFile(userDir + moved[0].toStdString()));
+}
+
+// Regression: a store another process held write-locked at the start left the receivers
+// without their stored SDP until a restart, with a line for each key it could not write.
+TEST_F(StoredSdpRestart, AStoreLockedAtTheStartIsReadOnceTheLockEnds)
+{
+    const QString receiver = storeOneSdp();
+    ExclusiveHolder holder(userDb(), 60000);
+    ASSERT_TRUE(holder.locked());
+    logged.clear();
+    start(CardSetup(), false);
+    EXPECT_EQ("", nmos->getTransportFile(receiver).toStdString());
+    EXPECT_EQ(kStoredSdp, readTextFile(sdpFile));
+    EXPECT_TRUE(logged.filter(QStringLiteral("storing the")).isEmpty()) << logged.join(QLatin1Char('\n')).toStdString();
+    holder.release();
+    holder.wait();
+    QElapsedTimer clock;
+    clock.start();
+    while (nmos->getTransportFile(receiver).isEmpty() && clock.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(kStoredSdp, nmos->getTransportFile(receiver).toStdString()) << logged.join(QLatin1Char('\n')).toStdString();
+    settle();
+    EXPECT_EQ(kStoredSdp, readTextFile(sdpFile));
+}
+
+// Regression: the settings database was made 0644 (0664 under umask 002), so every local user
+// could read it and, holding a read, fail the program's activations.
+TEST_F(StoredSdpRestart, TheSettingsStoreIsItsUsersAloneAndAWiderOneIsNarrowedWithALine)
+{
+    const mode_t old = umask(002);
+    storeOneSdp();
+    struct stat st;
+    ASSERT_EQ(0, stat(userDb().c_str(), &st));
+    EXPECT_EQ(0600u, st.st_mode & 07777);
+    ASSERT_EQ(0, chmod(userDb().c_str(), 0644));
+    logged.clear();
+    start(CardSetup(), false);
+    umask(old);
+    ASSERT_EQ(0, stat(userDb().c_str(), &st));
+    // The group keeps its read only where it is this user's alone.
+    const unsigned want = VYXOwnedFile::GroupIsPersonal(st.st_gid) ? 0640 : 0600;
+    EXPECT_EQ(want, st.st_mode & 07777);
+    EXPECT_EQ(1, logged.filter(QStringLiteral("device settings store was readable by others, now by its user alone: '%1' "
+                                              "from 0644 to 0%2")
+                                   .arg(QString::fromStdString(userDb()))
+                                   .arg(want, 0, 8))
+                     .size())
+        << logged.join(QLatin1Char('\n')).toStdString();
+}
 
 namespace {
 

@@ -675,6 +675,10 @@ TEST_F(BridgeE2E, UnderAnOrdinaryUsersUmaskInTheRunLayoutFindsItsCardAndKeepsIts
         QString receiver;
         ASSERT_NO_FATAL_FAILURE(giveAgentReceiverSdp(node, simCtl, userStore, sdp, receiver));
         EXPECT_TRUE(QFile::exists(userStore + QStringLiteral("com.vyx.devicesettings")));
+        // Another user cannot open it at all, nor a journal it leaves.
+        struct stat db {};
+        ASSERT_EQ(0, stat((userStore + QStringLiteral("com.vyx.devicesettings")).toLocal8Bit().constData(), &db));
+        EXPECT_EQ(0u, db.st_mode & 0007);
         EXPECT_LT(node.find(QStringLiteral("writable by group or others")), 0) << node.log().toStdString();
         EXPECT_LT(node.find(QStringLiteral("refused")), 0) << node.log().toStdString();
         endNode(node, false);
@@ -2220,6 +2224,116 @@ TEST_F(BridgeE2E, TerminateWhileACardWriteDoesNotComeBackEndsWithinFiveSecondsWi
     EXPECT_NE(200, first.load());
     EXPECT_NE(200, second.load());
     EXPECT_TRUE(sharedBlocksLeft(world).isEmpty()) << sharedBlocksLeft(world).join(QLatin1Char(' ')).toStdString();
+}
+
+// Regression: a kill while the card held a receiver's SDP write left the card on the new
+// stream and the stored file, shown in /active at every later start, on the old one.
+TEST_F(BridgeE2E, AKillDuringAReceiversSdpWriteLeavesActiveAsTheCardAndNoTemporaryFile)
+{
+    const auto sdp = [](const char* group, int port) {
+        return QStringLiteral("v=0\no=- 7 7 IN IP4 192.168.10.50\ns=cam\nt=0 0\nm=video %2 RTP/AVP 98\n"
+                              "c=IN IP4 %1/64\na=rtpmap:98 raw/90000\n")
+            .arg(QLatin1String(group))
+            .arg(port);
+    };
+    const auto fileBody = [](const QString& text) {
+        return receiverPatch({{QStringLiteral("transport_file"),
+                               QJsonObject{{QStringLiteral("type"), QStringLiteral("application/sdp")},
+                                           {QStringLiteral("data"), text}}}});
+    };
+    NodeWorld world;
+    HungReceiverWrite hung;
+    {
+        NodeProcess node(world);
+        node.start();
+        ASSERT_TRUE(node.waitForNode(kStartMs)) << node.log().toStdString();
+        hung.receiver = idByLabel("receivers", QStringLiteral("RxVideo1"));
+        ASSERT_EQ(200, http("PATCH", stagedPath("receivers", hung.receiver), fileBody(sdp("239.40.1.1", 5200))).status);
+        hung.before = world.simCtl(hung.peek);
+        ASSERT_FALSE(world.simCtl({QStringLiteral("fault"), QStringLiteral("0"), QStringLiteral("hang-write"),
+                                   QStringLiteral("0x84405"), QStringLiteral("4000")})
+                         .isNull());
+        std::thread inWrite([&] {
+            (void)http("PATCH", stagedPath("receivers", hung.receiver), fileBody(sdp("239.40.2.2", 5300)));
+        });
+        const bool underWay = hung.underWay(world);
+        ASSERT_NO_FATAL_FAILURE(endNode(node, true));
+        inWrite.join();
+        ASSERT_TRUE(underWay) << node.log().toStdString();
+    }
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        NodeProcess again(world);
+        again.start();
+        ASSERT_TRUE(again.waitForNode(kStartMs)) << again.log().toStdString();
+        const QJsonObject active = jsonObject(
+            http("GET", "/x-nmos/connection/v1.1/single/receivers/" + hung.receiver.toUtf8() + "/active"));
+        const QJsonObject leg = active.value(QStringLiteral("transport_params")).toArray().at(0).toObject();
+        const QString ip = leg.value(QStringLiteral("multicast_ip")).toString();
+        const int port = leg.value(QStringLiteral("destination_port")).toInt();
+        EXPECT_EQ(registerText(ip), registerValue(world, kRxVideo1DestIp)) << compact(active).toStdString();
+        EXPECT_EQ(portText(port), registerValue(world, kRxVideo1DestPort));
+        const QString file = active.value(QStringLiteral("transport_file")).toObject().value(QStringLiteral("data")).toString();
+        if (!file.isEmpty()) {
+            EXPECT_TRUE(file.contains(QStringLiteral("c=IN IP4 %1/").arg(ip))) << file.toStdString();
+            EXPECT_TRUE(file.contains(QStringLiteral("m=video %1 ").arg(port))) << file.toStdString();
+        }
+        EXPECT_EQ(QStringList(), QDir(world.userStore()).entryList({QStringLiteral("rxvideo1_1.sdp.*")}, QDir::Files));
+        ASSERT_NO_FATAL_FAILURE(endNode(again, false));
+    }
+}
+
+// Regression: all cards share one settings database, and activations of different cards at the
+// same moment failed each other's store writes (500 "the store refused"), as did the starts.
+TEST_F(BridgeE2E, ActivationsOfFourCardsAtOnceNeverFailForTheStore)
+{
+    NodeWorld world;
+    ASSERT_TRUE(world.ok());
+    {
+        QFile config(world.configPath());
+        ASSERT_TRUE(config.open(QIODevice::ReadOnly));
+        QJsonObject sim = QJsonDocument::fromJson(config.readAll()).object();
+        config.close();
+        QJsonArray cards = sim.value(QStringLiteral("cards")).toArray();
+        for (int k = 1; k < 4; ++k) {
+            QJsonObject card = cards[0].toObject();
+            card[QStringLiteral("serial")] = QStringLiteral("1A23456%1").arg(k);
+            card[QStringLiteral("instanceId")] = card.value(QStringLiteral("instanceId")).toString() + QString::number(k);
+            cards.append(card);
+        }
+        sim[QStringLiteral("cards")] = cards;
+        ASSERT_TRUE(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        config.write(QJsonDocument(sim).toJson());
+    }
+    for (int start = 0; start < 4; ++start) {
+        SCOPED_TRACE(start);
+        NodeProcess node(world);
+        node.start();
+        ASSERT_TRUE(node.waitForNode(kStartMs)) << node.log().toStdString();
+        ASSERT_GE(node.find(QStringLiteral("Found 4 device(s)")), 0) << node.log().toStdString();
+        QStringList receivers;
+        for (const QJsonValue& v : jsonArray(http("GET", "/x-nmos/node/v1.3/receivers/")))
+            receivers << v.toObject().value(QStringLiteral("id")).toString();
+        // Twelve receivers a card: six activations of each, all at once, 288 over the four cards.
+        ASSERT_EQ(48, receivers.size());
+        const int rounds = 6;
+        std::vector<std::thread> clients;
+        std::vector<int> statuses(size_t(receivers.size()) * rounds, 0);
+        for (int r = 0; r < receivers.size(); ++r) {
+            clients.emplace_back([&, r] {
+                for (int round = 0; round < rounds; ++round) {
+                    const QString ip = QStringLiteral("239.77.%1.%2").arg(start * rounds + round).arg(r + 1);
+                    statuses[size_t(r * rounds + round)] =
+                        http("PATCH", stagedPath("receivers", receivers[r]), receiverPatch(oneLeg(ip, 6000 + r))).status;
+                }
+            });
+        }
+        for (std::thread& client : clients)
+            client.join();
+        EXPECT_EQ(std::vector<int>(statuses.size(), 200), statuses) << node.log().toStdString();
+        EXPECT_LT(node.find(QStringLiteral("the store refused")), 0) << node.log().toStdString();
+        ASSERT_NO_FATAL_FAILURE(endNode(node, false));
+    }
 }
 
 // Regression: the program's end joined the microcontroller's thread, which a write of its FIFO

@@ -9,9 +9,13 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <vector>
 
@@ -28,6 +32,11 @@ void rebuildTypeNames()
     VYXAutoLock guard(&gTypeNamesLock);
     gTypeNames = {"int", "bool", "double", "string", "blob"};
 }
+
+// One store operation at a time in this process, whatever object or thread makes it: the cards'
+// threads all write the one file, and two of our own connections meeting there would fail one
+// of them after the few retries that are meant for other programs.
+VYXLock gStoreLock;
 
 std::string typeName(VYXPersistenceType type)
 {
@@ -67,6 +76,7 @@ bool backup_pref_file(const std::string& path, std::string& backupName)
 
 VYXPersistence::VYXPersistence()
     : mShared(false),
+      mReadFailure(0),
       mSystemInfo(new VYXSystemInfo(VYX_SystemInfoMemoryUnit_Megabytes, VYX_SystemInfoSection_Path))
 {
     rebuildTypeNames();
@@ -113,7 +123,7 @@ std::string VYXPersistence::describe(int32_t openResult, const std::string& key,
     return detail;
 }
 
-bool VYXPersistence::storeAllowed(bool& outExists)
+bool VYXPersistence::storeAllowed(bool& outExists, bool create)
 {
     outExists = false;
     mRefusal.clear();
@@ -125,7 +135,14 @@ bool VYXPersistence::storeAllowed(bool& outExists)
     if (folder == VYXOwnedFile::Opened::Refused) {
         mRefusal = "store folder '" + mFolder + "' " + why;
     } else {
-        const VYXOwnedFile::Opened file = VYXOwnedFile::CheckInFolder(folderFd, mName, why);
+        VYXOwnedFile::Opened file = VYXOwnedFile::CheckInFolder(folderFd, mName, why);
+        if (file == VYXOwnedFile::Opened::Missing && create) {
+            // Made here rather than by the engine, which would give it 0644 less the umask.
+            int fd = -1;
+            file = VYXOwnedFile::OpenInFolder(folderFd, mName, O_RDWR | O_CREAT, UINT64_MAX, fd, why);
+            if (fd >= 0)
+                close(fd);
+        }
         close(folderFd);
         outExists = file == VYXOwnedFile::Opened::Yes;
         if (file == VYXOwnedFile::Opened::Refused)
@@ -140,6 +157,8 @@ bool VYXPersistence::storeAllowed(bool& outExists)
 bool VYXPersistence::GetValue(const std::string& key, void* value, VYXPersistenceType type,
                               int32_t blobCapacity)
 {
+    VYXAutoLock turn(&gStoreLock);
+    mReadFailure = 0;
     // Reading must never create the file.
     bool exists = false;
     if (!storeAllowed(exists) || !exists)
@@ -150,8 +169,9 @@ bool VYXPersistence::GetValue(const std::string& key, void* value, VYXPersistenc
 bool VYXPersistence::SetValue(const std::string& key, const void* value, VYXPersistenceType type,
                               int32_t blobSize)
 {
+    VYXAutoLock turn(&gStoreLock);
     bool exists = false;
-    if (!storeAllowed(exists))
+    if (!storeAllowed(exists, true))
         return false;
     return access(true, key, const_cast<void*>(value), type, blobSize);
 }
@@ -167,6 +187,8 @@ bool VYXPersistence::access(bool store, const std::string& key, void* value,
         if (db.IsUsable())
             done = store ? db.StoreValue(key, type, value, size, mDeviceType, mDeviceNumber)
                          : db.FindValue(key, type, value, size, mDeviceType, mDeviceNumber);
+        if (!store)
+            mReadFailure = db.IsUsable() ? db.FindFailure() : openResult;
     }
     // Reported after the access object is gone, with the buffer as it is now.
     VYX_LOG_AS(VYX_DebugUnit_Persistence, store ? VYX_DebugSeverity_Notice : VYX_DebugSeverity_Info,
@@ -177,6 +199,7 @@ bool VYXPersistence::access(bool store, const std::string& key, void* value,
 
 bool VYXPersistence::FileIsValid(int32_t& code, std::string& text)
 {
+    VYXAutoLock turn(&gStoreLock);
     bool exists = false;
     if (!storeAllowed(exists)) {
         code = -2;
@@ -206,6 +229,7 @@ void VYXPersistence::GetPath(std::string& path) const
 
 bool VYXPersistence::DeletePrefFile(bool backup, std::string* outBackupPath)
 {
+    VYXAutoLock turn(&gStoreLock);
     bool exists = false;
     if (!storeAllowed(exists))
         return false;
@@ -229,4 +253,43 @@ bool VYXPersistence::DeletePrefFile(bool backup, std::string* outBackupPath)
     }
     VYX_LOG(Persistence, Notice, "VYXPersistence::DeletePrefFile: db file '" + mPath + "' deleted");
     return true;
+}
+
+bool VYXPersistence::NarrowModes(std::string& outChanged)
+{
+    VYXAutoLock turn(&gStoreLock);
+    outChanged.clear();
+    bool exists = false;
+    if (!storeAllowed(exists) || !exists)
+        return false;
+    int folderFd = -1;
+    std::string why;
+    if (VYXOwnedFile::OpenFolder(mFolder, folderFd, why) != VYXOwnedFile::Opened::Yes)
+        return false;
+    // The engine gives its journal the database's mode, so an old one narrowed stays narrow.
+    for (const char* side : {"", "-journal", "-wal", "-shm"}) {
+        const std::string name = mName + side;
+        const int fd = openat(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0)
+            continue;
+        struct stat st;
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid()) {
+            const mode_t keep = VYXOwnedFile::GroupIsPersonal(st.st_gid) ? 0660 : 0600;
+            const mode_t now = st.st_mode & 07777;
+            const mode_t narrow = now & keep;
+            if (narrow != now) {
+                char modes[32];
+                std::snprintf(modes, sizeof modes, "%04o to %04o", unsigned(now), unsigned(narrow));
+                if (fchmod(fd, narrow) == 0)
+                    outChanged += std::string(outChanged.empty() ? "" : ", ") + "'" + mPath + side + "' from " + modes;
+                else
+                    VYX_LOG(Persistence, Warning,
+                            "VYXPersistence::NarrowModes: '" + mPath + side + "' not narrowed from " + modes + ": "
+                                + std::strerror(errno));
+            }
+        }
+        close(fd);
+    }
+    close(folderFd);
+    return !outChanged.empty();
 }

@@ -13,6 +13,9 @@ class VYXSystemInfo;
 // for a key inherits the value of another device of the same type. Holds no open file.
 // The folder and the file are used only while they belong to root or this user and nobody
 // else can write them (VYXOwnedFile); otherwise every call fails and Refusal says why.
+// The file is made 0600, so that only its user can read it (its side files take its mode).
+// The calls of all objects of the process take turns on one lock, so that the engine's lock,
+// with its few retries, only ever meets other processes.
 class VYXPersistence {
 public:
     VYXPersistence();
@@ -22,6 +25,8 @@ public:
     void SetParams(const std::string& appId, const std::string& deviceType,
                    const std::string& deviceNumber, bool shared);
     // False, the buffer untouched, when nothing is found; a missing file is not created.
+    // ReadFailure then says whether it was for want of a value (0) or the store could not
+    // answer (the SQLite code: 5 while another process holds the file locked).
     bool GetValue(const std::string& key, void* value, VYXPersistenceType type,
                   int32_t blobCapacity = 0);
     // Creates the file when missing (the folder must exist). False when not stored.
@@ -31,6 +36,11 @@ public:
     // file is refused, or with the SQLite code and its text when the file cannot be used as
     // a store; true with 0 and an empty text.
     bool FileIsValid(int32_t& code, std::string& text);
+    int32_t ReadFailure() const { return mReadFailure; }
+    // Takes read and write bits of the file and its side files away from everybody but its
+    // user (and the group where it is this user's personal group, VYXOwnedFile). True when it
+    // changed a mode; outChanged then names each file with its old and new mode.
+    bool NarrowModes(std::string& outChanged);
     void GetPath(std::string& path) const;
     // Moves the file to path + "_%Y_%m_%d_%H%M%S" with backup, deletes it without. A failed
     // backup leaves the file where it is (false). True when no file is left at the path.
@@ -46,7 +56,8 @@ private:
 
     // Whether the folder and the file (when there is one: outExists) may be used; false with
     // Refusal set when refused.
-    bool storeAllowed(bool& outExists);
+    // With create, a missing file is made (0600) in the checked folder.
+    bool storeAllowed(bool& outExists, bool create = false);
     // One access object for one find (store false) or store; the result of either.
     bool access(bool store, const std::string& key, void* value, VYXPersistenceType type,
                 int32_t size);
@@ -61,6 +72,7 @@ private:
     std::string mFolder;  // mPath split at its last "/"
     std::string mName;
     std::string mRefusal;
+    int32_t mReadFailure;
     VYXSystemInfo* mSystemInfo;
 };
 

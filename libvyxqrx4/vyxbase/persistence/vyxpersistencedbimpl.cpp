@@ -59,7 +59,7 @@ double cLocaleAtof(const std::string& text)
 
 } // namespace
 
-VYXPersistenceDBImpl::VYXPersistenceDBImpl(const std::string& path) : mConnection(path)
+VYXPersistenceDBImpl::VYXPersistenceDBImpl(const std::string& path) : mConnection(path), mPrepareFailure(0), mFindFailure(0)
 {
     if (!mConnection.IsUsable()) {
         VYX_LOG(Persistence, Error,
@@ -75,7 +75,10 @@ VYXPersistenceDBImpl::VYXPersistenceDBImpl(const std::string& path) : mConnectio
     }
     for (const char* sql : kStatements) {
         mStatements.emplace_back(new VYXPersistenceDBImplStatement(&mConnection));
-        (void)mStatements.back()->Prepare(sql); // an unprepared statement refuses every use
+        // An unprepared statement refuses every use; why is kept for FindFailure.
+        const int32_t rc = mStatements.back()->Prepare(sql);
+        if (rc != SQLITE_OK && mPrepareFailure == SQLITE_OK)
+            mPrepareFailure = rc;
     }
 }
 
@@ -139,9 +142,12 @@ bool VYXPersistenceDBImpl::FindValue(const std::string& key, VYXPersistenceType 
                                      int32_t capacity, const std::string& deviceType,
                                      const std::string& deviceNumber)
 {
-    if (!IsUsable() || mStatements.size() != kStatementCount || !value)
+    mFindFailure = 0;
+    if (!IsUsable() || mStatements.size() != kStatementCount || mPrepareFailure != SQLITE_OK) {
+        mFindFailure = !IsUsable() ? OpenResult() : mPrepareFailure != SQLITE_OK ? mPrepareFailure : SQLITE_ERROR;
         return false;
-    if (type < VYX_PersistenceType_Int || type > VYX_PersistenceType_Blob)
+    }
+    if (!value || type < VYX_PersistenceType_Int || type > VYX_PersistenceType_Blob)
         return false;
     const bool blob = type == VYX_PersistenceType_Blob;
     VYXPersistenceDBImplStatement& exact = *mStatements[blob ? kFindBlob : kFindValue];
@@ -160,10 +166,15 @@ bool VYXPersistenceDBImpl::FindValue(const std::string& key, VYXPersistenceType 
         return decode(exact, type, value, capacity);
     // Any number of the same device type serves as the default for this one, but only when
     // this one has no row: after a failed (busy) lookup it would hand out another device's value.
-    if (found != SQLITE_DONE)
+    if (found != SQLITE_DONE) {
+        mFindFailure = found;
         return false;
-    if (anyNumber.Step() == SQLITE_ROW)
+    }
+    const int32_t foundAny = anyNumber.Step();
+    if (foundAny == SQLITE_ROW)
         return decode(anyNumber, type, value, capacity);
+    if (foundAny != SQLITE_DONE)
+        mFindFailure = foundAny;
     return false;
 }
 

@@ -28,6 +28,9 @@ public:
     bool FindValue(const std::string& key, VYXPersistenceType type, void* value,
                    int32_t capacity, const std::string& deviceType,
                    const std::string& deviceNumber);
+    // 0 when the last FindValue had an answer (a value or none), else the SQLite code that kept
+    // it from one (5 for a database another connection holds locked).
+    int32_t FindFailure() const { return mFindFailure; }
     // Inserts, or replaces every row of the triple in place keeping its id. True when stored.
     bool StoreValue(const std::string& key, VYXPersistenceType type, const void* value,
                     int32_t size, const std::string& deviceType, const std::string& deviceNumber);
@@ -43,6 +46,8 @@ private:
                 int32_t capacity);
 
     VYXPersistenceDBImplObject mConnection;
+    int32_t mPrepareFailure;  // the first of the eight statements' that failed, else 0
+    int32_t mFindFailure;
     std::vector<std::unique_ptr<VYXPersistenceDBImplStatement>> mStatements;
 };
 

@@ -61,6 +61,10 @@ public:
     static Opened Read(const std::string& folder, const std::string& name, uint64_t maxBytes, std::string& outBytes,
                        std::string& outWhy);
 
+    // Whether gid is this user's personal group (the rule above): what it may
+    // read or write, this user alone does. Unknown counts as shared.
+    static bool GroupIsPersonal(unsigned gid);
+
     // Splits a path at its last "/" into a folder ("." when none, "/" for
     // the root) and the name after it.
     static void Split(const std::string& path, std::string& outFolder, std::string& outName);

@@ -382,6 +382,10 @@ VYXOwnedFile::Opened VYXOwnedFile::Read(const std::string& folder, const std::st
     return opened;
 }
 
+bool VYXOwnedFile::GroupIsPersonal(unsigned gid) {
+    return IsPersonalGroup(gid_t(gid));
+}
+
 void VYXOwnedFile::Split(const std::string& path, std::string& outFolder, std::string& outName) {
     const size_t slash = path.rfind('/');
     if (slash == std::string::npos) {
