@@ -1309,6 +1309,55 @@ TEST_F(BridgeOverSimCard, AFailedPutBackShowsTheCardInActive)
     }
 }
 
+// A receiver's put-back that the card refuses too: the log says so and /active shows what the
+// card holds, not the parameters it had before.
+TEST_F(BridgeOverSimCard, AFailedReceiverPutBackShowsTheCardInActive)
+{
+    // Both links of receive stream 0 on, at a group and port of its own.
+    start({false, {0}});
+    const QString id = idOf(false, 1, 1);
+    ASSERT_EQ(200, patch(id, immediate(kMoveLeg0)));
+    CardView card;
+    ASSERT_EQ("239.10.5.5", card.receive(0, 0).destIP);
+    ASSERT_EQ(6100u, card.receive(0, 0).destPort);
+    // Link 1's port is refused, its address taken once and not again: the new address stays.
+    SimFaults([](QRX4SimFaults& f) {
+        f.failWriteRegs[f.failWriteCount++] = 0x84405;
+        f.failLaterOn = 1;
+        f.failLaterReg = 0x84403;
+        f.failLaterTaken = 1;
+    });
+    logged.clear();
+    const QJsonObject move{{"transport_params", QJsonArray{QJsonObject{{"multicast_ip", "239.10.6.6"},
+                                                                       {"destination_port", 6200}}}}};
+    ASSERT_EQ(500, patch(id, immediate(move)));
+    SimFaults([](QRX4SimFaults& f) {
+        f.failWriteCount = 0;
+        f.failLaterOn = 0;
+    });
+    EXPECT_EQ(1, logged.count(QStringLiteral("Error: card 1 video receiver 1: could not be put back as it was "
+                                             "before the activation: its active parameters show what the card holds")))
+        << logged.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ("239.10.6.6", card.receive(0, 0).destIP);
+    ASSERT_EQ(6100u, card.receive(0, 0).destPort);
+    // After the poll and the refresh too.
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        const QJsonObject leg =
+            object(nmos->getActiveTransport(id)).value("transport_params").toArray().first().toObject();
+        EXPECT_EQ(QJsonValue("239.10.6.6"), leg.value("multicast_ip"));
+        EXPECT_EQ(6100, leg.value("destination_port").toInt());
+        poll();
+        bridge->updateTimeout();
+    }
+    // The next good activation is taken whole, on both links as before.
+    ASSERT_EQ(200, patch(id, immediate(move)));
+    EXPECT_EQ("239.10.6.6", card.receive(0, 0).destIP);
+    EXPECT_EQ(6200u, card.receive(0, 0).destPort);
+    EXPECT_TRUE(card.receiveEnabled(0, 0));
+    EXPECT_TRUE(card.receiveEnabled(1, 0));
+}
+
 // Regression: a read of the Node (its clocks ask for the grandmaster) waited for every card write
 // of a sender activation.
 TEST_F(BridgeOverSimCard, NodeReadsDoNotWaitForTheCardWritesOfAnActivation)
