@@ -77,10 +77,10 @@ void OvraInterface::chooseInterface()
             break;
         }
     }
+    // With none, every URL the node gives reads 0.0.0.0, which no controller can reach.
     if (!named.isEmpty() && interfaceAddresses.contains(named))
         interfaceName = named;
     else if (interfaceName.isEmpty())
-        // Every URL the node gives would read 0.0.0.0, which no controller can reach.
         APP_LOG(AppLog::Info, QStringLiteral("Error: no interface is up and running with an IPv4 address (loopback "
                                              "is not offered)%1, so the node's URLs read 0.0.0.0: bring one up "
                                              "with an IPv4 address and start again; the first is taken, another "
