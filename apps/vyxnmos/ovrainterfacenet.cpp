@@ -193,15 +193,20 @@ void OvraInterface::setRegistry()
 
 void OvraInterface::takeRegistryChoice()
 {
-    const QString ip = dialogAddress;
-    const int port = dialogPort;
-    const int version = dialogVersion;
-    {
-        auto settings = vyxUserSettings();
-        settings->setValue(kRegistryIp, ip);
-        settings->setValue(kRegistryPort, port);
-        settings->setValue(kRegistryVersion, version);
-    }
-    takeFixedRegistry(ip, port == 0 ? QVariant() : QVariant(port), version == 0 ? QVariant() : QVariant(version));
+    // What the dialog leaves empty (0 for a port or a version) is left out of the settings, as
+    // it is meant: a 0 written there would be refused with an error at the next start. Taken as
+    // the start takes it, from the settings, so the two never differ.
+    auto settings = vyxUserSettings();
+    const auto keep = [&settings](const char* key, const QVariant& value, bool none) {
+        if (none)
+            settings->remove(QLatin1String(key));
+        else
+            settings->setValue(QLatin1String(key), value);
+    };
+    keep(kRegistryIp, dialogAddress, dialogAddress.isEmpty());
+    keep(kRegistryPort, dialogPort, dialogPort == 0);
+    keep(kRegistryVersion, dialogVersion, dialogVersion == 0);
+    takeFixedRegistry(settings->value(kRegistryIp).toString(), settings->value(kRegistryPort),
+                      settings->value(kRegistryVersion));
     refreshAllCards();
 }

@@ -11,6 +11,8 @@
 #include "r2prefsfixture.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
@@ -20,6 +22,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QThread>
@@ -1776,6 +1781,46 @@ TEST_P(RegistrySetting, OutOfRangeIsRefusedAndTheRegistrySearchedFor)
 
 INSTANTIATE_TEST_SUITE_P(BridgeOverSimCard, RegistrySetting, ::testing::ValuesIn(kRegistrySettings),
                          [](const auto& param) { return std::string(param.param.name); });
+
+// Regression: Set Registry Info took an address with its port (or its version) left empty and
+// wrote the 0 to the settings, which the next start refused with an error line.
+TEST_F(BridgeOverSimCard, WhatTheRegistryDialogLeavesEmptyIsNoErrorAtTheNextStart)
+{
+    const struct {
+        const char* name;
+        const char* port;
+        bool v13;
+    } cases[] = {{"port_left_empty", "", true}, {"no_version", "8010", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        vyxUserSettings()->clear();
+        start();
+        bridge->setRegistry();
+        QDialog* dialog = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->isVisible() && QLatin1String(w->metaObject()->className()) == "RegistryDlg")
+                dialog = qobject_cast<QDialog*>(w);
+        }
+        ASSERT_TRUE(dialog);
+        dialog->findChild<QLineEdit*>("address")->setText("192.0.2.10");
+        dialog->findChild<QLineEdit*>("port")->setText(c.port);
+        if (c.v13)
+            dialog->findChild<QRadioButton*>("v1.3")->setChecked(true);
+        dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        QApplication::processEvents();
+        QString address;
+        int port = 0, version = 0;
+        EXPECT_FALSE(bridge->getFixedRegistry(address, port, version));
+        stop();
+        logged.clear();
+        start();
+        const QStringList refused = logged.filter(QStringLiteral("fixed registry refused"));
+        EXPECT_TRUE(refused.isEmpty()) << refused.join(QLatin1Char('\n')).toStdString();
+        EXPECT_FALSE(bridge->getFixedRegistry(address, port, version));
+        EXPECT_EQ(QString("192.0.2.10"), vyxUserSettings()->value(QStringLiteral("RegistryIp")).toString());
+        stop();
+    }
+}
 
 // Regression: an interface name of the settings that the host does not have gave the node the
 // host "" (href "http://:4003"); it is logged and the choice made as without the setting.
