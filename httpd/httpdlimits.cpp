@@ -17,12 +17,16 @@ int HttpdLimits::connectionsFor(uint64_t openFileLimit)
 HttpdLimits HttpdLimits::forDescriptorLimit()
 {
     HttpdLimits limits;
-    rlimit files;
-    uint64_t soft = 1024;  // the usual default, should the limit be unreadable
-    if (getrlimit(RLIMIT_NOFILE, &files) == 0)
-        soft = files.rlim_cur == RLIM_INFINITY ? UINT64_MAX : static_cast<uint64_t>(files.rlim_cur);
-    limits.maxConnections = connectionsFor(soft);
+    limits.maxConnections = connectionsFor(httpdOpenFileLimit());
     return limits;
+}
+
+uint64_t httpdOpenFileLimit()
+{
+    rlimit files;
+    if (getrlimit(RLIMIT_NOFILE, &files) != 0)
+        return 1024;
+    return files.rlim_cur == RLIM_INFINITY ? UINT64_MAX : static_cast<uint64_t>(files.rlim_cur);
 }
 
 bool httpdRaiseOpenFileLimit()

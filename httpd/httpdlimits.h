@@ -16,6 +16,8 @@ struct HttpdLimits {
     // most, so never more than a node of five cards has receivers.
     static constexpr int kManifestFetchDescriptors = 64;
     static constexpr int kMinConnections = 8;
+    // Below this open-file limit the server listens but runs out of descriptors to accept with.
+    static constexpr int kLeastOpenFiles = kReservedDescriptors + kMinConnections * kDescriptorsPerConnection;
     // Far more than a node is asked by; a connection between requests holds no thread.
     static constexpr int kMaxConnections = 1024;
     // The request workers of the whole process, whatever the servers and their
@@ -87,3 +89,6 @@ struct HttpdLimits {
 
 // Raises the open-file soft limit to the hard limit; false when it could not.
 bool httpdRaiseOpenFileLimit();
+// The open-file soft limit as it stands now: UINT64_MAX for none, 1024 (the usual default)
+// should it be unreadable.
+uint64_t httpdOpenFileLimit();

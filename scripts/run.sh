@@ -29,6 +29,8 @@ export XDG_CONFIG_HOME=${XDG_CONFIG_HOME:-$top/build/run/config}
 # the checkout has them (a group others share that may write them is refused,
 # with a line that names the folder).
 (umask 022 && mkdir -p "$VYX_USER_STORE" "$VYX_SYSTEM_STORE" "$top/build/run" "$XDG_CONFIG_HOME")
-address=$(hostname -I 2>/dev/null | awk '{print $1}')
-echo "Node API: http://${address:-127.0.0.1}:4003/x-nmos/node/v1.3/ (also http://127.0.0.1:4003/x-nmos/node/v1.3/)"
+# The node's URLs carry the first IPv4 address of an interface other than loopback; with
+# none it says why in an Error: line and answers here on 127.0.0.1 only.
+address=$(hostname -I 2>/dev/null | tr ' ' '\n' | grep -m1 -E '^[0-9]+(\.[0-9]+){3}$' || true)
+echo "Node API: http://${address:-127.0.0.1}:4003/x-nmos/node/v1.3/"
 exec build/bin/vyxnmos "$@"

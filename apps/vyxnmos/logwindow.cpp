@@ -97,6 +97,11 @@ LogWindow::LogWindow(QWidget* parent)
     mView->setUniformItemSizes(true);
     connect(mModel, &QAbstractItemModel::rowsAboutToBeInserted, this, &LogWindow::chkBottom);
     connect(mModel, &QAbstractItemModel::rowsInserted, this, &LogWindow::setBottom);
+    // A resize (a maximise, a restore) changes the range under a view that stays where it was:
+    // one that followed the end goes on following it, one the user scrolled up stays put.
+    QScrollBar* bar = mView->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, &LogWindow::chkBottom);
+    connect(bar, &QScrollBar::rangeChanged, this, &LogWindow::setBottom);
     setCentralWidget(mView);
 
     addLog("starting");

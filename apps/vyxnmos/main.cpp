@@ -21,7 +21,7 @@
 
 namespace {
 
-// SIGTERM and SIGINT take the path of the Quit entry; the handler only writes to a socket pair
+// SIGTERM, SIGINT and SIGHUP take the path of the Quit entry; the handler only writes to a socket pair
 // that the event loop reads. Caught from the first line of main: a signal that comes while the
 // program starts waits there for the event loop.
 int gSignalPipe[2] = {-1, -1};
@@ -37,16 +37,36 @@ void onSignal(int)
     (void)ignored;
 }
 
-void catchQuitSignals()
+void onUserSignal(int) {}
+
+// Interrupted calls go on; nothing is blocked while the handler runs.
+struct sigaction handledBy(void (*handler)(int))
 {
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, gSignalPipe) != 0)
-        return;
     struct sigaction action = {};
-    action.sa_handler = onSignal;
+    action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
+    return action;
+}
+
+void catchQuitSignals()
+{
+    // The user signals ask nothing of this program; by default they would end it on the spot,
+    // a node with live connections and its shared blocks left behind. A handler that does
+    // nothing rather than SIG_IGN, which a child would inherit.
+    const struct sigaction none = handledBy(onUserSignal);
+    sigaction(SIGUSR1, &none, nullptr);
+    sigaction(SIGUSR2, &none, nullptr);
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, gSignalPipe) != 0)
+        return;
+    const struct sigaction quit = handledBy(onSignal);
+    sigaction(SIGTERM, &quit, nullptr);
+    sigaction(SIGINT, &quit, nullptr);
+    // A closed terminal ends it as SIGTERM does, unless it was started to outlive the
+    // terminal (nohup leaves SIGHUP ignored).
+    struct sigaction hangUp = {};
+    if (sigaction(SIGHUP, nullptr, &hangUp) == 0 && hangUp.sa_handler != SIG_IGN)
+        sigaction(SIGHUP, &quit, nullptr);
 }
 
 void routeSignalsToQuit(LogWindow* window)
@@ -80,12 +100,19 @@ int main(int argc, char** argv)
     // the usual soft limit of a service or shell (1024) is far below what it may have.
     if (!httpdRaiseOpenFileLimit())
         fprintf(stderr, "vyxnmos: cannot raise the open-file limit: %s\n", strerror(errno));
+    const uint64_t openFiles = httpdOpenFileLimit();
     vyxUseOffscreenWithoutDisplay();
     int exitCode = 0;
     {
         QApplication app(argc, argv);
         const int startMode = OvraInterface::startModeOf(argc, argv);
         auto* window = new LogWindow();
+        if (openFiles < uint64_t(HttpdLimits::kLeastOpenFiles))
+            window->addLog(QStringLiteral("Error: the open-file limit is %1, below the %2 the node needs: its HTTP "
+                                          "server would listen but accept no connection; raise it (ulimit -n %2) "
+                                          "and start again")
+                               .arg(openFiles)
+                               .arg(HttpdLimits::kLeastOpenFiles));
         routeSignalsToQuit(window);
         Mdns* mdns = Mdns::instance();
         mdns->useThreadOfItsOwn();

@@ -1,6 +1,7 @@
 #include "netinterface.h"
 
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -44,6 +45,13 @@ NetInterface::NetInterface(const QMap<QString, QString>& interfaces, QString& ch
     connect(buttons, &QDialogButtonBox::accepted, this, &NetInterface::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
+
+    // The title bar is the window manager's and does not widen the dialog: room for the title
+    // in a bold face and, at about two text lines square each, the icon and three buttons.
+    QFont bold = font();
+    bold.setBold(true);
+    const int titleWidth = QFontMetrics(bold).horizontalAdvance(windowTitle()) + 4 * 2 * fontMetrics().height();
+    setMinimumWidth(qMax(layout->minimumSize().width(), titleWidth));
 }
 
 void NetInterface::clicked()

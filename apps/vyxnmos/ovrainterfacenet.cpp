@@ -9,7 +9,6 @@
 #include "logwindow.h"
 #include "netinterface.h"
 #include "nmos/nmos.h"
-#include "nmos/patchcheck.h"
 #include "registrydlg.h"
 #include "usersettings.h"
 
@@ -21,41 +20,18 @@ const char kRegistryIp[] = "RegistryIp";
 const char kRegistryPort[] = "RegistryPort";
 const char kRegistryVersion[] = "RegistryVersion";
 
-// Letters, digits and inner hyphens, labels of 1-63 characters, 253 in all, a last label
-// that is not all digits (that would be an address gone wrong); one trailing dot allowed.
-bool isHostName(QString name)
-{
-    if (name.endsWith(QLatin1Char('.')))
-        name.chop(1);
-    if (name.isEmpty() || name.size() > 253)
-        return false;
-    const QStringList labels = name.split(QLatin1Char('.'));
-    for (const QString& label : labels) {
-        if (label.isEmpty() || label.size() > 63 || label.startsWith(QLatin1Char('-')) ||
-            label.endsWith(QLatin1Char('-')))
-            return false;
-        for (const QChar c : label) {
-            if (c.unicode() > 127 || !(c.isLetterOrNumber() || c == QLatin1Char('-')))
-                return false;
-        }
-    }
-    bool digits = false;
-    labels.last().toUInt(&digits);
-    return !digits;
-}
-
 }  // namespace
 
 QString OvraInterface::fixedRegistryRefusal(const QString& ip, const QVariant& port, const QVariant& version)
 {
     bool number = false;
     const int p = port.toInt(&number);
-    if (!number || p < 1 || p > 65535)
+    if (!number || !RegistryDlg::isRegistryPort(p))
         return QStringLiteral("%1 '%2' is not a port of 1-65535").arg(QLatin1String(kRegistryPort), port.toString());
     const int v = version.toInt(&number);
     if (!number || (v != 12 && v != 13))
         return QStringLiteral("%1 '%2' is neither 12 nor 13").arg(QLatin1String(kRegistryVersion), version.toString());
-    if (!PatchCheck::isIpv4Address(ip) && !isHostName(ip))
+    if (!RegistryDlg::isRegistryHost(ip))
         return QStringLiteral("%1 '%2' is neither an IPv4 address nor a host name").arg(QLatin1String(kRegistryIp), ip);
     return QString();
 }
@@ -101,8 +77,17 @@ void OvraInterface::chooseInterface()
             break;
         }
     }
+    // With none, every URL the node gives reads 0.0.0.0, which no controller can reach.
     if (!named.isEmpty() && interfaceAddresses.contains(named))
         interfaceName = named;
+    else if (interfaceName.isEmpty())
+        APP_LOG(AppLog::Info, QStringLiteral("Error: no interface is up and running with an IPv4 address (loopback "
+                                             "is not offered)%1, so the node's URLs read 0.0.0.0: bring one up "
+                                             "with an IPv4 address and start again; the first is taken, another "
+                                             "is chosen with Select Interface or the settings %2=true and "
+                                             "%3=<name> in %4")
+                                  .arg(named.isEmpty() ? QString() : QStringLiteral(", nor is %1 of the settings").arg(named),
+                                       QLatin1String(kHaveSelected), QLatin1String(kInterface), settings->fileName()));
     else if (!named.isEmpty())
         APP_LOG(AppLog::Info, QStringLiteral("Error: interface %1 of the settings is not up with an IPv4 address; "
                                              "one is chosen").arg(named));
@@ -208,15 +193,20 @@ void OvraInterface::setRegistry()
 
 void OvraInterface::takeRegistryChoice()
 {
-    const QString ip = dialogAddress;
-    const int port = dialogPort;
-    const int version = dialogVersion;
-    {
-        auto settings = vyxUserSettings();
-        settings->setValue(kRegistryIp, ip);
-        settings->setValue(kRegistryPort, port);
-        settings->setValue(kRegistryVersion, version);
-    }
-    takeFixedRegistry(ip, port == 0 ? QVariant() : QVariant(port), version == 0 ? QVariant() : QVariant(version));
+    // What the dialog leaves empty (0 for a port or a version) is left out of the settings, as
+    // it is meant: a 0 written there would be refused with an error at the next start. Taken as
+    // the start takes it, from the settings, so the two never differ.
+    auto settings = vyxUserSettings();
+    const auto keep = [&settings](const char* key, const QVariant& value, bool none) {
+        if (none)
+            settings->remove(QLatin1String(key));
+        else
+            settings->setValue(QLatin1String(key), value);
+    };
+    keep(kRegistryIp, dialogAddress, dialogAddress.isEmpty());
+    keep(kRegistryPort, dialogPort, dialogPort == 0);
+    keep(kRegistryVersion, dialogVersion, dialogVersion == 0);
+    takeFixedRegistry(settings->value(kRegistryIp).toString(), settings->value(kRegistryPort),
+                      settings->value(kRegistryVersion));
     refreshAllCards();
 }

@@ -7,6 +7,40 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "nmos/patchcheck.h"
+
+namespace {
+
+// Letters, digits and inner hyphens, labels of 1-63 characters, 253 in all, a last label
+// that is not all digits (that would be an address gone wrong); one trailing dot allowed.
+bool isHostName(QString name)
+{
+    if (name.endsWith(QLatin1Char('.')))
+        name.chop(1);
+    if (name.isEmpty() || name.size() > 253)
+        return false;
+    const QStringList labels = name.split(QLatin1Char('.'));
+    for (const QString& label : labels) {
+        if (label.isEmpty() || label.size() > 63 || label.startsWith(QLatin1Char('-')) ||
+            label.endsWith(QLatin1Char('-')))
+            return false;
+        for (const QChar c : label) {
+            if (c.unicode() > 127 || !(c.isLetterOrNumber() || c == QLatin1Char('-')))
+                return false;
+        }
+    }
+    bool digits = false;
+    labels.last().toUInt(&digits);
+    return !digits;
+}
+
+} // namespace
+
+bool RegistryDlg::isRegistryHost(const QString& text)
+{
+    return PatchCheck::isIpv4Address(text) || isHostName(text);
+}
+
 RegistryDlg::RegistryDlg(QString& address, int& port, int& version, QWidget* parent)
     : QDialog(parent), mAddress(&address), mPort(&port), mVersion(&version)
 {
@@ -41,6 +75,12 @@ RegistryDlg::RegistryDlg(QString& address, int& port, int& version, QWidget* par
     versionRow->addLayout(versions);
     layout->addLayout(versionRow);
 
+    mReason = new QLabel(this);
+    mReason->setObjectName("reason");
+    mReason->setWordWrap(true);
+    mReason->hide();
+    layout->addWidget(mReason);
+
     QDialogButtonBox* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &RegistryDlg::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -50,10 +90,19 @@ RegistryDlg::RegistryDlg(QString& address, int& port, int& version, QWidget* par
 void RegistryDlg::accept()
 {
     const QString address = mAddressField->text();
+    const QString portText = mPortField->text();
     bool isNumber = false;
-    int port = mPortField->text().toInt(&isNumber, 10);
-    if (!isNumber)
-        port = 0;
+    const int port = portText.isEmpty() ? 0 : portText.toInt(&isNumber, 10);
+    // Checked here, where it can still be mended: nothing refused reaches the settings.
+    QStringList refused;
+    if (!address.isEmpty() && !isRegistryHost(address))
+        refused << QStringLiteral("IP address: \"%1\" is neither an IPv4 address nor a host name").arg(address);
+    if (!portText.isEmpty() && (!isNumber || !isRegistryPort(port)))
+        refused << QStringLiteral("Port: \"%1\" is not a port of 1-65535").arg(portText);
+    mReason->setText(refused.join(QLatin1Char('\n')));
+    mReason->setVisible(!refused.isEmpty());
+    if (!refused.isEmpty())
+        return;
     const int version = mV12->isChecked() ? 12 : mV13->isChecked() ? 13 : 0;
     if (address == *mAddress && port == *mPort && version == *mVersion) {
         reject();

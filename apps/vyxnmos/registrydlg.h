@@ -3,18 +3,25 @@
 
 #include <QDialog>
 
+class QLabel;
 class QLineEdit;
 class QRadioButton;
 
 // "Set Registry Info": edits the fixed registry's address, port and registration API version
 // (12 for v1.2, 13 for v1.3, 0 for none) in the caller's variables, which must outlive the
 // dialog. They change only when OK is pressed with something changed; an unchanged OK
-// rejects like Cancel. The address and port are not checked further.
+// rejects like Cancel. An address that is neither empty, an IPv4 address nor a host name, or
+// a port text that is neither empty nor 1-65535, keeps the dialog open with the reason shown
+// and changes nothing.
 class RegistryDlg : public QDialog {
     Q_OBJECT
 
 public:
     RegistryDlg(QString& address, int& port, int& version, QWidget* parent = nullptr);
+
+    // An IPv4 address in dotted form or a host name: what a fixed registry's address may be.
+    static bool isRegistryHost(const QString& text);
+    static bool isRegistryPort(int port) { return port >= 1 && port <= 65535; }
 
 public slots:
     void accept() override;
@@ -27,6 +34,7 @@ private:
     QLineEdit* mPortField;
     QRadioButton* mV12;
     QRadioButton* mV13;
+    QLabel* mReason;
 };
 
 #endif

@@ -13,6 +13,8 @@
 #include "vyxbase/system/vyxownedfile.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
@@ -22,6 +24,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QThread>
@@ -1557,6 +1562,55 @@ TEST_F(BridgeOverSimCard, ASendersPushGoesBeforeANeighboursQuestionWaitingForIts
     ASSERT_NO_FATAL_FAILURE(settle());
 }
 
+// A receiver's put-back that the card refuses too: the log says so and /active shows what the
+// card holds, not the parameters it had before.
+TEST_F(BridgeOverSimCard, AFailedReceiverPutBackShowsTheCardInActive)
+{
+    // Both links of receive stream 0 on, at a group and port of its own.
+    start({false, {0}});
+    const QString id = idOf(false, 1, 1);
+    ASSERT_EQ(200, patch(id, immediate(kMoveLeg0)));
+    CardView card;
+    ASSERT_EQ("239.10.5.5", card.receive(0, 0).destIP);
+    ASSERT_EQ(6100u, card.receive(0, 0).destPort);
+    // Link 1's port is refused, its address taken once and not again: the new address stays.
+    SimFaults([](QRX4SimFaults& f) {
+        f.failWriteRegs[f.failWriteCount++] = 0x84405;
+        f.failLaterOn = 1;
+        f.failLaterReg = 0x84403;
+        f.failLaterTaken = 1;
+    });
+    logged.clear();
+    const QJsonObject move{{"transport_params", QJsonArray{QJsonObject{{"multicast_ip", "239.10.6.6"},
+                                                                       {"destination_port", 6200}}}}};
+    ASSERT_EQ(500, patch(id, immediate(move)));
+    SimFaults([](QRX4SimFaults& f) {
+        f.failWriteCount = 0;
+        f.failLaterOn = 0;
+    });
+    EXPECT_EQ(1, logged.count(QStringLiteral("Error: card 1 video receiver 1: could not be put back as it was "
+                                             "before the activation: its active parameters show what the card holds")))
+        << logged.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ("239.10.6.6", card.receive(0, 0).destIP);
+    ASSERT_EQ(6100u, card.receive(0, 0).destPort);
+    // After the poll and the refresh too.
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        const QJsonObject leg =
+            object(nmos->getActiveTransport(id)).value("transport_params").toArray().first().toObject();
+        EXPECT_EQ(QJsonValue("239.10.6.6"), leg.value("multicast_ip"));
+        EXPECT_EQ(6100, leg.value("destination_port").toInt());
+        poll();
+        bridge->updateTimeout();
+    }
+    // The next good activation is taken whole, on both links as before.
+    ASSERT_EQ(200, patch(id, immediate(move)));
+    EXPECT_EQ("239.10.6.6", card.receive(0, 0).destIP);
+    EXPECT_EQ(6200u, card.receive(0, 0).destPort);
+    EXPECT_TRUE(card.receiveEnabled(0, 0));
+    EXPECT_TRUE(card.receiveEnabled(1, 0));
+}
+
 // Regression: a read of the Node (its clocks ask for the grandmaster) waited for every card write
 // of a sender activation.
 TEST_F(BridgeOverSimCard, NodeReadsDoNotWaitForTheCardWritesOfAnActivation)
@@ -2156,6 +2210,46 @@ TEST_P(RegistrySetting, OutOfRangeIsRefusedAndTheRegistrySearchedFor)
 
 INSTANTIATE_TEST_SUITE_P(BridgeOverSimCard, RegistrySetting, ::testing::ValuesIn(kRegistrySettings),
                          [](const auto& param) { return std::string(param.param.name); });
+
+// Regression: Set Registry Info took an address with its port (or its version) left empty and
+// wrote the 0 to the settings, which the next start refused with an error line.
+TEST_F(BridgeOverSimCard, WhatTheRegistryDialogLeavesEmptyIsNoErrorAtTheNextStart)
+{
+    const struct {
+        const char* name;
+        const char* port;
+        bool v13;
+    } cases[] = {{"port_left_empty", "", true}, {"no_version", "8010", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        vyxUserSettings()->clear();
+        start();
+        bridge->setRegistry();
+        QDialog* dialog = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->isVisible() && QLatin1String(w->metaObject()->className()) == "RegistryDlg")
+                dialog = qobject_cast<QDialog*>(w);
+        }
+        ASSERT_TRUE(dialog);
+        dialog->findChild<QLineEdit*>("address")->setText("192.0.2.10");
+        dialog->findChild<QLineEdit*>("port")->setText(c.port);
+        if (c.v13)
+            dialog->findChild<QRadioButton*>("v1.3")->setChecked(true);
+        dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        QApplication::processEvents();
+        QString address;
+        int port = 0, version = 0;
+        EXPECT_FALSE(bridge->getFixedRegistry(address, port, version));
+        stop();
+        logged.clear();
+        start();
+        const QStringList refused = logged.filter(QStringLiteral("fixed registry refused"));
+        EXPECT_TRUE(refused.isEmpty()) << refused.join(QLatin1Char('\n')).toStdString();
+        EXPECT_FALSE(bridge->getFixedRegistry(address, port, version));
+        EXPECT_EQ(QString("192.0.2.10"), vyxUserSettings()->value(QStringLiteral("RegistryIp")).toString());
+        stop();
+    }
+}
 
 // Regression: an interface name of the settings that the host does not have gave the node the
 // host "" (href "http://:4003"); it is logged and the choice made as without the setting.

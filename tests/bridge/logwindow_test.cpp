@@ -15,6 +15,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStringListModel>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -384,6 +385,47 @@ TEST_F(LogWindowTest, ViewFollowsNewRowsOnlyFromTheEnd)
     QApplication::processEvents();
     ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(bar->maximum(), bar->value());
+}
+
+// Regression: after a maximise and a restore the view stood at its first row and new rows no
+// longer moved it. Rows that all fit the maximised window, and rows that never fit.
+TEST_F(LogWindowTest, ViewFollowsNewRowsAfterAMaximiseAndARestore)
+{
+    for (const bool allFitMaximised : {true, false}) {
+        SCOPED_TRACE(allFitMaximised ? "all rows fit maximised" : "rows never fit");
+        std::unique_ptr<LogWindow> window = quietWindow();
+        window->viewLog();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        QScrollBar* bar = window->logView()->verticalScrollBar();
+        ::testing::internal::CaptureStderr();
+        // Rows until the window scrolls, then a few more, or many more.
+        for (int i = 0; bar->maximum() == 0 && i < LogWindow::kMaxRows; ++i) {
+            window->addLog(QString("row %1").arg(i));
+            QApplication::processEvents();
+        }
+        for (int i = 0; i < (allFitMaximised ? 2 : 400); ++i)
+            window->addLog("more");
+        QApplication::processEvents();
+        ASSERT_GT(bar->maximum(), 0);
+        ASSERT_EQ(bar->maximum(), bar->value());
+
+        const QRect normal = window->geometry();
+        window->showMaximized();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->geometry() != normal; }));
+        QApplication::processEvents();
+        if (allFitMaximised) {
+            ASSERT_EQ(0, bar->maximum());
+        }
+        window->showNormal();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->geometry() == normal; }));
+        QApplication::processEvents();
+        EXPECT_EQ(bar->maximum(), bar->value());
+        window->addLog("after the restore");
+        QApplication::processEvents();
+        ::testing::internal::GetCapturedStderr();
+        ASSERT_GT(bar->maximum(), 0);
+        EXPECT_EQ(bar->maximum(), bar->value());
+    }
 }
 
 TEST_F(LogWindowTest, RunsWithoutASystemTray)

@@ -5,6 +5,7 @@
 #include "bridgetestapp.h"
 
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -49,6 +50,24 @@ TEST(NetInterface, OffersEachNamedInterfaceThenAutoselect)
                   labels.join("|").toStdString());
         for (int i = 0; i < buttons.size(); ++i)
             EXPECT_EQ(i == c.checked, buttons[i]->isChecked()) << i;
+    }
+}
+
+// Regression: with one short choice the dialog was narrower than its title ("Select ... erface").
+// The title bar draws the title in a bold face beside its icon and three buttons.
+TEST(NetInterface, IsWideEnoughForItsTitle)
+{
+    bridgeTestApp();
+    for (const QMap<QString, QString>& map : {QMap<QString, QString>{{"", "0.0.0.0"}}, hostInterfaces()}) {
+        SCOPED_TRACE(map.size());
+        QString choice;
+        NetInterface dialog(map, choice);
+        dialog.show();
+        QFont bold = dialog.font();
+        bold.setBold(true);
+        const int buttons = 4 * 2 * dialog.fontMetrics().height();
+        EXPECT_GE(dialog.width(), QFontMetrics(bold).horizontalAdvance(dialog.windowTitle()) + buttons);
+        EXPECT_GE(dialog.width(), dialog.sizeHint().width());
     }
 }
 

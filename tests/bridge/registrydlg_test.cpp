@@ -5,6 +5,7 @@
 #include "bridgetestapp.h"
 
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -29,13 +30,14 @@ struct Fields {
     QRadioButton* v12;
     QRadioButton* v13;
     QDialogButtonBox* buttons;
+    QLabel* reason;
 };
 
 Fields fieldsOf(RegistryDlg& dialog)
 {
     return {dialog.findChild<QLineEdit*>("address"), dialog.findChild<QLineEdit*>("port"),
             dialog.findChild<QRadioButton*>("v1.2"), dialog.findChild<QRadioButton*>("v1.3"),
-            dialog.findChild<QDialogButtonBox*>()};
+            dialog.findChild<QDialogButtonBox*>(), dialog.findChild<QLabel*>("reason")};
 }
 
 TEST(RegistryDlg, ShowsTheCallersValues)
@@ -54,7 +56,8 @@ TEST(RegistryDlg, ShowsTheCallersValues)
         Registry r = c.start;
         RegistryDlg dialog(r.address, r.port, r.version);
         const Fields f = fieldsOf(dialog);
-        ASSERT_TRUE(f.address && f.port && f.v12 && f.v13 && f.buttons);
+        ASSERT_TRUE(f.address && f.port && f.v12 && f.v13 && f.buttons && f.reason);
+        EXPECT_TRUE(f.reason->isHidden());
         EXPECT_EQ(QString("Set Registry Info"), dialog.windowTitle());
         EXPECT_EQ(c.start.address, f.address->text());
         EXPECT_EQ(QString(c.portText), f.port->text());
@@ -83,10 +86,12 @@ const EditCase kEdits[] = {
      {"10.0.0.9", 8235, 12}},
     {"cleared_address", {"10.0.0.9", 8235, 13}, "", "8235", 0, true, QDialog::Accepted,
      {"", 8235, 13}},
-    {"port_not_a_number_is_0", {"10.0.0.9", 8235, 13}, "10.0.0.9", "80a", 0, true,
-     QDialog::Accepted, {"10.0.0.9", 0, 13}},
-    {"port_text_for_0_unchanged", {"10.0.0.9", 0, 13}, "10.0.0.9", "none", 0, true,
-     QDialog::Rejected, {"10.0.0.9", 0, 13}},
+    {"cleared_port_is_0", {"10.0.0.9", 8235, 13}, "10.0.0.9", "", 0, true, QDialog::Accepted,
+     {"10.0.0.9", 0, 13}},
+    {"host_name", {"10.0.0.9", 8235, 13}, "registry.studio-a.local", "8235", 0, true,
+     QDialog::Accepted, {"registry.studio-a.local", 8235, 13}},
+    {"highest_port", {"10.0.0.9", 8235, 13}, "10.0.0.9", "65535", 0, true, QDialog::Accepted,
+     {"10.0.0.9", 65535, 13}},
     {"first_registry", {"", 0, 0}, "192.168.1.5", "3210", 13, true, QDialog::Accepted,
      {"192.168.1.5", 3210, 13}},
     {"cancel_keeps_edits_out", {"10.0.0.9", 8235, 13}, "10.0.0.1", "1", 12, false,
@@ -114,6 +119,60 @@ TEST_P(RegistryDlgEdit, LeavesTheValuesItShould)
 }
 
 INSTANTIATE_TEST_SUITE_P(RegistryDlg, RegistryDlgEdit, ::testing::ValuesIn(kEdits),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+struct RefusalCase {
+    const char* name;
+    const char* address;
+    const char* port;
+    const char* reason;
+};
+
+const RefusalCase kRefusals[] = {
+    {"not_an_address", "not an address!", "8235",
+     "IP address: \"not an address!\" is neither an IPv4 address nor a host name"},
+    {"address_out_of_range", "10.0.0.256", "8235",
+     "IP address: \"10.0.0.256\" is neither an IPv4 address nor a host name"},
+    {"port_too_high", "10.0.0.9", "99999", "Port: \"99999\" is not a port of 1-65535"},
+    {"port_0", "10.0.0.9", "0", "Port: \"0\" is not a port of 1-65535"},
+    {"port_negative", "10.0.0.9", "-1", "Port: \"-1\" is not a port of 1-65535"},
+    {"port_not_a_number", "10.0.0.9", "80a", "Port: \"80a\" is not a port of 1-65535"},
+    {"both", "not an address!", "99999",
+     "IP address: \"not an address!\" is neither an IPv4 address nor a host name\n"
+     "Port: \"99999\" is not a port of 1-65535"},
+};
+
+class RegistryDlgRefusal : public ::testing::TestWithParam<RefusalCase> {};
+
+// Refused in the dialog, with the reason, and nothing reaches the caller; mended, it is taken.
+TEST_P(RegistryDlgRefusal, StaysOpenWithTheReasonAndChangesNothing)
+{
+    bridgeTestApp();
+    const RefusalCase& c = GetParam();
+    const Registry start{"10.0.0.9", 8235, 13};
+    Registry r = start;
+    RegistryDlg dialog(r.address, r.port, r.version);
+    QObject::connect(&dialog, &QDialog::finished, [] { ADD_FAILURE() << "the dialog ended"; });
+    dialog.show();
+    const Fields f = fieldsOf(dialog);
+    f.address->setText(c.address);
+    f.port->setText(c.port);
+    f.buttons->button(QDialogButtonBox::Ok)->click();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(start == r) << r.address.toStdString() << " " << r.port << " " << r.version;
+    EXPECT_FALSE(f.reason->isHidden());
+    EXPECT_EQ(QString(c.reason), f.reason->text());
+
+    f.address->setText("10.0.0.1");
+    f.port->setText("3210");
+    QObject::disconnect(&dialog, &QDialog::finished, nullptr, nullptr);
+    f.buttons->button(QDialogButtonBox::Ok)->click();
+    EXPECT_EQ(QDialog::Accepted, dialog.result());
+    EXPECT_TRUE(f.reason->isHidden());
+    EXPECT_TRUE((Registry{"10.0.0.1", 3210, 13}) == r) << r.address.toStdString() << " " << r.port;
+}
+
+INSTANTIATE_TEST_SUITE_P(RegistryDlg, RegistryDlgRefusal, ::testing::ValuesIn(kRefusals),
                          [](const auto& p) { return std::string(p.param.name); });
 
 } // namespace

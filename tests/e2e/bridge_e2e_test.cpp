@@ -342,6 +342,8 @@ const EndCase kEndCases[] = {
     {"card_not_ready_yet", true, 90000, "Waiting for device ready ...", false, SIGTERM},
     {"card_never_ready", true, 24 * 3600 * 1000, "Waiting for device ready ...", false, SIGINT},
     {"requests_in_flight", true, 200, "local domain name=", true, SIGTERM},
+    // A closed terminal.
+    {"hang_up", true, 200, "local domain name=", true, SIGHUP},
 };
 
 class BridgeEnds : public BridgeE2E, public ::testing::WithParamInterface<EndCase> {};

@@ -173,6 +173,14 @@ void NodeProcess::start(const QStringList& args, const QProcessEnvironment& env)
     process.waitForStarted(10000);
 }
 
+void NodeProcess::startWithOpenFileLimit(int openFiles)
+{
+    process.setProcessEnvironment(world.environment());
+    process.start(QStringLiteral("prlimit"), {QStringLiteral("--nofile=%1:%1").arg(openFiles), QStringLiteral("--"),
+                                              QStringLiteral(VYXNMOS_PATH)});
+    process.waitForStarted(10000);
+}
+
 void NodeProcess::readOutput()
 {
     pending += process.readAll();

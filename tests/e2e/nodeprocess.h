@@ -42,6 +42,8 @@ public:
     ~NodeProcess();
 
     void start(const QStringList& args = QStringList(), const QProcessEnvironment& env = QProcessEnvironment());
+    // As start, with the open-file limit (soft and hard) set to openFiles.
+    void startWithOpenFileLimit(int openFiles);
     // Serves events until a stderr line contains text (searching from line `from`); false after
     // timeoutMs. The index of the line goes to `at` when given.
     bool waitForLine(const QString& text, int timeoutMs, int from = 0, int* at = nullptr);

@@ -10,4 +10,4 @@ add_library(vyxnmos_ui STATIC
 )
 set_target_properties(vyxnmos_ui PROPERTIES AUTOMOC ON AUTORCC ON)
 target_include_directories(vyxnmos_ui PUBLIC ${PROJECT_SOURCE_DIR}/apps/vyxnmos)
-target_link_libraries(vyxnmos_ui PUBLIC Qt5::Core Qt5::Gui Qt5::Widgets PRIVATE vyxbase vyx_warnings)
+target_link_libraries(vyxnmos_ui PUBLIC Qt5::Core Qt5::Gui Qt5::Widgets PRIVATE nmos vyxbase vyx_warnings)
