@@ -565,6 +565,59 @@ TEST_F(RegistrationRun, AChildRefusedForItsMissingParentRegistersEverythingAgain
     expectNoOverlap();
 }
 
+// Regression: one resource per tick from the head of the list, so a sender that kept
+// changing was posted again and again while the resources after it were never registered;
+// and a change made while its registration was on the wire was taken as registered.
+TEST_F(RegistrationRun, ASenderChangingFastStarvesNoneAndTheRegistryEndsWithEveryVersion)
+{
+    QHash<QString, QString> held;  // what the registry keeps: id -> version
+    Resource* busy = nullptr;
+    uint64_t nowNs = 2000000000ull;
+    // A change is a new version: the card's clock has moved on.
+    const auto change = [&] {
+        hw->setTimeNs(nowNs += 1000000);
+        busy->setPosted(false);
+    };
+    bool changeOnTheWire = false;
+    primaryScript = [&](const FakeRegistry::Request& r) {
+        if (kindOf(r) == QLatin1String("heartbeat"))
+            return FakeRegistry::reply(200);
+        held.insert(idOf(r), versionOf(r));
+        if (changeOnTheWire && idOf(r) == ids[4]) {
+            changeOnTheWire = false;
+            change();
+        }
+        return FakeRegistry::after(30, 201);
+    };
+    start(13);
+    busy = Resource::findById(ids[4]);
+    ASSERT_TRUE(busy);
+    QTimer load;
+    QObject::connect(&load, &QTimer::timeout, change);
+    ASSERT_TRUE(waitForRequests(primary, 1, 10000));
+    load.start(20);
+    // Under the load every resource reaches the registry, at its rate, not after it.
+    EXPECT_TRUE(FakeRegistry::waitUntil([&] { return held.size() == ids.size(); }, 3000))
+        << registry->lines().join('\n').toStdString();
+    load.stop();
+    // Once more, changed again while its registration is on the wire.
+    changeOnTheWire = true;
+    change();
+    ASSERT_TRUE(FakeRegistry::waitUntil(
+        [&] {
+            for (Resource* r : Resource::all())
+                if (!r->isPosted())
+                    return false;
+            return !HttpPost::instance()->isBusy();
+        },
+        10000));
+    for (Resource* r : Resource::all()) {
+        SCOPED_TRACE(r->getId().toStdString());
+        EXPECT_EQ(r->getVersion().toStdString(), held.value(r->getId()).toStdString());
+    }
+    expectNoOverlap();
+}
+
 // Regression: with its only registry, one heartbeat answered 500 had the node give the
 // registry up: the next beat came some 15 s later, after the registry had timed it out.
 TEST_F(RegistrationRun, AFailedHeartbeatToTheOnlyRegistryIsSentAgainWithinTwoSeconds)
