@@ -517,20 +517,25 @@ TEST_F(RegistrationRun, ANewVersionOfARefusedResourceIsPostedAtOnce)
         return FakeRegistry::reply(kindOf(r) == QLatin1String("heartbeat") ? 200 : 201);
     };
     start(13);
-    const auto senderPosts = [&] { return kindsOf(registry->requestsTo(primary)).count(QStringLiteral("sender")); };
-    // Both senders refused, then the first one's retry at 1 s: the next is 2 s later.
-    ASSERT_TRUE(FakeRegistry::waitUntil([&] { return senderPosts() >= 3; }, 20000));
+    const auto posts = [&] {
+        int n = 0;
+        for (const FakeRegistry::Request& r : registry->requestsTo(primary))
+            n += idOf(r) == ids[4] ? 1 : 0;
+        return n;
+    };
+    // Refused, then again after 1 s: the next try would be 2 s later.
+    ASSERT_TRUE(FakeRegistry::waitUntil([&] { return posts() >= 2; }, 20000));
     refuse = false;
     const qint64 changedMs = registry->elapsedMs();
     {
         Resource* sender = Resource::findById(ids[4]);
         ASSERT_TRUE(sender);
+        hw->setTimeNs(5000000000ull);  // the change's new version
         sender->setPosted(false);
     }
-    ASSERT_TRUE(FakeRegistry::waitUntil([&] { return senderPosts() >= 4; }, 20000));
-    const QList<FakeRegistry::Request> got = registry->requestsTo(primary);
+    ASSERT_TRUE(FakeRegistry::waitUntil([&] { return posts() >= 3; }, 20000));
     qint64 at = -1;
-    for (const FakeRegistry::Request& r : got)
+    for (const FakeRegistry::Request& r : registry->requestsTo(primary))
         if (idOf(r) == ids[4] && r.receivedMs >= changedMs && at < 0)
             at = r.receivedMs;
     EXPECT_LE(at - changedMs, 900) << "within the tick, not after the backoff";
