@@ -1,5 +1,6 @@
 #include "nmos/hwinterface.h"
 
+#include <QThread>
 
 #include <atomic>
 
@@ -93,7 +94,11 @@ HWInterface::~HWInterface()
 void HWInterface::log(MsgType type, const QString& msg, const char* file, int line)
 {
     HWInterface* hw = gInstance.load();
-    if (hw)
+    if (!hw)
+        return;
+    if (hw->directLog.load() && QThread::currentThread() == hw->thread())
+        hw->logMessage(type, msg, file, line);
+    else
         emit hw->newMsg(type, msg, file, line);
 }
 
