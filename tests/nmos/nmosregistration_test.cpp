@@ -803,6 +803,26 @@ TEST_F(RegistryChoice, GivenUpRegistryComesBackOnlyWithANewPriority)
     EXPECT_EQ(toStd(QStringList({"Registering", "MDNS", "192.0.2.2", "80", "3"})), toStd(hw->status()));
 }
 
+// Regression: with no registry anywhere nothing was said at the default level.
+TEST_F(RegistryChoice, NoRegistryFoundIsToldOnceUntilOneIsFound)
+{
+    const QString line = QStringLiteral("Error: no registry found by mDNS, unicast DNS-SD or the settings: searched "
+                                        "for again every 15 s");
+    nmos->browseForServer();
+    endWindows();
+    EXPECT_EQ(1, hw->messages().count(line)) << hw->messages().join('\n').toStdString();
+    nmos->browseForServer();  // the retry: still none
+    endWindows();
+    EXPECT_EQ(1, hw->messages().count(line));
+    nmos->browseForServer();
+    found("192.0.2.1", 80, 10);
+    endWindows();
+    ASSERT_EQ(QStringLiteral("192.0.2.1"), hw->registryAddress());
+    nmos->browseForServer();  // gone again: a new change
+    endWindows();
+    EXPECT_EQ(2, hw->messages().count(line));
+}
+
 TEST_F(RegistryChoice, FirstMdnsErrorEndsTheWindowAtOnce)
 {
     found("192.0.2.1", 80, 10);
