@@ -213,12 +213,14 @@ TEST_P(RegistrationBeatFault, TheNodeBeatsAgainSoonAndIsNeverRegisteredAgain)
     NodeProcess node(world);
     node.start();
     ASSERT_TRUE(node.waitForNode(kStartMs)) << node.log().toStdString();
-    ASSERT_TRUE(node.waitForLine(QStringLiteral("registered with registry at 127.0.0.1:%1: %2 resources")
+    ASSERT_TRUE(serveUntil([&] { return registry.kept.size() == kResourceCount; }, kStartMs))
+        << registry.lines().toStdString();
+    ASSERT_TRUE(serveUntil([&] { return registry.goodBeatsMs.size() >= 1; }, kEventMs));
+    EXPECT_TRUE(node.waitForLine(QStringLiteral("registered with registry at 127.0.0.1:%1: %2 resources")
                                      .arg(registry.port)
                                      .arg(kResourceCount),
-                                 kStartMs))
+                                 kEventMs))
         << node.log().toStdString();
-    ASSERT_TRUE(serveUntil([&] { return registry.goodBeatsMs.size() >= 1; }, kEventMs));
     const int postsBefore = registry.registry->resourcePosts();
     faultFromMs = registry.registry->elapsedMs();
     const int faultEndMs = tc.onlyBeats > 0 ? 6000 : tc.faultMs;
