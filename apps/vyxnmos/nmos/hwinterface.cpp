@@ -96,7 +96,8 @@ void HWInterface::log(MsgType type, const QString& msg, const char* file, int li
     HWInterface* hw = gInstance.load();
     if (!hw)
         return;
-    if (hw->directLog.load() && QThread::currentThread() == hw->thread())
+    // The thread first: another thread never reads the flag of an object it may outlive.
+    if (QThread::currentThread() == hw->thread() && hw->directLog.load())
         hw->logMessage(type, msg, file, line);
     else
         emit hw->newMsg(type, msg, file, line);

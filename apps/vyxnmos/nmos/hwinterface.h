@@ -154,7 +154,7 @@ protected:
     Mdns* mdns;
 
 private:
-    // Set once on this object's thread, read by log() on any.
+    // Set once and read by log() on this object's thread only.
     std::atomic<bool> directLog{false};
 };
 
