@@ -8,7 +8,12 @@
 #include <QJsonObject>
 #include <QTimer>
 
+#include <QJsonArray>
+
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "tests/e2e/nodeprocess.h"
 #include "tests/nmos/support/fakeregistry.h"
@@ -175,6 +180,89 @@ TEST_F(RegistrationE2E, ARegistryRefusingOneSenderKeepsEverythingElseAndTheHeart
     int code = -1;
     ASSERT_TRUE(node.waitForExit(kEventMs, &code));
     EXPECT_GE(node.find(QStringLiteral("stopping NMOS")), 0) << node.log().toStdString();
+}
+
+// The node's own view: id -> version of every resource its Node API lists.
+QHash<QString, QString> nodeVersions()
+{
+    QHash<QString, QString> out;
+    const QJsonObject self = QJsonDocument::fromJson(http("GET", "/x-nmos/node/v1.3/self").body).object();
+    out.insert(self.value(QLatin1String("id")).toString(), self.value(QLatin1String("version")).toString());
+    for (const char* kind : {"devices", "sources", "flows", "senders", "receivers"}) {
+        const QByteArray body = http("GET", QByteArray("/x-nmos/node/v1.3/") + kind + "/").body;
+        for (const QJsonValue& v : QJsonDocument::fromJson(body).array()) {
+            const QJsonObject o = v.toObject();
+            out.insert(o.value(QLatin1String("id")).toString(), o.value(QLatin1String("version")).toString());
+        }
+    }
+    return out;
+}
+
+// Regression: one registration per 100 ms tick from the head of the list: under a controller
+// activating senders all the while, the receivers were never registered and a dozen resources
+// stayed stale in the registry.
+TEST_F(RegistrationE2E, ActivationsWhileRegisteringLeaveTheRegistrysCopyCurrent)
+{
+    NodeWorld world;
+    ASSERT_TRUE(world.ok());
+    KeepingRegistry registry(world);
+    QHash<QString, QString> keptVersions;
+    registry.decide = [&](const FakeRegistry::Request& r) {
+        if (isRegistration(r)) {
+            const QJsonObject data = bodyOf(r).value(QLatin1String("data")).toObject();
+            keptVersions.insert(data.value(QLatin1String("id")).toString(), data.value(QLatin1String("version")).toString());
+        }
+        return FakeRegistry::reply(isBeat(r) ? 200 : 201);
+    };
+    NodeProcess node(world);
+    node.start();
+    ASSERT_TRUE(node.waitForNode(kStartMs)) << node.log().toStdString();
+    QStringList senders;
+    for (const QJsonValue& v : QJsonDocument::fromJson(http("GET", "/x-nmos/node/v1.3/senders/").body).array())
+        senders << v.toObject().value(QLatin1String("id")).toString();
+    ASSERT_FALSE(senders.isEmpty());
+    // A controller activating the senders one after another, 12.5 times a second, from the
+    // node's first answer on; the pace is the controller's own.
+    QElapsedTimer since;
+    since.start();
+    std::atomic<bool> stop{false};
+    std::atomic<int> activations{0};
+    std::thread controller([&] {
+        for (int i = 0; !stop; ++i) {
+            const QString& id = senders[i % senders.size()];
+            const QByteArray patch =
+                QStringLiteral(R"({"activation":{"mode":"activate_immediate"},"transport_params":[{"destination_port":%1},{}]})")
+                    .arg(5000 + 2 * (i % 100))
+                    .toUtf8();
+            if (http("PATCH", "/x-nmos/connection/v1.1/single/senders/" + id.toUtf8() + "/staged", patch).status == 200)
+                ++activations;
+            std::this_thread::sleep_for(std::chrono::milliseconds(80));
+        }
+    });
+    // Every resource reaches the registry within 10 s while the load goes on, and the load
+    // runs 10 s in all.
+    const bool all = serveUntil([&] { return registry.kept.size() == kResourceCount; }, 10000);
+    const qint64 allMs = since.elapsed();
+    serveUntil([] { return false; }, int(qMax<qint64>(0, 10000 - since.elapsed())));
+    stop = true;
+    controller.join();
+    EXPECT_TRUE(all) << registry.kept.size() << " of " << kResourceCount << " after " << allMs << " ms";
+    EXPECT_GE(activations.load(), 60);
+    // Within 5 s of the last change the registry holds every version the node shows.
+    QHash<QString, QString> want;
+    std::atomic<bool> read{false};
+    std::thread reader([&] {
+        want = nodeVersions();
+        read = true;
+    });
+    serveUntil([&] { return read.load(); }, kEventMs);
+    reader.join();
+    ASSERT_EQ(kResourceCount, want.size());
+    EXPECT_TRUE(serveUntil([&] { return keptVersions == want; }, 5000));
+    int stale = 0;
+    for (auto it = want.cbegin(); it != want.cend(); ++it)
+        stale += keptVersions.value(it.key()) != it.value() ? 1 : 0;
+    EXPECT_EQ(0, stale) << "resources stale in the registry";
 }
 
 struct BeatFaultCase {
