@@ -477,14 +477,13 @@ TEST_P(RegistrationRefusal, OnlyTheRefusedResourceIsPostedAgainWithABackoff)
     }
     for (const FakeRegistry::Request& r : got)
         EXPECT_NE(QStringLiteral("DELETE"), r.method) << "the node is never deleted for a refusal";
-    // The heartbeat goes on beside a refused child, at its period.
-    int beats = 0;
-    for (const FakeRegistry::Request& r : got)
-        beats += kindOf(r) == QLatin1String("heartbeat") ? 1 : 0;
+    // The heartbeat goes on beside a refused child (its first due 5 s after the Node's 201;
+    // waited for, as the race detector slows its connection); a refused Node has none.
+    const auto beats = [&] { return kindsOf(registry->requestsTo(primary)).count(QStringLiteral("heartbeat")); };
     if (tc.refused == 0)
-        EXPECT_EQ(0, beats);
+        EXPECT_EQ(0, beats());
     else
-        EXPECT_GE(beats, 1);
+        EXPECT_TRUE(FakeRegistry::waitUntil([&] { return beats() >= 1; }, 10000));
     expectNoOverlap();
     // One line, however often it was refused; registered with the rest.
     int errors = 0;
