@@ -99,6 +99,8 @@ bool OvraInterface::shutDown()
     if (shutDownDone)
         return shutDownOk;
     shutDownDone = true;
+    // Past the event loop: the end's own lines would otherwise never be written.
+    logWithoutEventLoop();
     // Every card's microcontroller thread and card thread is told at once: their ends overlap.
     for (int k = 0; k < kMaxCards; ++k) {
         if (cards[k].mcu)

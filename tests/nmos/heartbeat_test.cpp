@@ -173,6 +173,60 @@ TEST_F(HeartbeatTest, ATimerFiringBetweenStopAndItsHaltLeavesNoBeatDue)
     EXPECT_TRUE(registry->requests().isEmpty()) << registry->lines().join('\n').toStdString();
 }
 
+// Regression: a period that ended while the beat before it was on the wire lost its beat:
+// both shared one due bit, which the answer then cleared, and the next beat came a period late.
+TEST_F(HeartbeatTest, APeriodEndingWhileABeatIsOnTheWireSendsItsBeatOnTheAnswer)
+{
+    int beats = 0;
+    script = [&](const FakeRegistry::Request&) {
+        return ++beats == 1 ? FakeRegistry::after(500, 200) : FakeRegistry::reply(200);
+    };
+    start(true);
+    ASSERT_TRUE(waitForRun());
+    ASSERT_TRUE(FakeRegistry::waitUntil([&] { return registry->requests().size() == 1; }, 5000));
+    ASSERT_EQ(1, beatsInFlight());
+    firePeriod();
+    // Well before the next period: the owed beat follows the answer.
+    ASSERT_TRUE(FakeRegistry::waitUntil([&] { return answers.size() == 2; }, Heartbeat::kPeriodMs - 1000))
+        << registry->lines().join('\n').toStdString();
+    EXPECT_TRUE(answers[0].ok);
+    EXPECT_TRUE(answers[1].ok);
+    EXPECT_EQ(2, registry->requests().size());
+    expectNoOverlap();
+}
+
+// Regression: after a failed beat the heartbeat stopped until the node had chosen again, some
+// 15 s with a single registry: a registry that times nodes out after 12 s dropped the node.
+struct FailedBeatCase {
+    const char* name;
+    FakeRegistry::Answer first;
+    int status;
+};
+const FailedBeatCase kFailedBeats[] = {
+    {"server_error_500", FakeRegistry::reply(500), 500},
+    {"unavailable_503", FakeRegistry::reply(503), 503},
+};
+
+class HeartbeatFailed : public HeartbeatTest, public ::testing::WithParamInterface<FailedBeatCase> {};
+
+TEST_P(HeartbeatFailed, BeatsAgainAfterItsRetryTime)
+{
+    int beats = 0;
+    script = [&](const FakeRegistry::Request&) { return ++beats == 1 ? GetParam().first : FakeRegistry::reply(200); };
+    start(true);
+    ASSERT_TRUE(FakeRegistry::waitUntil([&] { return answers.size() == 2; }, 3 * Heartbeat::kRetryMs))
+        << registry->lines().join('\n').toStdString();
+    EXPECT_FALSE(answers[0].ok);
+    EXPECT_EQ(GetParam().status, answers[0].status);
+    EXPECT_TRUE(answers[1].ok);
+    const QList<FakeRegistry::Request>& got = registry->requests();
+    ASSERT_EQ(2, got.size());
+    EXPECT_GE(got[1].receivedMs - got[0].endedMs, Heartbeat::kRetryMs - 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(Nmos, HeartbeatFailed, ::testing::ValuesIn(kFailedBeats),
+                         [](const auto& tc) { return std::string(tc.param.name); });
+
 struct PathCase {
     const char* name;
     int version;

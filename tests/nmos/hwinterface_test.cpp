@@ -95,6 +95,17 @@ TEST_F(HWInterfaceLog, MessagesKeepTheirOrder)
         EXPECT_EQ(QString::number(i), got[i].msg);
 }
 
+// Regression: the program's last lines (stopping NMOS, a card call not waited for) were queued
+// after its event loop had ended, and never written.
+TEST_F(HWInterfaceLog, WithoutTheEventLoopALineOfItsThreadIsWrittenAtOnce)
+{
+    hw.logWithoutEventLoop();
+    HWInterface::log(HWInterface::MsgInfo, QStringLiteral("stopping NMOS"), __FILE__, __LINE__);
+    const QList<FakeHW::LoggedMessage> got = hw.loggedMessages();
+    ASSERT_EQ(1, got.size()) << "written before any event is served";
+    EXPECT_EQ(QStringLiteral("stopping NMOS"), got[0].msg);
+}
+
 TEST_F(HWInterfaceLog, TypeIsKnownToTheMetaTypeSystemUnderBothNames)
 {
     const int id = QMetaType::type("MsgType");

@@ -84,6 +84,15 @@ TEST_P(ManifestFetchStatus, OnlyTwoHundredsSucceedAndNothingButTheBodyAsSentIsAs
     if (GetParam().ok) {
         EXPECT_EQ(QString::fromStdString(body), r.text);
     }
+    // A failure is told at the default level, once, with the host alone.
+    const QStringList errors = logged().filter(QStringLiteral("Error:"));
+    if (GetParam().ok) {
+        EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    } else {
+        EXPECT_EQ(QStringList{QStringLiteral("Error: receiver r: manifest from 127.0.0.1 not fetched: status %1")
+                                  .arg(QString::fromLatin1(GetParam().status).left(3))},
+                  errors);
+    }
     const std::string request = server.lastRequest();
     EXPECT_EQ(0u, request.rfind("GET /sdp/x HTTP/1.1\r\n", 0));
     EXPECT_NE(std::string::npos, request.find("\r\nAccept-Encoding: identity\r\n")) << request;
@@ -187,8 +196,12 @@ TEST_F(ManifestFetchTest, RefusedConnectionFails)
         ASSERT_TRUE(gone.start());
         port = gone.port();
     }
-    EXPECT_FALSE(fetchOnce(QStringLiteral("http://127.0.0.1:%1/sdp/x").arg(port)).ok);
-    EXPECT_TRUE(logged().contains(QStringLiteral("Fetching Url=http://127.0.0.1:%1/sdp/x").arg(port)));
+    EXPECT_FALSE(fetchOnce(QStringLiteral("http://127.0.0.1:%1/sdp/x?key=secret").arg(port)).ok);
+    const QStringList lines = logged();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Fetching Url=http://127.0.0.1:%1/sdp/x?key=secret").arg(port)));
+    // The path and query are the controller's: only the host is told.
+    EXPECT_TRUE(lines.contains(QStringLiteral("Error: receiver r: manifest from 127.0.0.1 not fetched: Connection refused")))
+        << lines.join('\n').toStdString();
 }
 
 TEST_F(ManifestFetchTest, OnlyHttpUrlsAreFetched)

@@ -61,6 +61,11 @@ QStringList kindsOf(const QList<FakeRegistry::Request>& requests)
     return out;
 }
 
+QString idOf(const FakeRegistry::Request& r)
+{
+    return bodyOf(r).value(QLatin1String("data")).toObject().value(QLatin1String("id")).toString();
+}
+
 QString versionOf(const FakeRegistry::Request& r)
 {
     return bodyOf(r).value(QLatin1String("data")).toObject().value(QLatin1String("version")).toString();
@@ -410,28 +415,267 @@ TEST_F(RegistrationRun, ServerErrorMovesToTheNextRegistryAtOnce)
     expectNoOverlap();
 }
 
-TEST_F(RegistrationRun, RefusedResourceReregistersEverythingOnTheSameRegistry)
+// A registry that refuses one resource: the refusal is that resource's, tried again after
+// 1 s, 2 s, 4 s ...; nothing else is posted again and the node is never deleted for it.
+// Regression: every refusal had the node register everything again, a request storm that
+// never ended and left the registry without most of the node.
+struct RefusalCase {
+    const char* name;
+    int refused;  // its place in the resource list: 0 the Node
+    int status;
+    const char* body;
+    const char* logged;  // what the node's line shows of the answer
+};
+const RefusalCase kRefusalCases[] = {
+    {"sender_400", 4, 400, R"({"code":400,"error":"sender refused","debug":"format unknown"})",
+     "status 400, error: sender refused, debug: format unknown"},
+    {"device_403", 1, 403, R"({"code":403,"error":"forbidden","debug":null})", "status 403, error: forbidden"},
+    {"flow_409", 3, 409, R"({"code":409,"error":"flow held by another node"})",
+     "status 409, error: flow held by another node"},
+    {"node_409", 0, 409, R"({"code":409,"error":"node held elsewhere","debug":"version older"})",
+     "status 409, error: node held elsewhere, debug: version older"},
+    {"no_body_400", 7, 400, "", "status 400"},
+};
+
+class RegistrationRefusal : public RegistrationRun, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(RegistrationRefusal, OnlyTheRefusedResourceIsPostedAgainWithABackoff)
 {
-    int devicePosts = 0;
+    const RefusalCase& tc = GetParam();
     primaryScript = [&](const FakeRegistry::Request& r) {
-        if (kindOf(r) == QLatin1String("device") && ++devicePosts == 1)
-            return FakeRegistry::reply(400, "{\"code\":400}");
+        if (kindOf(r) != QLatin1String("heartbeat") && idOf(r) == ids.value(tc.refused))
+            return FakeRegistry::reply(tc.status, tc.body);
+        return FakeRegistry::reply(kindOf(r) == QLatin1String("heartbeat") ? 200 : 201);
+    };
+    start(13);
+    const QString refusedId = ids.value(tc.refused);
+    const auto refusedPosts = [&] {
+        QList<FakeRegistry::Request> out;
+        for (const FakeRegistry::Request& r : registry->requestsTo(primary))
+            if (kindOf(r) != QLatin1String("heartbeat") && idOf(r) == refusedId)
+                out << r;
+        return out;
+    };
+    // Sent at 0, 1, 3 and 7 s after the first refusal.
+    ASSERT_TRUE(FakeRegistry::waitUntil([&] { return refusedPosts().size() >= 4; }, 20000))
+        << registry->lines().join('\n').toStdString();
+    const QList<FakeRegistry::Request> refused = refusedPosts();
+    // Timed on the node, which holds the resource back: each retry waits at least its turn
+    // after the answer before it.
+    EXPECT_GE(refused[3].receivedMs - refused[0].endedMs, 1000 + 2000 + 4000 - 300);
+    EXPECT_GE(refused[1].receivedMs - refused[0].endedMs, 1000 - 100);
+    // Every other resource once; a refused Node takes no child with it.
+    const QList<FakeRegistry::Request> got = registry->requestsTo(primary);
+    for (int i = 0; i < ids.size(); ++i) {
+        if (i == tc.refused)
+            continue;
+        SCOPED_TRACE(ids[i].toStdString());
+        int posts = 0;
+        for (const FakeRegistry::Request& r : got)
+            posts += kindOf(r) != QLatin1String("heartbeat") && idOf(r) == ids[i] ? 1 : 0;
+        EXPECT_EQ(tc.refused == 0 ? 0 : 1, posts);
+    }
+    for (const FakeRegistry::Request& r : got)
+        EXPECT_NE(QStringLiteral("DELETE"), r.method) << "the node is never deleted for a refusal";
+    // The heartbeat goes on beside a refused child (its first due 5 s after the Node's 201;
+    // waited for, as the race detector slows its connection); a refused Node has none.
+    const auto beats = [&] { return kindsOf(registry->requestsTo(primary)).count(QStringLiteral("heartbeat")); };
+    if (tc.refused == 0)
+        EXPECT_EQ(0, beats());
+    else
+        EXPECT_TRUE(FakeRegistry::waitUntil([&] { return beats() >= 1; }, 10000));
+    expectNoOverlap();
+    // One line, however often it was refused; registered with the rest.
+    int errors = 0;
+    for (const QString& line : hw->messages())
+        errors += line.startsWith(QLatin1String("Error:")) ? 1 : 0;
+    EXPECT_EQ(1, errors) << hw->messages().join('\n').toStdString();
+    const QString kind = Resource::kindWord(Resource::findById(refusedId)->getType());
+    const QString want = QStringLiteral("Error: registry at 127.0.0.1:%1 refused %2 %3 (").arg(primary).arg(kind, refusedId);
+    bool named = false;
+    for (const QString& line : hw->messages())
+        named = named || (line.startsWith(want) && line.contains(QString::fromLatin1(tc.logged) + "; posted again after 1 s"));
+    EXPECT_TRUE(named) << hw->messages().join('\n').toStdString();
+    if (tc.refused != 0) {
+        EXPECT_TRUE(hw->messages().contains(
+            QStringLiteral("registered with registry at 127.0.0.1:%1: %2 resources, 1 refused").arg(primary).arg(ids.size() - 1)))
+            << hw->messages().join('\n').toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Nmos, RegistrationRefusal, ::testing::ValuesIn(kRefusalCases),
+                         [](const auto& tc) { return std::string(tc.param.name); });
+
+// A new version of a refused resource is posted at once, not at the end of its backoff.
+TEST_F(RegistrationRun, ANewVersionOfARefusedResourceIsPostedAtOnce)
+{
+    std::atomic<bool> refuse{true};
+    primaryScript = [&](const FakeRegistry::Request& r) {
+        if (kindOf(r) == QLatin1String("sender") && refuse)
+            return FakeRegistry::reply(400, R"({"error":"no"})");
+        return FakeRegistry::reply(kindOf(r) == QLatin1String("heartbeat") ? 200 : 201);
+    };
+    start(13);
+    const auto posts = [&] {
+        int n = 0;
+        for (const FakeRegistry::Request& r : registry->requestsTo(primary))
+            n += idOf(r) == ids[4] ? 1 : 0;
+        return n;
+    };
+    // Refused, then again after 1 s: the next try would be 2 s later.
+    ASSERT_TRUE(FakeRegistry::waitUntil([&] { return posts() >= 2; }, 20000));
+    refuse = false;
+    const qint64 changedMs = registry->elapsedMs();
+    {
+        Resource* sender = Resource::findById(ids[4]);
+        ASSERT_TRUE(sender);
+        hw->setTimeNs(5000000000ull);  // the change's new version
+        sender->setPosted(false);
+    }
+    ASSERT_TRUE(FakeRegistry::waitUntil([&] { return posts() >= 3; }, 20000));
+    qint64 at = -1;
+    for (const FakeRegistry::Request& r : registry->requestsTo(primary))
+        if (idOf(r) == ids[4] && r.receivedMs >= changedMs && at < 0)
+            at = r.receivedMs;
+    EXPECT_LE(at - changedMs, 900) << "within the tick, not after the backoff";
+}
+
+// A child refused for want of its node: the registry lost the node, and everything is
+// registered again from the Node on; the child itself comes after its 1 s.
+TEST_F(RegistrationRun, AChildRefusedForItsMissingParentRegistersEverythingAgain)
+{
+    int senderPosts = 0;
+    primaryScript = [&](const FakeRegistry::Request& r) {
+        if (kindOf(r) == QLatin1String("sender") && ++senderPosts == 1)
+            return FakeRegistry::reply(400, R"({"code":400,"error":"parent resource not found"})");
+        return FakeRegistry::reply(kindOf(r) == QLatin1String("heartbeat") ? 200 : 201);
+    };
+    start(13);
+    const int expected = 5 + kAllKinds.size();
+    ASSERT_TRUE(waitForRequests(primary, expected, 30000)) << registry->lines().join('\n').toStdString();
+    EXPECT_TRUE(FakeRegistry::waitUntil([&] { return hw->status().value(0) == QLatin1String("Registered"); }, 30000));
+    QStringList registrations;
+    for (const QString& k : kindsOf(registry->requestsTo(primary)))
+        if (k != QLatin1String("heartbeat"))
+            registrations << k;
+    // The Node first, each resource once more; the refused sender after its wait.
+    EXPECT_EQ(toStd(kAllKinds.mid(0, 5) + QStringList{"node", "device", "source", "flow", "source", "flow", "sender", "sender"}),
+              toStd(registrations));
+    EXPECT_TRUE(hw->messages().contains(QStringLiteral("registry at 127.0.0.1:%1 does not know the node (sender %2: "
+                                                       "status 400, error: parent resource not found): registering it again")
+                                            .arg(primary)
+                                            .arg(ids[4])))
+        << hw->messages().join('\n').toStdString();
+    expectNoOverlap();
+}
+
+// Regression: one resource per tick from the head of the list, so a sender that kept
+// changing was posted again and again while the resources after it were never registered;
+// and a change made while its registration was on the wire was taken as registered.
+TEST_F(RegistrationRun, ASenderChangingFastStarvesNoneAndTheRegistryEndsWithEveryVersion)
+{
+    QHash<QString, QString> held;  // what the registry keeps: id -> version
+    Resource* busy = nullptr;
+    uint64_t nowNs = 2000000000ull;
+    // A change is a new version: the card's clock has moved on.
+    const auto change = [&] {
+        hw->setTimeNs(nowNs += 1000000);
+        busy->setPosted(false);
+    };
+    bool changeOnTheWire = false;
+    primaryScript = [&](const FakeRegistry::Request& r) {
+        if (kindOf(r) == QLatin1String("heartbeat"))
+            return FakeRegistry::reply(200);
+        held.insert(idOf(r), versionOf(r));
+        if (changeOnTheWire && idOf(r) == ids[4]) {
+            changeOnTheWire = false;
+            change();
+        }
+        return FakeRegistry::after(30, 201);
+    };
+    start(13);
+    busy = Resource::findById(ids[4]);
+    ASSERT_TRUE(busy);
+    QTimer load;
+    QObject::connect(&load, &QTimer::timeout, change);
+    ASSERT_TRUE(waitForRequests(primary, 1, 10000));
+    load.start(20);
+    // Under the load every resource reaches the registry, at its rate, not after it.
+    EXPECT_TRUE(FakeRegistry::waitUntil([&] { return held.size() == ids.size(); }, 3000))
+        << registry->lines().join('\n').toStdString();
+    load.stop();
+    // Once more, changed again while its registration is on the wire.
+    changeOnTheWire = true;
+    change();
+    ASSERT_TRUE(FakeRegistry::waitUntil(
+        [&] {
+            for (Resource* r : Resource::all())
+                if (!r->isPosted())
+                    return false;
+            return !HttpPost::instance()->isBusy();
+        },
+        10000));
+    for (Resource* r : Resource::all()) {
+        SCOPED_TRACE(r->getId().toStdString());
+        EXPECT_EQ(r->getVersion().toStdString(), held.value(r->getId()).toStdString());
+    }
+    expectNoOverlap();
+}
+
+// Regression: with its only registry, one heartbeat answered 500 had the node give the
+// registry up: the next beat came some 15 s later, after the registry had timed it out.
+TEST_F(RegistrationRun, AFailedHeartbeatToTheOnlyRegistryIsSentAgainWithinTwoSeconds)
+{
+    std::atomic<int> beats{0};
+    primaryScript = [&](const FakeRegistry::Request& r) {
+        if (kindOf(r) == QLatin1String("heartbeat"))
+            return FakeRegistry::reply(++beats == 1 ? 500 : 200);
         return FakeRegistry::reply(201);
     };
     start(13);
-    nmos->addRegistry(kLocal, secondary, 10, 13, false);
-    ASSERT_TRUE(waitForRequests(primary, 2 + kAllKinds.size(), 60000)) << registry->lines().join('\n').toStdString();
-    EXPECT_TRUE(FakeRegistry::waitUntil([&] { return hw->status().value(0) == QLatin1String("Registered"); }, 30000));
-    const QList<FakeRegistry::Request> got = registry->requestsTo(primary);
-    EXPECT_EQ(toStd(QStringList({"node", "device"}) + kAllKinds), toStd(kindsOf(got).mid(0, 2 + kAllKinds.size())));
-    EXPECT_EQ(versionOf(got[0]), versionOf(got[2]));
-    EXPECT_EQ(versionOf(got[1]), versionOf(got[3]));
-    EXPECT_TRUE(registry->requestsTo(secondary).isEmpty());
+    ASSERT_TRUE(FakeRegistry::waitUntil([&] { return beats >= 2; }, 30000)) << registry->lines().join('\n').toStdString();
+    QList<FakeRegistry::Request> got;
+    for (const FakeRegistry::Request& r : registry->requestsTo(primary))
+        if (kindOf(r) == QLatin1String("heartbeat"))
+            got << r;
+    ASSERT_GE(got.size(), 2);
+    EXPECT_GE(got[1].receivedMs - got[0].endedMs, Heartbeat::kRetryMs - 100);
+    EXPECT_LE(got[1].receivedMs - got[0].endedMs, 2000 + kRegistrySideSlackMs);
+    // Nothing registered again: the registry kept the node.
+    QStringList registrations;
+    for (const QString& k : kindsOf(registry->requestsTo(primary)))
+        if (k != QLatin1String("heartbeat"))
+            registrations << k;
+    EXPECT_EQ(toStd(kAllKinds), toStd(registrations));
+    ASSERT_TRUE(FakeRegistry::waitUntil(
+        [&] { return hw->messages().contains(QStringLiteral("registry at 127.0.0.1:%1 answers again").arg(primary)); }, 5000));
+    EXPECT_TRUE(hw->messages().contains(QStringLiteral("Error: registry at 127.0.0.1:%1 failing: heartbeat: status 500; "
+                                                       "no other registry: it is tried again")
+                                            .arg(primary)))
+        << hw->messages().join('\n').toStdString();
     expectNoOverlap();
-    const QStringList log = hw->messages();
-    EXPECT_TRUE(log.contains(QStringLiteral("post failed for resource with ID: %1 device None 0 - 400").arg(ids[1])));
-    EXPECT_TRUE(log.contains(QStringLiteral("post succeeded for resource with ID: %1 node None 0 - 201").arg(ids[0])));
-    EXPECT_TRUE(log.contains(QStringLiteral("post succeeded for resource with ID: %1 sender Audio 1 - 201").arg(ids[7])));
+}
+
+// With a second registry, a failed heartbeat moves the node there at once.
+TEST_F(RegistrationRun, AFailedHeartbeatMovesToTheNextRegistry)
+{
+    primaryScript = [](const FakeRegistry::Request& r) {
+        return FakeRegistry::reply(kindOf(r) == QLatin1String("heartbeat") ? 503 : 201);
+    };
+    start(13);
+    nmos->addRegistry(kLocal, secondary, 10, 13, false);
+    ASSERT_TRUE(waitForRequests(secondary, 1 + kAllKinds.size(), 30000)) << registry->lines().join('\n').toStdString();
+    const QList<FakeRegistry::Request> first = registry->requestsTo(primary);
+    EXPECT_EQ(toStd(kAllKinds + QStringList{"heartbeat"}), toStd(kindsOf(first)));
+    const QList<FakeRegistry::Request> second = registry->requestsTo(secondary);
+    EXPECT_EQ(toStd(QStringList{"heartbeat"} + kAllKinds), toStd(kindsOf(second).mid(0, 1 + kAllKinds.size())));
+    EXPECT_LE(second[0].receivedMs - first.last().endedMs, 2000 + kRegistrySideSlackMs);
+    EXPECT_TRUE(hw->messages().contains(QStringLiteral("Error: registry at 127.0.0.1:%1 failing: heartbeat: status 503; "
+                                                       "moving to registry at 127.0.0.1:%2")
+                                            .arg(primary)
+                                            .arg(secondary)))
+        << hw->messages().join('\n').toStdString();
+    expectNoOverlap();
 }
 
 TEST_F(RegistrationRun, StopAndStartRegistersEverythingAgain)
@@ -540,7 +784,9 @@ TEST_F(RegistryChoice, GivenUpRegistryComesBackOnlyWithANewPriority)
 
     found("192.0.2.2", 80, 5);  // same priority: stays given up
     nmos->postFailed(QStringLiteral("beat"), 500);
-    EXPECT_TRUE(hw->messages().contains(QStringLiteral("No registry, restarting browse")));
+    // The last one left stays in use: leaving it would leave the node unheard of.
+    EXPECT_EQ(QStringLiteral("192.0.2.1"), hw->registryAddress());
+    EXPECT_FALSE(hw->messages().contains(QStringLiteral("No registry, restarting browse")));
 
     // A new cycle (the retry) rebuilds the list: .2 is usable again.
     nmos->browseForServer();
@@ -554,6 +800,26 @@ TEST_F(RegistryChoice, GivenUpRegistryComesBackOnlyWithANewPriority)
     nmos->postFailed(QStringLiteral("beat"), 500);
     EXPECT_EQ(QStringLiteral("192.0.2.2"), hw->registryAddress());
     EXPECT_EQ(toStd(QStringList({"Registering", "MDNS", "192.0.2.2", "80", "3"})), toStd(hw->status()));
+}
+
+// Regression: with no registry anywhere nothing was said at the default level.
+TEST_F(RegistryChoice, NoRegistryFoundIsToldOnceUntilOneIsFound)
+{
+    const QString line = QStringLiteral("Error: no registry found by mDNS, unicast DNS-SD or the settings: searched "
+                                        "for again every 15 s");
+    nmos->browseForServer();
+    endWindows();
+    EXPECT_EQ(1, hw->messages().count(line)) << hw->messages().join('\n').toStdString();
+    nmos->browseForServer();  // the retry: still none
+    endWindows();
+    EXPECT_EQ(1, hw->messages().count(line));
+    nmos->browseForServer();
+    found("192.0.2.1", 80, 10);
+    endWindows();
+    ASSERT_EQ(QStringLiteral("192.0.2.1"), hw->registryAddress());
+    nmos->browseForServer();  // gone again: a new change
+    endWindows();
+    EXPECT_EQ(2, hw->messages().count(line));
 }
 
 TEST_F(RegistryChoice, FirstMdnsErrorEndsTheWindowAtOnce)

@@ -33,6 +33,16 @@ Heartbeat::Heartbeat()
     // A coarse 5 s timer may beat 250 ms early, and registries time nodes out.
     periodTimer->setTimerType(Qt::PreciseTimer);
     connect(periodTimer, &QTimer::timeout, this, [this] {
+        // The due bit is still set for the beat on the wire; its answer clears it.
+        if (inFlight)
+            beatOwed = true;
+        markDue(runGeneration, true);
+        trySend();
+    });
+    retryTimer = new QTimer(this);
+    retryTimer->setSingleShot(true);
+    retryTimer->setTimerType(Qt::PreciseTimer);
+    connect(retryTimer, &QTimer::timeout, this, [this] {
         markDue(runGeneration, true);
         trySend();
     });
@@ -127,7 +137,9 @@ void Heartbeat::halt()
 {
     periodTimer->stop();
     waitTimer->stop();
+    retryTimer->stop();
     noAnswerCount = 0;
+    beatOwed = false;
     runGeneration = -1;
     // Whether a beat is due is the caller's: start and stop set it on the node's thread, so a
     // registration asked for before this runs already sees whether a beat goes first.
@@ -193,13 +205,22 @@ void Heartbeat::onFinished(RegistryReply* reply)
     }
     noAnswerCount = 0;
     markDue(g, false);
+    QString reason;
     if (!ok) {
+        reason = reply->answered() ? QStringLiteral("status %1").arg(status) : reply->failure();
         APP_LOG(AppLog::Debug, QStringLiteral("there was an error"));
-        APP_LOG(AppLog::Debug, QStringLiteral("error: %1")
-                                   .arg(reply->answered() ? QStringLiteral("status %1").arg(status) : reply->failure()));
-        // The node decides what comes next: another registry, or registering anew.
-        periodTimer->stop();
-        waitTimer->stop();
+        APP_LOG(AppLog::Debug, QStringLiteral("error: %1").arg(reason));
+        // Beaten again soon, here or at the registry the node moves to (a new start); the
+        // regular period counts from that beat.
+        beatOwed = false;
+        if (g == runGeneration) {
+            periodTimer->start(kPeriodMs);
+            retryTimer->start(kRetryMs);
+        }
+    } else if (beatOwed && g == runGeneration) {
+        beatOwed = false;
+        markDue(g, true);
+        trySend();
     }
-    emit answered(g, status, ok);
+    emit answered(g, status, ok, reason);
 }

@@ -14,7 +14,11 @@ class RegistryReply;
 // The node's heartbeat to its registry, on a thread of its own: the node's
 // thread also writes the cards, and a slow card write or a long IS-05 request
 // must not make the heartbeat late. A beat is due every kPeriodMs from the
-// start; an unanswered one is sent once more at once. The heartbeat shares
+// start; an unanswered one is sent once more at once, and after a failed one
+// (an error status, or no answer twice) the next goes kRetryMs later, so the
+// registry's own timer of the node is fed even while the node decides whether
+// to move on. A period that ends while its beat is still on the wire sends its
+// beat when the answer comes. The heartbeat shares
 // the registry with the registration client one request at a time: it goes
 // before a waiting registration, and waits for one on the wire, but never
 // longer than that registration's own time-out, which the node's thread may
@@ -27,6 +31,9 @@ class Heartbeat : public QObject {
     Q_OBJECT
 public:
     static constexpr int kPeriodMs = 5000;
+    // After a failed beat: the registry times nodes out after 12 s by default,
+    // and a failed beat may itself have taken two 2 s time-outs.
+    static constexpr int kRetryMs = 1000;
 
     Heartbeat();
     ~Heartbeat() override;
@@ -57,9 +64,10 @@ public:
 
 signals:
     // A beat's end, once the retry of an unanswered one is spent: `ok` for a
-    // 2xx answer, else `status` (0: no answer at all). After a failure no beat
-    // follows until the next start.
-    void answered(int generation, int status, bool ok);
+    // 2xx answer, else `status` (0: no answer at all) and `reason` ("status
+    // 500", "Connection refused"...). After a failure the beats go on, the
+    // next kRetryMs later, until a stop or the next start.
+    void answered(int generation, int status, bool ok, const QString& reason);
 
 private slots:
     void run(int generation, const QString& url);
@@ -87,7 +95,10 @@ private:
     // The heartbeat's thread only.
     QTimer* periodTimer = nullptr;
     QTimer* waitTimer = nullptr;
+    QTimer* retryTimer = nullptr;
     RegistryReply* inFlight = nullptr;
+    // A period ended while its predecessor's beat was on the wire: due once that is answered.
+    bool beatOwed = false;
     int runGeneration = -1;
     QString url;
     int noAnswerCount = 0;

@@ -3,7 +3,9 @@
 #include <QCoreApplication>
 #include <QHostAddress>
 #include <QHostInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QPointer>
 #include <QTcpSocket>
 #include <QTimerEvent>
@@ -22,6 +24,10 @@ QString gRegistryHost;
 int gRegistryPort = 0;
 QString gLastRequestId;
 bool gRequestBusy = false;
+QString gFailureReason;
+QByteArray gFailureBody;
+// What a log line shows of the registry's error or debug text.
+const int kLoggedRefusalChars = 300;
 // Name lookups of every thread's exchanges that have not ended.
 std::atomic<int> gLookups{0};
 
@@ -134,9 +140,10 @@ void HttpPost::onFinished(RegistryReply* reply)
     APP_LOG(AppLog::Debug, QStringLiteral("post finished"));
     // Only a 2xx registered anything: a redirect is not followed.
     if (!reply->answered() || status < 200 || status > 299) {
+        gFailureReason = reply->answered() ? QStringLiteral("status %1").arg(status) : reply->failure();
+        gFailureBody = reply->answered() ? reply->body() : QByteArray();
         APP_LOG(AppLog::Debug, QStringLiteral("there was an error"));
-        APP_LOG(AppLog::Debug, QStringLiteral("error: %1")
-                                   .arg(reply->answered() ? QStringLiteral("status %1").arg(status) : reply->failure()));
+        APP_LOG(AppLog::Debug, QStringLiteral("error: %1").arg(gFailureReason));
         emit postFailed(id, status);
     } else {
         const QByteArray& answer = reply->body();
@@ -147,6 +154,36 @@ void HttpPost::onFinished(RegistryReply* reply)
         emit postSucceeded(id, status);
     }
     reply->deleteLater();
+}
+
+const QString& HttpPost::failureReason() const
+{
+    return gFailureReason;
+}
+
+const QByteArray& HttpPost::failureBody() const
+{
+    return gFailureBody;
+}
+
+QString HttpPost::refusalText(int status, const QByteArray& body)
+{
+    QString text = QStringLiteral("status %1").arg(status);
+    const QJsonObject o = QJsonDocument::fromJson(body).object();
+    // The registry's words, bounded: a long debug text must not flood the log.
+    const auto add = [&](const char* key) {
+        const QJsonValue v = o.value(QLatin1String(key));
+        if (v.isUndefined() || v.isNull())
+            return;
+        QString words = v.isString() ? v.toString() : QString::fromUtf8(QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
+        words.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        if (words.size() > kLoggedRefusalChars)
+            words = words.left(kLoggedRefusalChars) + QStringLiteral("...");
+        text += QStringLiteral(", %1: %2").arg(QLatin1String(key), words);
+    };
+    add("error");
+    add("debug");
+    return text;
 }
 
 QString HttpPost::describe(const Resource* resource)

@@ -48,6 +48,13 @@ public:
 
     // "<kind> <format> <index>" of a resource, as the registration logs show it.
     static QString describe(const Resource* resource);
+    // Why the last request failed ("status 400", "Connection refused", ...) and the body its
+    // answer came with; both read in the result's slot, before the next request.
+    const QString& failureReason() const;
+    const QByteArray& failureBody() const;
+    // The registry's "error" and "debug" of an error answer's body, as one text; the status
+    // alone when the body has neither.
+    static QString refusalText(int status, const QByteArray& body);
 
 signals:
     void postSucceeded(QString id, int status);

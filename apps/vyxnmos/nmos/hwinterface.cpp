@@ -1,5 +1,6 @@
 #include "nmos/hwinterface.h"
 
+#include <QThread>
 
 #include <atomic>
 
@@ -93,7 +94,12 @@ HWInterface::~HWInterface()
 void HWInterface::log(MsgType type, const QString& msg, const char* file, int line)
 {
     HWInterface* hw = gInstance.load();
-    if (hw)
+    if (!hw)
+        return;
+    // The thread first: another thread never reads the flag of an object it may outlive.
+    if (QThread::currentThread() == hw->thread() && hw->directLog.load())
+        hw->logMessage(type, msg, file, line);
+    else
         emit hw->newMsg(type, msg, file, line);
 }
 

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <cstdint>
 
 #include "applog/applog.h"
@@ -72,6 +73,9 @@ public:
     // Callable from any thread. `file` must be a string literal: it is carried,
     // not copied.
     static void log(MsgType type, const QString& msg, const char* file, int line);
+    // From now on a line logged on this object's thread goes to logMessage at once, not queued:
+    // once the event loop has ended (the program's end) nothing would deliver it.
+    void logWithoutEventLoop() { directLog.store(true); }
 
     virtual void getDeviceInfo(QString& softwareVersion, QString& serialNumber, QString& hardwareName,
                                QString& deviceName) = 0;
@@ -151,6 +155,10 @@ public slots:
 
 protected:
     Mdns* mdns;
+
+private:
+    // Set once and read by log() on this object's thread only.
+    std::atomic<bool> directLog{false};
 };
 
 Q_DECLARE_METATYPE(const char*)

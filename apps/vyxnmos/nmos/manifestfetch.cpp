@@ -57,7 +57,9 @@ void ManifestFetch::fetch(QString receiverId, QString url, quint64 generation)
 {
     cancel(receiverId);
     if (replies.size() >= HttpdLimits::kManifestFetchDescriptors) {
-        emit fetched(receiverId, url, generation, false, QStringLiteral("too many manifest fetches at once"));
+        const QString why = QStringLiteral("too many manifest fetches at once");
+        tellFailure(receiverId, url, why);
+        emit fetched(receiverId, url, generation, false, why);
         return;
     }
     APP_LOG(AppLog::Debug, QStringLiteral("Fetching Url=%1").arg(url));
@@ -70,6 +72,13 @@ void ManifestFetch::fetch(QString receiverId, QString url, quint64 generation)
     connect(reply, &RegistryReply::finished, this, &ManifestFetch::onFinished);
     reply->start();
     new ReplyTimeout(reply, kTimeoutMs);
+}
+
+void ManifestFetch::tellFailure(const QString& receiverId, const QString& url, const QString& why)
+{
+    // The host only: a manifest's path or query may carry what the controller keeps to itself.
+    APP_LOG(AppLog::Info, QStringLiteral("Error: receiver %1: manifest from %2 not fetched: %3")
+                              .arg(receiverId, QUrl(url).host(), why));
 }
 
 void ManifestFetch::cancel(QString receiverId)
@@ -101,5 +110,7 @@ void ManifestFetch::onFinished(RegistryReply* reply)
     const QByteArray& body = reply->body();
     const QString text = ok ? QString::fromLatin1(body.constData(), body.size())
                             : reply->answered() ? QStringLiteral("status %1").arg(status) : reply->failure();
+    if (!ok)
+        tellFailure(receiverId, url, text);
     emit fetched(receiverId, url, reply->property("generation").toULongLong(), ok, text);
 }

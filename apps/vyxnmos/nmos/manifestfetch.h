@@ -46,6 +46,8 @@ signals:
 private:
     void onFinished(RegistryReply* reply);
     void drop(RegistryReply* reply);
+    // The default log's line for a fetch that failed.
+    static void tellFailure(const QString& receiverId, const QString& url, const QString& why);
 
     QHash<QString, RegistryReply*> replies;
 };

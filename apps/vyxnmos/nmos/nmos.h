@@ -18,6 +18,7 @@
 
 #include "ember/embernodeview.h"
 #include "nmos/activations.h"
+#include "nmos/refusalbackoff.h"
 
 enum class ResourceType : int32_t;
 class DnsQuery;
@@ -28,6 +29,7 @@ class Mdns;
 class Node;
 class QThread;
 class QTimer;
+class Resource;
 class TcpServer;
 class Transport;
 class WebServer;
@@ -248,7 +250,7 @@ public slots:
     void postSucceeded(QString id, int status);
     void postFailed(QString id, int status);
     // A heartbeat's end, from the heartbeat's thread.
-    void heartbeatAnswered(int generation, int status, bool ok);
+    void heartbeatAnswered(int generation, int status, bool ok, const QString& reason);
     void multicastBrowseDone();
     void browseForServer();
 
@@ -300,8 +302,20 @@ private:
     // Beats the current registry from now on (the first at once when `beatNow`).
     void startHeartbeat(bool beatNow);
     void stopHeartbeat();
-    // Gives the current registry up for this discovery cycle and chooses the next.
-    void leaveRegistry();
+    // Gives the current registry up for this discovery cycle and moves to the next valid one;
+    // with none left the current one stays in use and is beaten on. `reason` for the log.
+    void leaveRegistry(const QString& reason);
+    // Every resource registered again from the Node on: the registry lost the node.
+    void registerEverythingAgain();
+    // The next resource to register: the Node first while it is not registered, then the first
+    // one due from the cursor on, round the list, so that every changed resource is reached
+    // before any is posted twice. Null when none is due (held back ones are not).
+    Resource* nextToRegister();
+    // The registry refused the resource of the request (or failed it with no other registry
+    // to go to): held back, logged once per version and reason.
+    void holdBack(Resource* r, int status, const QString& why);
+    // Once per registry: every resource is posted or held back.
+    void tellRegisteredOnce();
     void markAllUnpostedLocked();
     void dropUnicastQuery();
     void forgetUnicastWorker(QThread* worker);
@@ -360,6 +374,19 @@ private:
     };
     QList<WindowFind> windowFinds;
     int noAnswerCount = 0;
+    // Refused resources and when each is tried again; emptied for a new registry.
+    RefusalBackoff refusals;
+    QElapsedTimer registrationClock;
+    // Index into the resource list where the search for the next resource to post begins.
+    int postCursor = 0;
+    // The resource list's index and the version of the registration on the wire.
+    int inFlightIndex = 0;
+    QString inFlightVersion;
+    // What the default log last said, so that each line comes once per change.
+    bool toldRegistered = false;
+    bool toldNoRegistry = false;
+    QString toldRegistrationFailure;
+    QString toldBeatFailure;
 
     // A target whose manifest is on the way: the fetch's generation and the sender named.
     struct PendingTarget {

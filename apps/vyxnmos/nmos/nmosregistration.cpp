@@ -4,6 +4,7 @@
 
 #include <QHostAddress>
 #include <QNetworkInterface>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QThread>
 #include <QTimer>
@@ -62,6 +63,7 @@ void Nmos::initRegistration()
     // Runs in the thread as it ends: the heartbeat goes with its thread.
     connect(heartbeatThread, &QThread::finished, heartbeat, &QObject::deleteLater);
     heartbeatThread->start();
+    registrationClock.start();
     if (mdns) {
         connect(mdns, &Mdns::foundRegistry, this, &Nmos::foundRegistry);
         connect(mdns, &Mdns::registryWithdrawn, this, &Nmos::registryWithdrawn);
@@ -87,6 +89,11 @@ void Nmos::startRegistration()
     republishPending = false;
     publishNode();
     noAnswerCount = 0;
+    refusals.clear();
+    postCursor = 0;
+    toldRegistered = false;
+    toldNoRegistry = false;
+    toldRegistrationFailure.clear();
     stopHeartbeat();
     pendingRequest = NoRequest;
     browseForServer();
@@ -207,56 +214,149 @@ void Nmos::registrationWork()
     }
     if (pendingRequest != NoRequest || !currentRegistry)
         return;
-    Resource* next = nullptr;
-    for (Resource* r : Resource::all()) {
-        if (!r->isPosted()) {
-            next = r;
-            break;
-        }
-    }
-    if (next) {
+    if (Resource* next = nextToRegister()) {
         // A due heartbeat goes first.
         if (!heartbeat || !heartbeat->claimWire())
             return;
         const int version = currentRegistry->version;
+        inFlightIndex = Resource::all().indexOf(next);
+        inFlightVersion = next->getVersion();
         HttpPost::instance()->postResource(next, next->registrationBody(version), version);
         pendingRequest = ResourceRequest;
         return;
     }
+    // A Node held back is no registration.
+    if (!nodeResource || !nodeResource->isPosted())
+        return;
+    tellRegisteredOnce();
     hw->setStatus(QStringLiteral("Registered"),
                   currentRegistry->unicast ? QStringLiteral("DNS-SD") : QStringLiteral("MDNS"),
                   currentRegistry->address, QString::number(currentRegistry->port),
                   QString::number(currentRegistry->priority));
 }
 
-void Nmos::leaveRegistry()
+Resource* Nmos::nextToRegister()
 {
-    if (currentRegistry) {
-        APP_LOG(AppLog::Debug, QStringLiteral("marking registry at %1:%2 as invalid")
-                                   .arg(currentRegistry->address)
-                                   .arg(currentRegistry->port));
-        currentRegistry->valid = false;
+    const qint64 now = registrationClock.elapsed();
+    const auto due = [&](const Resource* r) {
+        return !r->isPosted() && !refusals.heldBack(r->getId(), r->getVersion(), now);
+    };
+    // Every other resource names the Node as its ancestor: a registry takes none before it.
+    if (nodeResource && !nodeResource->isPosted())
+        return due(nodeResource) ? nodeResource : nullptr;
+    const QList<Resource*>& list = Resource::all();
+    const int n = list.size();
+    for (int k = 0; k < n; ++k) {
+        const int i = (postCursor + k) % n;
+        if (due(list[i])) {
+            postCursor = (i + 1) % n;
+            return list[i];
+        }
     }
+    return nullptr;
+}
+
+void Nmos::tellRegisteredOnce()
+{
+    if (toldRegistered || !currentRegistry)
+        return;
+    toldRegistered = true;
+    int posted = 0;
+    for (const Resource* r : Resource::all())
+        posted += r->isPosted() ? 1 : 0;
+    const int held = Resource::all().size() - posted;
+    APP_LOG(AppLog::Info, QStringLiteral("registered with registry at %1:%2: %3 resources%4")
+                              .arg(currentRegistry->address)
+                              .arg(currentRegistry->port)
+                              .arg(posted)
+                              .arg(held > 0 ? QStringLiteral(", %1 refused").arg(held) : QString()));
+}
+
+void Nmos::registerEverythingAgain()
+{
+    markAllUnpostedLocked();
+    stopHeartbeat();
+    // From the head of the list: parents before their children.
+    postCursor = 0;
+    toldRegistered = false;
+}
+
+void Nmos::holdBack(Resource* r, int status, const QString& why)
+{
+    const bool refusal = status >= 400 && status < 500;
+    if (!refusals.refuse(r->getId(), inFlightVersion, why, registrationClock.elapsed()) || !refusal ||
+        !currentRegistry)
+        return;
+    APP_LOG(AppLog::Info, QStringLiteral("Error: registry at %1:%2 refused %3 %4 (%5): %6; posted again after %7 s, "
+                                         "the wait doubling up to %8 s, or at its next change")
+                              .arg(currentRegistry->address)
+                              .arg(currentRegistry->port)
+                              .arg(Resource::kindWord(r->getType()), r->getId(), HttpPost::describe(r), why)
+                              .arg(RefusalBackoff::kFirstMs / 1000)
+                              .arg(RefusalBackoff::kMaxMs / 1000));
+}
+
+void Nmos::leaveRegistry(const QString& reason)
+{
+    if (!currentRegistry)
+        return;
+    RegistryEntry* other = nullptr;
+    for (RegistryEntry* e : registries) {
+        if (e != currentRegistry && e->valid && e->priority < kUnusablePriority &&
+            (!other || e->priority < other->priority))
+            other = e;
+    }
+    const QString line = QStringLiteral("Error: registry at %1:%2 failing: %3; ")
+                             .arg(currentRegistry->address)
+                             .arg(currentRegistry->port)
+                             .arg(reason);
+    if (!other) {
+        // Leaving the only registry would have the node unheard of until discovery found it again,
+        // long after the registry had timed the node out: it stays, and is beaten on.
+        if (toldRegistrationFailure != reason) {
+            toldRegistrationFailure = reason;
+            APP_LOG(AppLog::Info, line + QStringLiteral("no other registry: it is tried again"));
+        }
+        return;
+    }
+    APP_LOG(AppLog::Info, line + QStringLiteral("moving to registry at %1:%2").arg(other->address).arg(other->port));
+    APP_LOG(AppLog::Debug, QStringLiteral("marking registry at %1:%2 as invalid")
+                               .arg(currentRegistry->address)
+                               .arg(currentRegistry->port));
+    currentRegistry->valid = false;
     APP_LOG(AppLog::Debug, QStringLiteral("next registry"));
     selectRegistry();
 }
 
-void Nmos::heartbeatAnswered(int generation, int status, bool ok)
+void Nmos::heartbeatAnswered(int generation, int status, bool ok, const QString& reason)
 {
     if (!heartbeat || generation != heartbeat->generation())
         return;  // of a start since replaced or stopped
     if (ok) {
         APP_LOG(AppLog::Verbose, QStringLiteral("heartbeat succeeded"));
+        if (!toldRegistrationFailure.isEmpty() && currentRegistry) {
+            toldRegistrationFailure.clear();
+            APP_LOG(AppLog::Info, QStringLiteral("registry at %1:%2 answers again")
+                                      .arg(currentRegistry->address)
+                                      .arg(currentRegistry->port));
+        }
+        // The wire is free again: a waiting registration need not wait for the tick.
+        registrationWork();
         return;
     }
     APP_LOG(AppLog::Debug, QStringLiteral("post failed for heartbeat - %1").arg(status));
     if (status < 400 || status >= 500) {
-        leaveRegistry();
+        leaveRegistry(QStringLiteral("heartbeat: ") + reason);
         return;
     }
     // The registry does not know the node: register everything again, same versions.
-    markAllUnpostedLocked();
-    stopHeartbeat();
+    if (currentRegistry)
+        APP_LOG(AppLog::Info, QStringLiteral("registry at %1:%2 does not know the node (heartbeat: %3): registering "
+                                             "it again")
+                                  .arg(currentRegistry->address)
+                                  .arg(currentRegistry->port)
+                                  .arg(reason));
+    registerEverythingAgain();
 }
 
 void Nmos::postSucceeded(QString id, int status)
@@ -279,8 +379,7 @@ void Nmos::postSucceeded(QString id, int status)
                 if (currentRegistry)
                     HttpPost::instance()->deleteResource(QStringLiteral("nodes"), r->getId(),
                                                          currentRegistry->version);
-                markAllUnpostedLocked();
-                stopHeartbeat();
+                registerEverythingAgain();
                 // Without a registry nothing was sent: nothing to wait for.
                 if (currentRegistry)
                     pendingRequest = NodeDeleteRequest;
@@ -290,7 +389,9 @@ void Nmos::postSucceeded(QString id, int status)
             }
             startHeartbeat(false);
         }
-        {
+        refusals.accept(id);
+        // A change while the registration was on the wire is registered again.
+        if (r->getVersion() == inFlightVersion) {
             const std::unique_lock<std::shared_mutex> lock = lockForChange();
             r->setPosted(true);
         }
@@ -298,40 +399,65 @@ void Nmos::postSucceeded(QString id, int status)
         break;
     }
     }
+    if (!toldRegistrationFailure.isEmpty() && currentRegistry) {
+        toldRegistrationFailure.clear();
+        APP_LOG(AppLog::Info,
+                QStringLiteral("registry at %1:%2 answers again").arg(currentRegistry->address).arg(currentRegistry->port));
+    }
     endRequest();
+    // The next one at once: a registration per tick falls behind a busy controller.
+    registrationWork();
 }
 
 void Nmos::postFailed(QString id, int status)
 {
+    const QString reason = HttpPost::instance()->failureReason();
     if (status == 0) {
-        // No answer at all: the next tick sends the same request once more.
+        // No answer at all: the same request once more.
         if (++noAnswerCount < 2) {
+            postCursor = inFlightIndex;
             endRequest();
             return;
         }
     }
     noAnswerCount = 0;
-    switch (pendingRequest) {
-    case ResourceRequest:
-        APP_LOG(AppLog::Debug, QStringLiteral("post failed for resource with ID: %1").arg(describe(id, status)));
-        break;
-    case NodeDeleteRequest:
-        APP_LOG(AppLog::Debug, QStringLiteral("delete failed for resource with ID: %1").arg(describe(id, status)));
-        endRequest();
-        markAllUnpostedLocked();
-        stopHeartbeat();
-        return;
-    default:
-        break;
-    }
+    const PendingRequest was = pendingRequest;
     endRequest();
-    if (status < 400 || status >= 500) {
-        leaveRegistry();
+    if (was == NodeDeleteRequest) {
+        APP_LOG(AppLog::Debug, QStringLiteral("delete failed for resource with ID: %1").arg(describe(id, status)));
+        registerEverythingAgain();
         return;
     }
-    // The registry refused a resource: register everything again, same versions.
-    markAllUnpostedLocked();
-    stopHeartbeat();
+    APP_LOG(AppLog::Debug, QStringLiteral("post failed for resource with ID: %1").arg(describe(id, status)));
+    Resource* r = Resource::findById(id);
+    if (status < 400 || status >= 500) {
+        if (r)
+            holdBack(r, status, reason);
+        leaveRegistry(QStringLiteral("registration: ") + reason);
+        return;
+    }
+    if (!r)
+        return;
+    const QString why = HttpPost::refusalText(status, HttpPost::instance()->failureBody());
+    // A child refused for want of its node: the registry lost it. Once per version of the
+    // child: a registry that says so of a node it holds must not have it deleted in a loop.
+    static const QRegularExpression lostNode(QStringLiteral("\\bparents?\\b|no such node|unknown node|node .*not found"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    if (r->getType() != ResourceType::Node && (status == 404 || lostNode.match(why).hasMatch()) &&
+        !refusals.refused(id, inFlightVersion)) {
+        refusals.refuse(id, inFlightVersion, why, registrationClock.elapsed());
+        if (currentRegistry)
+            APP_LOG(AppLog::Info, QStringLiteral("registry at %1:%2 does not know the node (%3 %4: %5): registering "
+                                                 "it again")
+                                      .arg(currentRegistry->address)
+                                      .arg(currentRegistry->port)
+                                      .arg(Resource::kindWord(r->getType()), id, why));
+        registerEverythingAgain();
+        return;
+    }
+    // The refusal is this resource's alone: the rest stays registered, the heartbeat goes on.
+    holdBack(r, status, why);
+    registrationWork();
 }
 
 // ---------------------------------------------------------------------------
@@ -606,6 +732,12 @@ void Nmos::selectRegistry()
     }
     if (!best) {
         APP_LOG(AppLog::DnsDebug, QStringLiteral("No registry, restarting browse"));
+        if (!toldNoRegistry) {
+            toldNoRegistry = true;
+            APP_LOG(AppLog::Info, QStringLiteral("Error: no registry found by mDNS, unicast DNS-SD or the settings: "
+                                                 "searched for again every %1 s")
+                                      .arg(kBrowseRetryMs / 1000));
+        }
         clearRegistries();
         browseRetryTimer->start();
         return;
@@ -613,6 +745,14 @@ void Nmos::selectRegistry()
     const bool change = currentRegistry != nullptr;
     if (!change)
         republishPending = true;
+    if (best != currentRegistry) {
+        // What one registry refused, another may take.
+        refusals.clear();
+        postCursor = 0;
+        toldRegistered = false;
+        toldRegistrationFailure.clear();
+    }
+    toldNoRegistry = false;
     currentRegistry = best;
     APP_LOG(AppLog::DnsDebug, QStringLiteral("Registry changed: %1, port=%2").arg(best->address).arg(best->port));
     hw->setRegistryAddress(best->address);

@@ -6,4 +6,5 @@ target_sources(nmos_tests PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/../httppost_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../heartbeat_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../nmosregistration_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../refusalbackoff_test.cpp
 )

@@ -5,6 +5,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
+#include <QTimer>
 
 FakeRegistry::FakeRegistry(Script s, QObject* parent) : QObject(parent), script(std::move(s))
 {
@@ -82,6 +83,13 @@ FakeRegistry::Answer FakeRegistry::reply(int status, const QByteArray& body)
     Answer a;
     a.status = status;
     a.body = body;
+    return a;
+}
+
+FakeRegistry::Answer FakeRegistry::after(int delayMs, int status, const QByteArray& body)
+{
+    Answer a = reply(status, body);
+    a.delayMs = delayMs;
     return a;
 }
 
@@ -219,10 +227,21 @@ void FakeRegistry::readFrom(QTcpSocket* socket)
             answerStreamed(socket, index, a);
             return;
         }
-        log[index].endedMs = clock.elapsed();
         QByteArray out = "HTTP/1.1 " + QByteArray::number(a.status) + " Scripted\r\n";
         out += "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(a.body.size()) + "\r\n\r\n";
         out += a.body;
+        if (a.delayMs > 0) {
+            connections[socket].open = index;
+            QTimer::singleShot(a.delayMs, socket, [this, socket, index, out] {
+                if (!connections.contains(socket))
+                    return;
+                connections[socket].open = -1;
+                log[index].endedMs = clock.elapsed();
+                socket->write(out);
+            });
+            return;
+        }
+        log[index].endedMs = clock.elapsed();
         socket->write(out);
     }
 }

@@ -40,6 +40,8 @@ public:
         // 999999999999 when not chunked).
         bool chunked = false;
         bool endless = false;
+        // The answer goes this long after the request came (a slow registry).
+        int delayMs = 0;
     };
     using Script = std::function<Answer(const Request& request, int index)>;
 
@@ -67,6 +69,7 @@ public:
     // Answers in a few fixed shapes.
     static Answer reply(int status, const QByteArray& body = "{}");
     static Answer hangUp();
+    static Answer after(int delayMs, int status, const QByteArray& body = "{}");
     static Answer stream(int status, bool chunked, bool endless, const QByteArray& body);
 
 private:

@@ -8,4 +8,6 @@ target_sources(nmos PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/../manifestfetch.h
   ${CMAKE_CURRENT_LIST_DIR}/../manifestfetch.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../nmosregistration.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../refusalbackoff.h
+  ${CMAKE_CURRENT_LIST_DIR}/../refusalbackoff.cpp
 )
