@@ -188,7 +188,11 @@ struct WriteCase {
     Reply want;  // $SDP: the written text
 };
 
-const char* const kSdp = "v=0\no=- 1 1 IN IP4 192.168.100.1\ns=\xC3\xA4 stream\n";
+// One SDP of each receiver kind, as a receiver of that kind takes it whole; a non-ASCII name.
+const char* const kSdp = "v=0\no=- 1 1 IN IP4 192.168.100.1\ns=\xC3\xA4 stream\nt=0 0\n"
+                         "m=video 5004 RTP/AVP 96\nc=IN IP4 239.1.1.1/64\na=rtpmap:96 raw/90000\n";
+const char* const kAudioSdp = "v=0\no=- 1 1 IN IP4 192.168.100.1\ns=\xC3\xA4 stream\nt=0 0\n"
+                              "m=audio 5004 RTP/AVP 97\nc=IN IP4 239.1.1.2/64\na=rtpmap:97 L24/48000/2\n";
 
 const WriteCase kWriteCases[] = {
     {"video_via_transmitters_nested",
@@ -200,11 +204,11 @@ const WriteCase kWriteCases[] = {
      1,
      {"qparam 1.8.9.10.12 \"SDP\" type=3 access=3 value=\"$SDP\""}},
     {"audio_qualified",
-     writeString({1, 8, 9, 11, 16}, kSdp, true),
+     writeString({1, 8, 9, 11, 16}, kAudioSdp, true),
      2,
      {"qparam 1.8.9.11.16 \"SDP\" type=3 access=3 value=\"$SDP\""}},
     {"audio_nested",
-     writeString({1, 8, 9, 11, 16}, kSdp, false),
+     writeString({1, 8, 9, 11, 16}, kAudioSdp, false),
      2,
      {"node 1", "node 1.8", "node 1.8.9", "node 1.8.9.11", "param 1.8.9.11.16 \"SDP\" type=3 access=3 value=\"$SDP\""}},
 };
@@ -223,7 +227,8 @@ TEST_P(EmberWrite, ReachesTheFirstReceiverOfItsKind)
     }
     auto peer = connectPeer();
     const auto replies = ask(*peer, {c.request});
-    const QString sdp = QString::fromUtf8(kSdp);
+    const char* const written = c.format == 1 ? kSdp : kAudioSdp;
+    const QString sdp = QString::fromUtf8(written);
     const auto calls = hw->sdpCalls();
     ASSERT_EQ(1, calls.size());
     EXPECT_EQ(c.format, calls[0].format);
@@ -232,7 +237,7 @@ TEST_P(EmberWrite, ReachesTheFirstReceiverOfItsKind)
     EXPECT_EQ(sdp, nmos->getTransportFile(receiver));
     Reply want;
     for (const std::string& line : c.want)
-        want.push_back(replaceAll(line, "$SDP", kSdp));
+        want.push_back(replaceAll(line, "$SDP", written));
     EXPECT_EQ(std::vector<Reply>{want}, replies);
 }
 

@@ -81,7 +81,9 @@ async function main() {
     await expand('1.7.9.11', true);
     check(/^v=0/.test(value('1.7.9.11.14') || ''), 'audio sender SDP, qualified');
 
-    const sdp = 'v=0\no=- 7 7 IN IP4 192.168.100.9\ns=written by the consumer\n';
+    // A video SDP the receiver takes whole (a receiver refuses one it cannot take).
+    const sdp = 'v=0\no=- 7 7 IN IP4 192.168.100.9\ns=written by the consumer\nt=0 0\n' +
+        'm=video 5004 RTP/AVP 96\nc=IN IP4 239.7.7.7/64\na=rtpmap:96 raw/90000\n';
     const parameter = client.root.getElementByPath('1.7.9.10.12');
     await client.setValueAsync(parameter, sdp);
     check(await waitFor(() => value('1.8.9.10.12') === sdp, 10000), 'written SDP answered under Receivers');
