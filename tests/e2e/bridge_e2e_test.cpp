@@ -1417,9 +1417,17 @@ TEST_F(BridgeE2E, AnUnsubscribeChangesTheStoredSdpOnlyWhenTheCardTookIt)
                                                   {QStringLiteral("master_enable"), true}}))
                        .status);
     ASSERT_EQ(senderId + QStringLiteral("/true"), subscriptionOf(receiver));
+    // A scheduled activation staged before it is cancelled by it: it would subscribe again.
+    QJsonObject later = oneLeg(QStringLiteral("239.30.1.2"), 5102);
+    later[QStringLiteral("activation")] = QJsonObject{{QStringLiteral("mode"), QStringLiteral("activate_scheduled_relative")},
+                                                      {QStringLiteral("requested_time"), QStringLiteral("600:0")}};
+    ASSERT_EQ(202, http("PATCH", stagedPath("receivers", receiver), compact(later)).status);
     ASSERT_EQ(202, http("PUT", "/x-nmos/node/v1.3/receivers/" + receiver.toUtf8() + "/target", "{}").status);
     ASSERT_TRUE(serveUntil([&]() { return subscriptionOf(receiver) == QStringLiteral("/false"); }, kEventMs))
         << subscriptionOf(receiver).toStdString();
+    const QJsonObject stagedNow = jsonObject(http("GET", stagedPath("receivers", receiver)));
+    EXPECT_TRUE(stagedNow.value(QStringLiteral("activation")).toObject().value(QStringLiteral("mode")).isNull())
+        << compact(stagedNow).toStdString();
     const QJsonObject after = jsonObject(http("GET", "/x-nmos/connection/v1.1/single/receivers/" + receiver.toUtf8() + "/active"));
     EXPECT_EQ(QJsonValue(false), after.value(QStringLiteral("master_enable"))) << compact(after).toStdString();
     EXPECT_TRUE(after.value(QStringLiteral("sender_id")).isNull()) << compact(after).toStdString();
