@@ -114,14 +114,15 @@ bool signalPending(qint64 pid, int signal)
 }
 
 // Regression: SIGUSR1 and SIGUSR2 ended the program by the signal (exit 138) and left its
-// shared-memory block; they ask nothing of it, so it runs on.
+// shared-memory block; they ask nothing of it, so it runs on. So did SIGPIPE (its log piped to
+// `head`, exit 141) and SIGXFSZ: the write fails instead.
 TEST_F(ProgramStartE2E, TheUserSignalsLeaveTheNodeRunning)
 {
     NodeWorld world;
     NodeProcess node(world);
     node.start();
     ASSERT_TRUE(node.waitForNode(kStartMs)) << node.log().toStdString();
-    for (const int signal : {SIGUSR1, SIGUSR2}) {
+    for (const int signal : {SIGUSR1, SIGUSR2, SIGPIPE, SIGXFSZ}) {
         SCOPED_TRACE(signal);
         ASSERT_EQ(0, ::kill(pid_t(node.pid()), signal));
         ASSERT_TRUE(serveUntil([&] { return !node.running() || !signalPending(node.pid(), signal); }, kEventMs));
