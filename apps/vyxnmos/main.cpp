@@ -111,8 +111,9 @@ int main(int argc, char** argv)
         auto* window = new LogWindow();
         if (openFiles < uint64_t(HttpdLimits::kLeastOpenFiles))
             window->addLog(QStringLiteral("Error: the open-file limit is %1, below the %2 the node needs: its HTTP "
-                                          "server would listen but accept no connection; raise it (ulimit -n %2) "
-                                          "and start again")
+                                          "server, registration and manifest fetches can run out of descriptors "
+                                          "(with very few it accepts no connection at all); raise it (ulimit -n "
+                                          "%2) and start again")
                                .arg(openFiles)
                                .arg(HttpdLimits::kLeastOpenFiles));
         routeSignalsToQuit(window);
