@@ -16,7 +16,8 @@ struct HttpdLimits {
     // most, so never more than a node of five cards has receivers.
     static constexpr int kManifestFetchDescriptors = 64;
     static constexpr int kMinConnections = 8;
-    // Below this open-file limit the server listens but runs out of descriptors to accept with.
+    // Below this open-file limit the reserve and the fewest connections do not both fit: the
+    // server, registration or manifest fetches can run short of descriptors.
     static constexpr int kLeastOpenFiles = kReservedDescriptors + kMinConnections * kDescriptorsPerConnection;
     // Far more than a node is asked by; a connection between requests holds no thread.
     static constexpr int kMaxConnections = 1024;

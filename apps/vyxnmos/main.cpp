@@ -21,9 +21,9 @@
 
 namespace {
 
-// SIGTERM, SIGINT and SIGHUP take the path of the Quit entry; the handler only writes to a socket pair
-// that the event loop reads. Caught from the first line of main: a signal that comes while the
-// program starts waits there for the event loop.
+// SIGTERM, SIGINT, SIGHUP and SIGXCPU take the path of the Quit entry; the handler only writes
+// to a socket pair that the event loop reads. Caught from the first line of main: a signal that
+// comes while the program starts waits there for the event loop.
 int gSignalPipe[2] = {-1, -1};
 
 // What the mDNS calls asked before the end (the node's withdrawal) have to run.
@@ -52,16 +52,18 @@ struct sigaction handledBy(void (*handler)(int))
 void catchQuitSignals()
 {
     // The user signals ask nothing of this program; by default they would end it on the spot,
-    // a node with live connections and its shared blocks left behind. A handler that does
-    // nothing rather than SIG_IGN, which a child would inherit.
+    // a node with live connections and its shared blocks left behind. So would a write to a
+    // closed pipe (its log piped to `head`) or past the file-size limit: those writes fail and
+    // say so instead. A handler that does nothing rather than SIG_IGN, which a child would inherit.
     const struct sigaction none = handledBy(onUserSignal);
-    sigaction(SIGUSR1, &none, nullptr);
-    sigaction(SIGUSR2, &none, nullptr);
+    for (const int signal : {SIGUSR1, SIGUSR2, SIGPIPE, SIGXFSZ})
+        sigaction(signal, &none, nullptr);
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, gSignalPipe) != 0)
         return;
     const struct sigaction quit = handledBy(onSignal);
-    sigaction(SIGTERM, &quit, nullptr);
-    sigaction(SIGINT, &quit, nullptr);
+    // SIGXCPU: the soft CPU-time limit is reached, SIGKILL follows at the hard one.
+    for (const int signal : {SIGTERM, SIGINT, SIGXCPU})
+        sigaction(signal, &quit, nullptr);
     // A closed terminal ends it as SIGTERM does, unless it was started to outlive the
     // terminal (nohup leaves SIGHUP ignored).
     struct sigaction hangUp = {};
@@ -109,8 +111,9 @@ int main(int argc, char** argv)
         auto* window = new LogWindow();
         if (openFiles < uint64_t(HttpdLimits::kLeastOpenFiles))
             window->addLog(QStringLiteral("Error: the open-file limit is %1, below the %2 the node needs: its HTTP "
-                                          "server would listen but accept no connection; raise it (ulimit -n %2) "
-                                          "and start again")
+                                          "server, registration and manifest fetches can run out of descriptors "
+                                          "(with very few it accepts no connection at all); raise it (ulimit -n "
+                                          "%2) and start again")
                                .arg(openFiles)
                                .arg(HttpdLimits::kLeastOpenFiles));
         routeSignalsToQuit(window);

@@ -31,8 +31,9 @@ QString OvraInterface::fixedRegistryRefusal(const QString& ip, const QVariant& p
     const int v = version.toInt(&number);
     if (!number || (v != 12 && v != 13))
         return QStringLiteral("%1 '%2' is neither 12 nor 13").arg(QLatin1String(kRegistryVersion), version.toString());
-    if (!RegistryDlg::isRegistryHost(ip))
-        return QStringLiteral("%1 '%2' is neither an IPv4 address nor a host name").arg(QLatin1String(kRegistryIp), ip);
+    const QString why = RegistryDlg::registryHostRefusal(ip);
+    if (!why.isEmpty())
+        return QStringLiteral("%1 '%2' %3").arg(QLatin1String(kRegistryIp), ip, why);
     return QString();
 }
 

@@ -36,9 +36,17 @@ bool isHostName(QString name)
 
 } // namespace
 
-bool RegistryDlg::isRegistryHost(const QString& text)
+QString RegistryDlg::registryHostRefusal(const QString& text)
 {
-    return PatchCheck::isIpv4Address(text) || isHostName(text);
+    if (!PatchCheck::isIpv4Address(text))
+        return isHostName(text) ? QString() : QStringLiteral("is neither an IPv4 address nor a host name");
+    // No registry answers there: 0.0.0.0 reaches this host, the others reach nobody or many.
+    quint32 a = 0;
+    for (const QString& part : text.split(QLatin1Char('.')))
+        a = a << 8 | part.toUInt();
+    if (a == 0 || a == 0xffffffffu || (a >> 28) >= 0xe)
+        return QStringLiteral("is not an address a registry can have (unspecified, multicast or broadcast)");
+    return QString();
 }
 
 RegistryDlg::RegistryDlg(QString& address, int& port, int& version, QWidget* parent)
@@ -95,8 +103,9 @@ void RegistryDlg::accept()
     const int port = portText.isEmpty() ? 0 : portText.toInt(&isNumber, 10);
     // Checked here, where it can still be mended: nothing refused reaches the settings.
     QStringList refused;
-    if (!address.isEmpty() && !isRegistryHost(address))
-        refused << QStringLiteral("IP address: \"%1\" is neither an IPv4 address nor a host name").arg(address);
+    const QString addressRefusal = address.isEmpty() ? QString() : registryHostRefusal(address);
+    if (!addressRefusal.isEmpty())
+        refused << QStringLiteral("IP address: \"%1\" %2").arg(address, addressRefusal);
     if (!portText.isEmpty() && (!isNumber || !isRegistryPort(port)))
         refused << QStringLiteral("Port: \"%1\" is not a port of 1-65535").arg(portText);
     mReason->setText(refused.join(QLatin1Char('\n')));

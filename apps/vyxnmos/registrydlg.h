@@ -19,8 +19,9 @@ class RegistryDlg : public QDialog {
 public:
     RegistryDlg(QString& address, int& port, int& version, QWidget* parent = nullptr);
 
-    // An IPv4 address in dotted form or a host name: what a fixed registry's address may be.
-    static bool isRegistryHost(const QString& text);
+    // Why text cannot be a fixed registry's address, empty when it can: an IPv4 address in
+    // dotted form (one host's) or a host name.
+    static QString registryHostRefusal(const QString& text);
     static bool isRegistryPort(int port) { return port >= 1 && port <= 65535; }
 
 public slots:

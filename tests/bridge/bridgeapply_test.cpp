@@ -2183,6 +2183,8 @@ const RegistrySettingCase kRegistrySettings[] = {
     {"ip_of_five_parts", "192.0.2.10.1", 8010, 13, "is neither an IPv4 address nor a host name"},
     {"ip_with_a_space", "192.0.2.10 x", 8010, 13, "is neither an IPv4 address nor a host name"},
     {"ip_a_url", "http://192.0.2.10/", 8010, 13, "is neither an IPv4 address nor a host name"},
+    {"ip_unspecified", "0.0.0.0", 8010, 13, "RegistryIp '0.0.0.0' is not an address a registry can have"},
+    {"ip_multicast", "224.0.0.251", 8010, 13, "RegistryIp '224.0.0.251' is not an address a registry can have"},
 };
 
 }  // namespace

@@ -344,6 +344,8 @@ const EndCase kEndCases[] = {
     {"requests_in_flight", true, 200, "local domain name=", true, SIGTERM},
     // A closed terminal.
     {"hang_up", true, 200, "local domain name=", true, SIGHUP},
+    // The soft CPU-time limit (`ulimit -t`) reached: SIGKILL follows at the hard one.
+    {"cpu_limit", true, 200, "local domain name=", false, SIGXCPU},
 };
 
 class BridgeEnds : public BridgeE2E, public ::testing::WithParamInterface<EndCase> {};

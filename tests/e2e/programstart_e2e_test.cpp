@@ -71,27 +71,37 @@ TEST_F(ProgramStartE2E, NoInterfaceWithAnAddressIsAnErrorLineThatSaysHowToChoose
 }
 
 // Regression: under `ulimit -n 16` the program listened on its port, accepted nothing and said
-// nothing. The least it names is enough to be answered.
+// nothing. The least it names is enough to be answered; below it, above the very few, it
+// still answers, and the line must not say otherwise.
 TEST_F(ProgramStartE2E, AnOpenFileLimitBelowWhatTheServerNeedsIsAnErrorLine)
 {
     const struct {
         int openFiles;
-        bool refused;
-    } cases[] = {{16, true}, {272, false}};
+        bool told;
+        bool served;
+    } cases[] = {{16, true, false}, {64, true, true}, {272, false, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.openFiles);
         NodeWorld world;
         NodeProcess node(world);
         node.startWithOpenFileLimit(c.openFiles);
-        const QString line = QStringLiteral("Error: the open-file limit is %1, below the 272 the node needs").arg(c.openFiles);
-        if (c.refused) {
+        const QString line =
+            QStringLiteral("Error: the open-file limit is %1, below the 272 the node needs: its HTTP server, "
+                           "registration and manifest fetches can run out of descriptors (with very few it accepts "
+                           "no connection at all); raise it (ulimit -n 272) and start again")
+                .arg(c.openFiles);
+        if (!c.served) {
             EXPECT_TRUE(node.waitForLine(line, kStartMs)) << node.log().toStdString();
             node.kill();
             continue;
         }
         ASSERT_TRUE(node.waitForNode(kStartMs)) << node.log().toStdString();
         EXPECT_EQ(200, http("GET", "/x-nmos/node/v1.3/self").status);
-        EXPECT_EQ(-1, node.find(QStringLiteral("open-file limit"))) << node.log().toStdString();
+        if (c.told) {
+            EXPECT_EQ(1, node.lines().filter(line).size()) << node.log().toStdString();
+        } else {
+            EXPECT_EQ(-1, node.find(QStringLiteral("open-file limit"))) << node.log().toStdString();
+        }
         expectSigtermEndsIt(node, world);
     }
 }
@@ -114,14 +124,15 @@ bool signalPending(qint64 pid, int signal)
 }
 
 // Regression: SIGUSR1 and SIGUSR2 ended the program by the signal (exit 138) and left its
-// shared-memory block; they ask nothing of it, so it runs on.
+// shared-memory block; they ask nothing of it, so it runs on. So did SIGPIPE (its log piped to
+// `head`, exit 141) and SIGXFSZ: the write fails instead.
 TEST_F(ProgramStartE2E, TheUserSignalsLeaveTheNodeRunning)
 {
     NodeWorld world;
     NodeProcess node(world);
     node.start();
     ASSERT_TRUE(node.waitForNode(kStartMs)) << node.log().toStdString();
-    for (const int signal : {SIGUSR1, SIGUSR2}) {
+    for (const int signal : {SIGUSR1, SIGUSR2, SIGPIPE, SIGXFSZ}) {
         SCOPED_TRACE(signal);
         ASSERT_EQ(0, ::kill(pid_t(node.pid()), signal));
         ASSERT_TRUE(serveUntil([&] { return !node.running() || !signalPending(node.pid(), signal); }, kEventMs));
