@@ -417,6 +417,9 @@ private:
                       const QString& detail = QString());
     // "" when ok; else the store's reason, logged.
     QString storeWrite(CardRecord& card, bool ok, const QString& stream, const char* call);
+    // Refused (logged) when a store read since the last check got no answer because another
+    // process holds the store locked: its default is not what the store holds.
+    QString storeRead(CardRecord& card, const QString& stream, const char* call);
     // The refusal, logged, when a link marked in `needed` is down (the card's number for link 2
     // is `link2Error`); else "".
     QString linkDownRefusal(CardRecord& card, const bool needed[2], const QString& stream, const char* call,

@@ -240,6 +240,13 @@ QString OvraInterface::storeWrite(CardRecord& card, bool ok, const QString& stre
     return ok ? QString() : logWriteError(stream, call, QString::fromStdString(card.prefs.lastError()));
 }
 
+QString OvraInterface::storeRead(CardRecord& card, const QString& stream, const char* call)
+{
+    if (!card.prefs.takeBusyRead())
+        return QString();
+    return logWriteError(stream, call, QStringLiteral("the store could not be read: another process holds it locked"));
+}
+
 QString OvraInterface::linkDownRefusal(CardRecord& card, const bool needed[2], const QString& stream, const char* call,
                                        int32_t link2Error)
 {

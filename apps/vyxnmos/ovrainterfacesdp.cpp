@@ -137,12 +137,18 @@ QString OvraInterface::prepareSdp(CardRecord& c, int format, int n, const QStrin
     pending.format = format;
     pending.n = n;
     if (!always && sdp.isEmpty()) {
-        // Nothing stored, nothing to clear: an activation without a file writes no store.
+        // Nothing stored, nothing to clear: an activation without a file writes no store. A
+        // store another process holds gave no answer, which is not "nothing stored".
+        (void)c.prefs.takeBusyRead();
         BridgeRecords records(c.prefs, format);
         IpConfigReceive2110& record = records.readReceive();
         const int stream = int(record.value(n - 1, IpConfig2110Field::Stream));
         std::string path;
-        if (!records.sdpPath(path, n - 1, stream, record.activeLink(n - 1)) || path.empty())
+        const bool found = records.sdpPath(path, n - 1, stream, record.activeLink(n - 1));
+        const QString refusal = storeRead(c, streamName(c, format, false, n), "reading the SDP keys");
+        if (!refusal.isEmpty())
+            return refusal;
+        if (!found || path.empty())
             return QString();
     }
     pending.needed = true;

@@ -182,6 +182,21 @@ bool R2Prefs::storeWasBusy() const
     return failure == 5 || failure == 6;                         // SQLITE_BUSY, SQLITE_LOCKED
 }
 
+bool R2Prefs::takeBusyRead()
+{
+    const bool busy = mBusyRead;
+    mBusyRead = false;
+    return busy;
+}
+
+bool R2Prefs::readValue(const char* key, void* value, VYXPersistenceType type, int32_t capacity)
+{
+    if (mPersistence->GetValue(key, value, type, capacity))
+        return true;
+    mBusyRead = mBusyRead || storeWasBusy();
+    return false;
+}
+
 std::vector<std::string> R2Prefs::takeStoreReports()
 {
     std::vector<std::string> reports;
@@ -192,13 +207,13 @@ std::vector<std::string> R2Prefs::takeStoreReports()
 int32_t R2Prefs::GetInt(const char* key, int32_t defaultValue)
 {
     int32_t value = 0;
-    return mPersistence->GetValue(key, &value, VYX_PersistenceType_Int) ? value : defaultValue;
+    return readValue(key, &value, VYX_PersistenceType_Int) ? value : defaultValue;
 }
 
 double R2Prefs::GetDouble(const char* key, double defaultValue)
 {
     double value = 0;
-    return mPersistence->GetValue(key, &value, VYX_PersistenceType_Double) ? value : defaultValue;
+    return readValue(key, &value, VYX_PersistenceType_Double) ? value : defaultValue;
 }
 
 bool R2Prefs::GetBlob(const char* key, void* destination, uint32_t size, const void* defaultBytes,
@@ -206,7 +221,7 @@ bool R2Prefs::GetBlob(const char* key, void* destination, uint32_t size, const v
 {
     // The store copies nothing of a blob longer than the destination.
     if (destination && size > 0
-        && mPersistence->GetValue(key, destination, VYX_PersistenceType_Blob, int32_t(size)))
+        && readValue(key, destination, VYX_PersistenceType_Blob, int32_t(size)))
         return true;
     if (destination && defaultBytes && defaultSize > 0)
         std::memmove(destination, defaultBytes, std::min(size, defaultSize));

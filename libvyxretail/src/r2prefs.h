@@ -56,6 +56,9 @@ public:
     // Whether the last read got no answer from the store because another process holds it
     // locked (the value read is then the default, not the store's).
     bool storeWasBusy() const;
+    // Whether any read since the last call got no answer for that reason (its value was the
+    // default); cleared. What is decided from such a read decides from what the store never said.
+    bool takeBusyRead();
     // Fills the settings record once from the machine-wide database, then switches to the
     // user's. Later calls do nothing.
     void loadAll();
@@ -125,6 +128,8 @@ private:
 
     void report(const std::string& text);
     void notice(const std::string& text);
+    // GetValue, noting a read another process kept from an answer.
+    bool readValue(const char* key, void* value, VYXPersistenceType type, int32_t capacity = 0);
     bool storeValue(const char* key, const void* bytes, VYXPersistenceType type, int32_t size);
     // GetBlob of a text key into the text buffer; the text up to its first zero byte.
     bool getText(const std::string& key, std::string& text, const std::string& defaultText);
@@ -141,6 +146,7 @@ private:
     int32_t mDeviceIndex;
     VYXPersistence* mPersistence; // owned
     bool mLoaded;
+    bool mBusyRead = false;
     std::string mLastError;
     std::vector<std::string> mStoreReports;
     std::vector<std::string> mStoreNotices;

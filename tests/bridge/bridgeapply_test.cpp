@@ -2139,6 +2139,56 @@ TEST_F(StoredSdpRestart, AStoreLockedAtTheStartIsReadOnceTheLockEnds)
     EXPECT_EQ(kStoredSdp, readTextFile(sdpFile));
 }
 
+// Regression: a store read another process held locked was taken as "nothing stored", so a
+// switch from a stored SDP to transport values was answered 200 and changed the card while the
+// store kept the old SDP and its keys (and, with the agent, the record was built from defaults).
+TEST_F(StoredSdpRestart, AStoreLockedByAnotherProcessRefusesWhatItCannotRead)
+{
+    for (const bool agent : {false, true}) {
+        SCOPED_TRACE(agent);
+        CardSetup setup;
+        setup.agent = agent;
+        start(setup);
+        const QString receiver = idOf(false, 1, 1);
+        ASSERT_EQ(200, patch(receiver, immediate(fileBody(kStoredSdp))));
+        const QJsonObject before = activeLeg(receiver);
+        // The card's copy of the receive record, which the agent programs every receiver from.
+        const auto cardCopy = [agent] {
+            if (!agent)
+                return std::string();
+            CQRX4Card* cardObject = new CQRX4Card(0, std::string());
+            R2Prefs prefs;
+            prefs.SetCard(cardObject, cardObject->GetDeviceID(), 0, true);
+            IpConfigReceiveVideo2110 r;
+            EXPECT_TRUE(prefs.GetIpConfigReceiveVideo2110(r, true));
+            return std::string(reinterpret_cast<const char*>(r.bytes()), r.size());
+        };
+        const std::string copyBefore = cardCopy();
+        {
+            ExclusiveHolder holder(userDb(), 60000);
+            ASSERT_TRUE(holder.locked());
+            logged.clear();
+            QString reply;
+            EXPECT_EQ(500, patch(receiver, immediate(kMoveLeg0), &reply)) << logged.join(QLatin1Char('\n')).toStdString();
+            EXPECT_NE(-1, reply.indexOf(QStringLiteral("the store could not be read"))) << reply.toStdString();
+            const std::string other = kPeerSdpHead + "m=video 5300 RTP/AVP 96\nc=IN IP4 239.30.3.3/64\n";
+            EXPECT_EQ(500, patch(idOf(false, 1, 2), immediate(fileBody(other)), &reply));
+            EXPECT_EQ(before, activeLeg(receiver));
+            EXPECT_EQ(kStoredSdp, nmos->getTransportFile(receiver).toStdString());
+            EXPECT_TRUE(copyBefore == cardCopy());
+            holder.release();
+            holder.wait();
+        }
+        EXPECT_EQ(kStoredSdp, readTextFile(sdpFile));
+        // Once free, the same switch is taken and clears the file.
+        ASSERT_EQ(200, patch(receiver, immediate(kMoveLeg0)));
+        EXPECT_EQ(QJsonValue("239.10.5.5"), activeLeg(receiver).value("multicast_ip"));
+        settle();
+        EXPECT_FALSE(pathExists(sdpFile));
+        stop();
+    }
+}
+
 // Regression: the settings database was made 0644 (0664 under umask 002), so every local user
 // could read it and, holding a read, fail the program's activations.
 TEST_F(StoredSdpRestart, TheSettingsStoreIsItsUsersAloneAndAWiderOneIsNarrowedWithALine)
