@@ -323,11 +323,12 @@ QString addressError(const QString& path, const QJsonValue& v, bool orAuto, bool
     return member(path, QStringLiteral("not an IPv4 address"));
 }
 
-// Where a sender sends: an address a receiver can join, so no "any" and no broadcast.
-QString destinationError(const QString& path, const QJsonValue& v)
+// Where a stream goes or comes from: an address a receiver can join, so no "any" and no
+// broadcast. `orAuto` and `orNull` as for addressError.
+QString joinableError(const QString& path, const QJsonValue& v, bool orAuto, bool orNull)
 {
-    const QString why = addressError(path, v, true, false);
-    if (!why.isEmpty() || isAuto(v))
+    const QString why = addressError(path, v, orAuto, orNull);
+    if (!why.isEmpty() || isAuto(v) || v.isNull())
         return why;
     if (!PatchCheck::isJoinableAddress(v.toString()))
         return member(path, QStringLiteral("%1 is no unicast or multicast address").arg(v.toString()));
@@ -434,9 +435,9 @@ QString legError(const QString& path, const QJsonObject& leg, bool isSender, con
         else if (isSender && name == QLatin1String("source_ip"))
             why = addressError(at, v, true, false);
         else if (isSender && name == QLatin1String("destination_ip"))
-            why = destinationError(at, v);
+            why = joinableError(at, v, true, false);
         else if (!isSender && (name == QLatin1String("source_ip") || name == QLatin1String("multicast_ip")))
-            why = addressError(at, v, false, true);
+            why = joinableError(at, v, false, true);
         else if (!isSender && name == QLatin1String("interface_ip"))
             why = addressError(at, v, true, false);
         else if (isUnlistedRtpMember(name))

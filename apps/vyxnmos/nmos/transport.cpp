@@ -332,6 +332,9 @@ QString sdpMediaError(const QString& sdp, const QList<SdpSection>& sections, Res
             const QString why = PatchCheck::sdpAddressError(s.sourceFilter, line + QStringLiteral("source filter"));
             if (!why.isEmpty())
                 return why;
+            if (!PatchCheck::isJoinableAddress(s.sourceFilter))
+                return at + line + QStringLiteral("source filter address %1 is no unicast or multicast address")
+                                       .arg(s.sourceFilter);
         }
     }
     return QString();
