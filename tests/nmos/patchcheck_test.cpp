@@ -298,6 +298,34 @@ const StageCase kStages[] = {
      sdpBody("m=video 5004 RTP/AVP 96\\nc=IN IP4 239.0.0.1/64\\n"
              "a=source-filter: incl IN IP4 239.0.0.1 255.255.255.255\\n"),
      "transport_file.data: line 5: source filter address 255.255.255.255", nullptr},
+    // Regression: a filter the card cannot hold whole was taken in part (the last line, the
+    // first source, none of several sources, or one for another stream), and so was a media
+    // line that is no RTP over UDP.
+    {"receiver_sdp_two_filters", "rx1",
+     sdpBody("m=video 5004 RTP/AVP 96\\nc=IN IP4 239.0.0.1/64\\na=source-filter: incl IN IP4 239.0.0.1 10.5.5.5\\n"
+             "a=source-filter: incl IN IP4 239.0.0.1 10.5.5.6\\n"),
+     "transport_file.data: line 5: 2 source filters; the card filters on one source", nullptr},
+    {"receiver_sdp_filter_two_sources", "rx1",
+     sdpBody("m=video 5004 RTP/AVP 96\\nc=IN IP4 239.0.0.1/64\\n"
+             "a=source-filter: incl IN IP4 239.0.0.1 10.5.5.5 10.5.5.6\\n"),
+     "transport_file.data: line 5: a source filter naming 2 sources", nullptr},
+    {"receiver_sdp_filter_no_source", "rx1",
+     sdpBody("m=video 5004 RTP/AVP 96\\nc=IN IP4 239.0.0.1/64\\na=source-filter: incl IN IP4 239.0.0.1\\n"),
+     "transport_file.data: line 5: a source filter naming 0 sources", nullptr},
+    {"receiver_sdp_filter_other_stream", "rx1",
+     sdpBody("m=video 5004 RTP/AVP 96\\nc=IN IP4 239.0.0.1/64\\na=source-filter: incl IN IP4 239.9.9.9 10.5.5.5\\n"),
+     "transport_file.data: line 5: a source filter for 239.9.9.9, not for the connection address 239.0.0.1", nullptr},
+    {"receiver_sdp_filter_any_destination", "rx1",
+     sdpBody("m=video 5004 RTP/AVP 96\\nc=IN IP4 239.0.0.1/64\\na=source-filter: incl IN IP4 * 10.5.5.5\\n"),
+     nullptr, "\"source_ip\":\"10.5.5.5\""},
+    {"receiver_sdp_payload_type_128", "rx1", sdpBody("m=video 5004 RTP/AVP 128\\nc=IN IP4 239.0.0.1/64\\n"),
+     "transport_file.data: line 5: RTP payload type \"128\" is not a number 0-127", nullptr},
+    {"receiver_sdp_payload_type_text", "rx1", sdpBody("m=video 5004 RTP/AVP raw\\nc=IN IP4 239.0.0.1/64\\n"),
+     "transport_file.data: line 5: RTP payload type \"raw\"", nullptr},
+    {"receiver_sdp_no_payload_type", "rx1", sdpBody("m=video 5004 RTP/AVP\\nc=IN IP4 239.0.0.1/64\\n"),
+     "transport_file.data: line 5: no RTP payload type", nullptr},
+    {"receiver_sdp_over_tcp", "rx1", sdpBody("m=video 5004 TCP/RTP/AVP 96\\nc=IN IP4 239.0.0.1/64\\n"),
+     "transport_file.data: line 5: transport \"TCP/RTP/AVP\" is not RTP/AVP", nullptr},
     {"receiver_dup_group_short_of_sections", "rx1",
      sdpBody("a=group:DUP 1 2\\nm=video 5004 RTP/AVP 96\\nc=IN IP4 239.0.0.1/64\\n"),
      "transport_file.data: a two-path group naming more sections than the SDP has", nullptr},
