@@ -326,6 +326,18 @@ const StageCase kStages[] = {
      "transport_file.data: line 5: no RTP payload type", nullptr},
     {"receiver_sdp_over_tcp", "rx1", sdpBody("m=video 5004 TCP/RTP/AVP 96\\nc=IN IP4 239.0.0.1/64\\n"),
      "transport_file.data: line 5: transport \"TCP/RTP/AVP\" is not RTP/AVP", nullptr},
+    // Regression: the check read the last connection line and the first rtpmap, the card the
+    // first line and the rtpmap of the payload type.
+    {"receiver_sdp_two_connection_lines", "rx1",
+     sdpBody("m=video 5004 RTP/AVP 96\\nc=IN IP4 0.0.0.0/64\\nc=IN IP4 239.0.0.1/64\\n"),
+     "transport_file.data: line 5: 2 connection lines; the card takes one address", nullptr},
+    {"receiver_sdp_session_connection_replaced", "rx1",
+     sdpBody("c=IN IP4 0.0.0.0\\nm=video 5004 RTP/AVP 96\\nc=IN IP4 239.0.0.1/64\\n"), nullptr,
+     "\"multicast_ip\":\"239.0.0.1\""},
+    {"receiver_sdp_rtpmap_of_another_type", "rx1",
+     sdpBody("m=video 5004 RTP/AVP 98\\nc=IN IP4 239.0.0.1/64\\na=rtpmap:97 raw/90000\\n"
+             "a=rtpmap:98 smpte291/90000\\n"),
+     "transport_file.data: line 5: \"smpte291\" encoding, but this is a video receiver", nullptr},
     {"receiver_dup_group_short_of_sections", "rx1",
      sdpBody("a=group:DUP 1 2\\nm=video 5004 RTP/AVP 96\\nc=IN IP4 239.0.0.1/64\\n"),
      "transport_file.data: a two-path group naming more sections than the SDP has", nullptr},

@@ -256,10 +256,14 @@ struct SourceFilter {
 struct SdpSection {
     int line = 0;  // 1-based, of its "m=" line
     QString media;
-    QString encoding;  // of its first rtpmap
+    QString payloadType;  // the first of its "m=" line
+    QString encoding;     // of the rtpmap of that payload type
     QString address;
+    int connections = 0;  // "c=" lines
     SourceFilter filter;
-    bool filterOfSession = true;  // a filter of its own replaces the session's
+    // Lines of its own replace the session's.
+    bool connectionOfSession = true;
+    bool filterOfSession = true;
 };
 
 void addFilterLine(const QString& line, SourceFilter* filter)
@@ -277,6 +281,7 @@ QList<SdpSection> sdpSections(const QString& sdp)
 {
     QList<SdpSection> sections;
     QString sessionAddress;
+    int sessionConnections = 0;
     SourceFilter sessionFilter;
     const QStringList lines = sdpLines(sdp);
     for (int i = 0; i < lines.size(); ++i) {
@@ -286,18 +291,26 @@ QList<SdpSection> sdpSections(const QString& sdp)
             SdpSection section;
             section.line = i + 1;
             section.media = line.mid(2).section(QLatin1Char(' '), 0, 0);
+            section.payloadType = line.section(QLatin1Char(' '), 3, 3);
             section.address = sessionAddress;
+            section.connections = sessionConnections;
             section.filter = sessionFilter;
             sections.append(section);
         } else if (line.startsWith(QLatin1String("c=IN "))) {
+            if (current && current->connectionOfSession) {
+                current->connections = 0;
+                current->connectionOfSession = false;
+            }
             (current ? current->address : sessionAddress) = connectionAddress(line.mid(int(strlen("c=IN "))));
+            ++(current ? current->connections : sessionConnections);
         } else if (line.startsWith(QLatin1String("a=source-filter:"))) {
             if (current && current->filterOfSession) {
                 current->filter = SourceFilter();
                 current->filterOfSession = false;
             }
             addFilterLine(line, current ? &current->filter : &sessionFilter);
-        } else if (current && current->encoding.isEmpty() && line.startsWith(QLatin1String("a=rtpmap:"))) {
+        } else if (current && current->encoding.isEmpty() &&
+                   line.startsWith(QLatin1String("a=rtpmap:") + current->payloadType + QLatin1Char(' '))) {
             current->encoding = line.section(QLatin1Char(' '), 1, 1).section(QLatin1Char('/'), 0, 0);
         }
     }
@@ -358,6 +371,8 @@ QString sdpMediaError(const QString& sdp, const QList<SdpSection>& sections, Res
                                    .arg(s.encoding.left(16), kind, encoding);
         if (s.address.isEmpty())
             return at + line + QStringLiteral("no connection address");
+        if (s.connections > 1)
+            return at + line + QStringLiteral("%1 connection lines; the card takes one address").arg(s.connections);
         if (!PatchCheck::isJoinableAddress(s.address))
             return at + line + QStringLiteral("connection address %1 is no unicast or multicast address")
                                    .arg(s.address.left(40));
