@@ -328,6 +328,22 @@ const StageCase kStages[] = {
      "transport_file.data: line 5: transport \"TCP/RTP/AVP\" is not RTP/AVP", nullptr},
     // Regression: the check read the last connection line and the first rtpmap, the card the
     // first line and the rtpmap of the payload type.
+    // Regression: addresses no stream can go to over the card's links were taken.
+    {"sender_destination_ip_loopback", "tx0", R"({"transport_params":[{"destination_ip":"127.0.0.1"}]})",
+     "transport_params[0].destination_ip: 127.0.0.1 is no unicast or multicast address", nullptr},
+    {"sender_destination_ip_this_network", "tx0", R"({"transport_params":[{"destination_ip":"0.1.2.3"}]})",
+     "transport_params[0].destination_ip: 0.1.2.3 is no unicast", nullptr},
+    {"sender_destination_ip_control_block", "tx0", R"({"transport_params":[{"destination_ip":"224.0.0.1"}]})",
+     "transport_params[0].destination_ip: 224.0.0.1 is no unicast", nullptr},
+    {"sender_destination_ip_reserved", "tx1", R"({"transport_params":[{"destination_ip":"240.0.0.1"}]})",
+     "transport_params[0].destination_ip: 240.0.0.1 is no unicast", nullptr},
+    {"sender_destination_ip_edges", "tx0",
+     R"({"transport_params":[{"destination_ip":"224.0.1.1"},{"destination_ip":"239.255.255.255"}]})", nullptr,
+     "\"destination_ip\":\"239.255.255.255\""},
+    {"receiver_multicast_ip_control_block", "rx1", R"({"transport_params":[{"multicast_ip":"224.0.0.251"}]})",
+     "transport_params[0].multicast_ip: 224.0.0.251 is no unicast", nullptr},
+    {"receiver_sdp_address_loopback", "rx1", sdpBody("m=video 5004 RTP/AVP 96\\nc=IN IP4 127.0.0.1\\n"),
+     "transport_file.data: line 5: connection address 127.0.0.1 is no unicast", nullptr},
     {"receiver_sdp_two_connection_lines", "rx1",
      sdpBody("m=video 5004 RTP/AVP 96\\nc=IN IP4 0.0.0.0/64\\nc=IN IP4 239.0.0.1/64\\n"),
      "transport_file.data: line 5: 2 connection lines; the card takes one address", nullptr},

@@ -661,7 +661,12 @@ QString PatchCheck::legConstraintsError(const QString& path, const QJsonObject& 
 
 bool PatchCheck::isJoinableAddress(const QString& text)
 {
-    return isIpv4Address(text) && text != QLatin1String("0.0.0.0") && text != QLatin1String("255.255.255.255");
+    if (!isIpv4Address(text))
+        return false;
+    const QStringList parts = text.split(QLatin1Char('.'));
+    const int first = parts[0].toInt();
+    const bool controlBlock = first == 224 && parts[1] == QLatin1String("0") && parts[2] == QLatin1String("0");
+    return first != 0 && first != 127 && first < 240 && !controlBlock;
 }
 
 bool PatchCheck::isIpv4Address(const QString& text)

@@ -52,7 +52,9 @@ public:
 
     // Four dotted decimal parts of 0-255, without leading zeros.
     static bool isIpv4Address(const QString& text);
-    // An IPv4 address a stream can be sent to and joined: not 0.0.0.0, not
-    // the broadcast address.
+    // An IPv4 address a stream can be sent to and joined over the card's links:
+    // none of "this network" (0/8), loopback (127/8), the local network control
+    // block (224.0.0/24, which switches flood to every port) or the reserved
+    // 240/4 with the broadcast address.
     static bool isJoinableAddress(const QString& text);
 };
