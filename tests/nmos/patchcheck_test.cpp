@@ -344,6 +344,12 @@ const StageCase kStages[] = {
      "transport_params[0].multicast_ip: 224.0.0.251 is no unicast", nullptr},
     {"receiver_sdp_address_loopback", "rx1", sdpBody("m=video 5004 RTP/AVP 96\\nc=IN IP4 127.0.0.1\\n"),
      "transport_file.data: line 5: connection address 127.0.0.1 is no unicast", nullptr},
+    // Regression: a port written with a fraction or an exponent was taken as the whole number.
+    {"sender_destination_port_whole_fraction", "tx0", R"({"transport_params":[{"destination_port":5004.0}]})",
+     "body: member \"destination_port\": 5004.0 is no whole number", nullptr},
+    {"receiver_destination_port_exponent", "rx1", R"({"transport_params":[{"destination_port":1e4}]})",
+     "body: member \"destination_port\": 1e4 is no whole number", nullptr},
+    {"sender_ext_member_fraction", "tx0", R"({"transport_params":[{"ext_gain":0.5}]})", nullptr, nullptr},
     {"receiver_sdp_two_connection_lines", "rx1",
      sdpBody("m=video 5004 RTP/AVP 96\\nc=IN IP4 0.0.0.0/64\\nc=IN IP4 239.0.0.1/64\\n"),
      "transport_file.data: line 5: 2 connection lines; the card takes one address", nullptr},

@@ -17,7 +17,10 @@ public:
     // reader sees the body: that reader leaks on a repeated member whose value
     // is an object or an array.
     static QString bodyError(const QByteArray& body);
-    // A bulk body: bodyError, and an array of at most `maxEntries` entries,
+    // A staged body: bodyError, and every number outside ext_ members written
+    // as a whole number (no fraction, no exponent).
+    static QString stagedBodyError(const QByteArray& body);
+    // A bulk body: stagedBodyError, and an array of at most `maxEntries` entries,
     // as a bulk request addresses each of the node's `kindPlural` at most
     // once and each entry may cost a card write. A body that is no array
     // passes here.
