@@ -120,7 +120,7 @@ bool ConnectionRequestHandler::handlePatch(HttpdRequest* request)
     if (!readBodyBytes(request, bytes))
         return refuseBody(request, QString::fromLatin1(kBodyNotWhole), sender);
     // On the bytes as they came, before any decoding or JSON reading.
-    const QString refused = PatchCheck::bodyError(bytes);
+    const QString refused = PatchCheck::stagedBodyError(bytes);
     if (!refused.isEmpty())
         return refuseBody(request, refused, sender);
     const QString data = QString::fromUtf8(bytes);

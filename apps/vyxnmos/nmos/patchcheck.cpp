@@ -21,8 +21,11 @@ constexpr int kMaxDepth = 64;
 // still open, so it can tell a repeated one before Qt's reader sees the body.
 class BodyScanner {
 public:
-    explicit BodyScanner(const QByteArray& body) : p(reinterpret_cast<const unsigned char*>(body.constData())),
-                                                   end(p + body.size()), begin(p) {}
+    explicit BodyScanner(const QByteArray& body, bool onlyWholeNumbers = false)
+        : p(reinterpret_cast<const unsigned char*>(body.constData())), end(p + body.size()), begin(p),
+          wholeNumbers(onlyWholeNumbers)
+    {
+    }
 
     QString run()
     {
@@ -91,8 +94,12 @@ private:
             ++p;
         return true;
     }
+    // With `wholeNumbers` (a staged body, whose schemas hold integers only, outside ext_
+    // members), a whole number written with a fraction or an exponent is refused: the
+    // schemas' integer has neither, and Qt's reader makes 5.004e3 and 5004 alike.
     bool number()
     {
+        const unsigned char* start = p;
         if (p != end && *p == '-')
             ++p;
         if (p != end && *p == '0') {
@@ -100,6 +107,7 @@ private:
         } else if (!digits()) {
             return false;
         }
+        const bool fractionOrExponent = p != end && (*p == '.' || *p == 'e' || *p == 'E');
         if (p != end && *p == '.') {
             ++p;
             if (!digits())
@@ -112,7 +120,19 @@ private:
             if (!digits())
                 return false;
         }
-        return true;
+        if (!wholeNumbers || !fractionOrExponent || lastName.startsWith("ext_"))
+            return true;
+        // One that is not whole is the member's own check to name.
+        const double value =
+            QByteArray(reinterpret_cast<const char*>(start), int(p - start)).toDouble();
+        if (!std::isfinite(value) || std::floor(value) != value)
+            return true;
+        const unsigned char* after = p;
+        p = start;
+        fail(QStringLiteral("member \"%1\": %2 is no whole number written as one")
+                 .arg(QString::fromUtf8(lastName.left(64)),
+                      QString::fromLatin1(reinterpret_cast<const char*>(start), int(qMin<qint64>(after - start, 24)))));
+        return false;
     }
     bool hex4(unsigned* out)
     {
@@ -240,6 +260,7 @@ private:
             return fail(QStringLiteral("member \"%1\" repeated").arg(QString::fromUtf8(name.left(64))));
         }
         names->insert(name);
+        lastName = name;
         skipSpace();
         if (p == end || *p != ':')
             return fail(QStringLiteral("not JSON"));
@@ -285,7 +306,9 @@ private:
     const unsigned char* p;
     const unsigned char* end;
     const unsigned char* begin;
+    const bool wholeNumbers;
     QString why;
+    QByteArray lastName;  // of the member last read: what a number belongs to
     qint64 outerEntries_ = -1;
 };
 
@@ -323,11 +346,12 @@ QString addressError(const QString& path, const QJsonValue& v, bool orAuto, bool
     return member(path, QStringLiteral("not an IPv4 address"));
 }
 
-// Where a sender sends: an address a receiver can join, so no "any" and no broadcast.
-QString destinationError(const QString& path, const QJsonValue& v)
+// Where a stream goes or comes from: an address a receiver can join, so no "any" and no
+// broadcast. `orAuto` and `orNull` as for addressError.
+QString joinableError(const QString& path, const QJsonValue& v, bool orAuto, bool orNull)
 {
-    const QString why = addressError(path, v, true, false);
-    if (!why.isEmpty() || isAuto(v))
+    const QString why = addressError(path, v, orAuto, orNull);
+    if (!why.isEmpty() || isAuto(v) || v.isNull())
         return why;
     if (!PatchCheck::isJoinableAddress(v.toString()))
         return member(path, QStringLiteral("%1 is no unicast or multicast address").arg(v.toString()));
@@ -434,9 +458,9 @@ QString legError(const QString& path, const QJsonObject& leg, bool isSender, con
         else if (isSender && name == QLatin1String("source_ip"))
             why = addressError(at, v, true, false);
         else if (isSender && name == QLatin1String("destination_ip"))
-            why = destinationError(at, v);
+            why = joinableError(at, v, true, false);
         else if (!isSender && (name == QLatin1String("source_ip") || name == QLatin1String("multicast_ip")))
-            why = addressError(at, v, false, true);
+            why = joinableError(at, v, false, true);
         else if (!isSender && name == QLatin1String("interface_ip"))
             why = addressError(at, v, true, false);
         else if (isUnlistedRtpMember(name))
@@ -526,9 +550,14 @@ QString PatchCheck::bodyError(const QByteArray& body)
     return BodyScanner(body).run();
 }
 
+QString PatchCheck::stagedBodyError(const QByteArray& body)
+{
+    return BodyScanner(body, true).run();
+}
+
 QString PatchCheck::bulkBodyError(const QByteArray& body, int maxEntries, const QString& kindPlural)
 {
-    BodyScanner scanner(body);
+    BodyScanner scanner(body, true);
     const QString why = scanner.run();
     if (!why.isEmpty())
         return why;
@@ -660,7 +689,12 @@ QString PatchCheck::legConstraintsError(const QString& path, const QJsonObject& 
 
 bool PatchCheck::isJoinableAddress(const QString& text)
 {
-    return isIpv4Address(text) && text != QLatin1String("0.0.0.0") && text != QLatin1String("255.255.255.255");
+    if (!isIpv4Address(text))
+        return false;
+    const QStringList parts = text.split(QLatin1Char('.'));
+    const int first = parts[0].toInt();
+    const bool controlBlock = first == 224 && parts[1] == QLatin1String("0") && parts[2] == QLatin1String("0");
+    return first != 0 && first != 127 && first < 240 && !controlBlock;
 }
 
 bool PatchCheck::isIpv4Address(const QString& text)

@@ -17,7 +17,10 @@ public:
     // reader sees the body: that reader leaks on a repeated member whose value
     // is an object or an array.
     static QString bodyError(const QByteArray& body);
-    // A bulk body: bodyError, and an array of at most `maxEntries` entries,
+    // A staged body: bodyError, and every number outside ext_ members written
+    // as a whole number (no fraction, no exponent).
+    static QString stagedBodyError(const QByteArray& body);
+    // A bulk body: stagedBodyError, and an array of at most `maxEntries` entries,
     // as a bulk request addresses each of the node's `kindPlural` at most
     // once and each entry may cost a card write. A body that is no array
     // passes here.
@@ -52,7 +55,9 @@ public:
 
     // Four dotted decimal parts of 0-255, without leading zeros.
     static bool isIpv4Address(const QString& text);
-    // An IPv4 address a stream can be sent to and joined: not 0.0.0.0, not
-    // the broadcast address.
+    // An IPv4 address a stream can be sent to and joined over the card's links:
+    // none of "this network" (0/8), loopback (127/8), the local network control
+    // block (224.0.0/24, which switches flood to every port) or the reserved
+    // 240/4 with the broadcast address.
     static bool isJoinableAddress(const QString& text);
 };

@@ -167,6 +167,27 @@ QString connectionAddress(const QString& remainder)
     return parts[1].split(QLatin1Char('/'), Qt::KeepEmptyParts).value(0);
 }
 
+// "m=<media> <port> RTP/AVP <payload type>...": the card receives RTP over UDP, and an RTP
+// payload type is a number 0-127.
+QString mediaFormatError(const QString& line, int number)
+{
+    const QString at = QStringLiteral("transport_file.data: line %1: ").arg(number);
+    const QStringList words = line.split(QLatin1Char(' '), Qt::KeepEmptyParts);
+    if (words.value(2) != QLatin1String("RTP/AVP"))
+        return at + QStringLiteral("transport \"%1\" is not RTP/AVP").arg(words.value(2).left(16));
+    if (words.size() < 4)
+        return at + QStringLiteral("no RTP payload type");
+    for (int w = 3; w < words.size(); ++w) {
+        const QString& type = words[w];
+        bool digitsOnly = !type.isEmpty() && type.size() <= 3;
+        for (const QChar c : type)
+            digitsOnly = digitsOnly && c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        if (!digitsOnly || type.toInt() > 127)
+            return at + QStringLiteral("RTP payload type \"%1\" is not a number 0-127").arg(type.left(16));
+    }
+    return QString();
+}
+
 // A receiver's SDP transport file, checked before any of it is taken: an SDP
 // text, every media line's port, and the ports and addresses the readers take
 // out of it. An empty file is no file.
@@ -185,6 +206,9 @@ QString sdpValuesError(const QString& sdp)
                                                      QStringLiteral("line %1").arg(i + 1));
         if (!why.isEmpty())
             return why;
+        const QString format = mediaFormatError(lines[i], i + 1);
+        if (!format.isEmpty())
+            return format;
     }
     QStringList sources, destinations, ports;
     if (Transport::isDupGroup(sdp)) {
@@ -218,32 +242,47 @@ QString sdpValuesError(const QString& sdp)
     return QString();
 }
 
+// "a=source-filter: incl IN IP4 <destination> <source>..." lines of one level of an SDP.
+struct SourceFilter {
+    int lines = 0;
+    bool excludes = false;  // the filter names a source to leave out, not the one to take
+    QString destination;
+    int sources = 0;
+    QString source;  // the one it names; null when it names none or several
+};
+
 // One media section of an SDP as the receiver checks and reads it. Values not in the section
-// come from the session level (the connection address) or stay null.
+// come from the session level (the connection address, the source filter) or stay null.
 struct SdpSection {
     int line = 0;  // 1-based, of its "m=" line
     QString media;
-    QString encoding;  // of its first rtpmap
+    QString payloadType;  // the first of its "m=" line
+    QString encoding;     // of the rtpmap of that payload type
     QString address;
-    QString sourceFilter;
-    bool excludes = false;  // the filter names a source to leave out, not the one to take
+    int connections = 0;  // "c=" lines
+    SourceFilter filter;
+    // Lines of its own replace the session's.
+    bool connectionOfSession = true;
+    bool filterOfSession = true;
 };
 
-// "a=source-filter: incl IN IP4 <destination> <source>" -> the source and whether the filter
-// excludes it.
-QString filterSource(const QString& line, bool* excludes)
+void addFilterLine(const QString& line, SourceFilter* filter)
 {
     const QStringList words = line.mid(int(strlen("a=source-filter:"))).trimmed().split(QLatin1Char(' '),
                                                                                           Qt::SkipEmptyParts);
-    *excludes = words.value(0) == QLatin1String("excl");
-    return words.size() == 5 ? words[4] : QString();
+    ++filter->lines;
+    filter->excludes = words.value(0) == QLatin1String("excl");
+    filter->destination = words.value(3);
+    filter->sources = qMax(0, int(words.size()) - 4);
+    filter->source = filter->sources == 1 ? words[4] : QString();
 }
 
 QList<SdpSection> sdpSections(const QString& sdp)
 {
     QList<SdpSection> sections;
-    QString sessionAddress, sessionFilter;
-    bool sessionExcludes = false;
+    QString sessionAddress;
+    int sessionConnections = 0;
+    SourceFilter sessionFilter;
     const QStringList lines = sdpLines(sdp);
     for (int i = 0; i < lines.size(); ++i) {
         const QString& line = lines[i];
@@ -252,16 +291,26 @@ QList<SdpSection> sdpSections(const QString& sdp)
             SdpSection section;
             section.line = i + 1;
             section.media = line.mid(2).section(QLatin1Char(' '), 0, 0);
+            section.payloadType = line.section(QLatin1Char(' '), 3, 3);
             section.address = sessionAddress;
-            section.sourceFilter = sessionFilter;
-            section.excludes = sessionExcludes;
+            section.connections = sessionConnections;
+            section.filter = sessionFilter;
             sections.append(section);
         } else if (line.startsWith(QLatin1String("c=IN "))) {
+            if (current && current->connectionOfSession) {
+                current->connections = 0;
+                current->connectionOfSession = false;
+            }
             (current ? current->address : sessionAddress) = connectionAddress(line.mid(int(strlen("c=IN "))));
+            ++(current ? current->connections : sessionConnections);
         } else if (line.startsWith(QLatin1String("a=source-filter:"))) {
-            (current ? current->sourceFilter : sessionFilter) =
-                filterSource(line, current ? &current->excludes : &sessionExcludes);
-        } else if (current && current->encoding.isEmpty() && line.startsWith(QLatin1String("a=rtpmap:"))) {
+            if (current && current->filterOfSession) {
+                current->filter = SourceFilter();
+                current->filterOfSession = false;
+            }
+            addFilterLine(line, current ? &current->filter : &sessionFilter);
+        } else if (current && current->encoding.isEmpty() &&
+                   line.startsWith(QLatin1String("a=rtpmap:") + current->payloadType + QLatin1Char(' '))) {
             current->encoding = line.section(QLatin1Char(' '), 1, 1).section(QLatin1Char('/'), 0, 0);
         }
     }
@@ -322,17 +371,31 @@ QString sdpMediaError(const QString& sdp, const QList<SdpSection>& sections, Res
                                    .arg(s.encoding.left(16), kind, encoding);
         if (s.address.isEmpty())
             return at + line + QStringLiteral("no connection address");
+        if (s.connections > 1)
+            return at + line + QStringLiteral("%1 connection lines; the card takes one address").arg(s.connections);
         if (!PatchCheck::isJoinableAddress(s.address))
             return at + line + QStringLiteral("connection address %1 is no unicast or multicast address")
                                    .arg(s.address.left(40));
-        // The card filters on the one source it is given.
-        if (s.excludes)
+        // The card filters on the one source it is given, for the stream it receives.
+        const SourceFilter& f = s.filter;
+        if (f.lines == 0)
+            continue;
+        if (f.lines > 1)
+            return at + line + QStringLiteral("%1 source filters; the card filters on one source").arg(f.lines);
+        if (f.excludes)
             return at + line + QStringLiteral("an excluding source filter; the card takes only the source to receive");
-        if (!s.sourceFilter.isNull()) {
-            const QString why = PatchCheck::sdpAddressError(s.sourceFilter, line + QStringLiteral("source filter"));
-            if (!why.isEmpty())
-                return why;
-        }
+        if (f.sources != 1)
+            return at + line + QStringLiteral("a source filter naming %1 sources; the card filters on one source")
+                                   .arg(f.sources);
+        if (f.destination != QLatin1String("*") && f.destination != s.address)
+            return at + line + QStringLiteral("a source filter for %1, not for the connection address %2")
+                                   .arg(f.destination.left(40), s.address);
+        const QString why = PatchCheck::sdpAddressError(f.source, line + QStringLiteral("source filter"));
+        if (!why.isEmpty())
+            return why;
+        if (!PatchCheck::isJoinableAddress(f.source))
+            return at + line + QStringLiteral("source filter address %1 is no unicast or multicast address")
+                                   .arg(f.source);
     }
     return QString();
 }
@@ -697,8 +760,8 @@ void Transport::readSdpLegs(const QString& sdp, TransportLeg* legs) const
                 legs[i].multicast_ip = destinations[i];
             if (i < ports.size())
                 legs[i].destination_port = ports[i];
-            if (i < sections.size() && !sections[i].sourceFilter.isEmpty())
-                legs[i].source_ip = sections[i].sourceFilter;
+            if (i < sections.size() && !sections[i].filter.source.isEmpty())
+                legs[i].source_ip = sections[i].filter.source;
         }
         return;
     }
@@ -709,8 +772,8 @@ void Transport::readSdpLegs(const QString& sdp, TransportLeg* legs) const
     if (!port.isNull())
         legs[0].destination_port = port;
     // The source the card filters on, as it reads the file; none: any source.
-    if (!sections.isEmpty() && !sections[0].sourceFilter.isEmpty())
-        legs[0].source_ip = sections[0].sourceFilter;
+    if (!sections.isEmpty() && !sections[0].filter.source.isEmpty())
+        legs[0].source_ip = sections[0].filter.source;
 }
 
 int Transport::constraintLegs() const
