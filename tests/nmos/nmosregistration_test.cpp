@@ -802,6 +802,44 @@ TEST_F(RegistryChoice, GivenUpRegistryComesBackOnlyWithANewPriority)
     EXPECT_EQ(toStd(QStringList({"Registering", "MDNS", "192.0.2.2", "80", "3"})), toStd(hw->status()));
 }
 
+// Regression: the only registry failing was kept and beaten on, and no discovery ran again: one
+// gone for good was never replaced by the one that took its place.
+TEST_F(RegistryChoice, AFailingOnlyRegistryIsKeptWhileASearchFindsAnother)
+{
+    const QString searching = QStringLiteral("searching for another registry beside the failing one");
+    found("192.0.2.1", 80, 10);
+    endWindows();
+    ASSERT_EQ(QStringLiteral("192.0.2.1"), hw->registryAddress());
+    nmos->postFailed(QStringLiteral("beat"), 500);
+    nmos->postFailed(QStringLiteral("beat"), 503);  // one search at a time
+    EXPECT_EQ(1, hw->messages().count(searching)) << hw->messages().join('\n').toStdString();
+    EXPECT_EQ(QStringLiteral("192.0.2.1"), hw->registryAddress());  // kept meanwhile
+
+    // Nothing else found: still kept, not left for none.
+    endWindows();
+    EXPECT_EQ(QStringLiteral("192.0.2.1"), hw->registryAddress());
+    EXPECT_FALSE(hw->messages().contains(QStringLiteral("No registry, restarting browse")));
+
+    // The next search finds one: taken, even of a worse priority.
+    nmos->searchBeside();  // the retry
+    EXPECT_EQ(2, hw->messages().count(searching));
+    found("192.0.2.2", 80, 20);
+    endWindows();
+    EXPECT_EQ(QStringLiteral("192.0.2.2"), hw->registryAddress());
+    EXPECT_EQ(toStd(QStringList({"Registering", "MDNS", "192.0.2.2", "80", "20"})), toStd(hw->status()));
+    const QStringList moved = hw->messages().filter(QStringLiteral("moving to registry at 192.0.2.2:80"));
+    ASSERT_EQ(1, moved.size()) << hw->messages().join('\n').toStdString();
+    EXPECT_TRUE(moved[0].startsWith(QStringLiteral("Error: registry at 192.0.2.1:80 failing: registration: ")));
+
+    // One that answers again before the search ends is kept.
+    nmos->postFailed(QStringLiteral("beat"), 500);
+    EXPECT_EQ(3, hw->messages().count(searching));
+    nmos->postSucceeded(QStringLiteral("beat"), 200);
+    found("192.0.2.3", 80, 5);
+    endWindows();
+    EXPECT_EQ(QStringLiteral("192.0.2.2"), hw->registryAddress());
+}
+
 // Regression: with no registry anywhere nothing was said at the default level.
 TEST_F(RegistryChoice, NoRegistryFoundIsToldOnceUntilOneIsFound)
 {
