@@ -622,6 +622,33 @@ TEST_F(RegistrationRun, ASenderChangingFastStarvesNoneAndTheRegistryEndsWithEver
     expectNoOverlap();
 }
 
+// Regression: a Node posted while its only registry answered 503 was held back ever longer, up to
+// a minute, so a registry well again after 16 s heard from the node only 16 s later.
+TEST_F(RegistrationRun, AFailingRegistryIsTriedAgainAtLeastEveryFiveSeconds)
+{
+    std::atomic<qint64> firstMs{-1};
+    primaryScript = [&](const FakeRegistry::Request& r) {
+        if (kindOf(r) == QLatin1String("node")) {
+            qint64 none = -1;
+            firstMs.compare_exchange_strong(none, r.receivedMs);
+            if (r.receivedMs - firstMs < 16000)
+                return FakeRegistry::reply(503);
+        }
+        return FakeRegistry::reply(kindOf(r) == QLatin1String("heartbeat") ? 200 : 201);
+    };
+    start(13);
+    ASSERT_TRUE(waitForRequests(primary, 1, 10000));
+    ASSERT_TRUE(FakeRegistry::waitUntil(
+        [&] { return kindsOf(registry->requestsTo(primary)).contains(QStringLiteral("device")); }, 40000))
+        << registry->lines().join('\n').toStdString();
+    QList<qint64> nodeAt;
+    for (const FakeRegistry::Request& r : registry->requestsTo(primary))
+        if (kindOf(r) == QLatin1String("node"))
+            nodeAt << r.receivedMs;
+    for (int i = 1; i < nodeAt.size(); ++i)
+        EXPECT_LE(nodeAt[i] - nodeAt[i - 1], RefusalBackoff::kFailureMaxMs + 1000 + kRegistrySideSlackMs) << i;
+}
+
 // Regression: with its only registry, one heartbeat answered 500 had the node give the
 // registry up: the next beat came some 15 s later, after the registry had timed it out.
 TEST_F(RegistrationRun, AFailedHeartbeatToTheOnlyRegistryIsSentAgainWithinTwoSeconds)

@@ -290,7 +290,9 @@ void Nmos::registerEverythingAgain()
 void Nmos::holdBack(Resource* r, int status, const QString& why)
 {
     const bool refusal = status >= 400 && status < 500;
-    if (!refusals.refuse(r->getId(), inFlightVersion, why, registrationClock.elapsed()) || !refusal ||
+    if (!refusals.refuse(r->getId(), inFlightVersion, why, registrationClock.elapsed(),
+                         refusal ? RefusalBackoff::kMaxMs : RefusalBackoff::kFailureMaxMs) ||
+        !refusal ||
         !currentRegistry)
         return;
     APP_LOG(AppLog::Info, QStringLiteral("Error: registry at %1:%2 refused %3 %4 (%5): %6; posted again after %7 s, "
