@@ -622,6 +622,33 @@ TEST_F(RegistrationRun, ASenderChangingFastStarvesNoneAndTheRegistryEndsWithEver
     expectNoOverlap();
 }
 
+// Regression: a Node posted while its only registry answered 503 was held back ever longer, up to
+// a minute, so a registry well again after 16 s heard from the node only 16 s later.
+TEST_F(RegistrationRun, AFailingRegistryIsTriedAgainAtLeastEveryFiveSeconds)
+{
+    std::atomic<qint64> firstMs{-1};
+    primaryScript = [&](const FakeRegistry::Request& r) {
+        if (kindOf(r) == QLatin1String("node")) {
+            qint64 none = -1;
+            firstMs.compare_exchange_strong(none, r.receivedMs);
+            if (r.receivedMs - firstMs < 16000)
+                return FakeRegistry::reply(503);
+        }
+        return FakeRegistry::reply(kindOf(r) == QLatin1String("heartbeat") ? 200 : 201);
+    };
+    start(13);
+    ASSERT_TRUE(waitForRequests(primary, 1, 10000));
+    ASSERT_TRUE(FakeRegistry::waitUntil(
+        [&] { return kindsOf(registry->requestsTo(primary)).contains(QStringLiteral("device")); }, 40000))
+        << registry->lines().join('\n').toStdString();
+    QList<qint64> nodeAt;
+    for (const FakeRegistry::Request& r : registry->requestsTo(primary))
+        if (kindOf(r) == QLatin1String("node"))
+            nodeAt << r.receivedMs;
+    for (int i = 1; i < nodeAt.size(); ++i)
+        EXPECT_LE(nodeAt[i] - nodeAt[i - 1], RefusalBackoff::kFailureMaxMs + 1000 + kRegistrySideSlackMs) << i;
+}
+
 // Regression: with its only registry, one heartbeat answered 500 had the node give the
 // registry up: the next beat came some 15 s later, after the registry had timed it out.
 TEST_F(RegistrationRun, AFailedHeartbeatToTheOnlyRegistryIsSentAgainWithinTwoSeconds)
@@ -800,6 +827,44 @@ TEST_F(RegistryChoice, GivenUpRegistryComesBackOnlyWithANewPriority)
     nmos->postFailed(QStringLiteral("beat"), 500);
     EXPECT_EQ(QStringLiteral("192.0.2.2"), hw->registryAddress());
     EXPECT_EQ(toStd(QStringList({"Registering", "MDNS", "192.0.2.2", "80", "3"})), toStd(hw->status()));
+}
+
+// Regression: the only registry failing was kept and beaten on, and no discovery ran again: one
+// gone for good was never replaced by the one that took its place.
+TEST_F(RegistryChoice, AFailingOnlyRegistryIsKeptWhileASearchFindsAnother)
+{
+    const QString searching = QStringLiteral("searching for another registry beside the failing one");
+    found("192.0.2.1", 80, 10);
+    endWindows();
+    ASSERT_EQ(QStringLiteral("192.0.2.1"), hw->registryAddress());
+    nmos->postFailed(QStringLiteral("beat"), 500);
+    nmos->postFailed(QStringLiteral("beat"), 503);  // one search at a time
+    EXPECT_EQ(1, hw->messages().count(searching)) << hw->messages().join('\n').toStdString();
+    EXPECT_EQ(QStringLiteral("192.0.2.1"), hw->registryAddress());  // kept meanwhile
+
+    // Nothing else found: still kept, not left for none.
+    endWindows();
+    EXPECT_EQ(QStringLiteral("192.0.2.1"), hw->registryAddress());
+    EXPECT_FALSE(hw->messages().contains(QStringLiteral("No registry, restarting browse")));
+
+    // The next search finds one: taken, even of a worse priority.
+    nmos->searchBeside();  // the retry
+    EXPECT_EQ(2, hw->messages().count(searching));
+    found("192.0.2.2", 80, 20);
+    endWindows();
+    EXPECT_EQ(QStringLiteral("192.0.2.2"), hw->registryAddress());
+    EXPECT_EQ(toStd(QStringList({"Registering", "MDNS", "192.0.2.2", "80", "20"})), toStd(hw->status()));
+    const QStringList moved = hw->messages().filter(QStringLiteral("moving to registry at 192.0.2.2:80"));
+    ASSERT_EQ(1, moved.size()) << hw->messages().join('\n').toStdString();
+    EXPECT_TRUE(moved[0].startsWith(QStringLiteral("Error: registry at 192.0.2.1:80 failing: registration: ")));
+
+    // One that answers again before the search ends is kept.
+    nmos->postFailed(QStringLiteral("beat"), 500);
+    EXPECT_EQ(3, hw->messages().count(searching));
+    nmos->postSucceeded(QStringLiteral("beat"), 200);
+    found("192.0.2.3", 80, 5);
+    endWindows();
+    EXPECT_EQ(QStringLiteral("192.0.2.2"), hw->registryAddress());
 }
 
 // Regression: with no registry anywhere nothing was said at the default level.

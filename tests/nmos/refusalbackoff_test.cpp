@@ -25,6 +25,19 @@ TEST(RefusalBackoff, WaitsDoubleFromOneSecondUpToAMinute)
     }
 }
 
+TEST(RefusalBackoff, AFailingRegistrysWaitStopsAtItsCap)
+{
+    RefusalBackoff b;
+    qint64 now = 0;
+    const qint64 want[] = {1000, 2000, 4000, 5000, 5000};
+    for (qint64 wait : want) {
+        SCOPED_TRACE(wait);
+        b.refuse(kId, kV1, kWhy, now, RefusalBackoff::kFailureMaxMs);
+        EXPECT_FALSE(b.heldBack(kId, kV1, now + wait));
+        now += wait;
+    }
+}
+
 TEST(RefusalBackoff, ANewVersionIsNotHeldBackAndStartsAgainAtOneSecond)
 {
     RefusalBackoff b;

@@ -253,6 +253,11 @@ public slots:
     void heartbeatAnswered(int generation, int status, bool ok, const QString& reason);
     void multicastBrowseDone();
     void browseForServer();
+    // A discovery cycle beside the failing registry in use, which is beaten on meanwhile: its end
+    // moves to a registry found, or keeps the one in use (searched again later while it fails).
+    void searchBeside();
+    // Both browses of a cycle have ended.
+    void browseCycleDone();
 
 private:
     // Hands `request` to this thread and waits for its answer (any other thread).
@@ -305,6 +310,8 @@ private:
     // Gives the current registry up for this discovery cycle and moves to the next valid one;
     // with none left the current one stays in use and is beaten on. `reason` for the log.
     void leaveRegistry(const QString& reason);
+    // The mDNS and unicast browses of a discovery cycle.
+    void browseAll();
     // Every resource registered again from the Node on: the registry lost the node.
     void registerEverythingAgain();
     // The next resource to register: the Node first while it is not registered, then the first
@@ -385,6 +392,8 @@ private:
     // What the default log last said, so that each line comes once per change.
     bool toldRegistered = false;
     bool toldNoRegistry = false;
+    // The running discovery cycle is one beside the registry in use.
+    bool searchingBeside = false;
     QString toldRegistrationFailure;
     QString toldBeatFailure;
 

@@ -76,7 +76,12 @@ void Nmos::initRegistration()
     browseRetryTimer = new QTimer();
     browseRetryTimer->setSingleShot(true);
     browseRetryTimer->setInterval(kBrowseRetryMs);
-    connect(browseRetryTimer, &QTimer::timeout, this, &Nmos::browseForServer);
+    connect(browseRetryTimer, &QTimer::timeout, this, [this] {
+        if (currentRegistry)
+            searchBeside();
+        else
+            browseForServer();
+    });
 }
 
 void Nmos::startRegistration()
@@ -112,6 +117,7 @@ void Nmos::stopRegistration()
         browseWindowTimer->stop();
     if (browseRetryTimer)
         browseRetryTimer->stop();
+    searchingBeside = false;
     dropUnicastQuery();
     // Before the web server's stop: it serves this thread's events while it
     // waits, and a late answer must not reach the stopping node.
@@ -284,7 +290,9 @@ void Nmos::registerEverythingAgain()
 void Nmos::holdBack(Resource* r, int status, const QString& why)
 {
     const bool refusal = status >= 400 && status < 500;
-    if (!refusals.refuse(r->getId(), inFlightVersion, why, registrationClock.elapsed()) || !refusal ||
+    if (!refusals.refuse(r->getId(), inFlightVersion, why, registrationClock.elapsed(),
+                         refusal ? RefusalBackoff::kMaxMs : RefusalBackoff::kFailureMaxMs) ||
+        !refusal ||
         !currentRegistry)
         return;
     APP_LOG(AppLog::Info, QStringLiteral("Error: registry at %1:%2 refused %3 %4 (%5): %6; posted again after %7 s, "
@@ -317,6 +325,10 @@ void Nmos::leaveRegistry(const QString& reason)
             toldRegistrationFailure = reason;
             APP_LOG(AppLog::Info, line + QStringLiteral("no other registry: it is tried again"));
         }
+        // One gone for good is replaced by one that discovery finds meanwhile; a search that
+        // found none is run again after the retry's wait.
+        if (!browseRetryTimer->isActive())
+            searchBeside();
         return;
     }
     APP_LOG(AppLog::Info, line + QStringLiteral("moving to registry at %1:%2").arg(other->address).arg(other->port));
@@ -465,6 +477,7 @@ void Nmos::postFailed(QString id, int status)
 
 void Nmos::browseForServer()
 {
+    searchingBeside = false;
     hw->setStatus(QStringLiteral("No registry"), QStringLiteral(" "), QStringLiteral(" "), QStringLiteral(" -"),
                   QStringLiteral(" "));
     clearRegistries();
@@ -483,6 +496,51 @@ void Nmos::browseForServer()
         selectRegistry();
         return;
     }
+    browseAll();
+}
+
+void Nmos::searchBeside()
+{
+    // Only while the registry in use fails, one cycle at a time.
+    if (!currentRegistry || toldRegistrationFailure.isEmpty() || searchingBeside)
+        return;
+    browseRetryTimer->stop();
+    QString fixedAddress;
+    int fixedPort = 0;
+    int fixedVersion = 0;
+    if (hw->getFixedRegistry(fixedAddress, fixedPort, fixedVersion))
+        return;  // nothing to discover
+    // The list holds this cycle's finds beside the registry in use: one given up earlier may be back.
+    for (int i = registries.size() - 1; i >= 0; --i) {
+        if (registries[i] != currentRegistry)
+            delete registries.takeAt(i);
+    }
+    APP_LOG(AppLog::DnsDebug, QStringLiteral("searching for another registry beside the failing one"));
+    searchingBeside = true;
+    browseAll();
+}
+
+void Nmos::browseCycleDone()
+{
+    if (!searchingBeside || !currentRegistry) {
+        selectRegistry();
+        return;
+    }
+    searchingBeside = false;
+    if (toldRegistrationFailure.isEmpty())
+        return;  // it answers again: kept
+    bool other = false;
+    for (const RegistryEntry* e : qAsConst(registries))
+        other = other || (e != currentRegistry && e->valid && e->priority < kUnusablePriority);
+    if (!other) {
+        browseRetryTimer->start();
+        return;
+    }
+    leaveRegistry(toldRegistrationFailure);
+}
+
+void Nmos::browseAll()
+{
     multicastBrowseState = 0;
     unicastBrowseState = 0;
     APP_LOG(AppLog::DnsDebug, QStringLiteral("starting mDNS browse for _nmos-register"));
@@ -665,7 +723,7 @@ void Nmos::multicastBrowseDone()
             mdns->browse(kRegistrationType);
     }
     if (multicastBrowseState == 2 && unicastBrowseState == 2)
-        selectRegistry();
+        browseCycleDone();
 }
 
 void Nmos::uniRegistryFound(QString addr, int port, int pri, int version)
@@ -695,7 +753,7 @@ void Nmos::uniBrowseDone()
     APP_LOG(AppLog::DnsDebug, QStringLiteral("unicast browse done"));
     unicastBrowseState = 2;
     if (multicastBrowseState == 2)
-        selectRegistry();
+        browseCycleDone();
 }
 
 void Nmos::addRegistry(const QString& address, int port, int priority, int version, bool unicast)

@@ -2,7 +2,8 @@
 
 #include <QtGlobal>
 
-bool RefusalBackoff::refuse(const QString& id, const QString& version, const QString& reason, qint64 nowMs)
+bool RefusalBackoff::refuse(const QString& id, const QString& version, const QString& reason, qint64 nowMs,
+                            qint64 maxMs)
 {
     auto it = entries.find(id);
     if (it == entries.end() || it->version != version) {
@@ -14,7 +15,7 @@ bool RefusalBackoff::refuse(const QString& id, const QString& version, const QSt
         entries.insert(id, e);
         return true;
     }
-    it->waitMs = qMin(kMaxMs, it->waitMs * 2);
+    it->waitMs = qMin(maxMs, it->waitMs * 2);
     it->dueMs = nowMs + it->waitMs;
     if (it->reason == reason)
         return false;

@@ -12,11 +12,15 @@ class RefusalBackoff {
 public:
     static constexpr qint64 kFirstMs = 1000;
     static constexpr qint64 kMaxMs = 60000;
+    // A registry that fails (an error status, no answer) refused nothing: what it holds back
+    // is tried again at least this often, so that it is registered soon once it is well.
+    static constexpr qint64 kFailureMaxMs = 5000;
 
     // Records a refusal of `version` of `id` at `nowMs`. True when the reason
     // is new for this version (first refusal, or a different one): the caller
-    // logs then, and not for each retry.
-    bool refuse(const QString& id, const QString& version, const QString& reason, qint64 nowMs);
+    // logs then, and not for each retry. The wait grows up to `maxMs`.
+    bool refuse(const QString& id, const QString& version, const QString& reason, qint64 nowMs,
+                qint64 maxMs = kMaxMs);
     // The registry took it: nothing held back any more.
     void accept(const QString& id);
     // Whether `version` of `id` waits for its retry at `nowMs`.
