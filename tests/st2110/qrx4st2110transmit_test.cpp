@@ -401,4 +401,27 @@ TEST_F(St2110Transmit, LinkThatNeverGoesIdleIsReported) {
     EXPECT_TRUE(settings->WriteTransmitEnable(0, true, false)) << settings->GetLastError();
 }
 
+// Regression: the halt's limit was counted in polls, so a status read that answered late (a
+// loaded host, a slow driver) stretched the second to many: an activation then outran the
+// node's bound. The limit is time: with each read 40 ms late, a second holds some 20 of them.
+TEST_F(St2110Transmit, AHaltsLimitIsTimeNotACountOfPolls) {
+    Apply(0, Video(10), true, false);
+    SimFaults([](QRX4SimFaults& f) {
+        f.busyStuckBlocks = 1u << 0;
+        f.hangReadReg = kVideoBlock[0] + 1;
+        f.hangReadMs = 40;
+    });
+    const uint64_t mark = QRX4SimRegisterFile::LogCount(0);
+    EXPECT_FALSE(settings->WriteTransmitEnable(0, true, false));
+    EXPECT_EQ(kQRX4ErrTransmitBusy, settings->GetLastError());
+    const StatusReads link1 = StatusReadsOf(kVideoBlock[0], mark);
+    SimFaults([](QRX4SimFaults& f) {
+        f.busyStuckBlocks = 0;
+        f.hangReadMs = 0;
+    });
+    EXPECT_GE(link1.reads, 2u);
+    // Counted in polls it would be the limit's 100 and one.
+    EXPECT_LT(link1.reads, 50u);
+}
+
 }  // namespace

@@ -172,9 +172,11 @@ bool CQRX4St2110Settings::WriteTransmitLinkEnable(uint32_t link, uint32_t stream
 
 bool CQRX4St2110Settings::HaltTransmitLink(uint32_t block) {
     WriteBankedRegister(block + kRegTxBlockControl, kControlStop);
-    // Counted in polls: each sleeps at least its step, whatever the clock does.
-    for (uint64_t waitedMs = 0; ReadCardRegister(block + kRegTxBlockStatus) & kStatusBusy; waitedMs += kHaltPollMs) {
-        if (waitedMs >= kHaltLimitMs) {
+    // On the monotonic clock, not counted in polls: on a loaded host or over a slow driver each
+    // poll takes longer than its step, and a count would stretch the limit many times over.
+    const uint64_t startUs = VYXTime::GetSystemMicrosecondsExact();
+    while (ReadCardRegister(block + kRegTxBlockStatus) & kStatusBusy) {
+        if (VYXTime::GetSystemMicrosecondsExact() - startUs >= kHaltLimitMs * 1000) {
             SetLastError(kQRX4ErrTransmitBusy);
             return false;
         }
