@@ -475,13 +475,15 @@ TEST_F(BridgeOverSimCard, ATargetRepeatingAMemberChangesNothing)
     EXPECT_TRUE(card.receiveEnabled(1, 0));
 }
 
-std::string fourStreamSdp()
+// Section i's group is 239.4.`third`.i.
+std::string fourStreamSdp(int third = 4)
 {
     std::string sdp = "v=0\no=- 1 0 IN IP4 10.0.0.5\ns=x\nt=0 0\na=group:MULTI-2SI 1 2 3 4\n";
+    const std::string group = "239.4." + std::to_string(third) + ".";
     for (int i = 0; i < 4; ++i) {
         const std::string n = std::to_string(i);
-        sdp += "m=video 510" + n + " RTP/AVP 9" + n + "\nc=IN IP4 239.4.4." + n +
-               "/64\na=source-filter: incl IN IP4 239.4.4." + n + " 10.0.1." + n +
+        sdp += "m=video 510" + n + " RTP/AVP 9" + n + "\nc=IN IP4 " + group + n +
+               "/64\na=source-filter: incl IN IP4 " + group + n + " 10.0.1." + n +
                "\na=fmtp:9" + n + " sampling=YCbCr-4:2:2; width=1920; height=1080; exactframerate=50\n";
     }
     return sdp;
@@ -502,6 +504,65 @@ TEST_F(BridgeOverSimCard, ADirectMultiStreamSdpGivesEachVideoReceiverItsOwnSecti
         EXPECT_EQ(90 + stream, r.payloadType);
         EXPECT_EQ("10.0.1." + std::to_string(stream), r.sourceIP);
         EXPECT_NE(0u, r.matchFlags & 0x02);
+    }
+}
+
+// Regression: a four-stream SDP whose third receiver the card refused was answered 500, yet the
+// first two had taken it (the card, /active and the stored file).
+TEST_F(BridgeOverSimCard, AMultiStreamSdpOneReceiverRefusesIsTakenByNone)
+{
+    start();
+    const auto file = [](int third) {
+        return immediate({{"transport_file", QJsonObject{{"data", QString::fromStdString(fourStreamSdp(third))},
+                                                         {"type", "application/sdp"}}}});
+    };
+    ASSERT_EQ(200, patch(idOf(false, 1, 1), file(4)));
+    struct Seen {
+        QRX4ReceiveStreamSettings card;
+        QString active;
+        QString subscription;
+        QByteArray stored;
+    };
+    const auto seen = [this](int n) {
+        Seen s;
+        const QString id = idOf(false, 1, n);
+        s.card = CardView().receive(0, uint32_t(n - 1));
+        s.active = nmos->getActiveTransport(id);
+        s.subscription = QString::fromUtf8(
+            QJsonDocument(object(nmos->getResourceJson(id, 13)).value("subscription").toObject()).toJson());
+        QFile stored(QString::fromStdString(userDir) + QStringLiteral("rxvideo1_%1.sdp").arg(n));
+        EXPECT_TRUE(stored.open(QIODevice::ReadOnly));
+        s.stored = stored.readAll();
+        return s;
+    };
+    Seen before[4];
+    for (int n = 1; n <= 4; ++n)
+        before[n - 1] = seen(n);
+    // Video receiver 3's destination.
+    SimFaults([](QRX4SimFaults& f) { f.failWriteRegs[f.failWriteCount++] = 0x84443; });
+    QString reply;
+    ASSERT_EQ(500, patch(idOf(false, 1, 1), file(5), &reply));
+    SimFaults([](QRX4SimFaults& f) { f.failWriteCount = 0; });
+    EXPECT_TRUE(reply.contains(QStringLiteral("receiver %1: card 1 video receiver 3:").arg(idOf(false, 1, 3))) &&
+                reply.contains(QLatin1String("0x84443")))
+        << reply.toStdString();
+    for (int n = 1; n <= 4; ++n) {
+        SCOPED_TRACE(n);
+        const Seen now = seen(n);
+        EXPECT_EQ(before[n - 1].card.destIP, now.card.destIP);
+        EXPECT_EQ(before[n - 1].card.destPort, now.card.destPort);
+        EXPECT_EQ(before[n - 1].card.sourceIP, now.card.sourceIP);
+        EXPECT_EQ(before[n - 1].card.matchFlags, now.card.matchFlags);
+        EXPECT_EQ(before[n - 1].active.toStdString(), now.active.toStdString());
+        EXPECT_EQ(before[n - 1].subscription.toStdString(), now.subscription.toStdString());
+        EXPECT_EQ(before[n - 1].stored.toStdString(), now.stored.toStdString());
+    }
+    // Taken by all once the card takes it.
+    ASSERT_EQ(200, patch(idOf(false, 1, 1), file(5)));
+    for (uint32_t stream = 0; stream < 4; ++stream) {
+        SCOPED_TRACE(stream);
+        EXPECT_EQ("239.4.5." + std::to_string(stream), CardView().receive(0, stream).destIP);
+        EXPECT_EQ(QString::fromStdString(fourStreamSdp(5)), nmos->getTransportFile(idOf(false, 1, int(stream) + 1)));
     }
 }
 

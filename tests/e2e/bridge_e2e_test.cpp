@@ -2643,4 +2643,112 @@ TEST_P(BridgeStartFiles, AreRefusedWithALineNamingThem)
 INSTANTIATE_TEST_SUITE_P(BridgeE2E, BridgeStartFiles, ::testing::ValuesIn(kStartFiles),
                          [](const auto& p) { return std::string(p.param.name); });
 
+
+// Video receiver n's (from 1) receive filter register of link 1, at `offset` from its first.
+QString rxVideoRegister(int n, int offset)
+{
+    return QStringLiteral("0x%1").arg(0x84400 + 0x20 * (n - 1) + offset, 0, 16);
+}
+
+QString fourStreamSdp(int third)
+{
+    QString sdp = QStringLiteral("v=0\no=- 1 0 IN IP4 192.168.10.40\ns=x\nt=0 0\na=group:MULTI-2SI 1 2 3 4\n");
+    for (int i = 0; i < 4; ++i) {
+        const QString group = QStringLiteral("239.4.%1.%2").arg(third).arg(i);
+        sdp += QStringLiteral("m=video 510%1 RTP/AVP 96\nc=IN IP4 %2/64\na=rtpmap:96 raw/90000\n"
+                              "a=fmtp:96 sampling=YCbCr-4:2:2; width=1920; height=1080; exactframerate=50\n")
+                   .arg(i)
+                   .arg(group);
+    }
+    return sdp;
+}
+
+QByteArray sdpPatch(const QString& sdp)
+{
+    return receiverPatch({{QStringLiteral("transport_file"),
+                           QJsonObject{{QStringLiteral("type"), QStringLiteral("application/sdp")},
+                                       {QStringLiteral("data"), sdp}}}});
+}
+
+// Regression: a four-stream SDP whose third receiver the card refused was answered 500, yet the
+// first two and the fourth had taken it, on the card and in /active.
+TEST_F(BridgeE2E, AMultiStreamSdpOneReceiverRefusesIsTakenByNone)
+{
+    NodeWorld world;
+    NodeProcess node(world);
+    node.start();
+    ASSERT_TRUE(node.waitForNode(kStartMs)) << node.log().toStdString();
+    QStringList receivers;
+    for (int n = 1; n <= 4; ++n)
+        receivers << idByLabel("receivers", QStringLiteral("RxVideo%1").arg(n));
+    ASSERT_EQ(200, servedHttp("PATCH", stagedPath("receivers", receivers[0]), sdpPatch(fourStreamSdp(4))).status);
+    QStringList before;
+    for (int n = 1; n <= 4; ++n)
+        before << registerValue(world, rxVideoRegister(n, 3)) + QString::fromUtf8(activeOf("receivers", receivers[n - 1]));
+    ASSERT_FALSE(world.simCtl({QStringLiteral("fault"), QStringLiteral("0"), QStringLiteral("fail-write"),
+                               rxVideoRegister(3, 3)})
+                     .isNull());
+    const HttpAnswer refused = servedHttp("PATCH", stagedPath("receivers", receivers[0]), sdpPatch(fourStreamSdp(5)));
+    ASSERT_FALSE(world.simCtl({QStringLiteral("fault"), QStringLiteral("0"), QStringLiteral("clear")}).isNull());
+    EXPECT_EQ(500, refused.status) << refused.body.toStdString();
+    EXPECT_TRUE(refused.body.contains(("receiver " + receivers[2]).toUtf8()) && refused.body.contains("0x84443"))
+        << refused.body.toStdString();
+    for (int n = 1; n <= 4; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(before[n - 1].toStdString(),
+                  (registerValue(world, rxVideoRegister(n, 3)) + QString::fromUtf8(activeOf("receivers", receivers[n - 1])))
+                      .toStdString());
+    }
+    ASSERT_EQ(200, servedHttp("PATCH", stagedPath("receivers", receivers[0]), sdpPatch(fourStreamSdp(5))).status);
+    for (int n = 1; n <= 4; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(registerText(QStringLiteral("239.4.5.%1").arg(n - 1)), registerValue(world, rxVideoRegister(n, 3)));
+    }
+}
+
+// Regression: a receiver that took an SDP with a source filter and then transport_params with
+// another source_ip showed the new source in /active while the card filtered on the old one.
+TEST_F(BridgeE2E, TheCardsSourceFilterIsWhatActiveShowsAfterEachActivation)
+{
+    NodeWorld world;
+    NodeProcess node(world);
+    node.start();
+    ASSERT_TRUE(node.waitForNode(kStartMs)) << node.log().toStdString();
+    const QString receiver = idByLabel("receivers", QStringLiteral("RxVideo1"));
+    const QString withSource = QStringLiteral("v=0\no=- 1 1 IN IP4 192.168.10.40\ns=peer\nt=0 0\n"
+                                              "m=video 5555 RTP/AVP 96\nc=IN IP4 239.10.4.4/64\n"
+                                              "a=source-filter: incl IN IP4 239.10.4.4 192.168.10.51\n"
+                                              "a=rtpmap:96 raw/90000\n");
+    const auto leg = [](const QJsonValue& source) {
+        return receiverPatch({{QStringLiteral("transport_params"),
+                               QJsonArray{QJsonObject{{QStringLiteral("multicast_ip"), QStringLiteral("239.4.5.6")},
+                                                      {QStringLiteral("source_ip"), source}}}}});
+    };
+    const struct {
+        const char* name;
+        QByteArray body;
+        // The source /active and the card's filter show, "" for none.
+        QString source;
+    } steps[] = {
+        {"sdp_with_source", sdpPatch(withSource), QStringLiteral("192.168.10.51")},
+        {"leg_with_a_new_source", leg(QStringLiteral("192.168.10.77")), QStringLiteral("192.168.10.77")},
+        {"leg_with_a_null_source", leg(QJsonValue::Null), QString()},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        const HttpAnswer a = servedHttp("PATCH", stagedPath("receivers", receiver), step.body);
+        ASSERT_EQ(200, a.status) << a.body.toStdString();
+        const QJsonValue shown = activeLeg(receiver).value(QStringLiteral("source_ip"));
+        const bool matches = (registerValue(world, rxVideoRegister(1, 8)).toUInt(nullptr, 16) & 0x02) != 0;
+        if (step.source.isEmpty()) {
+            EXPECT_TRUE(shown.isNull()) << shown.toString().toStdString();
+            EXPECT_FALSE(matches);
+        } else {
+            EXPECT_EQ(step.source, shown.toString());
+            EXPECT_TRUE(matches);
+            EXPECT_EQ(registerText(step.source), registerValue(world, rxVideoRegister(1, 2)));
+        }
+    }
+}
+
 }  // namespace

@@ -635,42 +635,114 @@ void Nmos::patchTransport(const QString& id, const QString& body, Answered answe
         answered(400, QString::fromUtf8(PatchCheck::refusalBody(why)));
         return;
     }
-    // Answered once every receiver's card write came back: that of the receiver addressed, unless
-    // the card refused another one's, so that a 200 never stands for a write not taken.
-    struct Answers {
-        int open = 0;
-        int code = 500;
-        QString body;
-        int refusedCode = 0;
-        QString refusedBody;
-        Answered answered;
-    };
-    const auto all = std::make_shared<Answers>();
-    all->answered = std::move(answered);
-    all->open = targets.size() + 1;
-    const auto settleOne = [all] {
-        if (--all->open != 0)
-            return;
-        if (all->code < 400 && all->refusedCode != 0)
-            all->answered(all->refusedCode, all->refusedBody);
-        else
-            all->answered(all->code, all->body);
-    };
+    bool immediate = false;
     for (const QString& target : targets) {
-        const bool addressed = target == id;
-        applyStagedTransport(target, body, [all, addressed, settleOne](int code, const QString& reply) {
-            if (addressed) {
-                all->code = code;
-                all->body = reply;
-            } else if (code >= 400 && all->refusedCode == 0) {
-                all->refusedCode = code;
-                all->refusedBody = reply;
-            }
-            settleOne();
-        }, wanted);
+        Transport* staged = stagedTransports.value(target);
+        if (!staged)
+            continue;
+        bool activationRequested = false;
+        bool ok = false;
+        {
+            const std::unique_lock<std::shared_mutex> lock = lockForChange();
+            ok = staged->parsePatch(body, &activationRequested);
+        }
+        if (!ok) {
+            answered(400, QString::fromUtf8(PatchCheck::refusalBody(
+                              QStringLiteral("receiver %1: %2").arg(target, staged->patchError()))));
+            return;
+        }
+        if (activationRequested && staged->mode())
+            forgetTarget(target);
+        immediate = immediate || staged->isImmediate();
     }
-    // Held open while they are handed over, so that one answered at once does not end it.
-    settleOne();
+    Transport* addressed = stagedTransports.value(id);
+    if (!immediate) {
+        answered(addressed && addressed->mode() && addressed->getActivationNs() != 0 ? 202 : 200,
+                 addressed ? addressed->toJson() : QString());
+        return;
+    }
+    activateGroup(targets, id, [answered](const QString& refused, const QString& reply) {
+        if (refused.isEmpty())
+            answered(200, reply);
+        else
+            answered(500, QString::fromUtf8(PatchCheck::cardRefusalBody(refused)));
+    }, std::move(wanted));
+}
+
+void Nmos::activateGroup(const QStringList& ids, const QString& addressed, Activated activated, Wanted wanted)
+{
+    struct Member {
+        QString id;
+        QString json;
+        // The active parameters from before, which put a receiver that took it back.
+        QString before;
+        Transport::State state;
+        QString peerId;
+    };
+    std::vector<Member> members;
+    QString reply;
+    {
+        const std::unique_lock<std::shared_mutex> lock = lockForChange();
+        for (const QString& id : ids) {
+            Transport* staged = stagedTransports.value(id);
+            Transport* active = activeTransports.value(id);
+            if (!staged || !active)
+                continue;
+            Member m;
+            m.id = id;
+            m.before = active->toJson();
+            const Transport::State before = active->snapshot();
+            active->activateFrom(staged);
+            m.json = active->toJson();
+            m.state = active->snapshot();
+            active->restore(before);
+            m.peerId = staged->getSenderId();
+            if (id == addressed)
+                reply = staged->toJson();
+            staged->clearActivation();
+            members.push_back(m);
+        }
+    }
+    // One job on the card's thread, so that nothing comes between the receivers' writes: once one
+    // is refused, those that took it are given their parameters from before again.
+    const auto shown = std::make_shared<std::vector<bool>>(members.size(), false);
+    const auto notPutBack = std::make_shared<std::vector<bool>>(members.size(), false);
+    HWInterface* card = hw;
+    writeCard(
+        addressed, [card, members, shown, notPutBack, wanted]() -> QString {
+            if (wanted && !wanted())
+                return QStringLiteral("not carried out: nobody waits for it any more");
+            for (size_t i = 0; i < members.size(); ++i) {
+                const QString why = card->setHardwareParams(members[i].id, members[i].json);
+                if (why.isEmpty()) {
+                    (*shown)[i] = true;
+                    continue;
+                }
+                for (size_t j = 0; j < i; ++j) {
+                    const QString back = card->setHardwareParams(members[j].id, members[j].before);
+                    if (back.isEmpty()) {
+                        (*shown)[j] = false;
+                        continue;
+                    }
+                    (*notPutBack)[j] = true;
+                    APP_LOG(AppLog::Info, QStringLiteral("Error: receiver %1: not put back after receiver %2 refused "
+                                                         "the activation: %3")
+                                              .arg(members[j].id, members[i].id, back));
+                }
+                return QStringLiteral("receiver %1: %2").arg(members[i].id, why);
+            }
+            return QString();
+        },
+        [this, members, shown, notPutBack, activated, reply](const QString& why) {
+            for (size_t i = 0; i < members.size(); ++i) {
+                if ((*shown)[i])
+                    showActivated(members[i].id, members[i].state, members[i].peerId);
+                // Its put-back refused: what the card holds.
+                if ((*notPutBack)[i])
+                    takeCardActive(members[i].id);
+            }
+            activated(why, why.isEmpty() ? reply : QString());
+        });
 }
 
 QString Nmos::transportFileRefusal(const QString& receiverId, const QString& sdp)
@@ -866,23 +938,26 @@ void Nmos::activate(const QString& id, Activated activated, Wanted wanted)
                 activated(why, QString());
                 return;
             }
-            {
-                const std::unique_lock<std::shared_mutex> lock = lockForChange();
-                Transport* staged = stagedTransports.value(id);
-                Transport* active = activeTransports.value(id);
-                if (staged && active) {
-                    active->restore(activatedState);
-                    Resource* r = Resource::findById(id);
-                    if (r)
-                        r->setPosted(false);
-                    if (r && r->getType() == ResourceType::Receiver)
-                        static_cast<Receiver*>(r)->setSubscription(peerId, active->getMasterEnable());
-                    else if (r && r->getType() == ResourceType::Sender)
-                        static_cast<Sender*>(r)->setSubscription(peerId, active->getMasterEnable());
-                }
-            }
+            showActivated(id, activatedState, peerId);
             activated(QString(), reply);
         });
+}
+
+void Nmos::showActivated(const QString& id, const Transport::State& activatedState, const QString& peerId)
+{
+    const std::unique_lock<std::shared_mutex> lock = lockForChange();
+    Transport* staged = stagedTransports.value(id);
+    Transport* active = activeTransports.value(id);
+    if (!staged || !active)
+        return;
+    active->restore(activatedState);
+    Resource* r = Resource::findById(id);
+    if (r)
+        r->setPosted(false);
+    if (r && r->getType() == ResourceType::Receiver)
+        static_cast<Receiver*>(r)->setSubscription(peerId, active->getMasterEnable());
+    else if (r && r->getType() == ResourceType::Sender)
+        static_cast<Sender*>(r)->setSubscription(peerId, active->getMasterEnable());
 }
 
 void Nmos::activateDueTransports()

@@ -19,6 +19,7 @@
 #include "ember/embernodeview.h"
 #include "nmos/activations.h"
 #include "nmos/refusalbackoff.h"
+#include "nmos/transport.h"
 
 enum class ResourceType : int32_t;
 class DnsQuery;
@@ -147,6 +148,12 @@ public:
     // activated; else with what the card refused, the active parameters as they were and the
     // staged activation cleared.
     void activate(const QString& id, Activated activated, Wanted wanted = Wanted());
+    // The staged activations of the receivers one multi-stream SDP feeds, as one: one card job
+    // writes them in turn, and once the card refuses one, those that took it are put back with
+    // their active parameters from before. `activated` runs here with "" and the addressed one's
+    // staged JSON; else with the refusal, naming the receiver, and every active parameter as it
+    // was, but for a receiver whose put-back the card refused, which shows the card.
+    void activateGroup(const QStringList& ids, const QString& addressed, Activated activated, Wanted wanted);
     // Card writes handed over whose outcome has not been taken here yet. Test hook.
     int activationsInFlight() const { return inFlight; }
     // HTTP workers waiting for an answer of this thread. Test hook, any thread.
@@ -286,6 +293,8 @@ private:
     // A later target or accepted activation (immediate or scheduled) of the receiver: its
     // manifest, if one is on the way, is no longer to be applied.
     void forgetTarget(const QString& receiverId);
+    // An activation the card took, shown: the active parameters, the version and the subscription.
+    void showActivated(const QString& id, const Transport::State& activatedState, const QString& peerId);
     void manifestFetched(const QString& receiverId, const QString& url, quint64 generation, bool ok,
                          const QString& text);
     void startManifestFetch();

@@ -875,7 +875,8 @@ bool Transport::parseCommonMembers(QJsonObject& rest, bool* activationRequested)
 
 bool Transport::parseReceiverLeg(TransportLeg& leg, const QJsonObject& obj)
 {
-    if (!takeText(obj, "source_ip", false, &leg.source_ip) ||
+    // A null source is taken: the receiver then filters on no source, and the card is told so.
+    if (!takeText(obj, "source_ip", true, &leg.source_ip) ||
         !takeText(obj, "multicast_ip", false, &leg.multicast_ip) ||
         !takeText(obj, "interface_ip", true, &leg.interface_ip))
         return false;
